@@ -7,7 +7,7 @@
 #include "ai/AIEntity.h"
 #include "ai/AIRules.h"
 #include "ai/AIUsable.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableList.h"

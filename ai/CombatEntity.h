@@ -1,6 +1,6 @@
 // What the level statistics and the kill tallies ask of an entity that dies, of its killer and
-// of the soldier it was fighting. The AI entity answers it; the statistics and the objectives
-// above need nothing else of the AI classes.
+// of the soldier it was fighting. An AI entity is seen through its adapter (EntityCombatant,
+// ai/EntityCombatant.h); the statistics and the objectives need nothing else of the AI classes.
 #pragma once
 
 #include <string>

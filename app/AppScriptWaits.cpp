@@ -21,7 +21,7 @@
 #include "game/GameSessionHost.h"
 #include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "game/SaveGameManager.h"
 #include "objectives/AISwitch.h"
 #include "objectives/Objective.h"

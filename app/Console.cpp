@@ -8,6 +8,7 @@
 #include "app/input/DirectInput.h"
 #include "audio/AudioManager.h"
 #include "core/CommandLine.h"
+#include "core/GameMode.h"
 #include "core/ObjectRegistry.h"
 #include "core/StringUtil.h"
 #include "game/GameSession.h"
@@ -108,7 +109,7 @@ bool Console::OpenOnKey() {
     DIDevice* keyboard = app->GetKeyboard();
     DIDevice* mouse = app->GetMouse();
     if (!keyboard || !mouse || !keyboard->IsAcquired() || !mouse->IsAcquired()) return false;
-    if (!app->IsDevUser() || app->GetGameMode() != 0 || m_Open) return false;
+    if (!app->IsDevUser() || app->GetGameMode() != GAMEMODE_CAMPAIGN || m_Open) return false;
     if (!keyboard->KeyPressed(kKeyGraveAccent) || UserInterfaceActive()) return false;
     Open();
     return true;

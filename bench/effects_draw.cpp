@@ -47,11 +47,11 @@ Vec3 ParticleAt(int s, int j) {
             -1.0f - 0.02f * float(s)};
 }
 
-class CountingType : public ParticleType {
+class CountingType : public ParticleTypeSimpleTexture {
 public:
     bool BeginBatch(bool fogged) override {
         ++draws;
-        return ParticleType::BeginBatch(fogged);
+        return ParticleTypeSimpleTexture::BeginBatch(fogged);
     }
     static inline int draws = 0;
 };

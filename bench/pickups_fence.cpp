@@ -23,7 +23,7 @@
 #include "game/objects/GameTime.h"
 #include "game/objects/Processable.h"
 #include "player/AIAmmoPickups.h"
-#include "player/AIElectricFence.h"
+#include "player/weapons/AIElectricFence.h"
 #include "player/weapons/AIWeaponHolder.h"
 #include "tests/ai/AITestEntity.h"
 #include "world/Collider.h"

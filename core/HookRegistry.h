@@ -1,6 +1,6 @@
 // Every hook through which a lower layer calls up into a higher one declares itself here, next
 // to where the hook is kept, with a test of whether something has been installed in it. The
-// application installs the hooks in one place (app/AppGameServices.cpp); its test walks this
+// application installs the hooks from one list (app/AppGameServices.cpp); its test walks this
 // list after the application's start-up, so a hook added later and left empty is found, not
 // silently skipped by the program.
 //

@@ -17,6 +17,8 @@
 #include "core/DirectoryNode.h"
 #include "core/TextObjectWriter.h"
 #include "fuzz/FuzzSupport.h"
+#define NET_TEST_CLASSES_HERE
+#include "fuzz/NetFuzzSession.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
@@ -512,6 +514,44 @@ void CollisionCells() {
     }
 }
 
+// The network kit's traffic of a short session on its fake: every datagram in one seed, and
+// the first few of each end on their own; the handshake's request, accept and refusals.
+void NetSeeds() {
+    auto bytes = [](const std::vector<netfuzz::Captured>& records) {
+        const std::vector<uint8_t> v = netfuzz::Encode(records);
+        return std::string(v.begin(), v.end());
+    };
+    std::vector<netfuzz::Captured> all;
+    {
+        netfuzz::Session session;
+        session.Start(true);
+        session.objects[0]->move(5, 6, 7);
+        session.Tick(3);
+        all = session.captured;
+    }
+    Put("net_packet", "session", bytes(all));
+    int n = 0;
+    for (const netfuzz::Captured& c : all) {
+        if (n >= 12) break;
+        Put("net_packet", "one_" + std::to_string(n++), bytes({c}));
+    }
+    std::vector<netfuzz::Captured> toServer, toClient;
+    for (const netfuzz::Captured& c : all) {
+        if (c.channel == 0 && c.toServer && toServer.empty()) toServer.push_back(c);  // the request
+        if (c.channel == 0 && !c.toServer && toClient.empty()) toClient.push_back(c);  // the accept
+    }
+    Put("net_handshake", "request", std::string(1, '\0') + bytes(toServer));
+    Put("net_handshake", "accept", std::string("\x01") + bytes(toClient));
+    for (const char* refusal : {"SERVER_FULL", "Wrong password."}) {
+        net::PacketStream s;
+        s.writeInt(2, 3);
+        s.writeString(refusal);
+        netfuzz::Captured c{false, 0, std::vector<uint8_t>(s.getBuffer(), s.getBuffer() + s.getBytePosition())};
+        Put("net_handshake", std::string("refusal_") + (refusal[0] == 'S' ? "full" : "text"),
+            std::string("\x01") + bytes({c}));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -534,5 +574,6 @@ int main(int argc, char** argv) {
     SettingsFiles();
     Profiles();
     CollisionCells();
+    NetSeeds();
     return 0;
 }

@@ -21,7 +21,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/ScoreValues.h"
+#include "ai/ScoreValues.h"
 #include "platform/os/Os.h"
 
 namespace fs = std::filesystem;

@@ -24,7 +24,7 @@
 #include "game/GameSessionHost.h"
 #include "game/LevelStats.h"
 #include "game/Player.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PackageManager.h"

@@ -20,7 +20,7 @@ public:
     virtual void UpdateConsole() {}
     // The "-stresstest" option.
     virtual bool IsStressTest() { return false; }
-    // 0 campaign, 1 multiplayer, 2 level attack.
+    // The application's game mode (an eGameMode, core/GameMode.h).
     virtual int GetGameMode() { return 0; }
     // The level being played, when the application has one.
     virtual bool GetCurrentLevelName(std::string& name) {

@@ -22,9 +22,8 @@ GameView::GameView(const plat::WinRect& rect, float farPlane)
              nullptr, 0),
       m_Far(farPlane) {
     ResetCamera();
-    m_FlyCameraPosition = Vec3{0, 0, 0};
-    // The fly camera starts at the origin looking along +z.
-    m_FlyCamera.Aim(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}, m_Camera.view);
+    // The debug camera starts at the origin looking along +z.
+    m_DebugCamera.LookAt(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}, m_Camera.view);
 }
 
 GameView::~GameView() {
@@ -72,8 +71,8 @@ void GameView::UpdateCamera() {
     if (m_FreeCameraMode != 0) {
         if (m_Host && !m_Host->IsConsoleOpen()) {
             m_Host->ShowFirstPlayerModel();
-            m_FlyCamera.Update(m_Host->ReadFlyCameraInput(), m_Host->GetClockStep(), m_Camera.view);
-            m_FlyCameraPosition = m_FlyCamera.GetPosition();
+            m_DebugCamera.Update(m_Host->GetMouse(), m_Host->GetKeyboard(), m_Host->GetClockStep(),
+                                 m_Camera.view);
             PublishCamera();
         }
         return;

@@ -1,6 +1,6 @@
 // GameView: the game's main window and its main view at once. Each frame the viewport being
 // rendered makes it follow the viewport's owner, and the session lets it place its camera behind
-// that object (using the object's zoom), or, in free-camera mode, under the fly camera.
+// that object (using the object's zoom), or, in free-camera mode, under the debug camera.
 //
 // The view keeps its camera's placement and matrices, and hands the matrices and the field of view
 // to the view's renderer camera, which is the current camera while the view is current: the
@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/window/Window.h"
-#include "game/FlyCamera.h"
+#include "game/DebugCamera.h"
 #include "platform/math/MathTypes.h"
 #include "render/scene/View.h"
 
@@ -31,27 +31,32 @@ public:
     };
 
     // What the view asks of the application: whether the console is open, whether a tiled
-    // screenshot owns the projection, and what the fly camera of free-camera mode reads.
-    struct Host {
+    // screenshot owns the projection, and what the debug camera of free-camera mode reads.
+    struct Host : DebugCameraSource {
         virtual ~Host() = default;
         virtual bool IsConsoleOpen() const = 0;
         virtual bool IsTiledScreenshotActive() const = 0;
         // Shows the first player's model again while the camera flies free.
         virtual void ShowFirstPlayerModel() = 0;
-        // The mouse and keyboard of this frame, and the session clock's applied step.
-        virtual FlyCameraInput ReadFlyCameraInput() = 0;
+        // The mouse and keyboard of this frame (either may be none), and the session clock's
+        // applied step.
+        virtual const DIDevice* GetMouse() const = 0;
+        virtual const DIDevice* GetKeyboard() const = 0;
         virtual float GetClockStep() const = 0;
     };
 
     // Makes the native window from the "Window" class, titled "Orvanta"; the far plane is the
     // atmosphere's far distance.
     explicit GameView(const plat::WinRect& rect, float farPlane = kDefaultFarPlane);
-    // The screen effect goes first, then the fly camera, the view and the window.
+    // The screen effect goes first, then the debug camera, the view and the window.
     ~GameView() override;
 
     // The host stays the caller's; a view without one never flies free and never yields the
     // projection to a tiled screenshot.
-    void SetHost(Host* host) { m_Host = host; }
+    void SetHost(Host* host) {
+        m_Host = host;
+        m_DebugCamera.SetSource(host);
+    }
     Host* GetHost() const { return m_Host; }
     // Closing the game's window asks the program to quit (the window stays until the shut-down
     // destroys it, so a frame under way ends normally first).
@@ -60,7 +65,7 @@ public:
     // ---- The view's operations -------------------------------------------------------------
     // Becomes the current view; its camera becomes the current camera.
     void MakeCurrent() override;
-    // Behind the followed object, or under the fly camera in free-camera mode.
+    // Behind the followed object, or under the debug camera in free-camera mode.
     void UpdateCamera() override;
     gfx::WindowHandle GetWindowHandle() const override { return GetHandle(); }
     void ResetCamera() override;
@@ -82,7 +87,7 @@ public:
     const Camera& GetCamera() const { return m_Camera; }
     // Replaces the camera's projection (a tiled screenshot draws through zoomed ones).
     void SetProjection(const Matrix44& projection);
-    const FlyCamera& GetFlyCamera() const { return m_FlyCamera; }
+    const DebugCamera& GetDebugCamera() const { return m_DebugCamera; }
     float GetFieldOfView() const { return m_FieldOfView; }
     float GetNearPlane() const { return m_Near; }
     float GetFarPlane() const { return m_Far; }
@@ -106,8 +111,7 @@ private:
     float m_AspectWidth = 4.0f;
     float m_AspectHeight = 3.0f;
     Host* m_Host = nullptr;
-    FlyCamera m_FlyCamera;
-    Vec3 m_FlyCameraPosition;
+    DebugCamera m_DebugCamera;
     int32_t m_FreeCameraMode = 0;
     float m_LastZoom = 1.0f;
 };

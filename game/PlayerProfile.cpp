@@ -7,9 +7,9 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "game/PlayerScore.h"
-#include "game/ScoreValues.h"
+#include "ai/ScoreValues.h"
 
 PQ_REGISTER_BUILDER(PlayerProfile);
 

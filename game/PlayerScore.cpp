@@ -6,7 +6,7 @@
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableList.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 
 PQ_REGISTER_BUILDER(EntityDeathRecord);
 PQ_REGISTER_BUILDER(LevelRecord);

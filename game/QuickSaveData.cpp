@@ -7,7 +7,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "models/ModelDetailDynamic.h"
 #include "objectives/ObjectiveManager.h"
 #include "player/AIPlayer.h"

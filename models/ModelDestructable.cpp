@@ -10,6 +10,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/GameTime.h"
 #include "models/ModelHooks.h"
 #include "platform/math/Math.h"
@@ -141,9 +142,9 @@ void ModelDestructable::Destroy(const DamageInfo& hit) {
         instance->SetModel(dead);
         instance->SetVisible(true);
         GetCollisionInfo().SetFlags(COLTYPE_BULLET);
-    } else if (hooks.deleteAtTime) {
+    } else {
         // Deleted when the event queue next runs, not inside the hit that destroyed it.
-        hooks.deleteAtTime(this, 0.0);
+        new EventDeleteAbstract(this, 0.0);
     }
     ThrowPieces(hit);
     PlayDeathSound(deathPoint);

@@ -18,8 +18,6 @@ const HookDeclaration kExplosionHook("models/ModelHooks.h:SetModelHooks.triggerE
                                      [] { return Hooks().triggerExplosion != nullptr; });
 const HookDeclaration kAmmoBundleHook("models/ModelHooks.h:SetModelHooks.createAmmoBundle",
                                       [] { return Hooks().createAmmoBundle != nullptr; });
-const HookDeclaration kDeleteHook("models/ModelHooks.h:SetModelHooks.deleteAtTime",
-                                  [] { return Hooks().deleteAtTime != nullptr; });
 const HookDeclaration kDestroyedHook("models/ModelHooks.h:SetModelHooks.countDestroyedObject",
                                      [] { return Hooks().countDestroyedObject != nullptr; });
 const HookDeclaration kThrottleHook("models/ModelHooks.h:SetModelHooks.modelUpdateThrottling",

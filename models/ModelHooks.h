@@ -1,6 +1,5 @@
 // What the models reach above their own layer: the particle systems that burn on bodies and
-// the explosions, the ammunition a destroyed object scatters, the deletion of an object at a
-// game time, the level's statistics and the application's model-update throttle. The
+// the explosions, the ammunition a destroyed object scatters, the level's statistics and the application's model-update throttle. The
 // application installs the table at start-up (app/AppGameServices.cpp); each entry declares
 // itself in the hook registry, so one left empty is found by the application's test.
 #pragma once
@@ -21,8 +20,6 @@ struct ModelHooks {
     // A new ammunition bundle of the pickup resource, placed nowhere yet; none when none can be
     // made.
     ModelDetailDynamic* (*createAmmoBundle)(ResourceObject* pickup) = nullptr;
-    // The object is deleted when the event queue reaches the game time, if it still lives.
-    void (*deleteAtTime)(Abstract* object, double gameTime) = nullptr;
     // One more object destroyed in the level's statistics.
     void (*countDestroyedObject)(Abstract* object) = nullptr;
     // The application's model-update throttling mode: 0 off, 1 throttles the animated models

@@ -1,10 +1,13 @@
 #include "objectives/Objective.h"
 
+#include "ai/RegisterManager.h"
 #include "core/Builder.h"
+#include "core/GameMode.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableStringTableEntry.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
@@ -41,7 +44,6 @@ const char* const kState = "m_pState";
 const char* const kTimeLeft = "m_TimeLeft";
 const char* const kActionIndex = "m_itrOA";
 const char* const kMainStarted = "m_bTriggered";
-constexpr int kLockedAgainstValidation = 2;
 
 // The groups of the four action lists, in list order.
 const char* const kListGroups[Objective::LIST_COUNT] = {"Preamble", "Success", "PartialFail",
@@ -64,8 +66,6 @@ bool QuickSaveInProgress() {
     return phase == PHASE_QUICKSAVE_WRITE || phase == PHASE_QUICKSAVE_READ;
 }
 
-constexpr int kCampaignMode = 0;
-constexpr int kLevelAttackMode = 2;
 
 SubObjective* LiveSubObjective(SubObjective* subObjective) {
     return ObjectRegistry::Instance().FindLiveAs<SubObjective>(subObjective);
@@ -191,7 +191,7 @@ void Objective::DeclareVariables() {
     quickSave->Add(new PQVariableDouble(kTimeLeft));
     quickSave->Add(new PQVariableInt(kActionIndex));
     quickSave->Add(new PQVariableBool(kMainStarted));
-    quickSave->SetLocked(kLockedAgainstValidation);
+    quickSave->SetLocked(kVariableValueLocked);
     WriteVariables();
 }
 
@@ -290,7 +290,7 @@ void Objective::WriteQuickSave(PQVariableSet& group) {
             index->SetValue(static_cast<int32_t>(m_ActionPosition));
     if (auto* started = group.FindAs<PQVariableBool>(kMainStarted))
         started->SetValue(m_MainStarted);
-    group.SetLocked(kLockedAgainstValidation);
+    group.SetLocked(kVariableValueLocked);
 }
 
 // ---- Running -----------------------------------------------------------------------------------
@@ -443,14 +443,14 @@ bool Objective::ProcessTotalFail() {
     // The screen is asked for until the interface has opened it.
     if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return true;
     switch (objectivehooks::GameMode()) {
-        case kCampaignMode:
-            objectivehooks::SetCampaignWon(false);
-            objectivehooks::SetFailed(true);
+        case GAMEMODE_CAMPAIGN:
+            RegisterManager::Instance()->SetCampaignWon(false);
+            RegisterManager::Instance()->SetFailed(true);
             UIManager::Instance().ShowScreen(UIManager::kMissionEndScreen);
             break;
-        case kLevelAttackMode:
-            objectivehooks::SetModeWon(false);
-            objectivehooks::SetFailed(true);
+        case GAMEMODE_LEVELATTACK:
+            RegisterManager::Instance()->SetModeWon(false);
+            RegisterManager::Instance()->SetFailed(true);
             UIManager::Instance().ShowScreen(UIManager::kLevelAttackScoreScreen);
             break;
         default:

@@ -5,6 +5,7 @@
 #include "ai/AIEntity.h"
 #include "ai/AIGroup.h"
 #include "ai/CombatEntity.h"
+#include "ai/RegisterManager.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -264,12 +265,12 @@ void ObjectiveActionKillTallyDestructableObjects::Trigger() {
     if (IsComplete()) return;
     ObjectiveAction::Trigger();
     if (IsTriggered()) return;
-    if (m_CountFromTrigger) m_NumBeforeTriggered = objectivehooks::NumDestroyedObjects();
+    if (m_CountFromTrigger) m_NumBeforeTriggered = RegisterManager::Instance()->GetNumDestroyedObjects();
     SetTriggered(true);
 }
 
 bool ObjectiveActionKillTallyDestructableObjects::Process() {
-    const uint32_t destroyed = objectivehooks::NumDestroyedObjects();
+    const uint32_t destroyed = RegisterManager::Instance()->GetNumDestroyedObjects();
     // A count below the base (a level count started over) has destroyed nothing since.
     const uint32_t since = destroyed > m_NumBeforeTriggered ? destroyed - m_NumBeforeTriggered : 0;
     if (since < m_NumRequired) return true;

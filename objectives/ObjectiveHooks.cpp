@@ -12,16 +12,9 @@ ObjectiveHooks& Slot() {
     return hooks;
 }
 
-#define OBJECTIVE_HOOK(member)                                                                \
-    const HookDeclaration k_##member{"objectives/ObjectiveHooks.h:SetObjectiveHooks." #member, \
-                                     [] { return bool(Slot().member); }}
-OBJECTIVE_HOOK(gameMode);
-OBJECTIVE_HOOK(firstPlayerEntity);
-OBJECTIVE_HOOK(setCampaignWon);
-OBJECTIVE_HOOK(setModeWon);
-OBJECTIVE_HOOK(setFailed);
-OBJECTIVE_HOOK(numDestroyedObjects);
-#undef OBJECTIVE_HOOK
+const HookTableDeclaration<ObjectiveHooks> kObjectiveHooks(
+    "objectives/ObjectiveHooks.h:SetObjectiveHooks", []() -> const ObjectiveHooks& { return Slot(); },
+    {{"gameMode", &ObjectiveHooks::gameMode}, {"firstPlayerEntity", &ObjectiveHooks::firstPlayerEntity}});
 
 }  // namespace
 
@@ -39,19 +32,5 @@ WorldObject* FirstPlayerEntity() {
     static LivePointer<WorldObject> player;
     return player.Find(Slot().firstPlayerEntity());
 }
-
-void SetCampaignWon(bool won) {
-    if (Slot().setCampaignWon) Slot().setCampaignWon(won);
-}
-
-void SetModeWon(bool won) {
-    if (Slot().setModeWon) Slot().setModeWon(won);
-}
-
-void SetFailed(bool failed) {
-    if (Slot().setFailed) Slot().setFailed(failed);
-}
-
-uint32_t NumDestroyedObjects() { return Slot().numDestroyedObjects ? Slot().numDestroyedObjects() : 0; }
 
 }  // namespace objectivehooks

@@ -1,7 +1,6 @@
-// What the objectives read and set of the layers above them, through one record the application
-// installs: the game mode, the entity of the first player, the register's end-of-level flags and
-// the count of objects destroyed in the level. Every member may be left empty; the objectives
-// then take the answer noted beside it (nothing is set).
+// What the objectives read of the layers above them, through one record the application
+// installs: the game mode and the entity of the first player. Every member may be left empty;
+// the objectives then take the answer noted beside it.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +9,8 @@
 class WorldObject;
 
 struct ObjectiveHooks {
-    std::function<int()> gameMode;                    // 0 campaign, 1 multiplayer, 2 level attack; 0
+    std::function<int()> gameMode;                    // an eGameMode; campaign
     std::function<WorldObject*()> firstPlayerEntity;  // the first player record's entity; none
-    // The register's flags: a won campaign level, a won game of the other modes, a failed mission.
-    std::function<void(bool)> setCampaignWon;
-    std::function<void(bool)> setModeWon;
-    std::function<void(bool)> setFailed;
-    std::function<uint32_t()> numDestroyedObjects;  // "NumDestroyedObjects"; 0
 };
 
 void SetObjectiveHooks(ObjectiveHooks hooks);
@@ -27,8 +21,4 @@ namespace objectivehooks {
 int GameMode();
 // Checked alive: an entity that went is none.
 WorldObject* FirstPlayerEntity();
-void SetCampaignWon(bool won);
-void SetModeWon(bool won);
-void SetFailed(bool failed);
-uint32_t NumDestroyedObjects();
 }  // namespace objectivehooks

@@ -6,13 +6,17 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
+#include "ai/RegisterManager.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
+#include "core/GameMode.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "particles/effects/ResourceObjectSFXHuman.h"
 #include "particles/effects/ResourceObjectSFXPlayer.h"
+#include "particles/materials/ResourceMaterial.h"
 #include "platform/math/Math.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
@@ -39,8 +43,6 @@ enum : int {
 };
 constexpr int kSonic = 10;
 constexpr float kDegrees = 0.017452007f;
-constexpr int kCampaign = 0;
-constexpr int kLevelAttack = 2;
 // The hit effect as the first player makes it: its strength and red tint, blend 0.5.
 constexpr float kHitEffectStrength = 0.004f;
 constexpr float kHitEffectBlend = 0.5f;
@@ -67,7 +69,7 @@ bool PostProcessing() {
 
 int GameMode() {
     const auto mode = GetPlayerHooks().gameMode;
-    return mode ? mode() : kCampaign;
+    return mode ? mode() : GAMEMODE_CAMPAIGN;
 }
 
 using aigeometry::Row;
@@ -303,10 +305,32 @@ void AIPlayer::ApplyFlash(const DamageInfo& d, AIEntity* aggressor) {
 
 // ---- Shield and health -----------------------------------------------------------------------------
 
+namespace {
+
+// The damage effects of the soldiers' marauder material at the player: the shield's for a loss
+// of shield, the plating's for a loss of health. The armour is the network game's: alone, the
+// player wears none. An empty material, or no resource, shows nothing. The record holds one
+// intensity of 10, as the network's damage messages do.
+void ShowMarauderHit(const AIPlayer& player, bool shield) {
+    if (!Multiplayer()) return;
+    const ResourceObjectSFXHuman* effects = ResourceObjectSFXHuman::GetInstance();
+    if (!effects) return;
+    const ResourceMaterial* material =
+        shield ? effects->GetMaterialMPMarauderShield() : effects->GetMaterialMPMarauder();
+    if (!material) return;
+    const Vec3 at = player.GetPosition();
+    DamageInfo hit(at, {0.0f, 1.0f, 0.0f}, at, nullptr, 0.0f);
+    hit.m_Intensity[0] = 10.0f;
+    material->ApplyDamageEffects(hit);
+}
+
+}  // namespace
+
 void AIPlayer::LoseShield(float amount, int flags) {
     if (!(amount > 0.0f) && !(flags & 2)) return;
     m_ShieldDamageTime = float(Now());
     m_ShieldVal = std::max(0.0f, m_ShieldVal - amount * GetVulnerability());
+    if (amount > 0.0f) ShowMarauderHit(*this, true);
 }
 
 void AIPlayer::LoseHealth(float amount, int flags) {
@@ -317,6 +341,7 @@ void AIPlayer::LoseHealth(float amount, int flags) {
     bool died = false;
     float lost = 0.0f;
     if (!(flags & 1)) {
+        if (amount > 0.0f) ShowMarauderHit(*this, false);
         amount = amount * 3.0f * GetVulnerability();
         SubtractHealth(amount);
         if (!self.Get()) return;
@@ -358,10 +383,10 @@ void AIPlayer::Die() {
     // A screen that shows already (a script's menu, the end of the level) is left alone.
     if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return;
     const int mode = GameMode();
-    if (mode != kCampaign && mode != kLevelAttack) return;
+    if (mode != GAMEMODE_CAMPAIGN && mode != GAMEMODE_LEVELATTACK) return;
     // The result screen tells a death from an objective lost.
-    if (const auto clear = GetPlayerHooks().clearResultOnDeath) clear();
-    UIManager::Instance().ShowScreen(mode == kCampaign ? UIManager::kMissionEndScreen
+    RegisterManager::Instance()->ClearResultOnDeath(mode);
+    UIManager::Instance().ShowScreen(mode == GAMEMODE_CAMPAIGN ? UIManager::kMissionEndScreen
                                                        : UIManager::kLevelAttackScoreScreen);
 }
 

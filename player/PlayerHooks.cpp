@@ -13,8 +13,7 @@ const HookTableDeclaration<PlayerHooks> kPlayerHooks(
      {"hudSetting", &PlayerHooks::hudSetting},
      {"postProcessingSetting", &PlayerHooks::postProcessingSetting},
      {"gunVisibilitySetting", &PlayerHooks::gunVisibilitySetting},
-     {"gameMode", &PlayerHooks::gameMode},
-     {"clearResultOnDeath", &PlayerHooks::clearResultOnDeath}});
+     {"gameMode", &PlayerHooks::gameMode}});
 
 }  // namespace
 

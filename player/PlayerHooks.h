@@ -1,7 +1,7 @@
 // PlayerHooks: what the player's soldier needs of the layers above it (the session's player
-// records, the application's settings and game mode, the level's result register), installed
-// once by the application. Without a hook the soldier plays as in a plain campaign level: it
-// joins no record, the HUD, screen effects and gun are shown, and a death changes no result.
+// records, the application's settings and game mode), installed once by the application.
+// Without a hook the soldier plays as in a plain campaign level: it joins no record, and the
+// HUD, screen effects and gun are shown.
 #pragma once
 
 class AIPlayer;
@@ -15,12 +15,8 @@ struct PlayerHooks {
     int (*hudSetting)() = nullptr;
     int (*postProcessingSetting)() = nullptr;
     int (*gunVisibilitySetting)() = nullptr;
-    // 0 campaign, 1 multiplayer, 2 level attack.
+    // An eGameMode.
     int (*gameMode)() = nullptr;
-    // The player died: the campaign's won and failed-objective flags are cleared (in level
-    // attack the mode's won flag instead of the campaign's), so the result screen tells a
-    // death from an objective lost.
-    void (*clearResultOnDeath)() = nullptr;
 };
 
 void SetPlayerHooks(const PlayerHooks& hooks);

@@ -15,6 +15,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools libmeshoptimizer-dev
+  libenet-dev
   xvfb
 )
 

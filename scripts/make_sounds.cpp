@@ -578,6 +578,13 @@ int main(int argc, char** argv) {
         // rattle that dies away after a stream of them.
         {weapons / "static_gun_double_shot.wav", Wave(Gunshot(0.15, 44100, noise, 80.0, 30.0), 1, 44100)},
         {weapons / "static_gun_double_tailoff.wav", Wave(Tailoff(0.9, 44100, noise), 1, 44100)},
+        // The thrown hand grenade's second whoosh, a falling whistle: the throw picks one of the
+        // two at random ("SndHandGrenadeThrown"). No noise drawn.
+        {weapons / "hand_grenade_flight_whistle.wav", Wave(Sweep(0.5, 44100, 1100.0, 450.0, 0.3), 1, 44100)},
+        // The baby tanker bug's fireball ("global_aibugs.resources"): a rising roar while it flies,
+        // which loops, and the low thud where it bursts. No noise drawn.
+        {menus / "FX" / "Bugs" / "fireball_bolt_fire.wav", Wave(Hum(44100, 175.0), 1, 44100)},
+        {menus / "FX" / "Bugs" / "fireball_bolt_explode.wav", Wave(Thud(0.6, 44100, 70.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

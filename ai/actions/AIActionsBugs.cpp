@@ -6,7 +6,7 @@
 #include "ai/bugs/AIBugWarriorRoyal.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "models/ResourceObjectAnimationSet.h"
 
 namespace {

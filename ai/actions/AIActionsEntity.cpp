@@ -11,7 +11,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "ai/AIManager.h"
 #include "audio/BugStampedeRumble.h"
 #include "core/PQVariableAbstractRef.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "particles/systems/ParticleSystemDustStorm.h"
 
 namespace {

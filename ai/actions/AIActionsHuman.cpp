@@ -10,7 +10,7 @@
 #include "ai/humans/AIHuman.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "player/weapons/AIWeapon.h"
 
 namespace {

@@ -1,12 +1,13 @@
 #include "ai/actions/AIActionsInterface.h"
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "core/GameMode.h"
 #include "core/PQVariableTemplate.h"
 #include "core/StringUtil.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "ui/UIManager.h"
 #include "ui/hud/HUDManager.h"
 
@@ -63,19 +64,19 @@ void AIA_LaunchMenu::Execute(Abstract*) {
     const bool failure = !success && !death && EqualsNoCase(m_MenuName, kFailure);
     RegisterManager& results = *RegisterManager::Instance();
     switch (GameSession::GetHost().GetGameMode()) {
-        case 0:  // campaign
+        case GAMEMODE_CAMPAIGN:
             if (success || death || failure) {
                 results.SetCampaignWon(success);
                 results.SetFailed(failure);
             }
             ui.ShowScreen(UIManager::kMissionEndScreen);
             break;
-        case 1:  // multiplayer: only a win or a loss ends it
+        case GAMEMODE_MULTIPLAYER:  // only a win or a loss ends it
             if (!success && !failure) break;
             results.SetModeWon(success);
             ui.ShowScreen(UIManager::kCoopResultsScreen);
             break;
-        case 2:  // level attack
+        case GAMEMODE_LEVELATTACK:
             if (success) results.SetModeWon(true);
             if (death || failure) {
                 results.SetModeWon(false);

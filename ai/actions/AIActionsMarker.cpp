@@ -6,7 +6,7 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "game/GameSession.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/PQVariableSetMath.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "models/ModelDetailDynamic.h"
 #include "models/WorldObjectModel.h"
 #include "world/Collider.h"

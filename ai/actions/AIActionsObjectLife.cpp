@@ -2,7 +2,7 @@
 
 #include "ai/AIEntity.h"
 #include "ai/AIGroup.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/Processable.h"
 
 // ---- AIA_Delete, AIA_DeleteGroup --------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "ai/AIEntity.h"
 #include "ai/humans/AIHuman.h"
 #include "core/PQVariableAbstractRef.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "game/objects/Processable.h"
 #include "models/ModelAnimated.h"
 #include "models/WorldObjectModel.h"

@@ -4,7 +4,7 @@
 #include "ai/actions/AIActionProperties.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "player/AIPlayer.h"
 
 namespace {

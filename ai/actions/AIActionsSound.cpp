@@ -7,7 +7,7 @@
 #include "audio/MusicManager.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "models/WorldObjectModel.h"
 
 namespace {

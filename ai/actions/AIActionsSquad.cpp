@@ -7,7 +7,7 @@
 #include "ai/humans/AISquad.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 
 namespace {
 

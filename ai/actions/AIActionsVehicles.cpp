@@ -3,7 +3,7 @@
 #include "ai/vehicles/AIBomber.h"
 #include "ai/vehicles/AIDropship.h"
 #include "ai/vehicles/AIFlyingVehicle.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ai/humans/AIConversation.h"
 #include "audio/ResourceSpeechBank.h"
 #include "core/PQVariableAbstractRef.h"
-#include "game/BoundVariable.h"
+#include "core/BoundVariable.h"
 #include "game/ChatScript.h"
 #include "game/GameSession.h"
 #include "models/CameraShake.h"

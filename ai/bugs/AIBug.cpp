@@ -6,7 +6,7 @@
 #include "ai/AIFuzzyTargetting.h"
 #include "ai/AIGroup.h"
 #include "ai/AIStateMatrix.h"
-#include "ai/bugs/BugHooks.h"
+#include "ai/EntityCombatant.h"
 #include "ai/bugs/BugKindData.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
@@ -307,7 +307,7 @@ void AIBug::FinishDeath() {
     if (!m_KillCounted) {
         m_KillCounted = true;
         if (BugKindData* data = GetKindData()) ++data->kills;
-        if (GetBugHooks().registerKill) GetBugHooks().registerKill(this, GetAggressor());
+        RegisterEntityDeath(this, GetAggressor());
     }
     UnregisterAsTarget();
     if (AIGroup* group = GetGroup()) {

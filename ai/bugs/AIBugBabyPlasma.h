@@ -125,7 +125,7 @@ public:
 
     // ---- The world object
     void UpdateBounds() override;
-    // The first step (Part of starting play).
+    // Entering play: the bug idles where it stands, its first keys laid from now.
     void StartInPlay() override;
     // The run-time set-up; bears being run again.
     void BuildCollidables() override;

@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "ai/AIAnimation.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIGroup.h"
 #include "ai/AIRules.h"
 #include "ai/AIWaypoint.h"
+#include "ai/EntityCombatant.h"
 #include "ai/bugs/AIBugBabyPlasma.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
-#include "ai/bugs/BugHooks.h"
 #include "ai/bugs/SurfaceEffects.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
@@ -36,9 +37,7 @@ constexpr float kAheadYaw = 10.0f;
 // A step whose set the model lacks holds the pose this long before the next decision.
 constexpr float kMissingStepHold = 1.0f;
 
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
+using aigeometry::Row;
 
 // Whether the frame that ended now passed the time.
 bool Passed(double now, double step, double time) {
@@ -597,7 +596,7 @@ void AIBugBabyPlasma::FinishDying() {
     if (!m_KillCounted) {
         m_KillCounted = true;
         CountKill();
-        if (GetBugHooks().registerKill) GetBugHooks().registerKill(this, GetAggressor());
+        RegisterEntityDeath(this, GetAggressor());
     }
     UnregisterAsTarget();
     if (AIGroup* group = GetGroup()) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIAnimation.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIJumpPlanner.h"
 #include "ai/AIRules.h"
 #include "ai/AIStateMatrix.h"
@@ -29,9 +30,7 @@ constexpr float kFiveDegrees = 0.0872665f;
 constexpr float kTenDegrees = 0.174533f;
 constexpr float kWeightTolerance = 0.001f;
 
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
+using aigeometry::Row;
 
 void SetRow(Matrix44& m, int row, const Vec3& v) {
     m.m[row][0] = v.x;

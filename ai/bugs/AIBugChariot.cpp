@@ -6,12 +6,14 @@
 #include <cmath>
 
 #include "ai/AIAnimation.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
 #include "ai/AvoidanceVolume.h"
 #include "ai/bugs/BugKindData.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/RandomR250.h"
 #include "game/objects/EntityFrameCounters.h"
@@ -31,11 +33,8 @@ namespace {
 const char* const kAnimNames[AIBugChariot::ANIM_COUNT] = {"StaticIdle", "StaticAlert", "Moving", "Dying", "Ragdoll"};
 const char* const kChildName = "Chariot_Body_Child";
 const char* const kMillingCentre = "m_millingCentre";
-constexpr int kLocked = 2;
 
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
+using aigeometry::Row;
 
 struct ClassData : BugKindData {
     ClassData() : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugChariot::ANIM_DYING, {kChildName}) {}
@@ -128,7 +127,7 @@ void AIBugChariot::DeclareVariables() {
     AIThreeStateMatrix::DeclareQuickSave(group);
     DeclareAnimQuickSave(group, -1.0f, -1.0f);
     group->Add(new PQVariableSetVector3(kMillingCentre));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugChariot::ReadVariables() {
@@ -155,7 +154,7 @@ void AIBugChariot::WriteQuickSave(PQVariableSet* group) {
     WriteMoveQuickSave(group);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kMillingCentre))
         v->SetValue(m_millingCentre);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugChariot::ReadQuickSave(PQVariableSet* group) {

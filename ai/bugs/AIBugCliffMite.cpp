@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/AIAnimation.h"
+#include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
 #include "ai/bugs/AIMissileCliffMite.h"
 #include "ai/bugs/BugKindData.h"
@@ -13,6 +14,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/EntityFrameCounters.h"
@@ -33,7 +35,6 @@ const char* const kSpecialMode = "Special_Mode";
 const char* const kAnimNames[AIBugCliffMite::ANIM_COUNT] = {
     "Idle", "Alert", "FightSpitForward", "FightSpitLeft", "FightSpitRight", "FightSpitUp", "OutOfGround", "Dead"};
 const char* const kChildNames[] = {"Cliff_TJaw_Child", "Cliff_Back_Child"};
-constexpr int kLocked = 2;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kArcTolerance = 1e-4f;  // degrees
 
@@ -42,9 +43,7 @@ const char* const kCanFire = "m_canFire";
 const char* const kDamageFactor = "m_missileDamageFactor";
 const char* const kCanIncrease = "m_canIncreaseAccuracy";
 
-Vec3 Row(const Matrix44& m, int row) {
-    return {m.m[row][0], m.m[row][1], m.m[row][2]};
-}
+using aigeometry::Row;
 
 struct ClassData : BugKindData {
     ClassData()
@@ -171,7 +170,7 @@ void AIBugCliffMite::DeclareVariables() {
     group->Add(new PQVariableTemplate<float>(kDamageFactor, 0.0f));
     group->Add(new PQVariableBool(kCanIncrease));
     m_Targetting.DeclareQuickSave(group);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugCliffMite::ReadVariables() {
@@ -207,7 +206,7 @@ void AIBugCliffMite::WriteQuickSave(PQVariableSet* group) {
     if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease))
         v->SetValue(m_canIncreaseAccuracy);
     m_Targetting.WriteQuickSave(group);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugCliffMite::ReadQuickSave(PQVariableSet* group) {

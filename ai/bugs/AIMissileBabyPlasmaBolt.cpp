@@ -5,7 +5,7 @@
 #include "ai/AIEntity.h"
 #include "ai/AIRules.h"
 #include "ai/AIStateMatrix.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "audio/ResourceSound.h"

@@ -3,7 +3,7 @@
 #include "ai/AIEntity.h"
 #include "ai/AIRules.h"
 #include "ai/AIStateMatrix.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "world/DamageInfo.h"

@@ -2,7 +2,7 @@
 
 #include "ai/AIEntity.h"
 #include "ai/AIStateMatrix.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "packages/tuning/TuningDataManager.h"

@@ -6,6 +6,7 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIGroup.h"
 #include "ai/AvoidanceVolume.h"
+#include "ai/EntityCombatant.h"
 #include "ai/humans/AIHuman.h"
 #include "ai/humans/AIHumanThinkTools.h"
 #include "ai/humans/AISquad.h"
@@ -163,7 +164,7 @@ void AIHuman::ApplyDamage(DamageInfo& info) {
     if (dead) {
         const float blast = info.m_Intensity[DAMAGETYPE_BLAST], punch = info.m_Intensity[DAMAGETYPE_PUNCH];
         const float heat = info.m_Intensity[DAMAGETYPE_HEAT];
-        if (const auto hook = GetHumanHooks().registerKill) hook(this, aggressor);
+        RegisterEntityDeath(this, aggressor);
         if (AISquad* squad = GetSquad()) {
             squad->OnMemberDown(m_nSquadMemberID);
         } else if (now > GetNextManDownTime() &&

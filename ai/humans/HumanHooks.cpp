@@ -8,8 +8,7 @@ HumanHooks s_Hooks;
 
 const HookTableDeclaration<HumanHooks> kHumanHooks(
     "ai/humans/HumanHooks.h:SetHumanHooks", []() -> const HumanHooks& { return s_Hooks; },
-    {{"levelId", &HumanHooks::levelId}, {"isDemonstration", &HumanHooks::isDemonstration},
-     {"registerKill", &HumanHooks::registerKill}});
+    {{"levelId", &HumanHooks::levelId}, {"isDemonstration", &HumanHooks::isDemonstration}});
 
 }  // namespace
 

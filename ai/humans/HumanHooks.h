@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-class AIEntity;
 class AIHuman;
 
 struct HumanHooks {
@@ -14,8 +13,6 @@ struct HumanHooks {
     int32_t (*levelId)() = nullptr;
     // Whether the application runs in demonstration mode.
     bool (*isDemonstration)() = nullptr;
-    // A soldier's death counts in the level's register, with its killer (none allowed).
-    void (*registerKill)(AIEntity* victim, AIEntity* killer) = nullptr;
 };
 
 void SetHumanHooks(const HumanHooks& hooks);

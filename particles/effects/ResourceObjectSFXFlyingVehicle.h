@@ -4,9 +4,9 @@
 // every vehicle of the kind takes as its sound set; its destruction clears it.
 #pragma once
 
-#include "particles/effects/ResourceObjectSFXSoundSet.h"
+#include "particles/effects/EffectSoundList.h"
 
-class ResourceObjectSFXFlyingVehicle : public ResourceObjectSFXSoundSet {
+class ResourceObjectSFXFlyingVehicle : public ResourceObject {
 public:
     // "SoundGlobal_Engine", "SoundGlobal_Ascend", "SoundGlobal_Descend", "SoundGlobal_Hover",
     // "SoundGlobal_FlyBy", in that order.
@@ -25,19 +25,30 @@ public:
     ResourceSound* GetSoundHover() const { return GetSound(SOUND_HOVER); }
     ResourceSound* GetSoundFlyBy() const { return GetSound(SOUND_FLYBY); }
 
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+    void Load() override {}
+    void Unload() override {}
+
+    ResourceSound* GetSound(int sound) const { return m_Sounds.Get(sound); }
+
 protected:
     // In the package "global_aivehicles".
     explicit ResourceObjectSFXFlyingVehicle(const char* keyName);
+
+private:
+    EffectSoundList m_Sounds;
 };
 
-#define TOLVENAR_FLYING_VEHICLE_SFX(Kind)                                     \
-    class ResourceObjectSFX##Kind : public ResourceObjectSFXFlyingVehicle {   \
-        PQ_DECLARE_CLASS(ResourceObjectSFX##Kind)                             \
-    public:                                                                   \
-        ResourceObjectSFX##Kind();                                            \
-        ~ResourceObjectSFX##Kind() override;                                  \
-        /* The last one made while it lives; none otherwise. */               \
-        static ResourceObjectSFX##Kind* GetCurrent();                         \
+#define TOLVENAR_FLYING_VEHICLE_SFX(Kind)                                   \
+    class ResourceObjectSFX##Kind : public ResourceObjectSFXFlyingVehicle { \
+        PQ_DECLARE_CLASS(ResourceObjectSFX##Kind)                           \
+    public:                                                                 \
+        ResourceObjectSFX##Kind();                                          \
+        ~ResourceObjectSFX##Kind() override;                                \
+        /* The last one made while it lives; none otherwise. */             \
+        static ResourceObjectSFX##Kind* GetCurrent();                       \
     };
 
 TOLVENAR_FLYING_VEHICLE_SFX(Bomber)

@@ -3,17 +3,16 @@
 #include <cmath>
 #include <string>
 
-#include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
 #include "particles/BoundVariables.h"
-
-PQ_REGISTER_BUILDER(ResourceObjectSFXHandGrenade, 1);
+#include "particles/effects/EffectResource.h"
 
 namespace {
 
 using bound_variables::BoundFloat;
 
-const char* const kSoundNames[ResourceObjectSFXHandGrenade::SOUND_COUNT] = {"SoundInHand", "SoundThrown"};
+const char* const kSoundInHand = "SoundInHand";
+const char* const kSoundThrown = "SoundThrown";
 const char* const kWordNames[ResourceObjectSFXHandGrenade::kWordCount] = {
     "ON", "LINE", "FOUR", "THREE", "TWO", "ONE", "ARMED", "EM", "ER", "GEN", "CY", "SHUT", "DOWN"};
 const char* const kMouthTiming = "MouthTiming";
@@ -36,7 +35,8 @@ const FloatProperty kFloats[] = {
     {"TalkTimeDeactivate", &ResourceObjectSFXHandGrenade::m_TalkTimeDeactivate},
 };
 
-ResourceObjectSFXHandGrenade* g_Current = nullptr;
+const EffectResourceNames kNames = {"ResourceSFXHandGrenade", "Global_AIHandGrenade",
+                                    "AIResourceObjectSFXHandGrenade"};
 
 }  // namespace
 
@@ -44,22 +44,23 @@ const char* ResourceObjectSFXHandGrenade::GetWordName(int word) {
     return word >= 0 && word < kWordCount ? kWordNames[word] : "";
 }
 
-ResourceObjectSFXHandGrenade::ResourceObjectSFXHandGrenade()
-    : ResourceObjectSFXSoundSet("ResourceSFXHandGrenade", kSoundNames, SOUND_COUNT) {
-    g_Current = this;
+ResourceObjectSFXHandGrenade::ResourceObjectSFXHandGrenade() {
+    m_bLoadsNothing = true;
+    effect_resource::BecomeCurrent(this, m_KeyName, kNames);
 }
 
 ResourceObjectSFXHandGrenade::~ResourceObjectSFXHandGrenade() {
-    if (g_Current == this) g_Current = nullptr;
-}
-
-ResourceObjectSFXHandGrenade* ResourceObjectSFXHandGrenade::GetCurrent() {
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectSFXHandGrenade>(g_Current);
+    EffectInstance<ResourceObjectSFXHandGrenade>::Drop();
+    m_SoundThrown.Release();
+    m_SoundInHand.Release();
 }
 
 void ResourceObjectSFXHandGrenade::DeclareVariables() {
-    ResourceObjectSFXSoundSet::DeclareVariables();
+    effect_resource::DeclareBase(*this);
     PQVariableSet* set = GetVariableSet();
+    effect_resource::DeclareReference(set, kSoundInHand);
+    effect_resource::DeclareReference(set, kSoundThrown);
+    // Bound, each given its field's value, so that a text leaving one out leaves the field.
     for (const FloatProperty& p : kFloats) set->Add(BoundFloat(p.name, &(this->*p.field)));
     auto* timing = new PQVariableSet(kMouthTiming);
     set->Add(timing);
@@ -70,16 +71,24 @@ void ResourceObjectSFXHandGrenade::DeclareVariables() {
 }
 
 void ResourceObjectSFXHandGrenade::ReadVariables() {
-    ResourceObjectSFXSoundSet::ReadVariables();
-    if (PQVariableSet* set = FindVariableSet()) set->Store();
+    ResourceObject::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    effect_resource::ReadReference(set, kSoundInHand, m_SoundInHand);
+    // Only a randomised sound: any other resource, a plain sound among them, holds nothing.
+    effect_resource::ReadReference(set, kSoundThrown, m_SoundThrown);
+    if (set) set->StoreAll();
+    m_bPropertiesRead = true;
 }
 
 void ResourceObjectSFXHandGrenade::WriteVariables() {
-    ResourceObjectSFXSoundSet::WriteVariables();
-    GetVariableSet()->Fetch();
+    ResourceObject::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    effect_resource::WriteReference(set, kSoundInHand, m_SoundInHand);
+    effect_resource::WriteReference(set, kSoundThrown, m_SoundThrown);
+    set->FetchAll();
 }
 
-float ResourceObjectSFXHandGrenade::GetMouthLevel(float time) const {
+float ResourceObjectSFXHandGrenade::GetMouthOffset(float time) const {
     if (m_Words[WORD_ARMED].end < time && time < m_Words[WORD_EM].start)
         return std::sin(time * m_MouthWaveFrequency * 6.283f) > 0.0f ? 0.6f : 0.4f;
     for (const Span& word : m_Words) {

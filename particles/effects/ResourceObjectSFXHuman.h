@@ -4,13 +4,13 @@
 //
 // The first one made while none is current becomes the current instance and takes the key
 // name, the package "Global_AIGrunt" and the name "AIResourceObjectSFXHuman"; a later one never
-// replaces it. Destroying any instance leaves none current.
+// replaces it. Destroying any instance leaves none current, the first one too.
 #pragma once
 
 #include "audio/ResourceSound.h"
+#include "particles/effects/EffectResource.h"
 #include "particles/materials/ResourceMaterial.h"
 #include "resources/ResourcePtr.h"
-
 
 class ResourceObjectSFXHuman : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceObjectSFXHuman)
@@ -23,14 +23,19 @@ public:
     void DeclareVariables() override;
     void ReadVariables() override;
     void WriteVariables() override;
-    void Load() override { m_bLoaded = true; }
-    void Unload() override { m_bLoaded = false; }
+    // Nothing to load: the sound and materials load when they are held.
+    void Load() override {}
+    void Unload() override {}
 
-    static ResourceObjectSFXHuman* GetInstance();
+    static ResourceObjectSFXHuman* GetInstance() {
+        return EffectInstance<ResourceObjectSFXHuman>::Get();
+    }
 
     ResourceSound* GetGibBounceSound() const { return m_SoundGibBounce.Get(); }
     ResourceMaterial* GetMaterialMPMarauder() const { return m_MaterialMPMarauder.Get(); }
-    ResourceMaterial* GetMaterialMPMarauderShield() const { return m_MaterialMPMarauderShield.Get(); }
+    ResourceMaterial* GetMaterialMPMarauderShield() const {
+        return m_MaterialMPMarauderShield.Get();
+    }
 
 private:
     ResourcePtr<ResourceSound> m_SoundGibBounce;

@@ -1,27 +1,13 @@
 #include "particles/effects/ResourceObjectSFXMissile.h"
 
-#include "core/Builder.h"
-
-PQ_REGISTER_BUILDER(ResourceObjectSFXMissile, 1);
-
 namespace {
 
+const EffectResourceNames kNames = {"ResourceSFXMissile", "Global_AIMissile",
+                                    "AIResourceObjectSFXMissile"};
 const char* const kSoundNames[ResourceObjectSFXMissile::SOUND_COUNT] = {
-    "SoundShot", "SoundEmpty", "SoundReload", "SoundExplode", "ModeSwitch1", "ModeSwitch2", "GuidanceTone", "Engine"};
-
-ResourceObjectSFXMissile* g_Current = nullptr;
+    "SoundShot",   "SoundEmpty",  "SoundReload",  "SoundExplode",
+    "ModeSwitch1", "ModeSwitch2", "GuidanceTone", "Engine"};
 
 }  // namespace
 
-ResourceObjectSFXMissile::ResourceObjectSFXMissile()
-    : ResourceObjectSFXSoundSet("ResourceSFXMissile", kSoundNames, SOUND_COUNT) {
-    g_Current = this;
-}
-
-ResourceObjectSFXMissile::~ResourceObjectSFXMissile() {
-    if (g_Current == this) g_Current = nullptr;
-}
-
-ResourceObjectSFXMissile* ResourceObjectSFXMissile::GetCurrent() {
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectSFXMissile>(g_Current);
-}
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMissile, kNames, kSoundNames)

@@ -1,16 +1,16 @@
-// ResourceObjectSFXMissile: the effect resource of the missile launcher and its missile: the
-// launch, the dry click, the reload, the two stance switches, the tone that sounds while a
-// missile is guided, and the missile's engine and explosion. The last one made is the current
-// one.
+// ResourceObjectSFXMissile: the effect resource of the guided missile launcher and its missile: the
+// launch, the dry click, the reload, the explosion, the two stance switches, the tone while a
+// missile is guided and the missile's engine. Every property is a sound reference: "SoundShot",
+// "SoundEmpty", "SoundReload", "SoundExplode", "ModeSwitch1", "ModeSwitch2", "GuidanceTone",
+// "Engine".
 #pragma once
 
-#include "particles/effects/ResourceObjectSFXSoundSet.h"
+#include "particles/effects/EffectSoundList.h"
 
-class ResourceObjectSFXMissile : public ResourceObjectSFXSoundSet {
+class ResourceObjectSFXMissile : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceObjectSFXMissile)
-public:
-    // "SoundShot", "SoundEmpty", "SoundReload", "SoundExplode", "ModeSwitch1", "ModeSwitch2",
-    // "GuidanceTone", "Engine", in that order.
+    EFFECT_SOUND_RESOURCE(ResourceObjectSFXMissile)
+    // The sounds, in their properties' declared order.
     enum Sound : int {
         SOUND_SHOT = 0,
         SOUND_EMPTY,
@@ -23,9 +23,6 @@ public:
         SOUND_COUNT,
     };
 
-    ResourceObjectSFXMissile();
-    ~ResourceObjectSFXMissile() override;
-
     ResourceSound* GetSoundShot() const { return GetSound(SOUND_SHOT); }
     ResourceSound* GetSoundEmpty() const { return GetSound(SOUND_EMPTY); }
     ResourceSound* GetSoundReload() const { return GetSound(SOUND_RELOAD); }
@@ -34,7 +31,4 @@ public:
     ResourceSound* GetModeSwitch2() const { return GetSound(SOUND_MODE_SWITCH_2); }
     ResourceSound* GetGuidanceTone() const { return GetSound(SOUND_GUIDANCE_TONE); }
     ResourceSound* GetEngine() const { return GetSound(SOUND_ENGINE); }
-
-    // The last one made while it lives; none otherwise.
-    static ResourceObjectSFXMissile* GetCurrent();
 };

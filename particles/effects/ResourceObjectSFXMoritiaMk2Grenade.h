@@ -1,15 +1,15 @@
-// ResourceObjectSFXMoritiaMk2Grenade: the effect resource of the Mk2 rifle with the grenade
-// launcher: its rifle report and tail-off, the grenade's launch, the dry click and the reload.
-// The launchers copy their sound references from the last one made.
+// ResourceObjectSFXMoritiaMk2Grenade: the effect resource of the Mk2 with its grenade launcher: the
+// rifle's fire and tail-off, the grenade's launch, the dry click and the reload. Every property is
+// a sound reference: "SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty",
+// "SoundReload".
 #pragma once
 
-#include "particles/effects/ResourceObjectSFXSoundSet.h"
+#include "particles/effects/EffectSoundList.h"
 
-class ResourceObjectSFXMoritiaMk2Grenade : public ResourceObjectSFXSoundSet {
+class ResourceObjectSFXMoritiaMk2Grenade : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceObjectSFXMoritiaMk2Grenade)
-public:
-    // "SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty",
-    // "SoundReload", in that order.
+    EFFECT_SOUND_RESOURCE(ResourceObjectSFXMoritiaMk2Grenade)
+    // The sounds, in their properties' declared order.
     enum Sound : int {
         SOUND_SHOT_PRIMARY = 0,
         SOUND_TAILOFF_PRIMARY,
@@ -19,15 +19,9 @@ public:
         SOUND_COUNT,
     };
 
-    ResourceObjectSFXMoritiaMk2Grenade();
-    ~ResourceObjectSFXMoritiaMk2Grenade() override;
-
     ResourceSound* GetSoundShotPrimary() const { return GetSound(SOUND_SHOT_PRIMARY); }
     ResourceSound* GetSoundTailoffPrimary() const { return GetSound(SOUND_TAILOFF_PRIMARY); }
     ResourceSound* GetSoundShotSecondary() const { return GetSound(SOUND_SHOT_SECONDARY); }
     ResourceSound* GetSoundEmpty() const { return GetSound(SOUND_EMPTY); }
     ResourceSound* GetSoundReload() const { return GetSound(SOUND_RELOAD); }
-
-    // The last one made while it lives; none otherwise.
-    static ResourceObjectSFXMoritiaMk2Grenade* GetCurrent();
 };

@@ -1,28 +1,13 @@
 #include "particles/effects/ResourceObjectSFXMoritiaMk4.h"
 
-#include "core/Builder.h"
-
-PQ_REGISTER_BUILDER(ResourceObjectSFXMoritiaMk4, 1);
-
 namespace {
 
+const EffectResourceNames kNames = {"ResourceSFXMoritiaMk4", "Global_AIMoritiaMk4",
+                                    "AIResourceObjectSFXMoritiaMk4"};
 const char* const kSoundNames[ResourceObjectSFXMoritiaMk4::SOUND_COUNT] = {
     "SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty",
     "SoundReload",      "SoundVent",           "SoundVentShort",     "SoundGrenadeExplode"};
 
-ResourceObjectSFXMoritiaMk4* g_Current = nullptr;
-
 }  // namespace
 
-ResourceObjectSFXMoritiaMk4::ResourceObjectSFXMoritiaMk4()
-    : ResourceObjectSFXSoundSet("ResourceSFXMoritiaMk4", kSoundNames, SOUND_COUNT) {
-    g_Current = this;
-}
-
-ResourceObjectSFXMoritiaMk4::~ResourceObjectSFXMoritiaMk4() {
-    if (g_Current == this) g_Current = nullptr;
-}
-
-ResourceObjectSFXMoritiaMk4* ResourceObjectSFXMoritiaMk4::GetCurrent() {
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectSFXMoritiaMk4>(g_Current);
-}
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMoritiaMk4, kNames, kSoundNames)

@@ -1,15 +1,16 @@
-// ResourceObjectSFXMoritiaMk4: the effect resource of the Mk4 rifle: its reports, dry click,
-// reload and vents, and the explosion both rifle grenades (the Mk2's and the Mk4's) make. The
-// last one made is the current one.
+// ResourceObjectSFXMoritiaMk4: the effect resource of the Mk4 rifle: its reports, tail-off, dry
+// click, reload and two vents, and the explosion of both rifle grenades (the Mk2's and the Mk4's),
+// which read it at each explosion. Every property is a sound reference: "SoundShotPrimary",
+// "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload", "SoundVent",
+// "SoundVentShort", "SoundGrenadeExplode".
 #pragma once
 
-#include "particles/effects/ResourceObjectSFXSoundSet.h"
+#include "particles/effects/EffectSoundList.h"
 
-class ResourceObjectSFXMoritiaMk4 : public ResourceObjectSFXSoundSet {
+class ResourceObjectSFXMoritiaMk4 : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceObjectSFXMoritiaMk4)
-public:
-    // "SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty",
-    // "SoundReload", "SoundVent", "SoundVentShort", "SoundGrenadeExplode", in that order.
+    EFFECT_SOUND_RESOURCE(ResourceObjectSFXMoritiaMk4)
+    // The sounds, in their properties' declared order.
     enum Sound : int {
         SOUND_SHOT_PRIMARY = 0,
         SOUND_TAILOFF_PRIMARY,
@@ -22,11 +23,12 @@ public:
         SOUND_COUNT,
     };
 
-    ResourceObjectSFXMoritiaMk4();
-    ~ResourceObjectSFXMoritiaMk4() override;
-
+    ResourceSound* GetSoundShotPrimary() const { return GetSound(SOUND_SHOT_PRIMARY); }
+    ResourceSound* GetSoundTailoffPrimary() const { return GetSound(SOUND_TAILOFF_PRIMARY); }
+    ResourceSound* GetSoundShotSecondary() const { return GetSound(SOUND_SHOT_SECONDARY); }
+    ResourceSound* GetSoundEmpty() const { return GetSound(SOUND_EMPTY); }
+    ResourceSound* GetSoundReload() const { return GetSound(SOUND_RELOAD); }
+    ResourceSound* GetSoundVent() const { return GetSound(SOUND_VENT); }
+    ResourceSound* GetSoundVentShort() const { return GetSound(SOUND_VENT_SHORT); }
     ResourceSound* GetSoundGrenadeExplode() const { return GetSound(SOUND_GRENADE_EXPLODE); }
-
-    // The last one made while it lives; none otherwise.
-    static ResourceObjectSFXMoritiaMk4* GetCurrent();
 };

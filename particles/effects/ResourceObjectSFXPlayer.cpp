@@ -1,10 +1,7 @@
 #include "particles/effects/ResourceObjectSFXPlayer.h"
 
-#include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
-#include "render/shaders/ResourceShaderPhong.h"
-
-PQ_REGISTER_BUILDER(ResourceObjectSFXPlayer);
+#include "particles/effects/EffectResource.h"
 
 namespace {
 
@@ -33,13 +30,15 @@ const char* const kSoundEffectNames[ResourceObjectSFXPlayer::kSoundEffectCount] 
 };
 
 const char* const kDamageSoundNames[ResourceObjectSFXPlayer::kDamageSoundCount] = {
-    "SfxPierceSoft", "SfxPierceHard", "SfxSlash",   "SfxPunch", "SfxBlast", "SfxHeat",
+    "SfxPierceSoft", "SfxPierceHard",  "SfxSlash",  "SfxPunch", "SfxBlast", "SfxHeat",
     "SfxCorrosive",  "SfxElectricity", "SfxPsiOps", "SfxLight", "SfxSonic",
 };
 
-const char* const kHitColourNames[ResourceObjectSFXPlayer::HIT_COLOUR_COUNT] = {"Shield", "Health", "Green"};
+const char* const kHitColourNames[ResourceObjectSFXPlayer::HIT_COLOUR_COUNT] = {"Shield", "Health",
+                                                                                "Green"};
 
-ResourceObjectSFXPlayer* s_Current = nullptr;
+const EffectResourceNames kNames = {"ResourceSFXPlayer", "Global_AIPlayer",
+                                    "AIResourceObjectSFXPlayer"};
 
 PQVariableSet* NestedSet(PQVariableSet* owner, const char* name) {
     auto* set = new PQVariableSet(name);
@@ -50,22 +49,14 @@ PQVariableSet* NestedSet(PQVariableSet* owner, const char* name) {
 }  // namespace
 
 ResourceObjectSFXPlayer::ResourceObjectSFXPlayer() {
-    // The first instance stays the one every player reads.
-    if (s_Current) return;
-    s_Current = this;
-    m_KeyName = InternedName("ResourceSFXPlayer");
-    SetPackageByName("Global_AIPlayer");
-    SetName("AIResourceObjectSFXPlayer");
+    m_bLoadsNothing = true;
+    effect_resource::BecomeCurrent(this, m_KeyName, kNames);
 }
 
 ResourceObjectSFXPlayer::~ResourceObjectSFXPlayer() {
-    if (s_Current == this) s_Current = nullptr;
-    for (auto& sound : m_DamageSounds) sound.Clear();
-    for (auto& sound : m_SoundEffects) sound.Clear();
-}
-
-ResourceObjectSFXPlayer* ResourceObjectSFXPlayer::GetInstance() {
-    return s_Current;
+    EffectInstance<ResourceObjectSFXPlayer>::Drop();
+    for (size_t i = m_DamageSounds.size(); i-- > 0;) m_DamageSounds[i].Release();
+    for (size_t i = m_SoundEffects.size(); i-- > 0;) m_SoundEffects[i].Release();
 }
 
 const char* ResourceObjectSFXPlayer::GetSoundEffectName(int index) {
@@ -98,25 +89,61 @@ void ResourceObjectSFXPlayer::SetDamageSound(int index, ResourceSound* sound) {
 
 uint32_t ResourceObjectSFXPlayer::PackHitColour(int index) const {
     if (index < 0 || index >= HIT_COLOUR_COUNT) return 0;
-    return uint32_t(ResourceShaderPhong::FloatsToColour(m_HitColours[size_t(index)]));
+    return effect_resource::FloatsToColour(m_HitColours[size_t(index)]);
+}
+
+bool ResourceObjectSFXPlayer::KeepsDeclaredSets() const {
+    const PQVariableSet* set = FindVariableSet();
+    if (!set || !m_SoundEffectsSet) return false;
+    // Compared, never followed: a freed set's pointer may be stale.
+    return set->Find(kSoundEffects) == m_SoundEffectsSet &&
+           set->Find(kHitEffectColours) == m_HitColoursSet &&
+           set->Find(kDamageSoundEffects) == m_DamageSoundsSet;
+}
+
+void ResourceObjectSFXPlayer::TakeMembers() {
+    PQVariableSet* set = FindVariableSet();
+    auto nested = [set](const char* name) {
+        return set ? set->FindAs<PQVariableSet>(name) : nullptr;
+    };
+    m_SoundEffectsSet = nested(kSoundEffects);
+    m_HitColoursSet = nested(kHitEffectColours);
+    m_DamageSoundsSet = nested(kDamageSoundEffects);
+    for (int i = 0; i < kSoundEffectCount; ++i)
+        m_SoundEffectVariables[size_t(i)] =
+            m_SoundEffectsSet
+                ? m_SoundEffectsSet->FindAs<PQVariableAbstractRef>(kSoundEffectNames[i])
+                : nullptr;
+    for (int i = 0; i < HIT_COLOUR_COUNT; ++i)
+        m_HitColourVariables[size_t(i)] =
+            m_HitColoursSet ? m_HitColoursSet->FindAs<PQVariableColour>(kHitColourNames[i])
+                            : nullptr;
+    for (int i = 0; i < kDamageSoundCount; ++i)
+        m_DamageSoundVariables[size_t(i)] =
+            m_DamageSoundsSet
+                ? m_DamageSoundsSet->FindAs<PQVariableAbstractRef>(kDamageSoundNames[i])
+                : nullptr;
 }
 
 void ResourceObjectSFXPlayer::DeclareVariables() {
-    ResourceObject::DeclareVariables();
-    // A script that names no package leaves the object in the one its constructor chose.
-    ResourceObject::WriteVariables();
+    effect_resource::DeclareBase(*this);
     PQVariableSet* set = GetVariableSet();
     PQVariableSet* sounds = NestedSet(set, kSoundEffects);
+    m_SoundEffectsSet = sounds;
     for (int i = 0; i < kSoundEffectCount; ++i) {
         m_SoundEffectVariables[size_t(i)] = new PQVariableAbstractRef(kSoundEffectNames[i]);
         sounds->Add(m_SoundEffectVariables[size_t(i)]);
     }
     PQVariableSet* colours = NestedSet(set, kHitEffectColours);
+    m_HitColoursSet = colours;
     for (int i = 0; i < HIT_COLOUR_COUNT; ++i) {
-        m_HitColourVariables[size_t(i)] = new PQVariableColour(kHitColourNames[i], PQColour{0});
+        // Declared as the field packs, so that a text leaving a colour out leaves the field.
+        m_HitColourVariables[size_t(i)] = new PQVariableColour(
+            kHitColourNames[i], PQColour(effect_resource::FloatsToColour(m_HitColours[size_t(i)])));
         colours->Add(m_HitColourVariables[size_t(i)]);
     }
     PQVariableSet* damage = NestedSet(set, kDamageSoundEffects);
+    m_DamageSoundsSet = damage;
     for (int i = 0; i < kDamageSoundCount; ++i) {
         m_DamageSoundVariables[size_t(i)] = new PQVariableAbstractRef(kDamageSoundNames[i]);
         damage->Add(m_DamageSoundVariables[size_t(i)]);
@@ -125,23 +152,32 @@ void ResourceObjectSFXPlayer::DeclareVariables() {
 
 void ResourceObjectSFXPlayer::ReadVariables() {
     ResourceObject::ReadVariables();
+    // The kept members belong to the set they were declared into; a set made since (freed after
+    // a load, or built from a text without declaration) is taken up by name once.
+    if (!KeepsDeclaredSets()) TakeMembers();
     for (int i = 0; i < kSoundEffectCount; ++i)
-        if (PQVariableAbstractRef* v = m_SoundEffectVariables[size_t(i)]) m_SoundEffects[size_t(i)].SetByName(v->ToString());
+        if (PQVariableAbstractRef* v = m_SoundEffectVariables[size_t(i)])
+            m_SoundEffects[size_t(i)].SetByName(v->ToString());
     for (int i = 0; i < HIT_COLOUR_COUNT; ++i)
         if (PQVariableColour* v = m_HitColourVariables[size_t(i)])
-            m_HitColours[size_t(i)] = ResourceShaderPhong::ColourToFloats(v->Get());
+            effect_resource::ReadColour(v, m_HitColours[size_t(i)]);
     for (int i = 0; i < kDamageSoundCount; ++i)
-        if (PQVariableAbstractRef* v = m_DamageSoundVariables[size_t(i)]) m_DamageSounds[size_t(i)].SetByName(v->ToString());
+        if (PQVariableAbstractRef* v = m_DamageSoundVariables[size_t(i)])
+            m_DamageSounds[size_t(i)].SetByName(v->ToString());
     m_bPropertiesRead = true;
 }
 
 void ResourceObjectSFXPlayer::WriteVariables() {
+    // Before any declaration, or after the declared set went, there is nothing to write through.
+    if (!KeepsDeclaredSets()) DeclareVariables();
     ResourceObject::WriteVariables();
     for (int i = 0; i < kSoundEffectCount; ++i)
-        if (PQVariableAbstractRef* v = m_SoundEffectVariables[size_t(i)]) v->Set(m_SoundEffects[size_t(i)].Get(), true);
+        if (PQVariableAbstractRef* v = m_SoundEffectVariables[size_t(i)])
+            effect_resource::WriteReference(v, m_SoundEffects[size_t(i)]);
     for (int i = 0; i < HIT_COLOUR_COUNT; ++i)
         if (PQVariableColour* v = m_HitColourVariables[size_t(i)])
-            v->SetValue(ResourceShaderPhong::FloatsToColour(m_HitColours[size_t(i)]));
+            effect_resource::WriteColour(v, m_HitColours[size_t(i)]);
     for (int i = 0; i < kDamageSoundCount; ++i)
-        if (PQVariableAbstractRef* v = m_DamageSoundVariables[size_t(i)]) v->Set(m_DamageSounds[size_t(i)].Get(), true);
+        if (PQVariableAbstractRef* v = m_DamageSoundVariables[size_t(i)])
+            effect_resource::WriteReference(v, m_DamageSounds[size_t(i)]);
 }

@@ -4,10 +4,8 @@
 // "SoundEffects" (keyed by the kinds' names), "HitEffectColours" ("Shield", "Health", "Green",
 // each a 0xAARRGGBB colour in the text) and "DamageSoundEffects" ("SfxPierceSoft" ... "SfxSonic").
 //
-// The first one made while none is current becomes the current instance and takes the key
-// name "ResourceSFXPlayer", the package "Global_AIPlayer" and the name
-// "AIResourceObjectSFXPlayer"; a later one never replaces it. Destroying the current one leaves
-// none current. The player reads the instance when it is set up and at each hit.
+// The one made last is the current instance; destroying any instance leaves none current. The
+// player reads the instance when it is set up and at each hit.
 #pragma once
 
 #include <array>
@@ -15,6 +13,7 @@
 
 #include "audio/ResourceSound.h"
 #include "core/PQVariableTemplate.h"
+#include "particles/effects/EffectResource.h"
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
@@ -47,7 +46,12 @@ class ResourceObjectSFXPlayer : public ResourceObject {
 public:
     static constexpr int kSoundEffectCount = PSFXT_NUM;
     static constexpr int kDamageSoundCount = 11;
-    enum HitColour : int32_t { HIT_SHIELD = 0, HIT_HEALTH = 1, HIT_GREEN = 2, HIT_COLOUR_COUNT = 3 };
+    enum HitColour : int32_t {
+        HIT_SHIELD = 0,
+        HIT_HEALTH = 1,
+        HIT_GREEN = 2,
+        HIT_COLOUR_COUNT = 3
+    };
 
     ResourceObjectSFXPlayer();
     ~ResourceObjectSFXPlayer() override;
@@ -59,10 +63,13 @@ public:
     void ReadVariables() override;
     // References store what they hold; colours are packed (each channel rounded, clamped).
     void WriteVariables() override;
-    void Load() override { m_bLoaded = true; }
-    void Unload() override { m_bLoaded = false; }
+    // Nothing to load: the sounds load when they are held.
+    void Load() override {}
+    void Unload() override {}
 
-    static ResourceObjectSFXPlayer* GetInstance();
+    static ResourceObjectSFXPlayer* GetInstance() {
+        return EffectInstance<ResourceObjectSFXPlayer>::Get();
+    }
 
     // The names of the members, in index order; empty outside the range.
     static const char* GetSoundEffectName(int index);
@@ -86,6 +93,11 @@ public:
     uint32_t PackHitColour(int index) const;
 
 private:
+    // True while the kept members are those of the object's variable set.
+    bool KeepsDeclaredSets() const;
+    // Takes the members up by name from whatever sets the object's variable set holds.
+    void TakeMembers();
+
     std::array<ResourcePtr<ResourceSound>, kSoundEffectCount> m_SoundEffects;
     std::array<Vec4, HIT_COLOUR_COUNT> m_HitColours{};
     std::array<ResourcePtr<ResourceSound>, kDamageSoundCount> m_DamageSounds;
@@ -93,4 +105,7 @@ private:
     std::array<PQVariableAbstractRef*, kSoundEffectCount> m_SoundEffectVariables{};
     std::array<PQVariableColour*, HIT_COLOUR_COUNT> m_HitColourVariables{};
     std::array<PQVariableAbstractRef*, kDamageSoundCount> m_DamageSoundVariables{};
+    const PQVariableSet* m_SoundEffectsSet = nullptr;
+    const PQVariableSet* m_HitColoursSet = nullptr;
+    const PQVariableSet* m_DamageSoundsSet = nullptr;
 };

@@ -1,18 +1,11 @@
 #include "particles/effects/ResourceObjectSFXProjectileFlare.h"
 
-#include "core/Builder.h"
-#include "core/ObjectRegistry.h"
-#include "core/PQVariableTemplate.h"
-#include "particles/BoundVariables.h"
-
-PQ_REGISTER_BUILDER(ResourceObjectSFXProjectileFlare, 0);
+#include "particles/effects/EffectResource.h"
 
 namespace {
 
-using bound_variables::BoundFloat;
-
-const char* const kSoundNames[ResourceObjectSFXProjectileFlare::SOUND_COUNT] = {"SoundProjectileFlare",
-                                                                                "SoundProjectileFlarePop"};
+const char* const kSoundNames[ResourceObjectSFXProjectileFlare::SOUND_COUNT] = {
+    "SoundProjectileFlare", "SoundProjectileFlarePop"};
 const char* const kLightColour = "LightColour";
 
 struct FloatProperty {
@@ -36,48 +29,45 @@ const FloatProperty kFloats[] = {
     {"Flicker_max_off", &ProjectileFlareTuning::flickerMaxOff},
 };
 
-ResourceObjectSFXProjectileFlare* g_Current = nullptr;
+const EffectResourceNames kNames = {"ResourceSFXProjectileFlare", "global_aiProjectileFlare",
+                                    "AIResourceObjectSFXProjectileFlare"};
 
 }  // namespace
 
 ResourceObjectSFXProjectileFlare::ResourceObjectSFXProjectileFlare()
-    : ResourceObjectSFXSoundSet("ResourceSFXProjectileFlare", kSoundNames, SOUND_COUNT) {
-    SetPackageByName("global_aiProjectileFlare");
-    SetName("AIResourceObjectSFXProjectileFlare");
-    g_Current = this;
+    : m_Sounds(kSoundNames, SOUND_COUNT) {
+    m_bLoadsNothing = true;
+    effect_resource::BecomeCurrent(this, m_KeyName, kNames);
 }
 
 ResourceObjectSFXProjectileFlare::~ResourceObjectSFXProjectileFlare() {
-    if (g_Current == this) g_Current = nullptr;
-}
-
-ResourceObjectSFXProjectileFlare* ResourceObjectSFXProjectileFlare::GetCurrent() {
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectSFXProjectileFlare>(g_Current);
-}
-
-Vec4 ProjectileFlareTuning::GetLightColour() const {
-    auto channel = [this](int shift) { return float((lightColour >> shift) & 0xFFu) / 255.0f; };
-    return {channel(16), channel(8), channel(0), channel(24)};
+    EffectInstance<ResourceObjectSFXProjectileFlare>::Drop();
 }
 
 void ResourceObjectSFXProjectileFlare::DeclareVariables() {
-    ResourceObjectSFXSoundSet::DeclareVariables();
+    effect_resource::DeclareBase(*this);
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableColour(kLightColour, PQColour(m_Tuning.lightColour)));
-    for (const FloatProperty& p : kFloats) set->Add(BoundFloat(p.name, &(m_Tuning.*p.field)));
+    m_Sounds.Declare(set);
+    effect_resource::DeclareColour(set, kLightColour, m_Tuning.lightColour);
+    for (const FloatProperty& p : kFloats)
+        effect_resource::DeclareFloat(set, p.name, m_Tuning.*p.field);
 }
 
 void ResourceObjectSFXProjectileFlare::ReadVariables() {
-    ResourceObjectSFXSoundSet::ReadVariables();
-    PQVariableSet* set = FindVariableSet();
-    if (!set) return;
-    set->Store();
-    if (auto* colour = set->FindAs<PQVariableColour>(kLightColour)) m_Tuning.lightColour = uint32_t(colour->Get());
+    ResourceObject::ReadVariables();
+    const PQVariableSet* set = FindVariableSet();
+    m_Sounds.Read(set);
+    effect_resource::ReadColour(set, kLightColour, m_Tuning.lightColour);
+    for (const FloatProperty& p : kFloats)
+        effect_resource::ReadFloat(set, p.name, m_Tuning.*p.field);
+    m_bPropertiesRead = true;
 }
 
 void ResourceObjectSFXProjectileFlare::WriteVariables() {
-    ResourceObjectSFXSoundSet::WriteVariables();
+    ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Fetch();
-    if (auto* colour = set->FindAs<PQVariableColour>(kLightColour)) colour->SetValue(PQColour(m_Tuning.lightColour));
+    m_Sounds.Write(set);
+    effect_resource::WriteColour(set, kLightColour, m_Tuning.lightColour);
+    for (const FloatProperty& p : kFloats)
+        effect_resource::WriteFloat(set, p.name, m_Tuning.*p.field);
 }

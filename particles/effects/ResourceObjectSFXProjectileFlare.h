@@ -1,18 +1,19 @@
 // ResourceObjectSFXProjectileFlare: the sounds and light of the illumination flare a level's
-// projectile launcher shoots (AIProjectileFlare): its burn and its pop, the light's colour, its
+// projectile launcher shoots: its burn and its pop, the light's colour, its
 // ranges while rising and while sinking, the flicker while sinking, and the flight's launch
 // speed, fall rate and sway. The flare reads the current one (the last one made) at every step,
-// so a change reaches flares in flight. Values are used as they are read.
+// so a change reaches flares in flight. Values are used as they are read: no clamp, no check.
 #pragma once
 
 #include <cstdint>
 
-#include "particles/effects/ResourceObjectSFXSoundSet.h"
+#include "particles/effects/EffectSoundList.h"
 #include "platform/math/MathTypes.h"
 
 // The flare's tuning as the resource holds it; its defaults are a flare's without a resource.
 struct ProjectileFlareTuning {
-    uint32_t lightColour = 0xFFFFFFFFu;
+    // Red, green, blue, alpha from 0 to 1; "LightColour" in the text, packed 0xAARRGGBB.
+    Vec4 lightColour{1.0f, 1.0f, 1.0f, 1.0f};
     float lightRange = 50.0f;
     float rangePart1 = 5.0f;
     float rangePart2 = 100.0f;
@@ -29,11 +30,10 @@ struct ProjectileFlareTuning {
     float flickerMaxOn = 0.2f;
     float flickerMinOff = 0.1f;
     float flickerMaxOff = 0.2f;
-    // "LightColour" (packed ARGB) as red, green, blue, alpha from 0 to 1.
-    Vec4 GetLightColour() const;
+    const Vec4& GetLightColour() const { return lightColour; }
 };
 
-class ResourceObjectSFXProjectileFlare : public ResourceObjectSFXSoundSet {
+class ResourceObjectSFXProjectileFlare : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceObjectSFXProjectileFlare)
 public:
     enum Sound : int { SOUND_FLARE = 0, SOUND_POP, SOUND_COUNT };
@@ -47,12 +47,20 @@ public:
     void DeclareVariables() override;
     void ReadVariables() override;
     void WriteVariables() override;
+    void Load() override {}
+    void Unload() override {}
 
+    ResourceSound* GetSound(int sound) const { return m_Sounds.Get(sound); }
     ResourceSound* GetSoundProjectileFlare() const { return GetSound(SOUND_FLARE); }
     ResourceSound* GetSoundProjectileFlarePop() const { return GetSound(SOUND_POP); }
 
-    // The last one made while it lives; none otherwise.
-    static ResourceObjectSFXProjectileFlare* GetCurrent();
+    // The one made last; none once any instance is gone.
+    static ResourceObjectSFXProjectileFlare* GetInstance() {
+        return EffectInstance<ResourceObjectSFXProjectileFlare>::Get();
+    }
 
     ProjectileFlareTuning m_Tuning;
+
+private:
+    EffectSoundList m_Sounds;
 };

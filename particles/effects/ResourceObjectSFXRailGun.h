@@ -1,16 +1,15 @@
-// ResourceObjectSFXRailGun: the effect resource of the railgun: the crack of a shot, the dry
-// click, the slug's loading, and the sight's two stages going up and coming down. The sample
-// installation names its one "Global_AIRailGun". The railguns copy their sound references from
-// the last one made; its destruction leaves none current.
+// ResourceObjectSFXRailGun: the effect resource of the railgun: the shot, the dry click, the reload
+// and the sight going in and out (no tail-off: a text naming one gives the railgun nothing). Every
+// property is a sound reference: "SoundShotPrimary", "SoundEmpty", "SoundReload", "SoundZoomIn",
+// "SoundZoomOut".
 #pragma once
 
-#include "particles/effects/ResourceObjectSFXSoundSet.h"
+#include "particles/effects/EffectSoundList.h"
 
-class ResourceObjectSFXRailGun : public ResourceObjectSFXSoundSet {
+class ResourceObjectSFXRailGun : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceObjectSFXRailGun)
-public:
-    // The sounds, in their properties' declared order: "SoundShotPrimary", "SoundEmpty",
-    // "SoundReload", "SoundZoomIn", "SoundZoomOut".
+    EFFECT_SOUND_RESOURCE(ResourceObjectSFXRailGun)
+    // The sounds, in their properties' declared order.
     enum Sound : int {
         SOUND_SHOT_PRIMARY = 0,
         SOUND_EMPTY,
@@ -20,16 +19,9 @@ public:
         SOUND_COUNT,
     };
 
-    ResourceObjectSFXRailGun();
-    ~ResourceObjectSFXRailGun() override;
-
-    using ResourceObjectSFXSoundSet::GetSound;
     ResourceSound* GetSoundShotPrimary() const { return GetSound(SOUND_SHOT_PRIMARY); }
     ResourceSound* GetSoundEmpty() const { return GetSound(SOUND_EMPTY); }
     ResourceSound* GetSoundReload() const { return GetSound(SOUND_RELOAD); }
     ResourceSound* GetSoundZoomIn() const { return GetSound(SOUND_ZOOM_IN); }
     ResourceSound* GetSoundZoomOut() const { return GetSound(SOUND_ZOOM_OUT); }
-
-    // The last one made while it lives; none otherwise.
-    static ResourceObjectSFXRailGun* GetCurrent();
 };

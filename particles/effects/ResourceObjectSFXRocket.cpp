@@ -1,27 +1,13 @@
 #include "particles/effects/ResourceObjectSFXRocket.h"
 
-#include "core/Builder.h"
-
-PQ_REGISTER_BUILDER(ResourceObjectSFXRocket, 1);
-
 namespace {
 
+const EffectResourceNames kNames = {"ResourceSFXRocket", "Global_AIRocket",
+                                    "AIResourceObjectSFXRocket"};
 const char* const kSoundNames[ResourceObjectSFXRocket::SOUND_COUNT] = {
-    "SoundShotPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload", "SoundExplode", "SoundLockOn"};
-
-ResourceObjectSFXRocket* g_Current = nullptr;
+    "SoundShotPrimary", "SoundShotSecondary", "SoundEmpty",
+    "SoundReload",      "SoundExplode",       "SoundLockOn"};
 
 }  // namespace
 
-ResourceObjectSFXRocket::ResourceObjectSFXRocket()
-    : ResourceObjectSFXSoundSet("ResourceSFXRocket", kSoundNames, SOUND_COUNT) {
-    g_Current = this;
-}
-
-ResourceObjectSFXRocket::~ResourceObjectSFXRocket() {
-    if (g_Current == this) g_Current = nullptr;
-}
-
-ResourceObjectSFXRocket* ResourceObjectSFXRocket::GetCurrent() {
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectSFXRocket>(g_Current);
-}
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXRocket, kNames, kSoundNames)

@@ -1,15 +1,15 @@
-// ResourceObjectSFXRocket: the effect resource of the rocket launcher and its rockets: the
-// stream's and the volley's reports, the dry click, the reload, the rocket's explosion and the
-// tone that sounds while the sweep holds locks. The last one made is the current one.
+// ResourceObjectSFXRocket: the effect resource of the rocket launcher and its rocket: the two
+// shots, the dry click, the reload, the explosion and the lock-on tone. Every property is a sound
+// reference: "SoundShotPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload", "SoundExplode",
+// "SoundLockOn".
 #pragma once
 
-#include "particles/effects/ResourceObjectSFXSoundSet.h"
+#include "particles/effects/EffectSoundList.h"
 
-class ResourceObjectSFXRocket : public ResourceObjectSFXSoundSet {
+class ResourceObjectSFXRocket : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceObjectSFXRocket)
-public:
-    // "SoundShotPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload", "SoundExplode",
-    // "SoundLockOn", in that order.
+    EFFECT_SOUND_RESOURCE(ResourceObjectSFXRocket)
+    // The sounds, in their properties' declared order.
     enum Sound : int {
         SOUND_SHOT_PRIMARY = 0,
         SOUND_SHOT_SECONDARY,
@@ -20,16 +20,10 @@ public:
         SOUND_COUNT,
     };
 
-    ResourceObjectSFXRocket();
-    ~ResourceObjectSFXRocket() override;
-
     ResourceSound* GetSoundShotPrimary() const { return GetSound(SOUND_SHOT_PRIMARY); }
     ResourceSound* GetSoundShotSecondary() const { return GetSound(SOUND_SHOT_SECONDARY); }
     ResourceSound* GetSoundEmpty() const { return GetSound(SOUND_EMPTY); }
     ResourceSound* GetSoundReload() const { return GetSound(SOUND_RELOAD); }
     ResourceSound* GetSoundExplode() const { return GetSound(SOUND_EXPLODE); }
     ResourceSound* GetSoundLockOn() const { return GetSound(SOUND_LOCK_ON); }
-
-    // The last one made while it lives; none otherwise.
-    static ResourceObjectSFXRocket* GetCurrent();
 };

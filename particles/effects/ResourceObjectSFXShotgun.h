@@ -1,16 +1,14 @@
-// ResourceObjectSFXShotgun: the heavy shotgun's effect resource: the single and the four-shell
-// blast, the dry click and the pump's reload.
-// The weapons copy their sound references from the last one made; its destruction leaves none
-// current.
+// ResourceObjectSFXShotgun: the effect resource of the heavy shotgun: the single and the four-shell
+// blast, the dry click and the pump's reload. Every property is a sound reference:
+// "SoundShotPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload".
 #pragma once
 
-#include "particles/effects/ResourceObjectSFXSoundSet.h"
+#include "particles/effects/EffectSoundList.h"
 
-class ResourceObjectSFXShotgun : public ResourceObjectSFXSoundSet {
+class ResourceObjectSFXShotgun : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceObjectSFXShotgun)
-public:
-    // The sounds, in their properties' declared order: "SoundShotPrimary", "SoundShotSecondary",
-    // "SoundEmpty", "SoundReload".
+    EFFECT_SOUND_RESOURCE(ResourceObjectSFXShotgun)
+    // The sounds, in their properties' declared order.
     enum Sound : int {
         SOUND_SHOT_PRIMARY = 0,
         SOUND_SHOT_SECONDARY,
@@ -18,18 +16,9 @@ public:
         SOUND_RELOAD,
         SOUND_COUNT,
     };
-    static const char* GetSoundName(int sound);
 
-    // The current one, in the package "global_aiweapons".
-    ResourceObjectSFXShotgun();
-    ~ResourceObjectSFXShotgun() override;
-
-    using ResourceObjectSFXSoundSet::GetSound;
     ResourceSound* GetSoundShotPrimary() const { return GetSound(SOUND_SHOT_PRIMARY); }
     ResourceSound* GetSoundShotSecondary() const { return GetSound(SOUND_SHOT_SECONDARY); }
     ResourceSound* GetSoundEmpty() const { return GetSound(SOUND_EMPTY); }
     ResourceSound* GetSoundReload() const { return GetSound(SOUND_RELOAD); }
-
-    // The last one made while it lives; none otherwise.
-    static ResourceObjectSFXShotgun* GetCurrent();
 };

@@ -1,26 +1,20 @@
-// ResourceObjectSFXStaticGunDouble: the effect resource of the mounted double gun: the report
-// of one barrel and the tail-off after a stream of shots. The last one made is the current
-// one, which every gun copies its two sounds from when it is made.
+// ResourceObjectSFXStaticGunDouble: the effect resource of the mounted double gun: the shot of
+// either barrel, and a tail-off the gun holds but never starts. Every property is a sound
+// reference: "SoundShotPrimary", "SoundTailoffPrimary".
 #pragma once
 
-#include "particles/effects/ResourceObjectSFXSoundSet.h"
+#include "particles/effects/EffectSoundList.h"
 
-class ResourceObjectSFXStaticGunDouble : public ResourceObjectSFXSoundSet {
+class ResourceObjectSFXStaticGunDouble : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceObjectSFXStaticGunDouble)
-public:
-    // "SoundShotPrimary", "SoundTailoffPrimary", in that order.
+    EFFECT_SOUND_RESOURCE(ResourceObjectSFXStaticGunDouble)
+    // The sounds, in their properties' declared order.
     enum Sound : int {
         SOUND_SHOT_PRIMARY = 0,
         SOUND_TAILOFF_PRIMARY,
         SOUND_COUNT,
     };
 
-    ResourceObjectSFXStaticGunDouble();
-    ~ResourceObjectSFXStaticGunDouble() override;
-
     ResourceSound* GetSoundShotPrimary() const { return GetSound(SOUND_SHOT_PRIMARY); }
     ResourceSound* GetSoundTailoffPrimary() const { return GetSound(SOUND_TAILOFF_PRIMARY); }
-
-    // The last one made while it lives; none otherwise.
-    static ResourceObjectSFXStaticGunDouble* GetCurrent();
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/systems/ParticleSystemGeneric.h"
@@ -13,11 +12,6 @@
 #include "world/MaterialServices.h"
 
 namespace {
-
-const HookDeclaration kDecalPlacerHook("particles/MaterialManager.h:SetDecalPlacer", [] {
-    const MaterialManager* manager = MaterialManager::FindInstance();
-    return manager && manager->GetDecalPlacer() != nullptr;
-});
 
 MaterialManager* g_Instance = nullptr;
 

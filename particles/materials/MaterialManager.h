@@ -63,8 +63,8 @@ public:
     size_t GetPoolSize() const { return m_Pool.size(); }
     const std::list<ParticleSystemGeneric*>& GetPool() const { return m_Pool; }
 
-    // Where a hit's decal goes: the world's decal placement installs itself here (resource,
-    // position, normal, size). Without one the decal is chosen and sized, and not placed.
+    // Where a hit's decal goes (resource, position, normal, size): the world's decals
+    // (WorldObjectDecal::Spawn) unless a test puts its own placer here to see the decals chosen.
     using DecalPlacer = std::function<void(ResourceDecal*, const Vec3&, const Vec3&, float)>;
     void SetDecalPlacer(DecalPlacer placer) { m_DecalPlacer = std::move(placer); }
     const DecalPlacer& GetDecalPlacer() const { return m_DecalPlacer; }

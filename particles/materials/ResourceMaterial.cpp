@@ -20,6 +20,7 @@
 #include "particles/resources/ResourceParticleGeneric.h"
 #include "render/effects/ResourceDecal.h"
 #include "world/CollisionCellStore.h"
+#include "world/WorldObjectDecal.h"
 
 PQ_REGISTER_BUILDER(ResourceMaterial, 1);
 
@@ -293,6 +294,8 @@ void ResourceMaterial::ApplyDamageEffectOfType(int type, float intensity, const 
                                (decal->m_SizeAverage + float(spread) * decal->m_SizeRange);
             if (const MaterialManager::DecalPlacer& place = MaterialManager::Instance().GetDecalPlacer())
                 place(decal, position, normal, size);
+            else
+                WorldObjectDecal::Spawn(decal, position, normal, size);
         }
     }
     if (intensity > 0.0f && !effect.sounds.empty()) {

@@ -17,7 +17,7 @@
 #include "particles/systems/ParticleSystemActor.h"
 #include "platform/math/MathTypes.h"
 
-class ParticleSystemAnimatedNapalm : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemAnimatedNapalm : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemAnimatedNapalm)
 public:
     static constexpr double kBurstLife = 3.0;

@@ -22,9 +22,7 @@
 
 class PQVariableAbstractRef;
 
-class ParticleSystemAnimatedOABB : public GameObject,
-                                   public Processable,
-                                   public ParticleSystemActor,
+class ParticleSystemAnimatedOABB : public ParticleSystemActor,
                                    public ModelAttachedParticles {
     PQ_DECLARE_CLASS(ParticleSystemAnimatedOABB)
 public:

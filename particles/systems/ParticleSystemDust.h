@@ -19,7 +19,7 @@
 #include "platform/math/MathTypes.h"
 #include "world/AABoundingBox.h"
 
-class ParticleSystemDust : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemDust : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemDust)
 public:
     static constexpr double kEmitNow = -999.0;

@@ -18,7 +18,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemDustRing : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemDustRing : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemDustRing)
 public:
     // The longest gap between two restarts that keeps the ring throwing.

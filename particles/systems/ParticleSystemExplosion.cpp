@@ -1,6 +1,6 @@
 #include "particles/systems/ParticleSystemExplosion.h"
 
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"

@@ -15,7 +15,7 @@
 #include "particles/systems/ParticleSystemActor.h"
 #include "platform/math/MathTypes.h"
 
-class ParticleSystemExplosion : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemExplosion : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemExplosion)
 public:
     // Active (processed in group 2), size 1, at the origin; storage class 2.

@@ -13,7 +13,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemFlare : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemFlare : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemFlare)
 public:
     static constexpr const char* kResourceName = "Flare_Resource";
@@ -37,8 +37,8 @@ public:
     // The clock past the resource's duration, and no particle held.
     bool IsFinished() const;
 
-    const Vec3& GetPosition() const { return m_Position; }
-    void SetPosition(const Vec3& position) { m_Position = position; }
+    Vec3 GetPosition() const override { return m_Position; }
+    void SetPosition(const Vec3& position) override { m_Position = position; }
     float GetTime() const { return m_Time; }
     void SetTime(float time) { m_Time = time; }
     ResourceParticleFlare* GetResource() const { return m_Resource.Get(); }

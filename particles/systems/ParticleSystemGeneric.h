@@ -19,7 +19,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemGeneric : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemGeneric : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemGeneric)
 public:
     // Stopped: inactive, no particles, storage class 2, holding the start-up resource
@@ -50,7 +50,7 @@ public:
 
     ResourceParticleGeneric* GetResource() const { return m_Resource.Get(); }
     const Vec3& GetStartPosition() const { return m_Position; }
-    const Vec3& GetDirection() const { return m_Direction; }
+    Vec3 GetDirection() const override { return m_Direction; }
     float GetScale() const { return m_Scale; }
     bool IsStarted() const { return m_Started; }
     size_t GetLiveCount() const { return m_Particles.size(); }

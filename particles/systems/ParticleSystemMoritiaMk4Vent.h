@@ -17,7 +17,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemMoritiaMk4Vent : public GameObject, public ParticleSystemActor {
+class ParticleSystemMoritiaMk4Vent : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemMoritiaMk4Vent)
 public:
     // One start as it was made.

@@ -14,7 +14,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemMuzzleFlash : public GameObject, public ParticleSystemActor {
+class ParticleSystemMuzzleFlash : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemMuzzleFlash)
 public:
     // One start as it was asked for.
@@ -32,8 +32,8 @@ public:
     void SetResourceByName(const std::string& name) { m_Resource.SetByName(name); }
     const ResourceBasePtr& GetResourceRef() const { return m_Resource; }
     // The system stands at the weapon that made it.
-    void SetPosition(const Vec3& position) { m_Position = position; }
-    const Vec3& GetPosition() const { return m_Position; }
+    void SetPosition(const Vec3& position) override { m_Position = position; }
+    Vec3 GetPosition() const override { return m_Position; }
 
     // A flash at the offset in the matrix's frame.
     void Start(const Matrix44& matrix, const Vec3& offset, bool firstPerson);

@@ -23,7 +23,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemNuclearBlast : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemNuclearBlast : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemNuclearBlast)
 public:
     static constexpr int kStageCount = 10;
@@ -65,7 +65,7 @@ public:
                  bool worldPosition);
     void SetKillPlane(const Vec3& point, const Vec3& normal);
     // Starts the effect now (with a control resource; not while a quick save is read).
-    void Activate();
+    void Activate() override;
 
     // Each stage emits from its delay on; the blast ends itself when it is done.
     void Process() override;
@@ -80,7 +80,7 @@ public:
 
     Abstract* GetOwner() const { return m_Owner.Get(); }
     const Vec3& GetEffectPosition() const { return m_Position; }
-    const Vec3& GetDirection() const { return m_Direction; }
+    Vec3 GetDirection() const override { return m_Direction; }
     bool UsesWorldPosition() const { return m_WorldPosition; }
     float GetTimeIntoEffect() const { return m_TimeIntoEffect; }
     // Some stage is active and still emitting.

@@ -17,7 +17,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemShotgunMuzzleFlash : public GameObject, public ParticleSystemActor {
+class ParticleSystemShotgunMuzzleFlash : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemShotgunMuzzleFlash)
 public:
     // One start as it was made.
@@ -37,8 +37,8 @@ public:
     void SetResourceByName(const std::string& name) { m_Resource.SetByName(name); }
     const ResourceBasePtr& GetResourceRef() const { return m_Resource; }
     // The system stands at the weapon that made it.
-    void SetPosition(const Vec3& position) { m_Position = position; }
-    const Vec3& GetPosition() const { return m_Position; }
+    void SetPosition(const Vec3& position) override { m_Position = position; }
+    Vec3 GetPosition() const override { return m_Position; }
 
     // The flash follows the matrix (kept, not copied: the caller keeps it alive while attached)
     // at the offset in its frame; none detaches it.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
@@ -34,25 +34,6 @@ uint32_t WithAlpha(uint32_t colour, float alpha) {
 }
 
 }  // namespace
-
-// ---- The drawn quad ---------------------------------------------------------------------------------
-
-void ParticleSystemSimple3D::QuadParticle::FillCorners(ParticleVertex* quad) const {
-    // Corners in index order: the two triangles (0, 1, 2) and (2, 1, 3) cover the quad, which
-    // the corners' order (as the creators give them) makes.
-    const Vec2 uv[4] = {{m_U0, m_V0}, {m_U1, m_V0}, {m_U0, m_V1}, {m_U1, m_V1}};
-    for (int i = 0; i < 4; ++i) quad[i] = {m_Corners[size_t(i)], m_Colour, uv[i], {0.0f, 0.0f}, {0.0f, 0.0f}};
-}
-
-bool ParticleSystemSimple3D::QuadParticle::WriteQuads(ParticleQuadWriter& writer) {
-    while (writer.position != writer.end) {
-        if (writer.IsFull()) return true;
-        // A system's run holds its own quads only.
-        auto* particle = static_cast<QuadParticle*>(*writer.position);
-        particle->FillCorners(reinterpret_cast<ParticleVertex*>(writer.TakeQuad(particle)));
-    }
-    return false;
-}
 
 // ---- The system -----------------------------------------------------------------------------------
 
@@ -105,8 +86,8 @@ void ParticleSystemSimple3D::Start(const Vec3& p0, const Vec3& p1, const Vec3& p
     quad.slot = slot >= 0 && slot < kSlotCount ? slot : -1;
     quad.value = delay;
     quad.time = GameTime::GetSessionGameTime();
-    quad.particle.m_Corners = quad.corners;
-    quad.particle.m_Colour = m_QuadColours[0];
+    quad.particle.SetCorners(quad.corners);
+    quad.particle.SetColour(m_QuadColours[0]);
     if (const ResourceParticleSimple3D* resource = m_Resource.Get())
         quad.particle.m_Width = quad.particle.m_Height = resource->m_StartSize;
     if (m_Quads.size() >= kMaxQuads) m_Quads.erase(m_Quads.begin());
@@ -198,14 +179,16 @@ void ParticleSystemSimple3D::UpdateQuads(double t, float dt) {
         quad->age = age;
         float f = age / look.m_LifeTime;
         if (look.m_FadeUsingArc) f = 4.0f * (f - 0.5f) * (f - 0.5f);
-        quad->particle.m_Colour = WithAlpha(quad->particle.m_Colour, std::trunc((1.0f - f) * m_AlphaScale));
+        quad->particle.SetColour(WithAlpha(quad->particle.m_Colour, std::trunc((1.0f - f) * m_AlphaScale)));
         const Matrix44* slot = oneFrame ? &frame : quad->slot >= 0 ? m_Slots[size_t(quad->slot)] : nullptr;
         if (quad->slot != -1 && m_Attached && slot) {
-            for (size_t i = 0; i < 4; ++i) quad->particle.m_Corners[i] = TransformPoint(quad->corners[i], *slot);
-            grow(quad->particle.m_Corners[3]);
+            std::array<Vec3, 4> placed;
+            for (size_t i = 0; i < 4; ++i) placed[i] = TransformPoint(quad->corners[i], *slot);
+            quad->particle.SetCorners(placed);
+            grow(placed[3]);
         } else {
             grow(quad->corners[0]);
-            quad->particle.m_Corners = quad->corners;
+            quad->particle.SetCorners(quad->corners);
             for (Vec3& corner : quad->corners) corner += drift;
         }
         ++quad;

@@ -31,7 +31,7 @@
 #include "resources/ResourcePtr.h"
 #include "world/AABoundingBox.h"
 
-class ParticleSystemSimple3D : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemSimple3D : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemSimple3D)
 public:
     static constexpr int kSlotCount = 10;
@@ -39,13 +39,15 @@ public:
     static constexpr size_t kMaxQuads = 4096;
     static constexpr double kUnlimited = -999.0;
 
-    // A quad as the renderer draws it: its four corners where they stand (no billboard offset),
-    // corner 0's colour on all four.
-    class QuadParticle : public Particle {
+    // A quad as the renderer draws it: its four corners where they stand, corner 0's colour on
+    // all four.
+    class QuadParticle : public Particle3D {
     public:
-        bool WriteQuads(ParticleQuadWriter& writer) override;
-        void FillCorners(ParticleVertex* quad) const;
-        std::array<Vec3, 4> m_Corners{};
+        void SetCorners(const std::array<Vec3, 4>& corners) {
+            m_Position = corners[0], m_Corner1 = corners[1], m_Corner2 = corners[2], m_Corner3 = corners[3];
+        }
+        std::array<Vec3, 4> Corners() const { return {m_Position, m_Corner1, m_Corner2, m_Corner3}; }
+        void SetColour(uint32_t colour) { m_Colour = m_Colour1 = m_Colour2 = m_Colour3 = colour; }
     };
 
     // One quad: the corners it was started with (in its slot's frame, or in world space), its

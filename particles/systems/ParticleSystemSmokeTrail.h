@@ -21,7 +21,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemSmokeTrail : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemSmokeTrail : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemSmokeTrail)
 public:
     static constexpr const char* kQuickSaveGroup = "QUICKSAVE_ParticleSystemSmokeTrail";

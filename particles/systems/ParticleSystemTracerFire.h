@@ -17,7 +17,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemTracerFire : public GameObject, public ParticleSystemActor {
+class ParticleSystemTracerFire : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemTracerFire)
 public:
     struct Tracer {
@@ -32,8 +32,8 @@ public:
 
     void SetResourceByName(const std::string& name) { m_Resource.SetByName(name); }
     const ResourceBasePtr& GetResourceRef() const { return m_Resource; }
-    void SetPosition(const Vec3& position) { m_Position = position; }
-    const Vec3& GetPosition() const { return m_Position; }
+    void SetPosition(const Vec3& position) override { m_Position = position; }
+    Vec3 GetPosition() const override { return m_Position; }
 
     // One tracer from the point to the point; false (nothing fired) while the last one is
     // younger than one over the rate.

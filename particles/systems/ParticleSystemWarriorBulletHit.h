@@ -14,7 +14,7 @@
 #include "particles/systems/ParticleSystemActor.h"
 #include "platform/math/MathTypes.h"
 
-class ParticleSystemWarriorBulletHit : public GameObject, public Processable, public ParticleSystemActor {
+class ParticleSystemWarriorBulletHit : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemWarriorBulletHit)
 public:
     // Active (processed with the particles), scale 1, box (-1, -1, -1)..(1, 1, 1); storage

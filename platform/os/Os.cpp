@@ -306,6 +306,21 @@ void ShowMessageBox(const std::string& caption, const std::string& text) {
     MessageList().push_back({caption, text});
 }
 
+namespace {
+int g_messageAnswer = kMessageAnswerCancel;
+}
+
+int AskYesNoCancel(const std::string& caption, const std::string& text) {
+    ShowMessageBox(caption, text);
+    std::lock_guard<std::mutex> lock(g_messageMutex);
+    return g_messageAnswer;
+}
+
+void SetMessageBoxAnswer(int answer) {
+    std::lock_guard<std::mutex> lock(g_messageMutex);
+    g_messageAnswer = answer;
+}
+
 void ReportDamagedFile(const std::string& subject, const std::string& name,
                        const std::string& problem, const std::string& whatWasDone) {
     std::fprintf(stderr, "%s: %s %s; %s\n", subject.c_str(), ResolvePath(name).c_str(),

@@ -143,6 +143,14 @@ struct ShownMessage {
     std::string text;
 };
 void ShowMessageBox(const std::string& caption, const std::string& text);
+// A warning question answered Yes, No or Cancel, shown and kept as ShowMessageBox does. With no
+// one to ask, the answer is the one set last for the program; Cancel, which leaves everything
+// as it was, until one is set.
+constexpr int kMessageAnswerCancel = 2;
+constexpr int kMessageAnswerYes = 6;
+constexpr int kMessageAnswerNo = 7;
+int AskYesNoCancel(const std::string& caption, const std::string& text);
+void SetMessageBoxAnswer(int answer);
 
 // A data file that was skipped, cut short or replaced by defaults, said in one line on the error
 // output: "<subject>: <path> <problem>; <what was done>". The name may be a data name: the line

@@ -9,6 +9,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -29,7 +30,6 @@ PQ_REGISTER_BUILDER(AIHandGrenadeFirstPerson);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 const char* const kSetNames[AIHandGrenadeFirstPerson::MODE_COUNT] = {
     "", "OnScreen", "CountDown", "HoldPrimed", "Deactivated", "OffScreen", "PreThrow", "Throw"};
 const char* const kOwner = "m_pOwner";
@@ -62,12 +62,12 @@ struct Effects {
     float flashFrequency = 5.0f;
     float off = 0.25f, activate = 1.0f, on = 0.75f, flash0 = 0.5f, flash1 = 1.0f;
     const ResourceObjectSFXHandGrenade* resource = nullptr;
-    float MouthLevel(float time) const { return resource ? resource->GetMouthLevel(time) : 0.0f; }
+    float MouthLevel(float time) const { return resource ? resource->GetMouthOffset(time) : 0.0f; }
 };
 
 Effects ReadEffects() {
     Effects e;
-    if (const ResourceObjectSFXHandGrenade* r = ResourceObjectSFXHandGrenade::GetCurrent()) {
+    if (const ResourceObjectSFXHandGrenade* r = ResourceObjectSFXHandGrenade::GetInstance()) {
         e.activateTime = r->m_ActivateTime;
         e.flashFrequency = r->m_FlashFrequency;
         e.off = r->m_BrightnessOff;
@@ -137,7 +137,7 @@ AIHandGrenadeFirstPerson::AIHandGrenadeFirstPerson() {
     SetActive(false);
     m_CountDownTime = data.tuning.countdownTime;
     BindGlows();
-    if (const ResourceObjectSFXHandGrenade* effects = ResourceObjectSFXHandGrenade::GetCurrent())
+    if (const ResourceObjectSFXHandGrenade* effects = ResourceObjectSFXHandGrenade::GetInstance())
         m_InHandSound.Make(effects->GetSoundInHand());
 }
 
@@ -245,9 +245,14 @@ void AIHandGrenadeFirstPerson::Process() {
             Enter(MODE_COUNTDOWN, m_ModeEndTime);
             m_ModeEndTime = m_ModeStartTime + tuning.countdownTime;
             m_CountDownTime = tuning.countdownTime;
+            // Placed at its holder: a placed sound left where it was made would be heard at
+            // the world's origin, if at all.
+            if (const AIEntity* owner = GetOwner()) m_InHandSound.MoveTo(owner->GetPosition());
             m_InHandSound.Play(ProjectileSound::kPlayFlags);
         }
     }
+    if (m_Mode == MODE_COUNTDOWN || m_Mode == MODE_HOLDPRIMED)
+        if (const AIEntity* owner = GetOwner()) m_InHandSound.MoveTo(owner->GetPosition());
     if (m_Mode == MODE_COUNTDOWN) {
         if (m_bDeactivate) {
             Enter(MODE_DEACTIVATED, now);
@@ -353,7 +358,7 @@ void AIHandGrenadeFirstPerson::DeclareVariables() {
     group->Add(new PQVariableBool(kDeactivate, m_bDeactivate));
     group->Add(new PQVariableFloat(kMouthTime, m_MouthTime));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -400,5 +405,5 @@ void AIHandGrenadeFirstPerson::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kGrenade)) v->SetValue(m_bGrenade);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kDeactivate)) v->SetValue(m_bDeactivate);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kMouthTime)) v->SetValue(m_MouthTime);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

@@ -7,7 +7,8 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
-#include "ai/EventDeleteAbstract.h"
+#include "core/PQVariableLock.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "audio/ResourceSound.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
@@ -33,7 +34,6 @@ PQ_REGISTER_BUILDER(AIMissileHandGrenade);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kGravity = 10.0f;
 const char* const kIsActive = "GetIsActive";
 const char* const kOwner = "m_pOwner";
@@ -159,7 +159,7 @@ void AIMissileHandGrenade::Launch(AIEntity* owner, const Vec3& position, const V
     if (owner && IsLocalPlayerEntity(owner, false)) SendFired(position, velocity, float(fuse));
     m_ThrowSound.PlayAt(position);
     m_FlightSound.Release();
-    if (ResourceObjectSFXHandGrenade* effects = ResourceObjectSFXHandGrenade::GetCurrent()) {
+    if (ResourceObjectSFXHandGrenade* effects = ResourceObjectSFXHandGrenade::GetInstance()) {
         m_FlightSound.Make(effects->GetSoundThrown());
         // Only a positional whoosh follows the grenade.
         if (m_FlightSound.Get() && !m_FlightSound.Get3D()) m_FlightSound.Release();
@@ -403,7 +403,7 @@ void AIMissileHandGrenade::DeclareVariables() {
     group->Add(normal);
     group->Add(new PQVariableBool(kExploded, m_Exploded));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -433,5 +433,5 @@ void AIMissileHandGrenade::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kRolling)) v->SetValue(m_Rolling);
     if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kNormal)) v->SetValue(m_Normal);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kExploded)) v->SetValue(m_Exploded);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

@@ -6,7 +6,8 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
-#include "ai/EventDeleteAbstract.h"
+#include "core/PQVariableLock.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -31,7 +32,6 @@ PQ_REGISTER_BUILDER(AIMissileMissile);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 constexpr uint32_t kPlayNow = 9;
 constexpr uint32_t kPlayNowLooped = 0x109;
 const char* const kIsActive = "GetIsActive";
@@ -171,7 +171,7 @@ AIMissileMissile::AIMissileMissile() {
     if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
-    if (ResourceObjectSFXMissile* sounds = ResourceObjectSFXMissile::GetCurrent()) m_Engine.Make(sounds->GetEngine());
+    if (ResourceObjectSFXMissile* sounds = ResourceObjectSFXMissile::GetInstance()) m_Engine.Make(sounds->GetEngine());
 }
 
 AIMissileMissile::~AIMissileMissile() {
@@ -381,7 +381,7 @@ void AIMissileMissile::Explode(const Vec3& before, const Vec3& at) {
     TellWeaponGone();
     ReleaseTrails();
     m_Engine.Stop();
-    if (ResourceObjectSFXMissile* sounds = ResourceObjectSFXMissile::GetCurrent())
+    if (ResourceObjectSFXMissile* sounds = ResourceObjectSFXMissile::GetInstance())
         m_ExplosionSound.Make(sounds->GetSoundExplode());
     if (m_ExplosionSound.Get()) {
         m_ExplosionSound.PlayAt(at, kPlayNow);
@@ -425,7 +425,7 @@ void AIMissileMissile::DeclareVariables() {
     group->Add(new PQVariableAbstractRef(kSmokeTrail));
     group->Add(new PQVariableBool(kWaitForSound, m_WaitForExplodeSFX));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -469,5 +469,5 @@ void AIMissileMissile::WriteVariables() {
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail))
         v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kWaitForSound)) v->SetValue(m_WaitForExplodeSFX);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

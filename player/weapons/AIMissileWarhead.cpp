@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"

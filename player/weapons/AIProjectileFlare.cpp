@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/EventDeleteAbstract.h"
+#include "core/PQVariableLock.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -26,7 +27,6 @@ PQ_REGISTER_BUILDER(AIProjectileFlare, 0);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 constexpr double kOverTwoTo32 = 1.0 / 4294967296.0;
 const char* const kTrailNames[AIProjectileFlare::TRAIL_COUNT] = {
     "SmokeTrail_Resource_ProjectileFlare_1", "SmokeTrail_Resource_ProjectileFlare_2",
@@ -74,7 +74,7 @@ void RemoveClassUser() {
 // The effect resource's values: the current one's, or its defaults while none exists.
 const ProjectileFlareTuning& Effect() {
     static const ProjectileFlareTuning defaults;
-    const ResourceObjectSFXProjectileFlare* current = ResourceObjectSFXProjectileFlare::GetCurrent();
+    const ResourceObjectSFXProjectileFlare* current = ResourceObjectSFXProjectileFlare::GetInstance();
     return current ? current->m_Tuning : defaults;
 }
 
@@ -100,7 +100,7 @@ AIProjectileFlare::AIProjectileFlare() {
     if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
-    if (const ResourceObjectSFXProjectileFlare* effect = ResourceObjectSFXProjectileFlare::GetCurrent()) {
+    if (const ResourceObjectSFXProjectileFlare* effect = ResourceObjectSFXProjectileFlare::GetInstance()) {
         m_FlareSound.Make(effect->GetSoundProjectileFlare());
         m_PopSound.Make(effect->GetSoundProjectileFlarePop());
     }
@@ -137,7 +137,7 @@ void AIProjectileFlare::DeclareVariables() {
     group->Add(new PQVariableBool(kLightStatus));
     group->Add(new PQVariableFloat(kNextLightChange));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -199,7 +199,7 @@ void AIProjectileFlare::WriteVariables() {
     vector(kWaveVec, m_WaveVec);
     if (auto* v = FindMember<PQVariableBool>(group, kLightStatus)) v->SetValue(m_LightStatus);
     time(kNextLightChange, m_NextLightChange);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // ---- Trails and light -----------------------------------------------------------------------------

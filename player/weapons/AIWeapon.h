@@ -233,7 +233,9 @@ public:
     eAIWeapMode GetDesiredMode() const { return m_DesMode; }
     void SetTarget(WorldObject* target) { m_Target.Reset(target); }
     WorldObject* GetTarget() const { return m_Target.Get(); }
-    // The holder and whether a player holds it; see the weapon's Part of the holder.
+    // The holder and whether a player holds it. A holder without a living entity leaves the
+    // weapon unheld; one not held by a player loses its target and aim, and the player sees
+    // the first-person model where everyone else sees the third-person one.
     void SetOwner(AIWeaponHolder* holder, bool playerHeld);
     // The owner while it lives; none otherwise.
     AIEntity* GetOwner() const;

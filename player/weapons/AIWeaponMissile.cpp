@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "packages/tuning/TuningDataManager.h"
@@ -25,7 +27,6 @@ namespace {
 const char* const kAmmoMissile = "m_AmmoMissile";
 const char* const kDesReload = "m_bDesReload";
 const char* const kMissile = "m_pMissile";
-constexpr int kLockedAgainstValidation = 2;
 constexpr uint32_t kPlayNow = 9;
 constexpr uint32_t kPlayNowLooped = 0x109;
 // In the weapon's frame: where the sounds sit, where the tube runs, where a missile leaves.
@@ -47,9 +48,7 @@ MissileLauncherTuning& Tuning() {
     return tuning;
 }
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
+using aigeometry::Row;
 
 }  // namespace
 
@@ -81,7 +80,7 @@ AIWeaponMissile::AIWeaponMissile() {
         AIMissileMissile::AddClassUser();
     }
     MissileData().AddInstance(GetFirstPersonModel());
-    if (ResourceObjectSFXMissile* effects = ResourceObjectSFXMissile::GetCurrent()) {
+    if (ResourceObjectSFXMissile* effects = ResourceObjectSFXMissile::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShot());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShot());
         SetSound(SOUND_EMPTY, effects->GetSoundEmpty());
@@ -163,7 +162,7 @@ void AIWeaponMissile::DeclareVariables() {
     group->Add(new PQVariableBool(kDesReload, m_ReloadPending));
     group->Add(new PQVariableAbstractRef(kMissile));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -185,7 +184,7 @@ void AIWeaponMissile::WriteVariables() {
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_QuickSave, kAmmoMissile)) v->SetValue(m_Missiles);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kDesReload)) v->SetValue(m_ReloadPending);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kMissile)) v->SetKeepDeletedName(m_Missile.Get(), true);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 // ---- The stance and the shots ---------------------------------------------------------------------------

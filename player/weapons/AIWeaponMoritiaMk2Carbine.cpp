@@ -72,7 +72,7 @@ AIWeaponMoritiaMk2Carbine::AIWeaponMoritiaMk2Carbine() {
     if (CarbineData().instances == 0) Tuning() = CarbineTuning::Read();
     CarbineData().AddInstance(GetFirstPersonModel());
     m_Ammo = Tuning().maxNumber;
-    if (ResourceObjectSFXMoritiaMk2Carbine* effects = ResourceObjectSFXMoritiaMk2Carbine::GetCurrent()) {
+    if (ResourceObjectSFXMoritiaMk2Carbine* effects = ResourceObjectSFXMoritiaMk2Carbine::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
         SetSound(SOUND_RELOAD, effects->GetSoundReload());

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/PQVariableTemplate.h"
@@ -93,7 +93,7 @@ AIWeaponMoritiaMk2Grenade::AIWeaponMoritiaMk2Grenade() {
     AIMissileMoritiaMk2Grenade::AddClassUser();
     m_Bullets = Tuning().maxNumber;
     m_Grenades = Tuning().numGrenades;
-    if (ResourceObjectSFXMoritiaMk2Grenade* effects = ResourceObjectSFXMoritiaMk2Grenade::GetCurrent()) {
+    if (ResourceObjectSFXMoritiaMk2Grenade* effects = ResourceObjectSFXMoritiaMk2Grenade::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_TAILOFF_PRIMARY, effects->GetSoundTailoffPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/AIEntityGeometry.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/PQVariableTemplate.h"
@@ -47,7 +48,7 @@ Mk2ShotgunTuning& Tuning() {
     return tuning;
 }
 
-Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+using aigeometry::Row;
 
 }  // namespace
 
@@ -89,7 +90,7 @@ AIWeaponMoritiaMk2Shotgun::AIWeaponMoritiaMk2Shotgun() {
     if (Mk2ShotgunData().instances == 0) Tuning() = Mk2ShotgunTuning::Read();
     Mk2ShotgunData().AddInstance(GetFirstPersonModel());
     m_Ammo = Tuning().maxNumber;
-    if (ResourceObjectSFXMoritiaMk2Shotgun* effects = ResourceObjectSFXMoritiaMk2Shotgun::GetCurrent()) {
+    if (ResourceObjectSFXMoritiaMk2Shotgun* effects = ResourceObjectSFXMoritiaMk2Shotgun::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
         SetSound(SOUND_RELOAD, effects->GetSoundReload());

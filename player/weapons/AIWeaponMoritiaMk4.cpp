@@ -120,7 +120,7 @@ AIWeaponMoritiaMk4::AIWeaponMoritiaMk4() {
     AIMissileMoritiaMk4Grenade::AddClassUser();
     m_Bullets = Tuning().maxBullets;
     m_Grenades = Tuning().maxGrenades;
-    if (ResourceObjectSFXMoritiaMk4* effects = ResourceObjectSFXMoritiaMk4::GetCurrent()) {
+    if (ResourceObjectSFXMoritiaMk4* effects = ResourceObjectSFXMoritiaMk4::GetInstance()) {
         using E = ResourceObjectSFXMoritiaMk4;
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSound(E::SOUND_SHOT_PRIMARY));
         SetSound(SOUND_TAILOFF_PRIMARY, effects->GetSound(E::SOUND_TAILOFF_PRIMARY));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/Builder.h"
@@ -44,9 +45,7 @@ RocketLauncherTuning& Tuning() {
     return tuning;
 }
 
-Vec3 Row(const Matrix44& m, int r) {
-    return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
+using aigeometry::Row;
 
 int32_t Count(float value, int32_t most) {
     return std::isfinite(value) && value > 0.0f ? int32_t(std::min(value, float(most))) : 0;
@@ -118,7 +117,7 @@ AIWeaponRocket::AIWeaponRocket() {
     }
     RocketData().AddInstance(GetFirstPersonModel());
     m_Ammo = Tuning().maxRockets;
-    if (ResourceObjectSFXRocket* effects = ResourceObjectSFXRocket::GetCurrent()) {
+    if (ResourceObjectSFXRocket* effects = ResourceObjectSFXRocket::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
         SetSound(SOUND_EMPTY, effects->GetSoundEmpty());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
@@ -61,7 +62,7 @@ float CentredDraw() {
     return float(double(RandomR250()) * (1.0 / 4294967296.0)) - 0.5f;
 }
 
-Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+using aigeometry::Row;
 
 }  // namespace
 
@@ -110,7 +111,7 @@ AIWeaponShotgun::AIWeaponShotgun() {
     if (ShotgunData().instances == 0) Tuning() = ShotgunTuning::Read();
     ShotgunData().AddInstance(GetFirstPersonModel());
     m_Shells = Tuning().maxShells;
-    if (ResourceObjectSFXShotgun* effects = ResourceObjectSFXShotgun::GetCurrent()) {
+    if (ResourceObjectSFXShotgun* effects = ResourceObjectSFXShotgun::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
         SetSound(SOUND_EMPTY, effects->GetSoundEmpty());

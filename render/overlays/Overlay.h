@@ -196,7 +196,9 @@ public:
     void SetWidth(float width) { m_Width = width; }
     const Vec3& GetStart() const { return m_Start; }
     const Vec3& GetEnd() const { return m_End; }
+    const Vec3& GetDirection() const { return m_Direction; }
     uint32_t GetStartColour() const { return m_StartColour; }
+    uint32_t GetEndColour() const { return m_EndColour; }
     float GetWidth() const { return m_Width; }
 
 private:

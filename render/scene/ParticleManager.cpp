@@ -18,7 +18,7 @@
 #include "render/states/FixedRenderObjects.h"
 
 int32_t ParticleManager::s_InstanceCount = 0;
-int32_t ParticleManager::s_DepthRange = 100;
+int32_t ParticleManager::s_DepthRange = ParticleManager::kBucketCount;
 std::array<std::array<ParticleBucket, ParticleManager::kBucketCount>, kParticleListCount> ParticleManager::s_Buckets;
 std::vector<ParticleManager::Range> ParticleManager::s_Ranges;
 bool ParticleManager::s_Locked = false;
@@ -127,8 +127,12 @@ ParticleManager::~ParticleManager() {
         g_Shared.fogged.reset();
         g_Shared.directional.reset();
     }
-    // The buckets may hold this scene's particles; they must not outlive its systems.
-    for (RenParticleSystem* system : std::set<RenParticleSystem*>(m_Systems)) Remove(system);
+    // The buckets may hold this scene's particles; they must not outlive its systems. Each system
+    // still registered is told, so that it keeps no pointer to this manager.
+    for (RenParticleSystem* system : std::set<RenParticleSystem*>(m_Systems)) {
+        Remove(system);
+        system->OnParticleManagerGone(this);
+    }
     m_Systems.clear();
     m_Batches.clear();
 }
@@ -161,6 +165,13 @@ void ParticleManager::Remove(RenParticleSystem* system) {
         }
         s_Ranges.erase(s_Ranges.begin() + static_cast<ptrdiff_t>(i));
     }
+}
+
+void ParticleManager::ResetForTests() {
+    s_GlowPass = s_DistortionPass = false;
+    ParticleGlowPassWanted = ParticleDistortPassWanted = false;
+    s_DepthRange = kBucketCount;
+    s_Skipped = 0;
 }
 
 void ParticleManager::AppendBatch(ParticleBatch* batch) { m_Batches.emplace_back(batch); }
@@ -222,8 +233,15 @@ void ParticleManager::CollectIntoBuckets() {
     s_DepthRange = largest;
 }
 
+bool ParticleManager::IsPassWanted() {
+    if (s_GlowPass) return ParticleGlowPassWanted;
+    if (s_DistortionPass) return ParticleDistortPassWanted;
+    return true;
+}
+
 void ParticleManager::Prepare() {
-    CollectIntoBuckets();
+    // A glow or distortion pass the frame did not ask for collects and draws nothing.
+    if (IsPassWanted()) CollectIntoBuckets();
     m_ViewProjectionTranspose = FrameViewProjectionTransposed;
     const auto& t = m_ViewProjectionTranspose.m;
     m_BillboardAxes[0] = Vec4Normalize({t[0][0], t[0][1], t[0][2], 0.0f});
@@ -261,12 +279,14 @@ void ParticleManager::Render() {
     const Vec3 eye = camera ? camera->GetPosition() : Vec3{};
     SetConstant(*device, 8, eye.x, eye.y, eye.z, 1.0f);
     SetConstant(*device, 9, 0.0f, 0.0f, 0.0f, 1.0f);
+    // No light term until a type sets one: the vertex colour alone.
+    SetConstant(*device, 13, 0.0f, 0.0f, 0.0f, -1.0f);
 
     m_ListMode = 0;
     if (s_GlowPass) {
-        DrawList(4);
+        if (ParticleGlowPassWanted) DrawList(4);
     } else if (s_DistortionPass) {
-        DrawList(2);
+        if (ParticleDistortPassWanted) DrawList(2);
     } else {
         DrawList(0);
         DrawList(1);

@@ -91,7 +91,13 @@ public:
     // The world box's corners.
     virtual void GetWorldBox(float minimum[3], float maximum[3]) const = 0;
     // Appends each live particle to the bucket of its list (`lists` holds five); may add nothing.
-    virtual void CollectParticles(ParticleBucket* lists, int32_t zero) = 0;
+    // The pass is always 0.
+    virtual void CollectParticles(ParticleBucket* lists, int32_t pass) = 0;
+    // Appends the particles of the system's second pass (the distortion post-process asks with
+    // flag 1) to one list, with no bucket and no choice of list.
+    virtual void CollectSecondPassParticles(ParticleBucket& list, int32_t flag) = 0;
+    // The manager the system is registered with is being destroyed; it holds the system no more.
+    virtual void OnParticleManagerGone(ParticleManager* /*manager*/) {}
 
 protected:
     ~RenParticleSystem() = default;

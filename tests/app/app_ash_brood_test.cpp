@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ai/AISpawnGroup.h"
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "ai/bugs/AIBugBabyPlasma.h"
 #include "game/GameSession.h"
 #include "models/ModelAnimated.h"

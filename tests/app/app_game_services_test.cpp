@@ -47,12 +47,14 @@ const std::map<std::string, std::string> kNotHooks = {
     {"core/FileManager.h:SetDataSource", "a data source, not a hook"},
     {"core/TextObjectReader.h:SetScriptReaderHooks", "puts back a saved record"},
     {"core/Timer.h:SetCounterSource", "test seam"},
+    {"game/DebugCamera.h:SetSource", "the game view hands its camera the host the view was given"},
     {"game/SaveGameManager.h:SetLocalTimeSource", "test seam"},
     {"game/GameSession.h:SetStepObserver", "test seam (the trace of the steps)"},
     {"game/objects/GameTime.h:SetSessionClock", "the session's own clock"},
     {"game/objects/Processable.h:SetCallSorter", "the frame profile's sorter, set only while a profile runs"},
     {"game/objects/Processable.h:SetCurrent", "the current process lists, not a hook"},
     {"game/objects/GameTime.h:SetRealTimeSource", "test seam"},
+    {"particles/materials/MaterialManager.h:SetDecalPlacer", "test seam; the world's decals by default"},
     {"platform/gfx/Gfx.h:SetSystemFactory", "the graphics backend's choice"},
     {"platform/os/AtomicFile.h:SetRenameObserver", "test seam (a kill between the renames)"},
     {"platform/window/ScreenWindow.h:SetScreenEventSink", "the SDL input backend's own feed"},
@@ -63,9 +65,12 @@ const std::map<std::string, std::string> kNotHooks = {
     {"render/shaders/RenShaderPerLight.h:SetImp", "a shader's own implementation"},
     {"world/PQColCell.h:SetCurrentDecalSink", "set by the decal builder for one build"},
     {"world/WorldObjectLight.h:SetReportSink", "test seam; standard error by default"},
+    {"Multiplayer/PerfTimer.h:SetPerfCounterSource", "test seam; the steady clock by default"},
+    {"Multiplayer/MultiplayerGame.h:SetConnectionFactory",
+     "the client game's own link class, given by whoever makes the game"},
 };
 
-// The host interfaces the application implements in app/AppGameServices.cpp, with the
+// The host interfaces the application implements in app/hosts/, with the
 // operations whose default is the behaviour (not an empty answer) and those that wait.
 struct HostInterface {
     std::string header;
@@ -87,7 +92,7 @@ const std::vector<HostInterface> kHosts = {
      {"FindDocumentsFolder", "CheckSettingsFolders", "Sleep"},
      {}},
     {"game/GameView.h", "Host", "ViewHost", {}, {}},
-    {"game/RegisterManager.h",
+    {"ai/RegisterManager.h",
      "RegisterServices",
      "RegisterHost",
      {},
@@ -371,7 +376,9 @@ TEST(AppGameServicesTest, EveryHookSetterIsADeclaredHook) {
 }
 
 TEST(AppGameServicesTest, TheApplicationAnswersEveryOperationOfItsHosts) {
-    const std::string services = ReadFile(fs::path(kSource) / "app/AppGameServices.cpp");
+    std::string services;
+    for (const auto& entry : fs::directory_iterator(fs::path(kSource) / "app/hosts"))
+        if (entry.path().extension() == ".cpp") services += ReadFile(entry.path());
     for (const HostInterface& host : kHosts) {
         SCOPED_TRACE(host.interface);
         const std::string body = ClassBody(ReadFile(fs::path(kSource) / host.header), host.interface);

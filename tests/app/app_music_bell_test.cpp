@@ -19,7 +19,7 @@
 #include "audio/AudioPlayable.h"
 #include "audio/MusicManager.h"
 #include "game/GameSession.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "models/WorldObjectModel.h"
 #include "objectives/Objective.h"
 #include "objectives/ObjectiveManager.h"

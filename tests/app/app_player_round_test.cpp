@@ -26,7 +26,7 @@
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
 #include "particles/systems/ParticleSystemNuclearBlast.h"
 #include "platform/math/Math.h"
-#include "player/AIElectricFence.h"
+#include "player/weapons/AIElectricFence.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIHandGrenadeFirstPerson.h"
 #include "player/weapons/AIMissileHandGrenade.h"

@@ -15,7 +15,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/RandomR250.h"
 #include "game/GameSession.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeaponPsiOpsFake.h"
 #include "tests/app/AppHooksSupport.h"

@@ -17,7 +17,7 @@
 #include "ai/bugs/AIMissileTigerSpit.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "player/AIPlayer.h"
 #include "tests/app/AppHooksSupport.h"
 #include "world/DamageInfo.h"

@@ -17,7 +17,7 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/window/NativeWindow.h"
 #include "tests/ai/AITestEntity.h"

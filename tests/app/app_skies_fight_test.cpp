@@ -18,7 +18,7 @@
 #include "audio/AudioPlayable.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "player/AIPlayer.h"
 #include "tests/app/AppHooksSupport.h"

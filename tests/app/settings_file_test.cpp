@@ -13,7 +13,7 @@
 #include "app/SettingsFile.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
-#include "game/ScoreValues.h"
+#include "ai/ScoreValues.h"
 #include "platform/os/Os.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/StderrCapture.h"

@@ -169,11 +169,12 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     for (const char* line : {"Start-up: ", "Level Level_Cinderholt: global scripts in ",
                              "Level Level_Cinderholt: level scripts in ",
                              "Level Level_Cinderholt: loaded ", "Screenshot: ",
-                             // The global materials, with the hit effects' pool built at the start.
-                             "Level Level_Cinderholt: 3 materials, 100 particle systems for their hits",
+                             // The global materials (the grounds' three and the soldiers' two of
+                             // the marauder armour), with the hit effects' pool built at the start.
+                             "Level Level_Cinderholt: 5 materials, 100 particle systems for their hits",
                              // The level's scorch, in its zone from the start.
                              "Level Level_Cinderholt: 1 decals in its zones, ",
-                             "Level Level_Cinderholt: ", " frames in ", " frames per second",
+                             "Level Level_Cinderholt: ", " frames in ", " ms of work a frame (none drawn)",
                              "Shut-down: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     // The level's pictures are in memory as it starts: its texture resources at least hold the
@@ -273,8 +274,9 @@ TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStar
         std::vector<std::string> levels;
         for (LevelRecord* record : profile->GetScore()->GetLevelRecords())
             levels.push_back(record->GetLevelName());
-        // A record for each campaign level of the installation, the command ship first.
-        EXPECT_EQ(levels, (std::vector<std::string>{"Level_CommandShip", kSampleLevel}));
+        // A record for each campaign level of the installation, the command ship first, then one
+        // for its extra level.
+        EXPECT_EQ(levels, (std::vector<std::string>{"Level_CommandShip", kSampleLevel, "Level_Velloran"}));
     }
 
     // The save is the current profile's, of the sample level (number 1), a full one. The
@@ -1181,12 +1183,16 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
     EXPECT_NE(weapon.find("AmmoBullet: { \"" + std::to_string(150 - shots.size()) + "\" }"), std::string::npos)
         << weapon;
 
-    // The thrown grenade, heard in flight (past the throw's own sound, which starts with it),
-    // and its explosion five seconds on (its fuse is looked at every tenth of a second).
-    const std::vector<int16_t> flight = sound(weapons + "hand_grenade_flight.wav");
+    // The thrown grenade, heard in flight (past the throw's own sound, which starts with it) in
+    // one of the two whooshes its throw picks from, and its explosion five seconds on (its fuse
+    // is looked at every tenth of a second).
     const size_t past = MixFrame(0.3);
-    ASSERT_GT(flight.size(), past + kSpan);
-    const std::vector<size_t> thrown = SoundStarts(mix, flight, past, kSpan, tail[0], all);
+    std::vector<size_t> thrown;
+    for (const char* variant : {"hand_grenade_flight.wav", "hand_grenade_flight_whistle.wav"}) {
+        const std::vector<int16_t> flight = sound(weapons + variant);
+        ASSERT_GT(flight.size(), past + kSpan) << variant;
+        for (size_t start : SoundStarts(mix, flight, past, kSpan, tail[0], all)) thrown.push_back(start);
+    }
     const std::vector<size_t> blast = SoundStarts(mix, sound(weapons + "hand_grenade_explode.wav"), 0, kSpan, tail[0], all);
     ASSERT_EQ(thrown.size(), 1u) << ::testing::PrintToString(seconds(thrown));
     ASSERT_EQ(blast.size(), 1u) << ::testing::PrintToString(seconds(blast));
@@ -1393,4 +1399,156 @@ TEST_F(GameRunTest, OnEglTheMarauderStandsLandedOnItsField) {
     EXPECT_GE(double(onPlace), 0.2 * area);
     // Drawn down to within a unit of the ground: not hovering over it.
     EXPECT_GT(lowest, unitUpRow);
+}
+
+namespace {
+
+// The sample installation's global scripts, as one text.
+std::string GlobalScripts() {
+    std::string text;
+    for (const auto& entry :
+         fs::directory_iterator(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Scripts"))
+        if (entry.path().extension() == ".resources") text += ReadText(entry.path()) + "\n";
+    return text;
+}
+
+// The object's block of a script text; empty when the text has no object of that name.
+std::string ObjectBlock(const std::string& text, const std::string& name) {
+    const size_t at = text.find("__GUID: { \"" + name + "\" }");
+    return at == std::string::npos ? std::string()
+                                   : text.substr(at, text.find("\nclass_", at) - at);
+}
+
+// The text of a property of the object's block ("" when it has none).
+std::string PropertyText(const std::string& block, const std::string& property) {
+    const std::string key = "\t" + property + ": { \"";
+    const size_t at = block.find(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return block.substr(from, block.find('"', from) - from);
+}
+
+// The files below data/OV/ of the sound an effect resource names for a role, followed through
+// the scripts: the sound's own file, or each variant's of a randomised sound.
+std::vector<std::string> RoleFiles(const std::string& scripts, const std::string& resource,
+                                   const std::string& role) {
+    std::vector<std::string> files;
+    const std::string sound = PropertyText(ObjectBlock(scripts, resource), role);
+    const std::string block = ObjectBlock(scripts, sound);
+    std::vector<std::string> sounds;
+    const std::string list = "Sounds: { [";
+    if (const size_t at = block.find(list); at != std::string::npos) {
+        const std::string names = block.substr(at, block.find(']', at) - at);
+        for (size_t q = names.find('"'); q != std::string::npos;
+             q = names.find('"', names.find('"', q + 1) + 1))
+            sounds.push_back(names.substr(q + 1, names.find('"', q + 1) - q - 1));
+    } else if (!sound.empty()) {
+        sounds.push_back(sound);
+    }
+    for (const std::string& name : sounds) {
+        std::string file = PropertyText(ObjectBlock(scripts, name), "Filename");
+        for (size_t s = file.find("\\\\"); s != std::string::npos; s = file.find("\\\\", s))
+            file.replace(s, 2, "/");
+        if (file.rfind("OV/", 0) == 0) files.push_back(file.substr(3));
+    }
+    return files;
+}
+
+}  // namespace
+
+// The effect resources heard at their events in the program: the player's view once its own, it
+// jumps from standing (its take-off and landing, the player's resource), takes the carbine and
+// fires, takes the sighted rifle and fires (each weapon's shot and tail-off, from its own
+// resource), then holds the grenade key two seconds and lets go (the count-down it speaks in the
+// hand and the throw, the grenade's resource, the throw in either of its randomised variants).
+// Every sound looked for is the one the effect resource names, followed through the sample's
+// scripts.
+TEST_F(GameRunTest, EachEffectResourceIsHeardAtItsEntitysEvents) {
+    SampleDataCopy data("effectsheard");
+    data.SilenceAllButThePlayer();
+    // Keys: space 57, the carbine's weapon key 7 (type 5), the sighted rifle's 6 (type 4), G 34;
+    // the left mouse button fires. The last event (shift, 42) ends the run.
+    const std::string script = m_Home.Path() + "/input.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "13500 keyboard 57 press\n13600 keyboard 57 release\n"
+                             "15000 keyboard 7 press\n15050 keyboard 7 release\n"
+                             "17000 mouse 0 press\n17600 mouse 0 release\n"
+                             "19000 keyboard 6 press\n19050 keyboard 6 release\n"
+                             "21500 mouse 0 press\n22100 mouse 0 release\n"
+                             "23500 keyboard 34 press\n25500 keyboard 34 release\n"
+                             "33000 keyboard 42 press\n33050 keyboard 42 release\n";
+    const std::string capture = m_Home.Path() + "/run.wav";
+    std::string state;
+    ASSERT_FALSE(PlayAndSavePlayer(data.Path(), script, capture, state).empty());
+
+    using testsupport::MixSeconds;
+    using testsupport::SoundStarts;
+    const std::vector<int16_t> mix = testsupport::WavSamples(capture);
+    const size_t all = mix.size() / 2;
+    constexpr size_t kSpan = 441;
+    const std::string scripts = GlobalScripts();
+    const auto heard = [&](const std::string& resource, const std::string& role, size_t skip,
+                           size_t from) {
+        const std::vector<std::string> files = RoleFiles(scripts, resource, role);
+        EXPECT_FALSE(files.empty()) << resource << " names no sound for " << role;
+        std::vector<size_t> starts;
+        for (const std::string& file : files) {
+            const std::vector<int16_t> sound =
+                testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/" + file);
+            if (sound.size() < skip + kSpan) {
+                ADD_FAILURE() << file << " is too short";
+                continue;
+            }
+            for (size_t at : SoundStarts(mix, sound, skip, kSpan, from, all)) starts.push_back(at);
+        }
+        std::sort(starts.begin(), starts.end());
+        std::printf("[ heard    ] %s %s: %zu, first at %.3f s\n", resource.c_str(), role.c_str(),
+                    starts.size(), starts.empty() ? -1.0 : MixSeconds(starts[0]));
+        return starts;
+    };
+
+    // A tail-off starts as the last shot still sounds: it is known past the shot's length.
+    const auto length = [&](const std::string& resource, const std::string& role) {
+        const std::vector<std::string> files = RoleFiles(scripts, resource, role);
+        return files.empty() ? size_t(0)
+                             : testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) +
+                                                       "/data/OV/" + files[0])
+                                   .size();
+    };
+
+    const std::vector<size_t> takeoff =
+        heard("AIResourceObjectSFXPlayer", "PSFXT_JUMPTAKEOFF", 0, 0);
+    ASSERT_EQ(takeoff.size(), 1u);
+    const std::vector<size_t> landing =
+        heard("AIResourceObjectSFXPlayer", "PSFXT_JUMPLAND", 0, takeoff[0]);
+    ASSERT_GE(landing.size(), 1u);
+
+    const std::vector<size_t> carbine =
+        heard("AIResourceObjectSFXMoritiaMk2Carbine", "SoundShotPrimary", 0, landing[0]);
+    ASSERT_GE(carbine.size(), 2u);
+    const std::vector<size_t> carbineTail =
+        heard("AIResourceObjectSFXMoritiaMk2Carbine", "SoundTailoffPrimary",
+              length("AIResourceObjectSFXMoritiaMk2Carbine", "SoundShotPrimary"), carbine[0]);
+    ASSERT_EQ(carbineTail.size(), 1u);
+    EXPECT_GT(carbineTail[0], carbine.back());
+
+    const std::vector<size_t> rifle =
+        heard("AIResourceObjectSFXMoritiaMk2Zoom", "SoundShotPrimary", 0, carbineTail[0]);
+    ASSERT_GE(rifle.size(), 2u);
+    const std::vector<size_t> rifleTail =
+        heard("AIResourceObjectSFXMoritiaMk2Zoom", "SoundTailoffPrimary",
+              length("AIResourceObjectSFXMoritiaMk2Zoom", "SoundShotPrimary"), rifle[0]);
+    ASSERT_EQ(rifleTail.size(), 1u);
+    EXPECT_GT(rifleTail[0], rifle.back());
+
+    const std::vector<size_t> countdown =
+        heard("AIResourceObjectSFXHandGrenade", "SoundInHand", 0, rifleTail[0]);
+    ASSERT_EQ(countdown.size(), 1u);
+    // Past the throw's own first moments, which other sounds of the throw share.
+    const std::vector<size_t> thrown = heard("AIResourceObjectSFXHandGrenade", "SoundThrown",
+                                             testsupport::MixFrame(0.3), countdown[0]);
+    ASSERT_EQ(thrown.size(), 1u);
+    // The key let go two seconds after it went down, the count-down begun as the grenade came up.
+    EXPECT_GT(MixSeconds(thrown[0] - countdown[0]), 1.0);
+    EXPECT_LT(MixSeconds(thrown[0] - countdown[0]), 2.5);
 }

@@ -9,7 +9,7 @@
 #include "audio/ResourceSpeechBank.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "game/objects/Event.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "app/GameController.h"
 #include "app/input/DirectInput.h"
+#include "tests/game/DebugCameraSupport.h"
 #include "game/GameSessionHost.h"
 #include "game/GameView.h"
 #include "platform/input/HeadlessInput.h"
@@ -28,11 +30,15 @@ struct FakeHost : GameView::Host {
     bool IsConsoleOpen() const override { return consoleOpen; }
     bool IsTiledScreenshotActive() const override { return tiled; }
     void ShowFirstPlayerModel() override { ++shown; }
-    FlyCameraInput ReadFlyCameraInput() override { return input; }
+    const DIDevice* GetMouse() const override { return nullptr; }
+    const DIDevice* GetKeyboard() const override { return &keyboard; }
+    const GameActionSource* GetFirstController() const override { return &controller; }
+    int32_t GetFirstProfileInvertMouse() const override { return 0; }
     float GetClockStep() const override { return step; }
     bool consoleOpen = false, tiled = false;
     int shown = 0;
-    FlyCameraInput input;
+    ScriptedKeyboard keyboard;
+    ScriptedController controller;
     float step = 0.1f;
 };
 
@@ -71,7 +77,7 @@ TEST_F(GameViewTest, IsTheGamesTopLevelWindow) {
     EXPECT_EQ(view->GetParent(), nullptr);
     EXPECT_TRUE(view->IsViewEnabled());
     EXPECT_EQ(view->GetFreeCameraMode(), 0);
-    // The fly camera's first aim, along +z from the origin, is the identity.
+    // The debug camera's first aim, along +z from the origin, is the identity.
     ExpectNear(view->GetCamera().view, MatrixIdentity());
 }
 
@@ -189,59 +195,16 @@ TEST_F(GameViewTest, FreeCameraFliesOnlyWhileTheConsoleIsClosed) {
     EXPECT_EQ(host.shown, 0);
 
     host.consoleOpen = false;
-    host.input.forward = true;
+    host.controller.actions.insert(ACTION_MOVEFORWARD);
     view->UpdateCamera();
-    // Flown 0.8 along +z (8 units a second for 0.1 s), not following.
-    ExpectNear(view->GetCamera().view, MatrixTranslation(0, 0, -0.8f));
+    // Flown 0.1 along +z (1 unit a second for 0.1 s), not following.
+    ExpectNear(view->GetCamera().view, MatrixTranslation(0, 0, -0.1f));
     EXPECT_EQ(host.shown, 1);
 
     view->ToggleFreeCamera();
     EXPECT_EQ(view->GetFreeCameraMode(), 0);
     view->UpdateCamera();
     ExpectNear(view->GetCamera().view, MatrixTranslation(-3, -4, -5));
-}
-
-// ---- The fly camera -----------------------------------------------------------------------------
-
-TEST(FlyCameraTest, SpeedKeysTurnsAndSteps) {
-    const struct {
-        FlyCameraInput input;
-        float step;
-        Vec3 position;  // after one update from the origin, looking along +z
-        float speed;
-    } cases[] = {
-        {{}, 0.1f, {0, 0, 0}, 8.0f},
-        {{.forward = true}, 0.1f, {0, 0, 0.8f}, 8.0f},
-        {{.forward = true, .speedKey = 1}, 0.1f, {0, 0, 0.1f}, 1.0f},
-        {{.right = true, .speedKey = 9}, 0.1f, {25.6f, 0, 0}, 256.0f},
-        {{.up = true, .down = true}, 0.1f, {0, 0, 0}, 8.0f},
-        {{.back = true}, 5.0f, {0, 0, -0.8f}, 8.0f},  // a stall moves no further than 0.1 s
-        {{.forward = true}, std::numeric_limits<float>::quiet_NaN(), {0, 0, 0}, 8.0f},
-        {{.forward = true, .speedKey = 12}, 0.1f, {0, 0, 0.8f}, 8.0f},
-    };
-    for (const auto& c : cases) {
-        FlyCamera camera;
-        Matrix44 view;
-        camera.Aim({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, view);
-        camera.Update(c.input, c.step, view);
-        SCOPED_TRACE(c.speed);
-        ExpectNear(camera.GetPosition(), c.position);
-        EXPECT_FLOAT_EQ(camera.GetSpeed(), c.speed);
-        ExpectNear(Vec3TransformCoord(camera.GetPosition(), view), Vec3{0, 0, 0});
-    }
-    // The mouse turns it: right turns right; pitch stops short of straight up.
-    FlyCamera camera;
-    Matrix44 view;
-    camera.Aim({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, view);
-    camera.Update({.mouseX = 1000.0f * kPi / 2.0f / 2.5f, .mouseY = -100000.0f}, 0.1f, view);
-    EXPECT_NEAR(camera.GetYaw(), kPi / 2.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(camera.GetPitch(), FlyCamera::kPitchLimit);
-    camera.Update({.mouseX = std::numeric_limits<float>::infinity()}, 0.1f, view);
-    EXPECT_NEAR(camera.GetYaw(), kPi / 2.0f, 1e-4f);
-    // Aiming straight down a line gives that heading.
-    camera.Aim({1, 2, 3}, {1, 2, 2}, {0, 1, 0}, view);
-    EXPECT_NEAR(std::fabs(camera.GetYaw()), kPi, 1e-5f);
-    ExpectNear(camera.GetForward(), Vec3{0, 0, -1});
 }
 
 // ---- Through the application ----------------------------------------------------------------------
@@ -283,17 +246,25 @@ TEST(GameViewWiring, TheApplicationsViewFollowsTheViewportOwnerAndFliesOnItsKeyb
     const AppWindowHandle window = app.GetServices().GetViewWindow(view);
     ASSERT_NE(app.GetKeyboard(window), nullptr);
     ASSERT_NE(app.GetMouse(window), nullptr);
+    auto* controller = new GameController(app.GetMouse(), app.GetKeyboard());
+    ControllerManager::Instance().Register(controller);
     plat::headless_input::Reset();
     plat::headless_input::SetManualClock(1000);
-    ASSERT_TRUE(plat::headless_input::LoadScriptText("0 keyboard 17 press\n"));
+    // Keypad Enter: the camera starts orbiting where it is, its eye two units out along x and z.
+    ASSERT_TRUE(plat::headless_input::LoadScriptText("0 keyboard 156 press\n"));
     plat::headless_input::AdvanceClock(10);
     app.GetKeyboard()->Update();
     session->GetClock().SetPaused(false);
     session->GetClock().Advance();
     view->ToggleFreeCamera();
     EXPECT_TRUE(GameSession::GetHost().IsFreeCameraMode());
+    // The camera reads the application's keyboard and controller 0.
+    EXPECT_EQ(view->GetHost()->GetKeyboard(), app.GetKeyboard());
+    EXPECT_EQ(view->GetHost()->GetFirstController(), controller);
     view->UpdateCamera();
-    EXPECT_GT(view->GetFlyCamera().GetPosition().z, 0.0f);
+    EXPECT_TRUE(view->GetDebugCamera().IsOrbiting());
+    EXPECT_GT(view->GetDebugCamera().GetPosition().z, 0.0f);
     ExpectNear(RenCamera::Current()->GetView(), view->GetCamera().view);
+    ControllerManager::DestroyInstance();
     app.GetServices().ReleaseInputSystem();
 }

@@ -10,7 +10,7 @@
 #include "core/PQVariableList.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
-#include "game/ScoreValues.h"
+#include "ai/ScoreValues.h"
 #include "profile_support.h"
 
 namespace {

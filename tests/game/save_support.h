@@ -18,7 +18,7 @@
 #include "game/GameInfo.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "game/SaveGameManager.h"
 #include "resources/ResourceManager.h"
 #include "session_support.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/PQVariable.h"
-#include "game/RegisterManager.h"
-#include "game/ScoreValues.h"
+#include "ai/RegisterManager.h"
+#include "ai/ScoreValues.h"
 
 namespace {
 

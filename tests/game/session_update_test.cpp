@@ -7,7 +7,7 @@
 #include "audio/TweakerManager.h"
 #include "audio/Tweakers.h"
 #include "render/screen/OverlayText.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "objectives/Objective.h"
 #include "platform/math/Math.h"
 #include "session_support.h"

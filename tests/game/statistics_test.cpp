@@ -9,8 +9,8 @@
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
 #include "game/RagDollList.h"
-#include "game/RegisterManager.h"
-#include "game/ScoreValues.h"
+#include "ai/RegisterManager.h"
+#include "ai/ScoreValues.h"
 #include "profile_support.h"
 #include "world/RagDoll.h"
 

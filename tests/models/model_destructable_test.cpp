@@ -12,6 +12,8 @@
 #include "audio/AudioPlayableManager.h"
 #include "audio/ResourceDestructableObject.h"
 #include "core/RandomR250.h"
+#include "game/objects/EventDeleteAbstract.h"
+#include "game/objects/EventQueue.h"
 #include "game/objects/GameTime.h"
 #include "models/ModelDestructable.h"
 #include "models/ModelDetailDynamicLists.h"
@@ -33,11 +35,16 @@ using namespace models_test;
 struct Asked {
     std::vector<std::pair<Vec3, float>> explosions;
     std::vector<ModelDetailDynamic*> bundles;
-    std::vector<std::pair<Abstract*, double>> deletions;
     int destroyed = 0;
 };
 Asked g_Asked;
 ResourceObjectModel* g_BundleModel = nullptr;
+
+// The deletion a destroyed object queued, if any (nothing else is queued here).
+const EventDeleteAbstract* QueuedDeletion() {
+    EventQueue* queue = EventQueue::FindInstance();
+    return queue ? dynamic_cast<const EventDeleteAbstract*>(queue->GetFirst()) : nullptr;
+}
 
 // The colliders' host: one object is the player.
 struct PlayerHost : ColliderHost {
@@ -76,7 +83,6 @@ protected:
             g_Asked.bundles.push_back(bundle);
             return bundle;
         };
-        hooks.deleteAtTime = [](Abstract* object, double time) { g_Asked.deletions.push_back({object, time}); };
         hooks.countDestroyedObject = [](Abstract*) { ++g_Asked.destroyed; };
         SetModelHooks(hooks);
         m_ColliderHost = GetColliderHost();
@@ -100,6 +106,7 @@ protected:
     void TearDown() override {
         for (ModelDetailDynamic* bundle : g_Asked.bundles) delete bundle;
         g_Asked = Asked();
+        EventQueue::DestroyInstance();
         GameTime::SetSessionClock(nullptr);
         SetColliderHost(m_ColliderHost);
         SetModelHooks(m_Hooks);
@@ -197,7 +204,7 @@ TEST_F(ModelDestructableTest, TheHitToZeroDestroysOnce) {
     EXPECT_EQ(crate->GetRenderInstance()->GetModel(), m_Dead);
     EXPECT_TRUE(crate->GetRenderInstance()->IsVisible());
     EXPECT_EQ(crate->GetCollisionInfo().GetFlags(), uint32_t(COLTYPE_BULLET));
-    EXPECT_TRUE(g_Asked.deletions.empty());
+    EXPECT_EQ(QueuedDeletion(), nullptr);
     EXPECT_FALSE(crate->IsActive());
     // The explosion at the hit, of the blast's radius.
     ASSERT_EQ(g_Asked.explosions.size(), 1u);
@@ -245,9 +252,11 @@ TEST_F(ModelDestructableTest, WithoutADeadModelTheObjectGoesAtTheNextQueueRun) {
     ModelDestructable* crate = Crate("Res_Bare");
     DamageInfo hit = Hit(DAMAGETYPE_PUNCH, 1, 3);
     crate->ApplyDamage(hit);
-    ASSERT_EQ(g_Asked.deletions.size(), 1u);
-    EXPECT_EQ(g_Asked.deletions[0].first, crate);
-    EXPECT_EQ(g_Asked.deletions[0].second, 0.0);
+    ASSERT_EQ(EventQueue::Instance().GetCount(), 1u);
+    const EventDeleteAbstract* deletion = QueuedDeletion();
+    ASSERT_NE(deletion, nullptr);
+    EXPECT_EQ(deletion->GetObject(), crate);
+    EXPECT_EQ(deletion->GetFireTime(), 0.0);
     // No pieces model, no sound: nothing more.
     EXPECT_TRUE(AudioPlayableManager::Instance().GetPlayLog().empty());
     delete crate;

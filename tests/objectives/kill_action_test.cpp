@@ -247,7 +247,7 @@ TEST_F(KillActionTest, AKeepAliveTallyFailsAtItsNumberOrCompletesInTime) {
 
 TEST_F(KillActionTest, DestroyedObjectsCountFromTheTriggerOrFromTheLevelsStart) {
     PlacePlayer(nullptr);
-    m_Destroyed = 4;
+    RegisterManager::Instance()->SetNumDestroyedObjects(4);
     Load(Object("ObjectiveActionKillTallyDestructableObjects", "Crates_Since", "\tNumRequired: { \"2\" }\n") +
          Object("ObjectiveActionKillTallyDestructableObjects", "Crates_All",
                 "\tNumRequired: { \"5\" }\n\tCountFromTrigger: { \"0\" }\n"));
@@ -257,10 +257,10 @@ TEST_F(KillActionTest, DestroyedObjectsCountFromTheTriggerOrFromTheLevelsStart) 
     all->Trigger();
     EXPECT_EQ(since->m_NumBeforeTriggered, 4u);
     EXPECT_EQ(all->m_NumBeforeTriggered, 0u);
-    m_Destroyed = 5;
+    RegisterManager::Instance()->SetNumDestroyedObjects(5);
     EXPECT_TRUE(StepOnce(*since));
     EXPECT_FALSE(StepOnce(*all));
-    m_Destroyed = 6;
+    RegisterManager::Instance()->SetNumDestroyedObjects(6);
     EXPECT_FALSE(StepOnce(*since));
     EXPECT_TRUE(since->IsComplete());
 

@@ -8,6 +8,7 @@
 
 #include "ai/AIGroup.h"
 #include "ai/CombatEntity.h"
+#include "ai/RegisterManager.h"
 #include "objective_support.h"
 #include "objectives/ObjectiveHooks.h"
 #include "platform/math/Math.h"
@@ -74,8 +75,8 @@ protected:
         m_Player = player;
         ObjectiveHooks hooks;
         hooks.firstPlayerEntity = [this] { return m_Player; };
-        hooks.numDestroyedObjects = [this] { return m_Destroyed; };
         SetObjectiveHooks(hooks);
+        RegisterManager::Instance()->SetNumDestroyedObjects(0);
     }
     // An entity of a one-unit box standing at the point.
     template <class T = AITestEntity>
@@ -119,7 +120,6 @@ protected:
     }
 
     WorldObject* m_Player = nullptr;
-    uint32_t m_Destroyed = 0;
 };
 
 }  // namespace objective_test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/RegisterManager.h"
 #include "objective_support.h"
 #include "objectives/ObjectiveHooks.h"
 #include "objectives/SubObjective.h"
@@ -164,20 +165,28 @@ TEST_F(ObjectivePhaseTest, NumbersContinueAcrossLevels) {
 }
 
 // A total failure's end: its actions first; while the interface is active it waits; then by the
-// game mode the campaign's or the other modes' success flag is cleared, the mission marked failed
-// and the mission-end screen (29) or the level-attack score screen (5) asked for. It never ends.
+// game mode the register's campaign or other modes' success flag is cleared, the mission marked
+// failed and the mission-end screen (29) or the level-attack score screen (5) asked for. It never
+// ends.
 TEST_F(ObjectivePhaseTest, ATotalFailureMarksTheMissionFailedAndAsksForTheScreenOfTheMode) {
     struct Case {
         int mode;
         bool uiActive;
-        std::vector<std::string> expectedCalls;
+        std::string expectedFlags;
         int expectedScreen;  // the interface's screen afterwards; 0: none
     };
+    // The register's end-of-level flags as the case leaves them.
+    static constexpr const char* kUntouched = "campaign won 1, mode won 1, failed 0";
+    auto flags = [] {
+        const RegisterManager& results = *RegisterManager::Instance();
+        return "campaign won " + std::to_string(results.GetCampaignWon()) + ", mode won " +
+               std::to_string(results.GetModeWon()) + ", failed " + std::to_string(results.GetFailed());
+    };
     const Case cases[] = {
-        {0, false, {"campaign won 0", "failed 1"}, 29},
-        {2, false, {"mode won 0", "failed 1"}, 5},
-        {1, false, {}, 0},
-        {0, true, {}, UIManager::kPauseScreen},
+        {0, false, "campaign won 0, mode won 1, failed 1", 29},
+        {2, false, "campaign won 1, mode won 0, failed 1", 5},
+        {1, false, kUntouched, 0},
+        {0, true, kUntouched, UIManager::kPauseScreen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.uiActive ? " with the interface active" : ""));
@@ -185,12 +194,11 @@ TEST_F(ObjectivePhaseTest, ATotalFailureMarksTheMissionFailedAndAsksForTheScreen
         m_Objects.clear();
         ObjectiveManager::DestroyInstance();
         UIManager::DestroyInstance();
-        std::vector<std::string> calls;
+        RegisterManager::Instance()->SetCampaignWon(true);
+        RegisterManager::Instance()->SetModeWon(true);
+        RegisterManager::Instance()->SetFailed(false);
         ObjectiveHooks hooks;
         hooks.gameMode = [&] { return c.mode; };
-        hooks.setCampaignWon = [&](bool won) { calls.push_back("campaign won " + std::to_string(won)); };
-        hooks.setModeWon = [&](bool won) { calls.push_back("mode won " + std::to_string(won)); };
-        hooks.setFailed = [&](bool failed) { calls.push_back("failed " + std::to_string(failed)); };
         SetObjectiveHooks(hooks);
         UIManager& ui = UIManager::Instance();
         for (int id : {UIManager::kPauseScreen, UIManager::kLevelAttackScoreScreen, UIManager::kMissionEndScreen})
@@ -213,16 +221,16 @@ TEST_F(ObjectivePhaseTest, ATotalFailureMarksTheMissionFailedAndAsksForTheScreen
         objective->SetState(Objective::StateForEndState(OBJECTIVESTATE_TOTALFAILURE));
         frame();  // the action's last step
         frame();  // the list's end is noticed
-        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(flags(), kUntouched);
         frame();
-        EXPECT_EQ(calls, c.expectedCalls);
+        EXPECT_EQ(flags(), c.expectedFlags);
         EXPECT_EQ(ui.GetCurrentScreenId(), c.expectedScreen);
         EXPECT_EQ(ui.IsVisible(), c.uiActive || c.expectedScreen != 0);
         for (int step = 0; step < 5; ++step) frame();
         EXPECT_EQ(ObjectiveManager::Instance().GetCurrentObjective(), objective);
         EXPECT_EQ(StateId(objective), OBJECTIVESTATE_TOTALFAILURE);
         // Asked for once: the interface is active from then on.
-        EXPECT_EQ(calls, c.expectedCalls);
+        EXPECT_EQ(flags(), c.expectedFlags);
     }
 }
 

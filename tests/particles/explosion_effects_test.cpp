@@ -189,27 +189,6 @@ TEST_F(ExplosionEffectsTest, PuffsDieAfterTheirLifeAndAReleasedTrailDeletesItsel
 
 // ---- The effect resources ------------------------------------------------------------------------
 
-TEST_F(ExplosionEffectsTest, EachGrenadeEffectResourceIsTheLastOneMadeWithItsSounds) {
-    auto check = [](auto* made, auto current, const std::vector<const char*>& sounds) {
-        EXPECT_EQ(current(), made);
-        EXPECT_EQ(made->GetPackageName(), "global_aiweapons");
-        made->DeclareVariables();
-        ASSERT_EQ(made->GetSoundCount(), int(sounds.size()));
-        for (size_t i = 0; i < sounds.size(); ++i) {
-            EXPECT_STREQ(made->GetSoundName(int(i)), sounds[i]);
-            EXPECT_NE(made->GetVariableSet()->template FindAs<PQVariableAbstractRef>(sounds[i]), nullptr);
-        }
-        delete made;
-        EXPECT_EQ(current(), nullptr);
-    };
-    check(new ResourceObjectSFXMoritiaMk2Grenade, &ResourceObjectSFXMoritiaMk2Grenade::GetCurrent,
-          {"SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload"});
-    check(new ResourceObjectSFXMoritiaMk4, &ResourceObjectSFXMoritiaMk4::GetCurrent,
-          {"SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload", "SoundVent",
-           "SoundVentShort", "SoundGrenadeExplode"});
-    check(new ResourceObjectSFXHandGrenade, &ResourceObjectSFXHandGrenade::GetCurrent, {"SoundInHand", "SoundThrown"});
-}
-
 TEST_F(ExplosionEffectsTest, TheMouthFollowsTheSpokenCountdown) {
     ResourceObjectSFXHandGrenade effects;
     effects.DeclareVariables();
@@ -243,7 +222,7 @@ TEST_F(ExplosionEffectsTest, TheMouthFollowsTheSpokenCountdown) {
         {4.1f, 0.2f},   // inside "EM"
         {20.0f, 0.0f},  // after the last word
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(effects.GetMouthLevel(c.time), c.level) << c.time;
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(effects.GetMouthOffset(c.time), c.level) << c.time;
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 namespace {
 
 TEST(ParticleClassesTest, EachParticleGoesToTheListOfItsTargetAndBlend) {
-    ParticleType blended, additive;
-    additive.m_DestBlend = 2;  // ONE
+    ParticleTypeSimpleTexture blended, additive;
+    blended.m_DestBlend = BLEND_INVSRCALPHA;
+    additive.m_DestBlend = BLEND_ONE;
     struct Case {
         eParticleRenderTargets target;
         const ParticleType* type;
@@ -41,7 +42,7 @@ TEST(ParticleClassesTest, EachParticleGoesToTheListOfItsTargetAndBlend) {
 }
 
 TEST(ParticleClassesTest, ARunWritesQuadsAndOpensABatchPerTypeChange) {
-    ParticleType smoke, fire;
+    ParticleTypeSimpleTexture smoke, fire;
     std::vector<Particle> particles(4);
     const ParticleType* kinds[4] = {&smoke, &smoke, &fire, &smoke};
     for (size_t i = 0; i < 4; ++i) {

@@ -83,16 +83,6 @@ TEST_F(PlayerEffectsTest, HitColoursPackByRoundingAndClampEachChannel) {
     EXPECT_EQ(effects.GetGreenHitColour(), 0xB31AE64Du);
 }
 
-TEST_F(PlayerEffectsTest, TheFirstInstanceStaysCurrentUntilItGoes) {
-    auto* first = new ResourceObjectSFXPlayer;
-    auto* second = new ResourceObjectSFXPlayer;
-    EXPECT_EQ(ResourceObjectSFXPlayer::GetInstance(), first);
-    delete second;
-    EXPECT_EQ(ResourceObjectSFXPlayer::GetInstance(), first);
-    delete first;
-    EXPECT_EQ(ResourceObjectSFXPlayer::GetInstance(), nullptr);
-}
-
 TEST_F(PlayerEffectsTest, TheSampleInstallationsPlayerEffectsNameEverySoundAndTint) {
     const std::string data = std::string(ENGINE_SOURCE_DIR) + "/data/";
     ASSERT_TRUE(LoadScriptFile(data + "OV/Globals/Scripts/Global_SFXPlayer.resources"));

@@ -100,14 +100,14 @@ TEST_F(Simple3DTest, AScreenAlignedQuadCoversTheViewBeforeTheEyeAndTurnsEachFram
     ParticleSystemSimple3D* system = System(Look(true, 10.0f, 0.5f));
     StartScreenQuad(*system, 0);
     system->Simulate(0.0, 0.1f);
-    const auto& first = Drawn(*system).m_Corners;
+    const auto& first = Drawn(*system).Corners();
     ExpectNear(InView(first[0]), {kHalf, kHalf, 1.0f}, "corner 0");
     ExpectNear(InView(first[3]), {-kHalf, -kHalf, 1.0f}, "corner 3");
     ExpectNear(first[0], m_Eye + m_Forward + (m_Right + m_Up) * kHalf, "in the world");
     EXPECT_FLOAT_EQ(system->GetAngle(), 0.5f);
-    const Vec3 before = InView(Drawn(*system).m_Corners[0]);
+    const Vec3 before = InView(Drawn(*system).Corners()[0]);
     system->Simulate(0.1, 0.1f);
-    const Vec3 after = InView(Drawn(*system).m_Corners[0]);
+    const Vec3 after = InView(Drawn(*system).Corners()[0]);
     EXPECT_NEAR(after.z, 1.0f, 1e-4f);
     EXPECT_NEAR(std::hypot(after.x, after.y), std::hypot(before.x, before.y), 1e-4f);
     const float turned = std::acos(std::clamp((before.x * after.x + before.y * after.y) /
@@ -125,19 +125,19 @@ TEST_F(Simple3DTest, AQuadFollowsItsSlotsFrameAndAWorldSpaceQuadOnlyDrifts) {
     flash->SetAttachmentSlot(0, ParticleSystemSimple3D::GetCameraMatrix());
     StartScreenQuad(*flash, 0);
     flash->Simulate(0.0, 0.1f);
-    ExpectNear(InView(Drawn(*flash).m_Corners[1]), {-kHalf, kHalf, 1.0f}, "before the eye");
+    ExpectNear(InView(Drawn(*flash).Corners()[1]), {-kHalf, kHalf, 1.0f}, "before the eye");
     Look({10, 1.5f, 4}, -1.0f);
     flash->Simulate(0.1, 0.1f);
-    ExpectNear(InView(Drawn(*flash).m_Corners[1]), {-kHalf, kHalf, 1.0f}, "after the camera turned and moved");
+    ExpectNear(InView(Drawn(*flash).Corners()[1]), {-kHalf, kHalf, 1.0f}, "after the camera turned and moved");
 
     for (bool aligned : {false, true}) {
         ParticleSystemSimple3D* beam = System(Look(aligned, 10.0f));
         beam->m_Velocity = {2, 0, 0};
         beam->Start({1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, -1, 0.0f);
         beam->Simulate(0.0, 0.5f);
-        ExpectNear(Drawn(*beam).m_Corners[0], {1, 0, 0}, "first shown where started");
+        ExpectNear(Drawn(*beam).Corners()[0], {1, 0, 0}, "first shown where started");
         beam->Simulate(0.5, 0.5f);
-        ExpectNear(Drawn(*beam).m_Corners[0], {2, 0, 0}, "then drifted");
+        ExpectNear(Drawn(*beam).Corners()[0], {2, 0, 0}, "then drifted");
     }
 }
 
@@ -197,11 +197,11 @@ TEST_F(Simple3DTest, AnOwnersDeathLeavesTheQuadsAtTheirStoredCorners) {
     system->SetAttachmentSlot(0, ParticleSystemSimple3D::GetCameraMatrix());
     StartScreenQuad(*system, 0);
     system->Simulate(0.0, 0.1f);
-    ExpectNear(Drawn(*system).m_Corners[0], {5 + kHalf, kHalf, 1.0f}, "attached");
+    ExpectNear(Drawn(*system).Corners()[0], {5 + kHalf, kHalf, 1.0f}, "attached");
     delete owner;
     system->Simulate(0.1, 0.1f);
     EXPECT_FALSE(system->IsAttached());
-    ExpectNear(Drawn(*system).m_Corners[0], {kHalf, kHalf, 1.0f}, "stored");
+    ExpectNear(Drawn(*system).Corners()[0], {kHalf, kHalf, 1.0f}, "stored");
 }
 
 // A weapon lends its own matrix to its muzzle's star: any object can be the owner, and its

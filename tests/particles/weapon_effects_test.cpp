@@ -87,50 +87,6 @@ TEST_F(WeaponEffectsTest, ATracerIsFiredAtMostAtItsResourcesRate) {
     delete resource;
 }
 
-TEST_F(WeaponEffectsTest, TheCarbinesEffectResourceIsTheLastOneMade) {
-    EXPECT_EQ(ResourceObjectSFXMoritiaMk2Carbine::GetCurrent(), nullptr);
-    auto* first = new ResourceObjectSFXMoritiaMk2Carbine;
-    auto* second = new ResourceObjectSFXMoritiaMk2Carbine;
-    EXPECT_EQ(ResourceObjectSFXMoritiaMk2Carbine::GetCurrent(), second);
-    EXPECT_EQ(second->GetPackageName(), "global_aiweapons");
-    second->DeclareVariables();
-    for (int i = 0; i < ResourceObjectSFXMoritiaMk2Carbine::SOUND_COUNT; ++i)
-        EXPECT_NE(second->GetVariableSet()->FindAs<PQVariableAbstractRef>(ResourceObjectSFXMoritiaMk2Carbine::GetSoundName(i)),
-                  nullptr)
-            << i;
-    EXPECT_EQ(second->GetSoundReload(), nullptr);
-    delete second;
-    EXPECT_EQ(ResourceObjectSFXMoritiaMk2Carbine::GetCurrent(), nullptr);
-    delete first;
-}
-
-// Each effect resource: the last one made is current, its sounds are properties of their names in
-// order, and its destruction leaves none current.
-template <class Resource>
-void ExpectCurrentWithSounds(const std::vector<const char*>& names) {
-    EXPECT_EQ(Resource::GetCurrent(), nullptr);
-    auto* made = new Resource;
-    EXPECT_EQ(Resource::GetCurrent(), made);
-    EXPECT_EQ(made->GetPackageName(), "global_aiweapons");
-    made->DeclareVariables();
-    ASSERT_EQ(int(names.size()), int(Resource::SOUND_COUNT));
-    for (int i = 0; i < Resource::SOUND_COUNT; ++i) {
-        EXPECT_STREQ(Resource::GetSoundName(i), names[size_t(i)]);
-        EXPECT_NE(made->GetVariableSet()->template FindAs<PQVariableAbstractRef>(names[size_t(i)]), nullptr) << i;
-    }
-    delete made;
-    EXPECT_EQ(Resource::GetCurrent(), nullptr);
-}
-
-TEST_F(WeaponEffectsTest, TheShotgunsAndTheSightRiflesEffectResourcesHoldTheirSoundsInOrder) {
-    ExpectCurrentWithSounds<ResourceObjectSFXMoritiaMk2Shotgun>(
-        {"SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload"});
-    ExpectCurrentWithSounds<ResourceObjectSFXMoritiaMk2Zoom>({"SoundShotPrimary", "SoundTailoffPrimary",
-                                                              "SoundShotSecondary", "SoundTailoffSecondary", "SoundEmpty",
-                                                              "SoundReload", "SoundZoomIn", "SoundZoomOut"});
-    ExpectCurrentWithSounds<ResourceObjectSFXShotgun>({"SoundShotPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload"});
-}
-
 TEST_F(WeaponEffectsTest, TheShotgunFlashFollowsItsAttachmentAndKeepsTheVariantGiven) {
     SeedRandomR250();
     ParticleSystemShotgunMuzzleFlash flash;

@@ -16,7 +16,7 @@
 #include "models/ResourceObjectAnimation.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/effects/ResourceObjectSFXElectricFence.h"
-#include "player/AIElectricFence.h"
+#include "player/weapons/AIElectricFence.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/models/ModelsSupport.h"
 #include "world/CollisionInfo.h"

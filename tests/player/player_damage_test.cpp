@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/AIAction.h"
+#include "ai/RegisterManager.h"
 #include "particles/systems/ParticleSystemSimple3D.h"
 #include "platform/math/Math.h"
 #include "render/scene/RenCamera.h"
@@ -105,7 +106,19 @@ TEST_F(PlayerDamageTest, BulletsOfBothKindsGoTogetherToWhereTheFirstWentAndALoss
 
 // What the death asks of the application: the game mode the test sets, the clears it counts.
 int g_GameMode = 0;
-int g_ResultClears = 0;
+// The register's result flags, all set before the death: a death that clears the result leaves
+// the mode's success flag and the failure unset (1), one that does not leaves them set (0).
+void SetResultFlags() {
+    RegisterManager* results = RegisterManager::Instance();
+    results->SetCampaignWon(true);
+    results->SetModeWon(true);
+    results->SetFailed(true);
+}
+int ResultCleared(int mode) {
+    const RegisterManager* results = RegisterManager::Instance();
+    const bool won = mode == 2 ? results->GetModeWon() : results->GetCampaignWon();
+    return !won && !results->GetFailed() ? 1 : 0;
+}
 
 TEST_F(PlayerDamageTest, KillAlwaysKillsAndACampaignDeathOpensTheMissionEndOnceUnlessAScreenShows) {
     struct Case {
@@ -123,10 +136,9 @@ TEST_F(PlayerDamageTest, KillAlwaysKillsAndACampaignDeathOpensTheMissionEndOnceU
     for (const Case& c : cases) {
         UIManager::DestroyInstance();
         g_GameMode = c.mode;
-        g_ResultClears = 0;
+        SetResultFlags();
         PlayerHooks hooks;
         hooks.gameMode = [] { return g_GameMode; };
-        hooks.clearResultOnDeath = [] { ++g_ResultClears; };
         SetPlayerHooks(hooks);
         UIManager& ui = UIManager::Instance();
         for (int id : {UIManager::kPauseScreen, UIManager::kLevelAttackScoreScreen, UIManager::kMissionEndScreen})
@@ -141,13 +153,14 @@ TEST_F(PlayerDamageTest, KillAlwaysKillsAndACampaignDeathOpensTheMissionEndOnceU
         EXPECT_EQ(player->GetHealth(), 0.0f) << c.mode;
         EXPECT_EQ(player->GetMode(), AIMODE_DEAD) << c.mode;
         ui.Update(0.0f);
-        EXPECT_EQ(g_ResultClears, c.clears) << c.mode;
+        EXPECT_EQ(ResultCleared(c.mode), c.clears) << c.mode;
         EXPECT_EQ(ui.GetCurrentScreenId(), c.screen) << c.mode;
         // Dead, the player takes nothing more and opens nothing again.
+        SetResultFlags();
         player->Kill();
         DamageInfo d = Hit(DAMAGETYPE_BLAST, 100.0f);
         player->ApplyDamage(d);
-        EXPECT_EQ(g_ResultClears, c.clears) << c.mode;
+        EXPECT_EQ(ResultCleared(c.mode), 0) << c.mode;
         delete player;
         m_Players.clear();
     }
@@ -308,7 +321,7 @@ TEST_F(PlayerDamageTest, AFlashLaysAnOverlayOfEachLookBeforeTheCameraAtItsOpacit
         const Vec3 right{world.m[0][0], world.m[0][1], world.m[0][2]}, up{world.m[1][0], world.m[1][1], world.m[1][2]},
             forward{world.m[2][0], world.m[2][1], world.m[2][2]};
         made[0]->Simulate(m_Clock.GetGameTime(), 0.075f);
-        const auto& corners = made[0]->GetQuads()[0].particle.m_Corners;
+        const auto& corners = made[0]->GetQuads()[0].particle.Corners();
         const Vec3 expected[4] = {eye + forward + right * 1.2f + up * 1.2f, eye + forward - right * 1.2f + up * 1.2f,
                                   eye + forward + right * 1.2f - up * 1.2f, eye + forward - right * 1.2f - up * 1.2f};
         for (size_t c = 0; c < 4; ++c) {

@@ -11,22 +11,20 @@ HUDHost& Slot() {
     return host;
 }
 
-#define HUD_HOOK(member) \
-    const HookDeclaration k_##member{"ui/hud/HUDHost.h:SetHUDHost." #member, [] { return bool(Slot().member); }}
-HUD_HOOK(hudSetting);
-HUD_HOOK(radarSetting);
-HUD_HOOK(weaponNameSetting);
-HUD_HOOK(subtitlesSetting);
-HUD_HOOK(gameMode);
-HUD_HOOK(demoBuild);
-HUD_HOOK(consoleOpen);
-HUD_HOOK(hasSession);
-HUD_HOOK(levelAttackTimeLimit);
-HUD_HOOK(levelAttackScore);
-HUD_HOOK(objectiveEntries);
-HUD_HOOK(viewZoom);
-HUD_HOOK(playerView);
-#undef HUD_HOOK
+const HookTableDeclaration<HUDHost> kHUDHooks("ui/hud/HUDHost.h:SetHUDHost", []() -> const HUDHost& { return Slot(); },
+                                          {{"hudSetting", &HUDHost::hudSetting},
+                                           {"radarSetting", &HUDHost::radarSetting},
+                                           {"weaponNameSetting", &HUDHost::weaponNameSetting},
+                                           {"subtitlesSetting", &HUDHost::subtitlesSetting},
+                                           {"gameMode", &HUDHost::gameMode},
+                                           {"demoBuild", &HUDHost::demoBuild},
+                                           {"consoleOpen", &HUDHost::consoleOpen},
+                                           {"hasSession", &HUDHost::hasSession},
+                                           {"levelAttackTimeLimit", &HUDHost::levelAttackTimeLimit},
+                                           {"levelAttackScore", &HUDHost::levelAttackScore},
+                                           {"objectiveEntries", &HUDHost::objectiveEntries},
+                                           {"viewZoom", &HUDHost::viewZoom},
+                                           {"playerView", &HUDHost::playerView}});
 
 template <class T, class F>
 T Ask(const F& member, T otherwise) {

@@ -26,7 +26,7 @@ struct HUDHost {
     std::function<int()> radarSetting;       // "HUDRadar"; 1
     std::function<int()> weaponNameSetting;  // "HUDWeaponName"; 1
     std::function<int()> subtitlesSetting;   // "Subtitles"; 0
-    std::function<int()> gameMode;           // 0 single player, 1 multiplayer, 2 level attack; 0
+    std::function<int()> gameMode;           // an eGameMode; campaign
     std::function<bool()> demoBuild;         // false
     std::function<bool()> consoleOpen;       // false
     // Whether a game session runs, its level-attack time limit in seconds of game time and the

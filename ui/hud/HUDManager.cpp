@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "core/GameMode.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
@@ -236,7 +237,7 @@ void HUDManager::Update(Player* player, float frameStep) {
             ms_bHUDDoFade = false;
         }
     }
-    if (hudhost::GameMode() == 2) UpdateLevelAttack();
+    if (hudhost::GameMode() == GAMEMODE_LEVELATTACK) UpdateLevelAttack();
     for (ScreenSprite* sprite : m_Sprites) sprite->Update(m_FrameStep);
     for (TextBox* box : {static_cast<TextBox*>(m_Elements.messagesBox), static_cast<TextBox*>(m_Elements.networkBox),
                          static_cast<TextBox*>(m_Elements.userInfoBox), static_cast<TextBox*>(m_Elements.captionBox)})

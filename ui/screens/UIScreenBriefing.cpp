@@ -7,7 +7,7 @@
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "render/screen/ScreenSprite.h"
 #include "ui/UIHost.h"
 #include "ui/UIInput.h"

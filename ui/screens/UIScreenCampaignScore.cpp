@@ -7,7 +7,7 @@
 #include "game/GameInfo.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "game/SaveGameManager.h"
 #include "ui/UIHost.h"
 #include "ui/UIManager.h"

@@ -1,5 +1,6 @@
 #include "ui/screens/UIScreenDifficultySelect.h"
 
+#include "core/GameMode.h"
 #include "game/GameInfo.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
@@ -15,7 +16,6 @@ bool UIScreenDifficultySelect::s_CampaignStarted = false;
 
 namespace {
 
-constexpr int32_t kLevelAttack = 2;
 
 }  // namespace
 
@@ -49,7 +49,7 @@ void UIScreenDifficultySelect::Enter() {
             if (button) button->SetDisabled(true);
         return;
     }
-    if (demo || uiscreens::GameMode() != kLevelAttack) return;
+    if (demo || uiscreens::GameMode() != GAMEMODE_LEVELATTACK) return;
     const PlayerProfile* profile = uiscreens::CurrentProfile();
     const PlayerScore* score = profile ? profile->GetScore() : nullptr;
     if (const LevelRecord* record = score ? score->FindLevelRecord(level->GetDirectory()) : nullptr) {
@@ -103,7 +103,7 @@ int32_t UIScreenDifficultySelect::Update() {
 void UIScreenDifficultySelect::Leave() {
     UIManager& ui = UIManager::Instance();
     if (s_DifficultyChosen) ui.StopSounds(true);
-    if (s_CampaignStarted && uiscreens::GameMode() != kLevelAttack) {
+    if (s_CampaignStarted && uiscreens::GameMode() != GAMEMODE_LEVELATTACK) {
         const std::string folder = uihost::LocalisedMoviesFolder();
         if (!folder.empty() && !uihost::SkipMovies()) ui.PlayMovies({folder + kIntroMovie});
     }

@@ -10,7 +10,7 @@
 #include "game/GameSession.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "platform/os/Os.h"
 #include "render/screen/RenFont.h"
 #include "ui/UIHost.h"

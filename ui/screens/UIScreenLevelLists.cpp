@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/GameMode.h"
 #include "core/StringUtil.h"
 #include "game/GameInfo.h"
 #include "game/PlayerProfile.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr float kInfoX = 695.0f;
-constexpr int32_t kLevelAttack = 2;
 
 }  // namespace
 
@@ -107,7 +107,7 @@ void UIScreenLevelSelect::Enter() {
     FloatRect bounds;
     m_List->GetBounds(bounds);
     BuildButtons(id, (bounds.left + bounds.right) / 2.0f);
-    if (uiscreens::GameMode() == 0) {
+    if (uiscreens::GameMode() == GAMEMODE_CAMPAIGN) {
         m_Levels = GameInfoManager::Instance()->GetList(uiscreens::LevelListKind());
         const PlayerProfile* profile = uiscreens::CurrentProfile();
         const std::string last = profile ? profile->GetLastLevelPlayed() : std::string();
@@ -194,7 +194,7 @@ void UIScreenLevelAttackSelect::Enter() {
     m_BestTime = Add(uiscreens::MakeText(id++, unavailable, kInfoX, 522.0f, 0.75f));
     const std::wstring title = GetUIText("UI_LEVEL_SELECT");
     AddScreenDecor(id, &title, true, true, true);
-    uiscreens::SetGameMode(kLevelAttack);
+    uiscreens::SetGameMode(GAMEMODE_LEVELATTACK);
     ShowSelectedLevel();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/screens/UIScreenMainMenu.h"
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "core/GameMode.h"
 #include "ui/UIHost.h"
 #include "ui/UIInput.h"
 #include "ui/UIManager.h"
@@ -38,7 +39,7 @@ void UIScreenMainMenu::Enter() {
     AddScreenDecor(id, &title, true, true, true);
     // The root of Back: whatever led here is forgotten, and so are the choices made on the way.
     UIManager::Instance().ClearScreenHistory();
-    uiscreens::SetGameMode(0);
+    uiscreens::SetGameMode(GAMEMODE_CAMPAIGN);
     uiscreens::SetLevelListKind(0);
     uiscreens::SetCurrentGameInfo(nullptr);
     DestroyMultiplayerGames();

@@ -13,7 +13,7 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/PlayerProfile.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/textures/RenTextureVideoResource.h"
 #include "render/textures/TextureHandle.h"

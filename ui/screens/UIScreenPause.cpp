@@ -5,6 +5,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "audio/AudioManager.h"
 #include "audio/MusicManager.h"
+#include "core/GameMode.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "ui/UIInput.h"
@@ -58,7 +59,7 @@ void UIScreenPause::Enter() {
     m_Backdrop = Add(uiscreens::MakeBackdrop(1001), true);
     int32_t id = 1002;
     const int32_t mode = uiscreens::GameMode();
-    const bool saving = mode == 0 && uiscreens::LevelListKind() == 0;
+    const bool saving = mode == GAMEMODE_CAMPAIGN && uiscreens::LevelListKind() == 0;
     using uiscreens::MakeButton;
     using uiscreens::kMenuX;
     float y = kFirstRow;
@@ -68,10 +69,10 @@ void UIScreenPause::Enter() {
         m_Buttons[kSave]->SetDisabled(!session || !session->CanQuickSave(false));
         m_Buttons[kLoad] = Add(MakeButton(id++, "UI_LOAD_GAME", "UI_LOAD_GAME", kMenuX, y += kRowGap, kLoadScreen));
     }
-    if (mode != 1)
+    if (mode != GAMEMODE_MULTIPLAYER)
         m_Buttons[kOptions] =
             Add(MakeButton(id++, "UI_OPTIONS", "UI_TT_CONFIGURE_OPTIONS", kMenuX, y += kRowGap, kOptionsScreen));
-    if (mode == 0)
+    if (mode == GAMEMODE_CAMPAIGN)
         m_Buttons[kRestart] =
             Add(MakeButton(id++, "UI_RESTART_LEVEL", "UI_TT_RESTART_CURRENT_LEVEL", kMenuX, y += kRowGap, 0));
     m_Buttons[kExit] = Add(MakeButton(id++, "UI_EXIT_LEVEL", "UI_EXIT_LEVEL", kMenuX, y += kRowGap, 0));
@@ -117,7 +118,7 @@ void UIScreenPause::OnDialogResult(int32_t result) {
         ui.StopSounds(true);
         ui.keepGameAudio = true;
         ui.mode = UIManager::kModeFrontEnd;
-        ui.StartLevel(std::string(), uiscreens::GameMode() == 2 ? UIManager::kLevelAttackSelectScreen
+        ui.StartLevel(std::string(), uiscreens::GameMode() == GAMEMODE_LEVELATTACK ? UIManager::kLevelAttackSelectScreen
                                                                  : UIManager::kMainMenuScreen);
     } else if (result == kRestartYes) {
         ui.StopSounds(true);

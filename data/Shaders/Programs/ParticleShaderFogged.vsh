@@ -2,17 +2,19 @@
 // c0 = (0.5, 0, 1, 2), c1-c4 the transposed view-projection, c20-c22 the billboard axes (right, up,
 // towards the eye), c28-c30 the view matrix's first three rows, c8 the eye, c9 = (0, 0, 0, 1),
 // c5 and c7 the main light (direction towards it, in-scattered colour), c11-c12 the scattering.
-// The vertex: the centre, the colour, the texture coordinate, the corner's offset from the centre,
-// and (spin in radians, a shift towards the eye).
+// c13 the batch's light term (L, L, L, alpha) that the unlit type sets; a negative w means none:
+// the vertex colour alone.
+// The vertex: the centre (or a line's or quad's corner), the colour, the texture coordinate, a
+// billboard corner's offset from the centre, and its rotation as (sine, minus cosine).
 void main() {
     vec2 corner = aTexCoord1.xy;
-    float sn = sin(aTexCoord2.x), cs = cos(aTexCoord2.x);
+    float sn = aTexCoord2.x, cs = -aTexCoord2.y;
     vec2 r = vec2(corner.x * cs - corner.y * sn, corner.x * sn + corner.y * cs);
-    vec3 centre = aPosition0.xyz + vc[22].xyz * aTexCoord2.y;
-    vec4 world = vec4(centre + r.x * vc[20].xyz + r.y * vc[21].xyz, vc[0].z);
+    vec4 world = vec4(aPosition0.xyz + r.x * vc[20].xyz + r.y * vc[21].xyz, vc[0].z);
     oPos = vec4(dot(world, vc[1]), dot(world, vc[2]), dot(world, vc[3]), dot(world, vc[4]));
     vT0 = aTexCoord0;
     vD0 = aColor0 + vc[9] - vec4(0.0, 0.0, 0.0, 1.0);
+    if (vc[13].w >= 0.0) vD0 = clamp(vD0 * vc[13], 0.0, 1.0);
     // Fog: the depth along the view (the view's third column) fades the colour into the in-scattered light.
     vec3 forward = vec3(vc[28].z, vc[29].z, vc[30].z);
     float depth = max(dot(world.xyz - vc[8].xyz, forward), 0.0);
@@ -20,4 +22,6 @@ void main() {
     vec3 inscatter = vc[7].rgb * (vc[11].rgb + vc[12].rgb) * vc[12].w;
     vD0.rgb = vD0.rgb * extinction + inscatter * (1.0 - extinction);
     vD1 = vec4(0.0);
+    // The place in a lit type's falloff volume: its centre, full strength.
+    vT2 = vec4(0.5, 0.5, 0.5, 1.0);
 }

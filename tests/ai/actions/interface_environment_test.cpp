@@ -14,7 +14,7 @@
 #include "ai/actions/AIActionsEnvironment.h"
 #include "ai/actions/AIActionsInterface.h"
 #include "audio/BugStampedeRumble.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "particles/systems/ParticleSystemDustStorm.h"
 #include "tests/ai/actions/action_support.h"
 #include "ui/UIScreen.h"

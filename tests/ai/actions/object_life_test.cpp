@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/EventDeleteAbstract.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "ai/actions/AIActionsObjectLife.h"
 #include "packages/CompressedScript.h"
 #include "tests/ai/actions/action_support.h"

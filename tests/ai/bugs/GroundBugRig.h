@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "ai/AIGroup.h"
+#include "ai/EntityCombatant.h"
+#include "ai/RegisterManager.h"
 #include "ai/bugs/AIBugBlaster.h"
 #include "ai/bugs/AIBugChariot.h"
 #include "ai/bugs/AIBugCliffMite.h"
-#include "ai/bugs/BugHooks.h"
 #include "core/ObjectRegistry.h"
 #include "particles/effects/ResourceObjectSFXGroundBug.h"
 #include "tests/ai/bugs/BabyPlasmaRig.h"
@@ -41,22 +42,36 @@ protected:
     }
     void TearDown() override {
         SetColliderHost(m_PreviousHost);
-        SetBugHooks({});
+        RegisterManager::Instance()->SetServices(nullptr);
         BabyPlasmaTest::TearDown();
     }
     SightHost m_Sight;
     ColliderHost* m_PreviousHost = nullptr;
 
-    // Counts every kill the hook reports, by bug.
+    // Counts every kill the level's register passes on, by bug, with the last killer.
+    struct KillRecorder : RegisterServices {
+        void PassDeathToObjectives(CombatEntity* entity, CombatEntity* killer) override {
+            ++Kills()[Entity(entity)];
+            LastKiller() = Entity(killer);
+        }
+        static AIEntity* Entity(CombatEntity* entity) {
+            const auto* combatant = dynamic_cast<EntityCombatant*>(entity);
+            return combatant ? combatant->GetEntity() : nullptr;
+        }
+    };
     static std::map<const AIEntity*, int>& Kills() {
         static std::map<const AIEntity*, int> kills;
         return kills;
     }
+    static AIEntity*& LastKiller() {
+        static AIEntity* killer = nullptr;
+        return killer;
+    }
     static void RegisterKills() {
+        static KillRecorder recorder;
         Kills().clear();
-        BugHooks hooks;
-        hooks.registerKill = [](AIEntity* bug, AIEntity*) { ++Kills()[bug]; };
-        SetBugHooks(hooks);
+        LastKiller() = nullptr;
+        RegisterManager::Instance()->SetServices(&recorder);
     }
 
     // `count` components after the whole-model box, component i a unit box translated by the

@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "ai/AIWaypoint.h"
+#include "ai/EntityCombatant.h"
+#include "ai/RegisterManager.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
-#include "ai/bugs/BugHooks.h"
 #include "tests/ai/bugs/BabyPlasmaRig.h"
 
 namespace bug_rig {
@@ -242,15 +243,17 @@ TEST_F(BabyPlasmaBehaviourTest, APreviousWaypointWithNoWayOnKeepsTheBugFighting)
 }
 
 TEST_F(BabyPlasmaBehaviourTest, TheEndOfTheDeathGibsTheSoldiersInsideAndCountsTheKillOnce) {
-    static int counted = 0;
-    static AIEntity* killer = nullptr;
-    counted = 0;
-    BugHooks hooks;
-    hooks.registerKill = [](AIEntity*, AIEntity* by) {
-        ++counted;
-        killer = by;
-    };
-    SetBugHooks(hooks);
+    // The kills the level's register passes on, with their killer.
+    struct KillRecorder : RegisterServices {
+        int counted = 0;
+        AIEntity* killer = nullptr;
+        void PassDeathToObjectives(CombatEntity*, CombatEntity* by) override {
+            ++counted;
+            const auto* combatant = dynamic_cast<EntityCombatant*>(by);
+            killer = combatant ? combatant->GetEntity() : nullptr;
+        }
+    } recorder;
+    RegisterManager::Instance()->SetServices(&recorder);
     Target player(AITYPEID_PLAYER, AITYPEID_HUMAN);
     player.SetPosition({1, 0, 1});
     Target inside(AITYPEID_HUMAN);
@@ -284,15 +287,15 @@ TEST_F(BabyPlasmaBehaviourTest, TheEndOfTheDeathGibsTheSoldiersInsideAndCountsTh
     EXPECT_EQ(player.kills, 0);
     EXPECT_EQ(sturdy.kills, 0);
     EXPECT_EQ(outside.kills, 0);
-    EXPECT_EQ(counted, 1);
-    EXPECT_EQ(killer, &player);
+    EXPECT_EQ(recorder.counted, 1);
+    EXPECT_EQ(recorder.killer, &player);
     EXPECT_EQ(AIBugBabyPlasma::GetKillCount(), kills + 1);
     EXPECT_EQ(bug->GetSurfaceEffects(), nullptr);
     // Further frames and kills count nothing more.
     bug->Kill(false, false, 0.0f);
     bug->Process();
-    EXPECT_EQ(counted, 1);
-    SetBugHooks({});
+    EXPECT_EQ(recorder.counted, 1);
+    RegisterManager::Instance()->SetServices(nullptr);
     bug->SetAggressor(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "models/animation/Animation.h"
+#include "particles/effects/ResourceObjectSFXHandGrenade.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIHandGrenadeFirstPerson.h"
 #include "player/weapons/AIMissileHandGrenade.h"
@@ -172,6 +173,41 @@ TEST_F(FirstPersonGrenadeTest, TheDigitStripCountsTheFuseDown) {
     Frame(0.0625, true);
     ASSERT_EQ(m_Grenade->GetMode(), Grenade::MODE_HOLDPRIMED);
     EXPECT_FLOAT_EQ(m_Digit.m_ScrollU, 0.8f) << "primed";
+}
+
+// The lights' brightness over the count-down's switch-on ramp, read from the effect resource in
+// every frame; an arming that lasts the whole count-down lights the last digit without dividing
+// by the time left.
+TEST_F(FirstPersonGrenadeTest, TheLightsRampUpFromTheEffectResourceAndAWholeArmingShowsTheLastDigit) {
+    auto* effects = new ResourceObjectSFXHandGrenade;
+    Activate(true);
+    for (int i = 0; i < 8; ++i) Frame(0.0625, true);
+    ASSERT_EQ(m_Grenade->GetMode(), Grenade::MODE_COUNTDOWN);
+    // e: seconds into the count-down, which began as coming up ended.
+    const double begun = m_Grenade->GetModeStartTime();
+    const struct {
+        double e;
+        float brightness;
+    } ramp[] = {{0.2, 0.85f}, {0.4, 0.85f}, {0.5, 0.75f}, {1.0, 0.75f}};
+    // The clock moves at most 0.1 s a frame: frames of 1/16 s and one to the time.
+    const auto runTo = [&](double time) {
+        while (Now() < time - 1e-9) Frame(std::min(0.0625, time - Now()), true);
+    };
+    for (const auto& r : ramp) {
+        runTo(begun + r.e);
+        EXPECT_NEAR(m_Digit.m_EmissiveFactor, r.brightness, 1e-5);
+        EXPECT_NEAR(m_Mouth.m_EmissiveFactor, r.brightness, 1e-5);
+    }
+    effects->m_BrightnessOn = 0.6f;
+    Frame(0.0625, true);
+    EXPECT_FLOAT_EQ(m_Digit.m_EmissiveFactor, 0.6f);
+
+    // Arming as long as the count-down (5 s): its last frame shows the last digit.
+    effects->m_ActivateTime = 5.0f;
+    runTo(begun + 5.0);
+    ASSERT_EQ(m_Grenade->GetMode(), Grenade::MODE_COUNTDOWN);
+    EXPECT_FLOAT_EQ(m_Digit.m_ScrollU, 0.8f);
+    delete effects;
 }
 
 TEST_F(FirstPersonGrenadeTest, TheThrowLeavesTheViewsLeftForwardAndUp) {

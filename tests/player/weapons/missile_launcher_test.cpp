@@ -11,6 +11,7 @@
 
 #include "core/Builder.h"
 #include "models/animation/Animation.h"
+#include "particles/effects/ResourceObjectSFXMissile.h"
 #include "particles/systems/ParticleSystemNuclearBlast.h"
 #include "player/weapons/AIMissileMissile.h"
 #include "player/weapons/AIWeaponMissile.h"
@@ -256,6 +257,40 @@ TEST_F(MissileTest, ASoldierSpendsTooAndARefillKeepsTheDryClicks) {
     m_Launcher->RefillAmmo();
     EXPECT_EQ(m_Launcher->GetMissiles(), 2);
     EXPECT_EQ(m_Launcher->GetDryClicks(), 1u);
+}
+
+// A sound that loads nothing, for the effect resource to name.
+class LaunchSound : public ResourceSound {
+    PQ_DECLARE_CLASS(LaunchSound)
+public:
+    void Load() override { m_bLoaded = true; }
+};
+
+TEST_F(MissileTest, OneShotSoundFeedsBothFiresAndAReSetResourceReachesOnlyNewLaunchers) {
+    auto* effects = new ResourceObjectSFXMissile;
+    auto* first = new LaunchSound;
+    auto* second = new LaunchSound;
+    effects->GetSoundReference(ResourceObjectSFXMissile::SOUND_SHOT)->Set(first);
+    auto* launcher = new AIWeaponMissile;
+    EXPECT_EQ(launcher->GetSound(AIWeapon::SOUND_SHOT_PRIMARY), first);
+    EXPECT_EQ(launcher->GetSound(AIWeapon::SOUND_SHOT_SECONDARY), first);
+    for (int slot : {AIWeapon::SOUND_EMPTY, AIWeapon::SOUND_RELOAD, AIWeapon::SOUND_TAILOFF_PRIMARY,
+                     AIWeapon::SOUND_TAILOFF_SECONDARY})
+        EXPECT_EQ(launcher->GetSound(slot), nullptr) << slot;
+
+    effects->GetSoundReference(ResourceObjectSFXMissile::SOUND_SHOT)->Set(second);
+    auto* later = new AIWeaponMissile;
+    EXPECT_EQ(launcher->GetSound(AIWeapon::SOUND_SHOT_PRIMARY), first);
+    EXPECT_EQ(later->GetSound(AIWeapon::SOUND_SHOT_SECONDARY), second);
+    delete later;
+    delete launcher;
+    // With no resource a launcher is made silent, not broken.
+    delete effects;
+    auto* silent = new AIWeaponMissile;
+    EXPECT_EQ(silent->GetSound(AIWeapon::SOUND_SHOT_PRIMARY), nullptr);
+    delete silent;
+    delete second;
+    delete first;
 }
 
 TEST_F(MissileTest, ALauncherGoneWhileItsMissileFliesIsNeverCalled) {

@@ -181,7 +181,7 @@ TEST_F(ProjectileFlareTest, ALightOnlyWithDynamicLightsOn) {
 
 TEST_F(ProjectileFlareTest, TheEffectResourceGivesTheColourAndTheFlight) {
     auto* effect = new ResourceObjectSFXProjectileFlare;
-    EXPECT_EQ(ResourceObjectSFXProjectileFlare::GetCurrent(), effect);
+    EXPECT_EQ(ResourceObjectSFXProjectileFlare::GetInstance(), effect);
     effect->DeclareVariables();
     PQVariableSet* set = effect->GetVariableSet();
     set->Find("LightColour")->FromString("2164228160", false);  // 0x80FF8040
@@ -207,7 +207,7 @@ TEST_F(ProjectileFlareTest, TheEffectResourceGivesTheColourAndTheFlight) {
     RunTo(flare, rise * 0.75, 0.01);
     EXPECT_FLOAT_EQ(flare->GetLightRange(), 10.0f);
     delete effect;
-    EXPECT_EQ(ResourceObjectSFXProjectileFlare::GetCurrent(), nullptr);
+    EXPECT_EQ(ResourceObjectSFXProjectileFlare::GetInstance(), nullptr);
 }
 
 TEST_F(ProjectileFlareTest, LaunchesWithoutADirectionOrAFallRateStayFinite) {

@@ -225,6 +225,8 @@ TEST(RenderSceneTest, DecalsAndParticleSystemsRegisterWithTheScene) {
     particles.Remove(reinterpret_cast<RenParticleSystem*>(uintptr_t{0x200}));  // absent: nothing
     particles.Remove(smoke);
     EXPECT_EQ(particles.GetSystems(), (std::set<RenParticleSystem*>{sparks}));
+    // The addresses stand for systems: none is left for the scene's end to tell.
+    particles.Remove(sparks);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "core/PQVariable.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/ui/screens/FrontEndFixture.h"
 

@@ -15,7 +15,7 @@
 #include "game/objects/GameTime.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
-#include "game/RegisterManager.h"
+#include "ai/RegisterManager.h"
 #include "render/screen/RenFont.h"
 #include "tests/ui/UIAudioSupport.h"
 #include "tests/ui/UIFixture.h"

@@ -1,0 +1,29 @@
+// What the objectives read of the application and the session.
+
+#include "app/AppGame.h"
+#include "app/hosts/AppHookList.h"
+#include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "game/GameSessionHost.h"
+#include "objectives/ObjectiveHooks.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
+    ObjectiveHooks hooks;
+    hooks.gameMode = [&app] { return app.GetGameMode(); };
+    hooks.firstPlayerEntity = [] {
+        return ObjectRegistry::Instance().FindLiveAs<WorldObject>(GameSession::GetHost().GetFirstPlayerEntity());
+    };
+    return hooks;
+}
+
+}  // namespace
+
+std::span<const AppHook> apphooks::Objectives() {
+    static const AppHook hooks[] = {
+        {[](AppGame& app) { SetObjectiveHooks(MakeObjectiveHooks(app)); }, [](AppGame&) { SetObjectiveHooks({}); }},
+    };
+    return hooks;
+}

@@ -1,0 +1,374 @@
+// The kit's layers above the transport, on the in-process fake with its clock: the handshake
+// and its callbacks, guaranteed events, ghosting with its masks and limits, object events in
+// both directions, and what a peer's bad packets do.
+#define NET_TEST_CLASSES_HERE
+#include "tests/platform/net/NetTestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/net/FakeTransport.h"
+#include "platform/net/NetConfig.h"
+#include "platform/net/NetInterface.h"
+#include "platform/net/NetLog.h"
+
+namespace {
+
+using nettest::TestConnection;
+using nettest::TestObject;
+
+const net::Address kServerAddress("IP:127.0.0.2:3307");
+const net::Address kClientAddress("IP:127.0.0.3:3307");
+
+class InfoInterface : public net::NetInterface {
+public:
+    using net::NetInterface::NetInterface;
+    std::vector<std::pair<uint8_t, std::string>> infos;
+    void handleInfoPacket(const net::Address&, uint8_t type, net::BitStream* s) override {
+        std::string body;
+        while (s->bitsLeft() >= 8) body += char(s->readInt(8));
+        infos.push_back({type, body});
+    }
+};
+
+class KitTest : public ::testing::Test {
+protected:
+    KitTest()
+        : server(network.makeTransport(), kServerAddress), client(network.makeTransport(), kClientAddress) {
+        nettest::g_Script = nettest::Script();
+        nettest::g_Scope = &scope;
+        server.setAllowsConnections(true);
+    }
+    ~KitTest() override { nettest::g_Scope = nullptr; }
+
+    // Ticks both ends, moving the clock, until the condition holds (at most `ticks` times).
+    template <class F>
+    bool RunUntil(F condition, int ticks = 200, uint32_t stepMs = 10) {
+        for (int i = 0; i < ticks; ++i) {
+            if (condition()) return true;
+            client.Tick();
+            server.Tick();
+            network.advance(stepMs);
+        }
+        return condition();
+    }
+    void Run(int ticks) {
+        RunUntil([] { return false; }, ticks);
+    }
+
+    TestConnection* Connect() {
+        clientConnection = plat::Ref<TestConnection>(new TestConnection());
+        EXPECT_TRUE(clientConnection->connect(&client, kServerAddress));
+        EXPECT_TRUE(RunUntil([&] { return clientConnection->isEstablished(); }));
+        return ServerSide();
+    }
+    TestConnection* ServerSide() {
+        for (const auto& c : server.getConnections()) return static_cast<TestConnection*>(c.Get());
+        return nullptr;
+    }
+
+    net::FakeNetwork network;
+    nettest::TestScope scope;
+    InfoInterface server;
+    InfoInterface client;
+    plat::Ref<TestConnection> clientConnection;
+};
+
+TEST_F(KitTest, HandshakeCarriesTheGameFieldsInOrder) {
+    TestConnection* serverSide = Connect();
+    ASSERT_NE(serverSide, nullptr);
+    EXPECT_EQ(serverSide->record.calls,
+              (std::vector<std::string>{"readRequest:Tamsin Vell", "established", "writeAccept"}));
+    EXPECT_EQ(clientConnection->record.calls,
+              (std::vector<std::string>{"writeRequest", "readAccept:7", "established"}));
+    EXPECT_EQ(serverSide->getNetAddress(), kClientAddress);
+    EXPECT_EQ(clientConnection->getNetAddress(), kServerAddress);
+}
+
+TEST_F(KitTest, ARefusalTextReachesTheClientAndServerFullRunsItsHook) {
+    for (const std::string text : {"Wrong password.", "SERVER_FULL"}) {
+        SCOPED_TRACE(text);
+        nettest::g_Script.refuseWith = text;
+        plat::Ref<TestConnection> c(new TestConnection());
+        ASSERT_TRUE(c->connect(&client, kServerAddress));
+        EXPECT_TRUE(RunUntil([&] { return c->getState() == net::NetConnection::State::Refused; }));
+        std::vector<std::string> expected{"writeRequest"};
+        if (text == "SERVER_FULL") expected.push_back("serverFull:SERVER_FULL");
+        expected.push_back("connectTerminated:" + text);
+        EXPECT_EQ(c->record.calls, expected);
+        EXPECT_TRUE(server.getConnections().empty());
+        Run(5);
+        EXPECT_EQ(c->record.calls, expected);  // nothing runs twice
+    }
+}
+
+TEST_F(KitTest, TheClientMayRefuseTheAccept) {
+    nettest::g_Script.clientRefuseWith = "Level missing.";
+    plat::Ref<TestConnection> c(new TestConnection());
+    ASSERT_TRUE(c->connect(&client, kServerAddress));
+    EXPECT_TRUE(RunUntil([&] { return server.getConnections().empty() && c->getState() != net::NetConnection::State::AwaitingAccept &&
+                                      c->getState() != net::NetConnection::State::AwaitingTransport; }));
+    EXPECT_EQ(c->getState(), net::NetConnection::State::Refused);
+    EXPECT_EQ(c->record.calls.back(), "connectTerminated:Level missing.");
+}
+
+TEST_F(KitTest, ConnectRequestsAreAnsweredOnlyWhileAllowed) {
+    server.setAllowsConnections(false);
+    plat::Ref<TestConnection> c(new TestConnection());
+    ASSERT_TRUE(c->connect(&client, kServerAddress));
+    Run(20);
+    EXPECT_TRUE(server.getConnections().empty());
+    EXPECT_NE(c->getState(), net::NetConnection::State::Established);
+    // Unanswered, the client times out by the kit's time-out.
+    EXPECT_TRUE(RunUntil([&] { return c->getState() == net::NetConnection::State::TimedOut; }, 1000));
+    EXPECT_EQ(c->record.calls.back(), "connectTerminated:");
+}
+
+TEST_F(KitTest, ASilentConnectionTimesOutOnBothSidesOnce) {
+    TestConnection* serverSide = Connect();
+    plat::Ref<TestConnection> held(serverSide);
+    network.sever(kServerAddress, kClientAddress);
+    EXPECT_TRUE(RunUntil([&] {
+        return held->getState() == net::NetConnection::State::TimedOut &&
+               clientConnection->getState() == net::NetConnection::State::TimedOut;
+    }, 2000));
+    Run(50);
+    EXPECT_EQ(std::count(held->record.calls.begin(), held->record.calls.end(), "terminated:"), 1);
+    EXPECT_EQ(std::count(clientConnection->record.calls.begin(), clientConnection->record.calls.end(), "terminated:"), 1);
+    EXPECT_TRUE(server.getConnections().empty());
+    EXPECT_TRUE(client.getConnections().empty());
+}
+
+TEST_F(KitTest, ADisconnectReasonReachesThePeer) {
+    TestConnection* serverSide = Connect();
+    plat::Ref<TestConnection> held(serverSide);
+    clientConnection->disconnect("Gone home.");
+    EXPECT_EQ(clientConnection->record.calls.back(), "terminated:Gone home.");
+    EXPECT_TRUE(RunUntil([&] { return held->getState() == net::NetConnection::State::Disconnected; }));
+    EXPECT_EQ(held->record.calls.back(), "terminated:Gone home.");
+}
+
+TEST_F(KitTest, EventsArriveOnceInPostingOrderAcrossMessages) {
+    TestConnection* serverSide = Connect();
+    constexpr uint32_t kCount = 2000;  // many messages' worth
+    for (uint32_t i = 0; i < kCount; ++i) clientConnection->postNetEvent(new nettest::NumberEvent(i, "xy"));
+    EXPECT_TRUE(RunUntil([&] { return serverSide->record.numbers.size() == kCount; }));
+    for (uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(serverSide->record.numbers[i], i);
+    EXPECT_EQ(serverSide->eventsReceived(), kCount);
+    // Not established: refused and freed.
+    plat::Ref<TestConnection> idle(new TestConnection());
+    EXPECT_FALSE(idle->postNetEvent(new nettest::NumberEvent(1)));
+}
+
+TEST_F(KitTest, InfoPacketsGoToTheHandlerWithTheirTypeConsumed) {
+    const uint8_t info[] = {9, 'a', 'b'};
+    const uint8_t low[] = {7, 'c'};
+    const uint8_t high[] = {0x88, 'd'};
+    EXPECT_TRUE(client.sendto(kServerAddress, info, sizeof info));
+    EXPECT_TRUE(client.sendto(kServerAddress, low, sizeof low));
+    EXPECT_TRUE(client.sendto(kServerAddress, high, sizeof high));
+    std::vector<uint8_t> tooLong(net::kMaxDatagram, 9);
+    EXPECT_FALSE(client.sendto(kServerAddress, tooLong.data(), tooLong.size()));
+    Run(2);
+    ASSERT_EQ(server.infos.size(), 1u);
+    EXPECT_EQ(server.infos[0].first, 9);
+    EXPECT_EQ(server.infos[0].second, "ab");
+}
+
+TEST_F(KitTest, ABroadcastGoesToTheDiscoveryList) {
+    net::NetInterface third(network.makeTransport(), net::Address("IP:127.0.0.4:3307"));
+    InfoInterface fourth(network.makeTransport(), net::Address("IP:127.0.0.5:3307"));
+    client.setDiscoveryAddresses({kServerAddress, net::Address("IP:127.0.0.5")});
+    const uint8_t info[] = {12};
+    EXPECT_TRUE(client.sendto(net::Address("IP:broadcast:3307"), info, 1));
+    Run(2);
+    fourth.Tick();
+    EXPECT_EQ(server.infos.size(), 1u);
+    EXPECT_EQ(fourth.infos.size(), 1u);
+}
+
+class GhostTest : public KitTest {
+protected:
+    std::vector<std::unique_ptr<TestObject>> MakeObjects(int n) {
+        std::vector<std::unique_ptr<TestObject>> out;
+        for (int i = 0; i < n; ++i) {
+            auto o = std::make_unique<TestObject>();
+            o->id = uint32_t(i + 1);
+            o->name = "marker" + std::to_string(i + 1);
+            o->x = float(i);
+            scope.inScope.push_back(o.get());
+            out.push_back(std::move(o));
+        }
+        return out;
+    }
+    TestObject* GhostOf(uint32_t id) {
+        auto* c = clientConnection.Get();
+        for (uint32_t i = 0; i < net::kMaxGhosts; ++i) {
+            auto* g = dynamic_cast<TestObject*>(c->resolveGhost(i));
+            if (g && g->id == id) return g;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(GhostTest, AnObjectEnteringScopeIsGhostedWithEveryBitAndLeavingRemovesIt) {
+    auto objects = MakeObjects(3);
+    TestConnection* serverSide = Connect();
+    ASSERT_TRUE(RunUntil([&] { return clientConnection->ghostCount() == 4; }));
+    TestObject* ghost = GhostOf(2);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_TRUE(ghost->isGhost());
+    EXPECT_EQ(ghost->name, "marker2");
+    EXPECT_EQ(ghost->lastMaskRead, TestObject::kInitialBit | TestObject::kPositionBit);
+    EXPECT_TRUE(RunUntil([&] { return serverSide->isGhostAvailable(objects[1].get()); }));
+
+    // A later change carries only its bit; a mask of 0 sends nothing.
+    const uint64_t before = serverSide->updatePacketsSent();
+    Run(5);
+    EXPECT_EQ(serverSide->updatePacketsSent(), before);
+    objects[1]->move(4, 5, 6);
+    ASSERT_TRUE(RunUntil([&] { return ghost->z == 6; }));
+    EXPECT_EQ(ghost->lastMaskRead, TestObject::kPositionBit);
+
+    // Out of scope: the ghost goes.
+    const int removed = TestObject::s_GhostsRemoved;
+    scope.inScope.erase(scope.inScope.begin() + 1);
+    ASSERT_TRUE(RunUntil([&] { return GhostOf(2) == nullptr; }));
+    EXPECT_EQ(TestObject::s_GhostsRemoved, removed + 1);
+    EXPECT_EQ(objects[1]->ghostingConnectionCount(), 0u);
+
+    // A destroyed parent's ghost goes too.
+    scope.inScope.erase(scope.inScope.begin() + 1);
+    objects[2].reset();
+    ASSERT_TRUE(RunUntil([&] { return GhostOf(3) == nullptr; }));
+}
+
+TEST_F(GhostTest, ALostUpdateGivesItsBitsBackSoTheLatestStateArrives) {
+    auto objects = MakeObjects(1);
+    TestConnection* serverSide = Connect();
+    ASSERT_TRUE(RunUntil([&] { return serverSide->isGhostAvailable(objects[0].get()); }));
+    bool dropping = true;
+    network.setDropFilter([&](const net::Address& from, const net::Address&, const std::vector<uint8_t>&) {
+        return dropping && from == kServerAddress;
+    });
+    objects[0]->move(1, 1, 1);
+    Run(3);
+    objects[0]->move(2, 2, 2);  // no new bit: only the loss can bring it
+    Run(3);
+    dropping = false;
+    TestObject* ghost = GhostOf(1);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ghost->x == 2; }, 300));
+    EXPECT_GT(serverSide->updatePacketsLost(), 0u);
+}
+
+TEST_F(GhostTest, AThousandAndTwentyThreeObjectsAndTheScopeFitTheNextWaits) {
+    auto objects = MakeObjects(1024);
+    net::ClearLogLines();
+    TestConnection* serverSide = Connect();
+    ASSERT_TRUE(RunUntil([&] { return clientConnection->ghostCount() == 1024; }, 500));
+    Run(10);
+    EXPECT_EQ(clientConnection->ghostCount(), 1024u);
+    EXPECT_EQ(serverSide->waitingObjectCount(), 1u);
+    const auto lines = net::RecentLogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("1024 ghosts") != std::string::npos; }),
+              1);
+    // One leaves: the one waiting takes its index.
+    scope.inScope.erase(scope.inScope.begin());
+    EXPECT_TRUE(RunUntil([&] { return GhostOf(1) == nullptr && GhostOf(1024) != nullptr; }, 200));
+}
+
+TEST_F(GhostTest, ObjectEventsGoToGhostsAndToParents) {
+    auto objects = MakeObjects(2);
+    TestConnection* serverSide = Connect();
+    ASSERT_TRUE(RunUntil([&] { return serverSide->isGhostAvailable(objects[1].get()); }));
+    objects[1]->postNetEvent(new nettest::ValueEvent(net::ObjectDirection::ToGhost, objects[1].get(), -5));
+    ASSERT_TRUE(RunUntil([&] { return !clientConnection->record.objectCalls.empty(); }));
+    EXPECT_EQ(clientConnection->record.objectCalls[0], (std::pair<uint32_t, int32_t>{2, -5}));
+
+    TestObject* ghost = GhostOf(1);
+    ASSERT_NE(ghost, nullptr);
+    ghost->postNetEvent(new nettest::ParentValueEvent(ghost, 11));
+    ASSERT_TRUE(RunUntil([&] { return !serverSide->record.objectCalls.empty(); }));
+    EXPECT_EQ(serverSide->record.objectCalls[0], (std::pair<uint32_t, int32_t>{1, 11}));
+
+    // The scope object is no TestObject: the class check runs nothing.
+    clientConnection->postNetEvent(new nettest::ParentValueEvent(clientConnection->resolveGhost(0), 3));
+    Run(5);
+    EXPECT_EQ(serverSide->record.objectCalls.size(), 1u);
+    EXPECT_TRUE(serverSide->isEstablished());
+}
+
+TEST_F(GhostTest, AnEventWhoseDirectionDoesNotFitDropsTheConnection) {
+    auto objects = MakeObjects(1);
+    TestConnection* serverSide = Connect();
+    plat::Ref<TestConnection> held(serverSide);
+    ASSERT_TRUE(RunUntil([&] { return serverSide->isGhostAvailable(objects[0].get()); }));
+    // A to-ghost event from the client reaches a connection that receives no ghosts.
+    clientConnection->postNetEvent(new nettest::ValueEvent(net::ObjectDirection::ToGhost, GhostOf(1), 1));
+    ASSERT_TRUE(RunUntil([&] { return !held->isEstablished(); }));
+    EXPECT_EQ(held->record.calls.back(), "terminated:Invalid Packet.");
+    EXPECT_TRUE(RunUntil([&] { return !clientConnection->isEstablished(); }));
+    EXPECT_EQ(clientConnection->record.calls.back(), "terminated:Invalid Packet.");
+    EXPECT_EQ(clientConnection->ghostCount(), 0u);
+}
+
+TEST_F(GhostTest, APacketThatFailsLaterIsDroppedBeforeItsFirstEntryApplies) {
+    auto objects = MakeObjects(1);
+    TestConnection* serverSide = Connect();
+    ASSERT_TRUE(RunUntil([&] { return serverSide->isGhostAvailable(objects[0].get()); }));
+    TestObject* ghost = GhostOf(1);
+    ASSERT_NE(ghost, nullptr);
+    const uint32_t index = ghost->getGhostIndex();
+    Run(3);
+    client.checkIncomingPackets();  // nothing of the server's is left waiting
+
+    // A good update of the ghost's position, then an update of an index that holds no ghost.
+    net::BitStream s(200);
+    s.writeFlag(false);  // no notice
+    s.writeFlag(true);
+    s.writeU32(1u << 16);  // a number well ahead of the last taken
+    s.writeFlag(true);
+    s.writeInt(index, net::kGhostIndexBits);
+    s.writeFlag(false);  // no kill
+    s.writeFlag(false);  // not new
+    s.writeFlag(false);
+    s.writeInt(98, 7);
+    s.writeFlag(false);  // the object's own bits: no initial record, a position
+    s.writeFlag(true);
+    s.writeFloat(99);
+    s.writeFloat(99);
+    s.writeFloat(99);
+    s.writeFlag(true);
+    s.writeInt(900, net::kGhostIndexBits);
+    s.writeFlag(false);
+    s.writeFlag(false);  // not new, and nothing there
+    s.writeFlag(false);
+    s.writeInt(1, 7);
+    s.writeFlag(false);
+    s.writeFlag(false);
+
+    net::TransportEvent e;
+    e.kind = net::TransportEvent::Kind::Message;
+    e.peer = 1;
+    e.address = kServerAddress;
+    e.channel = net::kChannelUpdates;
+    e.data.assign(s.getBuffer(), s.getBuffer() + s.getBytePosition());
+    static_cast<net::FakeTransport&>(client.getTransport()).inject(e);
+    client.checkIncomingPackets();
+    EXPECT_FALSE(clientConnection->isEstablished());
+    EXPECT_EQ(clientConnection->record.calls.back(), "terminated:Invalid Packet.");
+    bool seen = false;
+    for (const auto& [i, id, name, x, y, z] : clientConnection->record.ghostsAtEnd) {
+        if (id == 1) {
+            seen = true;
+            EXPECT_EQ(x, 0.0f);  // the first entry was never applied
+        }
+    }
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
