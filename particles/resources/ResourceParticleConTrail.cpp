@@ -2,7 +2,6 @@
 
 #include "core/Builder.h"
 
-PQ_REGISTER_BUILDER(ResourceParticleConTrail, 1);
 
 ResourceParticleConTrail::ResourceParticleConTrail() {
     m_KeyName = InternedName("ConTrailResource");
