@@ -3,6 +3,10 @@
 // its libraries whole. The type resource's flag is 0, every other class's 1. A class joins the
 // list at its place in the order when it is made.
 #include "core/Builder.h"
+#include "particles/resources/ResourceParticleAnimatedOABB.h"
+#include "particles/resources/ResourceParticleBlastCloud.h"
+#include "particles/resources/ResourceParticleBlood.h"
+#include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleDustEx.h"
 #include "particles/resources/ResourceParticleDustRing.h"
@@ -15,6 +19,13 @@
 #include "particles/resources/ResourceParticleSmokeTrail.h"
 #include "particles/resources/ResourceParticleTypeSimple.h"
 
+PQ_REGISTER_BUILDER(ResourceParticleAnimatedOABB, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBlastCloud, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBlood, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBloodSpurt, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBulletHitDebris, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBulletHitDust, 1);
+PQ_REGISTER_BUILDER(ResourceParticleCloud, 1);
 PQ_REGISTER_BUILDER(ResourceParticleConTrail, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustEx, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustRing, 1);
