@@ -16,6 +16,8 @@
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "particles/materials/MaterialManager.h"
+#include "particles/systems/ParticleHost.h"
+#include "render/device/RenderSettings.h"
 #include "player/weapons/AIWeaponRailgun.h"
 #include "world/Collider.h"
 #include "world/MaterialAccess.h"
@@ -96,6 +98,14 @@ std::span<const AppHook> apphooks::World() {
              WorldObjectDecal::SetEffectQualitySource([] { return GameSession::GetHost().GetEffectQuality(); });
          },
          [](AppGame&) { WorldObjectDecal::SetEffectQualitySource(nullptr); }},
+        // The particle systems read the effect quality, the dynamic-lights level and the
+        // pipeline from their host.
+        {[](AppGame&) {
+             SetParticleHost({[] { return GameSession::GetHost().GetEffectQuality(); },
+                              [] { return int(RenderSettings::GraphicsDynamicLights()); },
+                              [] { return int(RenderSettings::GraphicsPipeline()); }});
+         },
+         [](AppGame&) { SetParticleHost({}); }},
         // The shadow settings reach the world's contexts through the session's host.
         {[](AppGame&) {
              WorldObjectContext::SetShadowSettingsSource([] {

@@ -75,8 +75,10 @@ void ResourceParticleTypeSimple::ReadVariables() {
     if (auto* v = set->FindAs<PQVariableEnumBase>(kDestBlend)) dest = v->GetIndex();
 
     TextureHandle texture(TextureHandle::kReducible);
-    if (auto* v = set->FindAs<PQVariableTexture>(kTexture); v && !v->GetValue().empty())
-        texture.SetName(v->GetValue());
+    if (auto* v = set->FindAs<PQVariableTexture>(kTexture)) {
+        m_TextureName = v->GetValue();
+        if (!m_TextureName.empty()) texture.SetName(m_TextureName);
+    }
 
     uint32_t emissive = type.m_Emissive;
     uint32_t ambient = type.m_AmbientColour;

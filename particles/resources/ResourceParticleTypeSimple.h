@@ -43,6 +43,9 @@ public:
     // truncated; false (and nothing changed) when the text is no finite number.
     static bool FactorToGrey(const std::string& text, uint32_t& grey);
 
+    // The "Texture" name as last read, tidied by the texture property (empty for none).
+    std::string m_TextureName;
+
 private:
     std::unique_ptr<ParticleTypeSimpleTexture> m_Type;
 };
