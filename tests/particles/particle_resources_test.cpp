@@ -1,6 +1,6 @@
-// The particle resources of the blast cloud, cloud, blood, bullet-hit and animated-box families:
-// what every class shares (builder, key, defaults kept through both reads, type references
-// counted once and let go once), then each family's own reading.
+// The particle resources of the blast cloud, cloud, contrail, blood, bullet-hit and animated-box
+// families: what every class shares (builder, key, defaults kept through both reads, type
+// references counted once and let go once), then each family's own reading.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +15,7 @@
 #include "particles/resources/ResourceParticleBlastCloud.h"
 #include "particles/resources/ResourceParticleBlood.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
+#include "particles/resources/ResourceParticleConTrail.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -101,6 +102,14 @@ const std::vector<ClassRow>& Rows() {
              auto& r = As<ResourceParticleCloud>(o);
              return r.m_BrownianFactor == 0.01f && r.m_DriftSpeed == 1 && r.m_SizeVariant == 0.01f &&
                     r.m_Colour == 0xFFFFAA00u && r.m_MaxU == 1;
+         }},
+        {"ResourceParticleConTrail", "ConTrail_Resource", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleConTrail>(o).m_ParticleType}; },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleConTrail>(o);
+             return r.m_MaxV == 1 && r.m_StartColour == 0xFFFFFFFFu && r.m_EndColour == 0x00FFFFFFu && r.m_Rate == 10 &&
+                    r.m_Life == 1 && r.m_StartWidth == 0.25f && r.m_EndWidth == 0 && r.m_Gravity == 0 &&
+                    r.m_Random == 0 && r.m_MinVisibleSpeed == 1 && r.m_MaxVisibleSpeed == 5;
          }},
     };
     return rows;
