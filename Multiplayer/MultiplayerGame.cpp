@@ -150,6 +150,12 @@ void MultiplayerGame::RemoveScopeObject(MultiplayerScope* object) {
     m_ScopeObjects.erase(std::remove(m_ScopeObjects.begin(), m_ScopeObjects.end(), object), m_ScopeObjects.end());
 }
 
+void MultiplayerGame::AnnounceAllPlayers() {
+    for (int32_t id = 2; id <= static_cast<int32_t>(kPlayerSlots); ++id)
+        if (PlayerSlot* slot = FindPlayerSlot(id))
+            if (auto* link = dynamic_cast<MultiplayerLink*>(slot->connection.Get())) link->AnnouncePlayer();
+}
+
 void MultiplayerGame::ShowCenterMessage(const std::string& text, bool highlight) {
     if (const auto& show = GetMultiplayerHost().showCenterMessage) show(text, highlight);
 }

@@ -165,6 +165,8 @@ public:
     void AddScopeObject(MultiplayerScope* object);
     void RemoveScopeObject(MultiplayerScope* object);
     const std::vector<MultiplayerScope*>& GetScopeObjects() const { return m_ScopeObjects; }
+    // Runs the announcement (MultiplayerLink::AnnouncePlayer) for the link of each player 2 to 32.
+    void AnnounceAllPlayers();
     // The message line, for 5 seconds.
     void ShowCenterMessage(const std::string& text, bool highlight);
     // The game's networked entities, in serial order.

@@ -27,6 +27,11 @@ const HookTableDeclaration<MultiplayerHost> kMultiplayerHooks(
         {"entityPosition", &MultiplayerHost::entityPosition},
         {"lastUsedProfile", &MultiplayerHost::lastUsedProfile},
         {"writeCoopObjectives", &MultiplayerHost::writeCoopObjectives},
+        {"forEachSessionObject", &MultiplayerHost::forEachSessionObject},
+        {"setEntityPosition", &MultiplayerHost::setEntityPosition},
+        {"uiText", &MultiplayerHost::uiText},
+        {"showCenterMessage", &MultiplayerHost::showCenterMessage},
+        {"showScreen", &MultiplayerHost::showScreen},
     });
 
 void PutU32(uint8_t* at, uint32_t v) {
