@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 #include "app/AppGame.h"
 #include "game/GameSessionNetwork.h"
 #include "app/AppFrameProfile.h"
 #include "app/LevelLoader.h"
+#include "game/LevelDataChecks.h"
 #include "app/Settings.h"
 #include "app/input/DirectInput.h"
 #include "ai/AttachedSoundManager.h"
@@ -305,9 +307,14 @@ bool AppGame::LoadLevel() {
     Trace("Load.Level");
     if (!loader.LoadLevelResources(session)) return false;
     loader.PreloadResources();
+    const bool fromSave = m_LoadFromSave && m_SaveHeader && m_SaveHeader->quickSave == 1;
+    // The objects of a fresh start are checked as they are reflected; a saved game's state
+    // brings objects and references of its own afterwards.
+    std::optional<ScopedLevelDataCheck> check;
+    if (!fromSave) check.emplace();
     if (!loader.LoadStaticInstances(session) || !loader.LoadStaticInstancesForDifficulty(session))
         return false;
-    if (m_LoadFromSave && m_SaveHeader && m_SaveHeader->quickSave == 1) {
+    if (fromSave) {
         ReflectLoadedObjects(false);
         LoadedObjectList().clear();
         ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
@@ -332,9 +339,14 @@ bool AppGame::LoadLevel() {
         }
     } else {
         const bool read = loader.LoadInstances(session) && loader.LoadInstancesForDifficulty(session);
+        if (!read) check->Skip();
         ReflectLoadedObjects(true);
         LoadedObjectList().clear();
         if (!read) return false;
+        if (!check->GetUnplayable().empty()) {
+            loader.SetUnplayable(check->GetUnplayable());
+            return false;
+        }
         m_RestoredFromSave = false;
     }
     loader.AfterLoad(session);

@@ -19,6 +19,7 @@ std::vector<std::string> ToList(const LevelLoader::NameSet& names) {
 bool LevelLoader::LoadLevelScript(GameSession& session) {
     // A statistics file that does not read stops the level, as every level file does.
     m_FailedSave.clear();
+    m_Unplayable.clear();
     session.LoadLevelStats();
     return session.GetFailedFiles().empty();
 }
@@ -72,6 +73,7 @@ void LevelLoader::PostLoad(GameSession& session) {
 }
 
 std::string LevelLoader::GetLastError(const GameSession* session) const {
+    if (!m_Unplayable.empty()) return m_Unplayable;
     if (!m_FailedSave.empty()) {
         std::string path;
         SaveGameManager::Instance()->SavesPath(m_FailedSave, path);

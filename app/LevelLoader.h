@@ -43,8 +43,11 @@ public:
 
     // Why the last stage failed: the file that did not read.
     std::string GetLastError(const GameSession* session) const;
+    // The level's files read, but it cannot be played or won: why, naming the file and object.
+    void SetUnplayable(const std::string& why) { m_Unplayable = why; }
 
 private:
+    std::string m_Unplayable;
     std::string m_FailedSave;  // the saved game that could not be read, since the level began
     // Files the session could not read since the level began.
     static int CountFailedFiles(const GameSession* session);

@@ -17,7 +17,9 @@
 #include "core/ObjectNameIndex.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
+#include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableTemplate.h"
 #include "core/PointerSet.h"
 #include "core/VariableSetCount.h"
 #include "platform/os/Os.h"
@@ -229,6 +231,37 @@ namespace {
 constinit ScriptReaderHooks g_Hooks;  // set by static initialisers of other layers
 int g_DuplicateNameMode = 0;
 BuildFilter g_BuildFilter = nullptr;
+ReflectedCheck g_ReflectedCheck = nullptr;
+
+// The object being built and its file, for the lines the merge says about its values.
+struct BuildingObject {
+    const std::string* source = nullptr;
+    Abstract* object = nullptr;
+};
+BuildingObject g_Building;
+
+// The references the files named since the last reflection, for its check: a class's own
+// default may name what a level lacks, which is no damage of the level's.
+std::unordered_set<const PQVariable*>& NamedReferences() {
+    static auto& named = *new std::unordered_set<const PQVariable*>;
+    return named;
+}
+
+std::vector<RefusedValue>& RefusedValues() {
+    static auto& refused = *new std::vector<RefusedValue>;
+    return refused;
+}
+
+// Where each file's objects start in the loaded list. A list emptied by its users since drops
+// the marks past its end when the next file is built.
+struct SourceMark {
+    size_t first;
+    std::string source;
+};
+std::vector<SourceMark>& SourceMarks() {
+    static auto& marks = *new std::vector<SourceMark>;
+    return marks;
+}
 
 void ReportProgress(const char* text) {
     if (g_Hooks.loadingProgress) g_Hooks.loadingProgress(text, 1, 0);
@@ -440,6 +473,28 @@ void ForEachKept(const std::vector<std::unique_ptr<Decl>>& children, bool top, V
     }
 }
 
+// A value that does not read (a name its enumeration does not have, a number out of range or
+// none at all, "nan" and "inf" among them) leaves the value the class gave it; said, so that a
+// misspelt value in a level is not just a different behaviour. Only enumerations and numbers:
+// a reference may name what comes later, a string-table entry a table read later.
+void SayRefusedValue(const PQVariableSet& set, bool top, const PQVariable& variable,
+                     const std::string& text) {
+    if (!g_Building.object) return;
+    const bool enumeration = dynamic_cast<const PQVariableEnumBase*>(&variable) != nullptr;
+    if (!enumeration && !dynamic_cast<const PQVariableFloat*>(&variable) &&
+        !dynamic_cast<const PQVariableDouble*>(&variable) && !dynamic_cast<const PQVariableInt*>(&variable) &&
+        !dynamic_cast<const PQVariableUInt*>(&variable) && !dynamic_cast<const PQVariableColour*>(&variable))
+        return;
+    const std::string name = top ? variable.GetName() : set.GetName() + "." + variable.GetName();
+    std::fprintf(stderr, "%s: \"%s\" %s \"%s\" %s; it keeps \"%s\"\n",
+                 g_Building.source ? plat::ResolvePath(*g_Building.source).c_str() : "",
+                 g_Building.object->GetName().c_str(), name.c_str(), text.c_str(),
+                 enumeration ? "is not one of its names" : "does not read as its value",
+                 variable.ToString().c_str());
+    if (g_ReflectedCheck && RefusedValues().size() < 4096)
+        RefusedValues().push_back({g_Building.object, name});
+}
+
 // A copy of the parsed variable the declaration would make: none for a structure (it is never
 // copied), a block's copy without its structures.
 PQVariable* CopyOfParsed(const Decl& declaration) {
@@ -457,7 +512,7 @@ void MergeInto(const std::vector<std::unique_ptr<Decl>>& children, bool top, PQV
         ForEachKept(children, top, [&target](const Decl& d) { target.Add(CopyOfParsed(d)); });
         return;
     }
-    ForEachKept(children, top, [&target](const Decl& d) {
+    ForEachKept(children, top, [&target, top](const Decl& d) {
         const bool structure = d.GetKind() == Decl::Kind::kStruct;
         PQVariable* counterpart = target.Find(d.m_Name);
         if (!counterpart) {
@@ -473,11 +528,17 @@ void MergeInto(const std::vector<std::unique_ptr<Decl>>& children, bool top, PQV
             if (PQVariableList* list = counterpart->AsList()) {
                 std::unique_ptr<PQVariable> parsed(d.MakeVariable());
                 static_cast<const PQVariableList&>(*parsed).CopyTo(*list, true);
+                if (g_ReflectedCheck && dynamic_cast<PQVariableListTemplate<PQVariableAbstractRef>*>(list))
+                    NamedReferences().insert(list);
             }
         } else if (d.GetKind() == Decl::Kind::kValue) {
             const auto* value = static_cast<const ValueDecl*>(&d);
-            if (!counterpart->AsSet() && !counterpart->AsList())
-                counterpart->FromString(value->m_Value, true);
+            if (!counterpart->AsSet() && !counterpart->AsList()) {
+                if (!counterpart->FromString(value->m_Value, true))
+                    SayRefusedValue(target, top, *counterpart, value->m_Value);
+                if (g_ReflectedCheck && dynamic_cast<PQVariableAbstractRef*>(counterpart))
+                    NamedReferences().insert(counterpart);
+            }
         }
         // Every member the file names takes the parsed variable's lock state, 0.
         counterpart->SetLockState(0);
@@ -496,9 +557,37 @@ BuildFilter SetBuildFilter(BuildFilter filter) {
     return previous;
 }
 
+ReflectedCheck SetReflectedCheck(ReflectedCheck check) {
+    const ReflectedCheck previous = g_ReflectedCheck;
+    g_ReflectedCheck = check;
+    return previous;
+}
+
+const std::vector<RefusedValue>& GetRefusedValues() {
+    return RefusedValues();
+}
+
+bool WasNamedByFile(const PQVariable& reference) {
+    return NamedReferences().count(&reference) != 0;
+}
+
+std::string LoadedObjectSource(size_t index) {
+    const std::vector<SourceMark>& marks = SourceMarks();
+    if (index >= LoadedObjectList().size()) return std::string();
+    for (size_t i = marks.size(); i-- > 0;)
+        if (marks[i].first <= index) return marks[i].source;
+    return std::string();
+}
+
 void BuildScriptObjects(ScriptContext& context) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     registry.SetPhase(PHASE_BUILDING);
+    {
+        std::vector<SourceMark>& marks = SourceMarks();
+        const size_t first = LoadedObjectList().size();
+        while (!marks.empty() && marks.back().first >= first) marks.pop_back();
+        marks.push_back({first, context.m_SourceName});
+    }
     BuilderRegistry& builders = BuilderRegistry::Instance();
     // A file holds objects of a few classes: the builders found so far are kept by the text of
     // their key. Looking a key up interns its text, which for a text no builder holds also
@@ -574,7 +663,9 @@ void BuildScriptObjects(ScriptContext& context) {
         }
         // Force passes locks against validation; the merge also gives every property the file
         // named the parsed variable's lock state, 0.
+        g_Building = {&context.m_SourceName, object};
         MergeDeclarations(*declaration, *object->GetVariableSet());
+        g_Building = {};
     }
     Pending().EnterAll();
     registry.SetPhase(PHASE_RUNNING);
@@ -702,6 +793,9 @@ void ReflectLoadedObjects(bool freeVariableSets) {
         }
         object.ReadVariables();
     };
+    // Every object of the files is built and named, so every reference that can bind is bound;
+    // the objects' readings may tidy their lists of what did not.
+    if (g_ReflectedCheck) g_ReflectedCheck(loaded);
     // By index and with the size read each time: an object's ReadVariables may load more.
     for (pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < loaded.size(); ++i) {
@@ -715,6 +809,8 @@ void ReflectLoadedObjects(bool freeVariableSets) {
     }
     if (pending.waiting) pending.DropReadBy(reflection);
     if (pending.waiting) pending.DropDead(registry);
+    NamedReferences().clear();
+    RefusedValues().clear();
     if (freeVariableSets) {
         for (size_t i = 0; i < loaded.size(); ++i) {
             if (!passedOver(i)) {

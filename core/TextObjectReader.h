@@ -88,6 +88,29 @@ void SetDirectReader(const char* classKey, DirectReader reader);
 using BuildFilter = bool (*)(const Abstract& object);
 BuildFilter SetBuildFilter(BuildFilter filter);
 
+// A check of what a load read, run by the reflection stage before its passes: every object of
+// the files is built and named and holds its properties as the files gave them, and no object
+// has read them yet. The loaded list is the reflection's. Gives the check it replaces; none
+// checks nothing.
+using ReflectedCheck = void (*)(const std::vector<Abstract*>& loaded);
+ReflectedCheck SetReflectedCheck(ReflectedCheck check);
+
+// Whether a file named the reference (or list of references) since the last reflection, while
+// a check was set: a class's own defaults are no file's doing.
+bool WasNamedByFile(const PQVariable& reference);
+
+// The values the files gave that did not read, since the last reflection, while a check was
+// set (each said as it was read; the object kept its class's value): the object and the
+// property's name, within its block ("Position.x").
+struct RefusedValue {
+    const Abstract* object;
+    std::string variable;
+};
+const std::vector<RefusedValue>& GetRefusedValues();
+
+// The file the entry of LoadedObjectList() at that index was built from (empty when unknown).
+std::string LoadedObjectSource(size_t index);
+
 // Sets a filter for its own lifetime and puts back the one it replaced.
 class ScopedBuildFilter {
 public:

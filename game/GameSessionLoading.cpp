@@ -166,7 +166,15 @@ bool GameSession::LoadStaticInstancesForDifficulty(const std::string& prefix) {
 }
 
 bool GameSession::LoadInstances(const std::string& prefix) {
-    return LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstancesExt);
+    bool loaded = LoadScriptsMatching(GetLevelScriptFolder() + prefix + "*" + kInstancesExt);
+    // The level's own objects file holds its player and its objectives: empty, it would play a
+    // level that cannot be won. It is as unreadable as a damaged one.
+    const std::string own = GetLevelScriptFolder() + GetLevelName() + kInstancesExt;
+    if (prefix.empty() && !GetLevelName().empty() && IsBlankScriptFile(own)) {
+        m_FailedFiles.push_back(own);
+        loaded = false;
+    }
+    return loaded;
 }
 
 bool GameSession::LoadInstancesForDifficulty(const std::string& prefix) {

@@ -9,6 +9,7 @@
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "game/GlobalNames.h"
+#include "game/LevelDataChecks.h"
 #include "game/LevelStats.h"
 #include "game/QuickSaveData.h"
 #include "game/objects/GameObject.h"
@@ -158,6 +159,10 @@ private:
         session.LoadLevelResources("");
         if (Failed(session)) return false;
         resources.PreloadAll();
+        // The objects of a fresh start are checked as they are reflected; a saved game's state
+        // brings objects and references of its own afterwards.
+        std::optional<ScopedLevelDataCheck> check;
+        if (!m_Request.fromSave) check.emplace();
         session.LoadStaticInstances("");
         session.LoadStaticInstancesForDifficulty("");
         if (Failed(session)) return false;
@@ -177,8 +182,13 @@ private:
         } else {
             session.LoadInstances("");
             session.LoadInstancesForDifficulty("");
+            if (!session.GetFailedFiles().empty()) check->Skip();
             GameSession::FinishBatch(true);
             if (Failed(session)) return false;
+            if (!check->GetUnplayable().empty()) {
+                m_Result.error = check->GetUnplayable();
+                return false;
+            }
         }
         if (m_Request.afterLoad) ApplicationStep([&] { m_Request.afterLoad(session); });
         Section(100, 99);

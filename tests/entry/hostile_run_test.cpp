@@ -231,3 +231,68 @@ TEST_F(HostileRunTest, TheFirstStartOnAFreshInstallationPlaysAsEveryLaterStart) 
     ASSERT_FALSE(firstState.empty()) << first.output;
     EXPECT_TRUE(firstState == laterState) << "the first start's state differs from a later start's";
 }
+
+// Damaged copies of the level's objects file, each named with -l: the damage is said in one line
+// naming the file and the object; a level that can still be played plays to its end (exit 0),
+// one that cannot be won or played is not started and the run fails (exit 1).
+TEST_F(HostileRunTest, DamagedLevelDataIsSaidAndALevelThatCannotBeWonIsNotStarted) {
+    const std::string relative = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    const std::string file = m_Data.Path() + "/" + relative;
+    const std::string whole = m_Data.Read(relative);
+    // The file without the objects of those names.
+    const auto without = [&whole](const std::vector<std::string>& guids) {
+        std::string text = whole;
+        for (const std::string& guid : guids) {
+            const size_t name = text.find("__GUID: { \"" + guid + "\" }");
+            const size_t start = name == std::string::npos ? name : text.rfind("class_", name);
+            const size_t end = name == std::string::npos ? name : text.find("\n}\n", name);
+            if (start != std::string::npos && end != std::string::npos) text.erase(start, end + 3 - start);
+        }
+        return text;
+    };
+    const auto with = [&whole](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string playerPlace = "__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string said;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"an empty objects file", "", "The level file \"" + file + "\" is empty", 1},
+        {"every objective deleted",
+         without({"Cinderholt_Objective_Opening", "Cinderholt_Objective_Muster", "Cinderholt_Objective_Brood",
+                  "Cinderholt_Objective_ShaftMouth", "Cinderholt_Objective_Dropship", "Cinderholt_Objective_Lost"}),
+         file + ": the level has objective actions but no objective; it cannot be won", 1},
+        {"the player placed at NaN", with(playerPlace, "__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"nan\" }"),
+         file + ": the player \"AIPlayer_0001\" has no place (its Position.x does not read); the level cannot be played", 1},
+        {"one objective deleted", without({"Cinderholt_Objective_Muster"}),
+         file + ": \"Cinderholt_Sub_Well\" is a sub-objective of no objective (its objective is missing); it does nothing", 0},
+        {"a reference to nothing", with("Actions: { [ \"Cinderholt_Dropship_Won\" ] }", "Actions: { [ \"Cinderholt_Dropship_Wonn\" ] }"),
+         file + ": \"Cinderholt_Objective_Dropship\" Success.Actions names \"Cinderholt_Dropship_Wonn\", which is not in the level; it is left out of the list", 0},
+        {"a reference of the wrong class", with("SubObjectives: { [ \"Cinderholt_Sub_Well\" ] }", "SubObjectives: { [ \"Cinderholt_Muster_Call\" ] }"),
+         file + ": \"Cinderholt_Objective_Muster\" SubObjectives names \"Cinderholt_Muster_Call\", which is not a sub-objective; it is left out of the list", 0},
+        {"an unknown name", with("FailState: { \"Partial failure\" }", "FailState: { \"Partial flailure\" }"),
+         file + ": \"Cinderholt_Objective_Brood\" TimingInfo.FailState \"Partial flailure\" is not one of its names; it keeps \"Total failure\"", 0},
+    };
+    const std::string script = "2500 keyboard 1 press\n2550 keyboard 1 release\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.text, whole);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        const GameRun run = Run(script, {"-l", "Level_Cinderholt"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(CountInOutput(run.output, c.said), 1) << run.output;
+        EXPECT_EQ(CountInOutput(run.output, "Level Level_Cinderholt: not loaded"), c.exitCode) << run.output;
+    }
+    // The whole level says none of it.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+    const GameRun run = Run(script, {"-l", "Level_Cinderholt"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find(file + ":"), std::string::npos) << run.output;
+}
