@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -41,12 +42,8 @@ void AIAction::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     // Made with the fields' values: a property the text leaves out keeps its default.
     set->Add(new PQVariableInt(kPercentChance, m_PercentChance));
-    auto* delayMin = new PQVariableDouble(kDelayMin, m_DelayMin);
-    delayMin->Bind(&m_DelayMin);
-    set->Add(delayMin);
-    auto* delayMax = new PQVariableDouble(kDelayMax, m_DelayMax);
-    delayMax->Bind(&m_DelayMax);
-    set->Add(delayMax);
+    AddBoundVariableAs<PQVariableDouble>(set, kDelayMin, &m_DelayMin);
+    AddBoundVariableAs<PQVariableDouble>(set, kDelayMax, &m_DelayMax);
 }
 
 void AIAction::ReadVariables() {

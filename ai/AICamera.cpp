@@ -4,6 +4,7 @@
 
 #include "ai/AIDiagnostic.h"
 #include "ai/AIWaypoint.h"
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -60,9 +61,7 @@ void AICamera::DeclareVariables() {
     set->Add(new PQVariableFloat(kMovementSpeed, m_MovementSpeed));
     set->Add(new PQVariableFloat(kRotateSpeed, m_RotateSpeed));
     set->Add(new PQVariableAbstractRef(kTarget));
-    auto* follow = new PQVariableBool(kFollowTarget, m_FollowTarget);
-    follow->Bind(&m_FollowTarget);
-    set->Add(follow);
+    AddBoundVariableAs<PQVariableBool>(set, kFollowTarget, &m_FollowTarget);
     auto* quickSave = new PQVariableSet(kQuickSaveGroup);
     set->Add(quickSave);
     auto* offset = new PQVariableSetVector3(kTargetOffset);

@@ -7,6 +7,7 @@
 #include "ai/AIEntityHealthAction.h"
 #include "ai/AIGroup.h"
 #include "ai/AIWaypoint.h"
+#include "core/BoundVariable.h"
 #include "core/NetworkLink.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
@@ -56,20 +57,6 @@ const char* const kLastTargetPosition = "m_LastTargetPosition";
 const char* const kHasHealthBar = "HasHealthBar";
 
 constexpr int kMostDetailed = 100;
-
-template <class T>
-T* Bound(PQVariableSet* set, const char* name, T* field) {
-    auto* variable = new PQVariableTemplate<T>(name, *field);
-    variable->Bind(field);
-    set->Add(variable);
-    return field;
-}
-
-void AddBool(PQVariableSet* set, const char* name, bool* field) {
-    auto* variable = new PQVariableBool(name, *field);
-    variable->Bind(field);
-    set->Add(variable);
-}
 
 void AddVector(PQVariableSet* set, const char* name, const Vec3& value) {
     auto* vector = new PQVariableSetVector3(name);
@@ -145,12 +132,12 @@ void AIEntity::DeclareVariables() {
     group->Add(new PQVariableEnum<eAIMode>(kMovementMode, AIMODE_STILL));
     group->Add(new PQVariableAbstractRef(kNextWaypoint));
     group->Add(new PQVariableAbstractRef(kPrevWaypoint));
-    AddBool(group, kStickToWaypoints, &m_StickToWaypoints);
-    Bound(group, kHealth, &m_Health);
-    Bound(group, kVulnerability, &m_Vulnerability);
-    AddBool(group, kAvoidance, &m_Avoidance);
-    AddBool(group, kCheckGradient, &m_CheckGradient);
-    AddBool(group, kForcedTarget, &m_ForcedTarget);
+    AddBoundVariable(group, kStickToWaypoints, &m_StickToWaypoints);
+    AddBoundVariable(group, kHealth, &m_Health);
+    AddBoundVariable(group, kVulnerability, &m_Vulnerability);
+    AddBoundVariable(group, kAvoidance, &m_Avoidance);
+    AddBoundVariable(group, kCheckGradient, &m_CheckGradient);
+    AddBoundVariable(group, kForcedTarget, &m_ForcedTarget);
     group->Add(new PQVariableAbstractRef(kTarget));
     group->Add(new PQVariableListAbstractRef(kHealthActions));
     group->Add(new PQVariableBool(kTargettable, true));

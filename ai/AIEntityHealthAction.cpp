@@ -3,6 +3,7 @@
 #include "ai/AIAction.h"
 #include "ai/AIDiagnostic.h"
 #include "ai/AIEntity.h"
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
@@ -33,9 +34,7 @@ void AIEntityHealthAction::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableListAbstractRef(kActions));
-    auto* percentage = new PQVariableFloat(kTriggerPercentage, m_TriggerPercentage);
-    percentage->Bind(&m_TriggerPercentage);
-    set->Add(percentage);
+    AddBoundVariableAs<PQVariableFloat>(set, kTriggerPercentage, &m_TriggerPercentage);
     WriteVariables();
 }
 

@@ -6,6 +6,7 @@
 #include "ai/AIAnimation.h"
 #include "ai/AIDiagnostic.h"
 #include "ai/AIRules.h"
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableLock.h"
@@ -86,9 +87,7 @@ void AIFakeTarget::DeclareVariables() {
     set->Add(box);
     auto* damage = new PQVariableSet(kDamageType);
     for (const DivisorName& divisor : kDivisorNames) {
-        auto* value = new PQVariableFloat(divisor.name, m_Divisors[divisor.type]);
-        value->Bind(&m_Divisors[divisor.type]);
-        damage->Add(value);
+        AddBoundVariableAs<PQVariableFloat>(damage, divisor.name, &m_Divisors[divisor.type]);
     }
     set->Add(damage);
 }

@@ -1,31 +1,39 @@
-// Declaring a plain variable bound to a member: made with the member's current value, bound,
-// and added to the set. The profile and record classes declare dozens of these.
+// Declaring a variable bound to a member: made with the member's current value (where its class
+// takes one), bound, and added to the set. The one way every class binds a property to a field;
+// the profile and record classes declare dozens of these.
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
 
-template <class T>
-PQVariableTemplate<T>* AddBoundVariable(PQVariableSet* set, const std::string& name, T* member) {
-    auto* variable = new PQVariableTemplate<T>(name, *member);
+// The variable's class named: for a member that a class of its own reads (a file or folder
+// name, a float kept as a double). A class made from its name alone (the path classes) takes the
+// member's value at the set's first fetch.
+template <class V, class T>
+V* AddBoundVariableAs(PQVariableSet* set, const std::string& name, T* member) {
+    V* variable;
+    if constexpr (std::is_constructible_v<V, const std::string&, const T&>)
+        variable = new V(name, *member);
+    else
+        variable = new V(name);
     variable->Bind(member);
     set->Add(variable);
     return variable;
+}
+
+template <class T>
+PQVariableTemplate<T>* AddBoundVariable(PQVariableSet* set, const std::string& name, T* member) {
+    return AddBoundVariableAs<PQVariableTemplate<T>>(set, name, member);
 }
 
 // Texts and flags use the classes that read the whole text and "False" the way the files do.
 inline PQVariableString* AddBoundVariable(PQVariableSet* set, const std::string& name,
                                           std::string* member) {
-    auto* variable = new PQVariableString(name, *member);
-    variable->Bind(member);
-    set->Add(variable);
-    return variable;
+    return AddBoundVariableAs<PQVariableString>(set, name, member);
 }
 inline PQVariableBool* AddBoundVariable(PQVariableSet* set, const std::string& name, bool* member) {
-    auto* variable = new PQVariableBool(name, *member);
-    variable->Bind(member);
-    set->Add(variable);
-    return variable;
+    return AddBoundVariableAs<PQVariableBool>(set, name, member);
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableStringTableEntry.h"
 #include "core/PQVariableTemplate.h"
@@ -38,12 +40,6 @@ bool IsGameInfo(const Abstract& object) {
     return dynamic_cast<const GameInfo*>(&object) != nullptr;
 }
 
-template <class Variable, class T>
-Variable* MakeBound(const char* name, T* field) {
-    auto* variable = new Variable(name);
-    variable->Bind(field);
-    return variable;
-}
 
 }  // namespace
 
@@ -60,16 +56,15 @@ void GameInfo::SetRunningLevelNameSource(RunningLevelName source) {
 void GameInfo::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableEnum<eGameInfoType>("GameInfoType"));
-    set->Add(MakeBound<PQVariableInt>("ID", &m_ID));
-    set->Add(MakeBound<PQVariableInt>("MULTIPLAYERGAMETYPE", &m_MultiplayerGameType));
+    AddBoundVariable(set, "ID", &m_ID);
+    AddBoundVariable(set, "MULTIPLAYERGAMETYPE", &m_MultiplayerGameType);
     set->Add(new PQVariableStringTableEntry("DisplayString"));
-    set->Add(MakeBound<PQVariableBool>("AllowedInLevelAttack", &m_AllowedInLevelAttack));
-    set->Add(MakeBound<PQVariableBool>("PlayableInDemo", &m_PlayableInDemo));
+    AddBoundVariable(set, "AllowedInLevelAttack", &m_AllowedInLevelAttack);
+    AddBoundVariable(set, "PlayableInDemo", &m_PlayableInDemo);
     auto* files = new PQVariableSet("FilesDirs");
-    auto* directory = MakeBound<PQVariableDirName>("Directory", &m_Directory);
-    directory->SetLockState(2);  // the level's name comes from its file, never from an edit
-    files->Add(directory);
-    files->Add(MakeBound<PQVariableFileName>("PreviewImage", &m_PreviewImage));
+    // The level's name comes from its file, never from an edit.
+    AddBoundVariableAs<PQVariableDirName>(files, "Directory", &m_Directory)->SetLockState(kVariableValueLocked);
+    AddBoundVariableAs<PQVariableFileName>(files, "PreviewImage", &m_PreviewImage);
     set->Add(files);
     WriteVariables();
 }

@@ -4,6 +4,7 @@
 
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -42,14 +43,6 @@ double Now() {
     return GameTime::GetSessionGameTime();
 }
 
-template <class T>
-T* Bound(PQVariableSet* set, const char* name, T* field) {
-    auto* variable = new PQVariableTemplate<T>(name, *field);
-    variable->Bind(field);
-    set->Add(variable);
-    return field;
-}
-
 EntityFrameCounters& Counters() {
     return EntityFrameCounters::Get();
 }
@@ -79,23 +72,15 @@ ModelAnimated::~ModelAnimated() {
 void ModelAnimated::DeclareVariables() {
     ModelDetailDynamic::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    Bound(set, kSpeed, &m_Speed);
-    auto* loop = new PQVariableBool(kLoop, m_Looping);
-    loop->Bind(&m_Looping);
-    set->Add(loop);
+    AddBoundVariable(set, kSpeed, &m_Speed);
+    AddBoundVariableAs<PQVariableBool>(set, kLoop, &m_Looping);
     set->Add(new PQVariableAbstractRef(kAnimation));
-    auto* play = new PQVariableBool(kPlaySound, m_PlaySound);
-    play->Bind(&m_PlaySound);
-    set->Add(play);
+    AddBoundVariableAs<PQVariableBool>(set, kPlaySound, &m_PlaySound);
     set->Add(new PQVariableAbstractRef(kSound));
     set->Add(new PQVariableListAbstractRef(kSoundList));
-    Bound(set, kSoundBone, &m_SoundBone);
-    auto* loopOnAnim = new PQVariableBool(kLoopOnAnim, m_LoopOnAnim);
-    loopOnAnim->Bind(&m_LoopOnAnim);
-    set->Add(loopOnAnim);
-    auto* effects = new PQVariableBool(kMaterialEffects, m_MaterialEffects);
-    effects->Bind(&m_MaterialEffects);
-    set->Add(effects);
+    AddBoundVariable(set, kSoundBone, &m_SoundBone);
+    AddBoundVariableAs<PQVariableBool>(set, kLoopOnAnim, &m_LoopOnAnim);
+    AddBoundVariableAs<PQVariableBool>(set, kMaterialEffects, &m_MaterialEffects);
     auto* group = new PQVariableSet(kQuickSaveGroup);
     group->Add(new PQVariableFloat(kQuickSaveTime, m_AnimationTime));
     group->SetLocked(kVariableValueLocked);

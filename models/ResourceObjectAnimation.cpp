@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/FileManager.h"
 #include "core/FileReader.h"
@@ -103,31 +104,19 @@ void ResourceObjectAnimation::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableFileName(kFileName));
-    auto* length = new PQVariableFloat(kLength, m_Length);
-    length->Bind(&m_Length);
-    set->Add(length);
-    auto* probability = new PQVariableFloat(kSoundProbability, m_SoundProbability);
-    probability->Bind(&m_SoundProbability);
-    set->Add(probability);
+    AddBoundVariableAs<PQVariableFloat>(set, kLength, &m_Length);
+    AddBoundVariableAs<PQVariableFloat>(set, kSoundProbability, &m_SoundProbability);
     auto* sound = new PQVariableAbstractRef(kSound);
     sound->SetLockState(kVariableValueLocked);
     set->Add(sound);
     set->Add(new PQVariableListAbstractRef(kSoundList));
-    auto* bone = new PQVariableInt(kSoundBone, m_SoundBone);
-    bone->Bind(&m_SoundBone);
-    set->Add(bone);
+    AddBoundVariableAs<PQVariableInt>(set, kSoundBone, &m_SoundBone);
     set->Add(new PQVariableAbstractRef(kAnimationSet));
     set->Add(new PQVariableString(kBoneNameExtension, m_BoneNameExtension));
     auto* compression = new PQVariableSet(kCompression);
-    auto* scale = new PQVariableFloat(kScaleTolerance, m_ScaleTolerance);
-    scale->Bind(&m_ScaleTolerance);
-    compression->Add(scale);
-    auto* rotate = new PQVariableFloat(kRotateTolerance, m_RotateTolerance);
-    rotate->Bind(&m_RotateTolerance);
-    compression->Add(rotate);
-    auto* position = new PQVariableFloat(kPositionTolerance, m_PositionTolerance);
-    position->Bind(&m_PositionTolerance);
-    compression->Add(position);
+    AddBoundVariableAs<PQVariableFloat>(compression, kScaleTolerance, &m_ScaleTolerance);
+    AddBoundVariableAs<PQVariableFloat>(compression, kRotateTolerance, &m_RotateTolerance);
+    AddBoundVariableAs<PQVariableFloat>(compression, kPositionTolerance, &m_PositionTolerance);
     set->Add(compression);
     auto* method = new PQVariableEnum<::eAnimationMethod>(kMethod);
     method->SetValue(m_Method);

@@ -1,5 +1,6 @@
 #include "objectives/AICounter.h"
 
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
 
@@ -25,9 +26,7 @@ void AICounter::Decrement(int32_t step) {
 
 void AICounter::DeclareVariables() {
     GameObject::DeclareVariables();
-    auto* value = new PQVariableInt(kValue, m_Value);
-    value->Bind(&m_Value);
-    GetVariableSet()->Add(value);
+    AddBoundVariableAs<PQVariableInt>(GetVariableSet(), kValue, &m_Value);
 }
 
 void AICounter::ReadVariables() {

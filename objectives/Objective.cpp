@@ -1,6 +1,7 @@
 #include "objectives/Objective.h"
 
 #include "ai/RegisterManager.h"
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/GameMode.h"
 #include "core/ObjectRegistry.h"
@@ -48,14 +49,6 @@ const char* const kMainStarted = "m_bTriggered";
 // The groups of the four action lists, in list order.
 const char* const kListGroups[Objective::LIST_COUNT] = {"Preamble", "Success", "PartialFail",
                                                         "TotalFail"};
-
-template <class T, class Field>
-T* Bound(PQVariableSet* set, const char* name, Field* field) {
-    auto* variable = new T(name, *field);
-    set->Add(variable);
-    variable->Bind(field);
-    return variable;
-}
 
 ObjectiveAction* LiveAction(ObjectiveAction* action) {
     return ObjectRegistry::Instance().FindLiveAs<ObjectiveAction>(action);
@@ -160,24 +153,24 @@ Objective::~Objective() {
 void Objective::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    Bound<PQVariableFloat>(set, kNumber, &m_Number);
-    Bound<PQVariableBool>(set, kDesignerPhase, &m_DesignerPhase);
+    AddBoundVariableAs<PQVariableFloat>(set, kNumber, &m_Number);
+    AddBoundVariableAs<PQVariableBool>(set, kDesignerPhase, &m_DesignerPhase);
 
     auto* timing = new PQVariableSet(kTimingInfo);
     set->Add(timing);
-    Bound<PQVariableBool>(timing, kTimed, &m_Timed);
-    Bound<PQVariableDouble>(timing, kTimeToComplete, &m_TimeToComplete);
+    AddBoundVariableAs<PQVariableBool>(timing, kTimed, &m_Timed);
+    AddBoundVariableAs<PQVariableDouble>(timing, kTimeToComplete, &m_TimeToComplete);
     timing->Add(new PQVariableEnum<eObjectiveState>(kFailState, m_FailState));
 
     auto* repeat = new PQVariableSet(kRepeatInfo);
     set->Add(repeat);
-    Bound<PQVariableDouble>(repeat, kTimeToRepeat, &m_TimeToRepeat);
-    Bound<PQVariableBool>(repeat, kRepeatInRadius, &m_RepeatInRadius);
-    Bound<PQVariableFloat>(repeat, kRepeatRadius, &m_RepeatRadius);
+    AddBoundVariableAs<PQVariableDouble>(repeat, kTimeToRepeat, &m_TimeToRepeat);
+    AddBoundVariableAs<PQVariableBool>(repeat, kRepeatInRadius, &m_RepeatInRadius);
+    AddBoundVariableAs<PQVariableFloat>(repeat, kRepeatRadius, &m_RepeatRadius);
 
     set->Add(new PQVariableStringTableEntry(kDescription));
     set->Add(new PQVariableAbstractRef(kSpokenObjective));
-    Bound<PQVariableFloat>(set, kNextObjective, &m_NextObjective);
+    AddBoundVariableAs<PQVariableFloat>(set, kNextObjective, &m_NextObjective);
     for (int list = 0; list < LIST_COUNT; ++list) {
         auto* group = new PQVariableSet(kListGroups[list]);
         set->Add(group);

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "core/BoundVariable.h"
 #include "core/PQVariable.h"
 #include "game/objects/GameObject.h"
 
@@ -111,9 +112,7 @@ protected:
     // base's write fetches it.
     template <class V, class T>
     void AddBound(const char* name, T* field) {
-        auto* variable = new V(name, *field);
-        GetVariableSet()->Add(variable);
-        variable->Bind(field);
+        AddBoundVariableAs<V>(GetVariableSet(), name, field);
     }
     // The variable's value into the field (nothing when there is no such variable).
     template <class V, class T>

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "objectives/ChatScriptAccess.h"
@@ -26,9 +28,7 @@ void ObjectiveActionWaitTillChatScriptFinished::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableAbstractRef(kScript));
-    auto* timeout = new PQVariableDouble(kTimeoutPeriod, m_TimeoutPeriod);
-    set->Add(timeout);
-    timeout->Bind(&m_TimeoutPeriod);
+    AddBoundVariableAs<PQVariableDouble>(set, kTimeoutPeriod, &m_TimeoutPeriod);
     if (PQVariableSet* group = FindQuickSaveGroup())
         group->Add(new PQVariableDouble(kTimeLeft, m_TimeLeft));
 }
@@ -51,9 +51,9 @@ void ObjectiveActionWaitTillChatScriptFinished::WriteVariables() {
         script->Set(GetScriptObject(), true);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
     if (PQVariableSet* group = FindQuickSaveGroup()) {
-        group->SetLockState(0);
+        group->SetLockState(kVariableUnlocked);
         if (auto* left = group->FindAs<PQVariableDouble>(kTimeLeft)) left->SetValue(m_TimeLeft);
-        group->SetLockState(2);
+        group->SetLockState(kVariableValueLocked);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIPickupItem.h"
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -93,12 +94,8 @@ void SubObjective::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableEnum<ePositionTarget>(kPositionType, m_Location.kind));
     set->Add(new PQVariableSetVector3(kPosition));
-    auto* hide = new PQVariableBool(kHideMarkerWhenThere, m_Location.hideMarkerWhenThere);
-    set->Add(hide);
-    hide->Bind(&m_Location.hideMarkerWhenThere);
-    auto* radius = new PQVariableFloat(kMarkerRadius, m_Location.markerRadius);
-    set->Add(radius);
-    radius->Bind(&m_Location.markerRadius);
+    AddBoundVariableAs<PQVariableBool>(set, kHideMarkerWhenThere, &m_Location.hideMarkerWhenThere);
+    AddBoundVariableAs<PQVariableFloat>(set, kMarkerRadius, &m_Location.markerRadius);
     set->Add(new PQVariableAbstractRef(kTrackableObject));
     set->Add(new PQVariableListAbstractRef(kActions));
     auto* group = new PQVariableSet(kQuickSaveGroup);

@@ -8,6 +8,7 @@
 #include "ai/AIMarkerBox.h"
 #include "ai/AvoidanceVolume.h"
 #include "ai/AIRules.h"
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -240,19 +241,11 @@ void AIPlayer::DeclareVariables() {
     set->Add(ammo);
     for (int kind = 1; kind < kAmmoKinds; ++kind) {
         int32_t& count = AmmoCounts()[size_t(kind)];
-        auto* member = new PQVariableInt(kAmmoNames[kind - 1], count);
-        member->Bind(&count);
-        ammo->Add(member);
+        AddBoundVariableAs<PQVariableInt>(ammo, kAmmoNames[kind - 1], &count);
     }
-    auto* dropPod = new PQVariableBool(kStartInDropPod, m_bStartInDropPod);
-    dropPod->Bind(&m_bStartInDropPod);
-    set->Add(dropPod);
-    auto* justEnd = new PQVariableBool(kDropPodJustEnd, m_bDropPodJustEnd);
-    justEnd->Bind(&m_bDropPodJustEnd);
-    set->Add(justEnd);
-    auto* disable = new PQVariableBool(kDisableWeapon, m_bDisableWeapon);
-    disable->Bind(&m_bDisableWeapon);
-    set->Add(disable);
+    AddBoundVariableAs<PQVariableBool>(set, kStartInDropPod, &m_bStartInDropPod);
+    AddBoundVariableAs<PQVariableBool>(set, kDropPodJustEnd, &m_bDropPodJustEnd);
+    AddBoundVariableAs<PQVariableBool>(set, kDisableWeapon, &m_bDisableWeapon);
 
     auto* quickSave = new PQVariableSet(kQuickSave);
     set->Add(quickSave);

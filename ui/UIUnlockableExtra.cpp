@@ -1,5 +1,6 @@
 #include "ui/UIUnlockableExtra.h"
 
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableStringTableEntry.h"
@@ -10,12 +11,6 @@ PQ_REGISTER_BUILDER(UIUnlockableExtra, 1);
 
 namespace {
 
-template <class Variable, class T>
-Variable* MakeBound(const char* name, T* field) {
-    auto* variable = new Variable(name);
-    variable->Bind(field);
-    return variable;
-}
 
 }  // namespace
 
@@ -33,13 +28,13 @@ UIUnlockableExtra::~UIUnlockableExtra() {
 void UIUnlockableExtra::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(MakeBound<PQVariableInt>("UnlockableExtraID", &m_Id));
+    AddBoundVariable(set, "UnlockableExtraID", &m_Id);
     set->Add(new PQVariableEnum<eUIUnlockableExtraType>("UnlockableExtraType"));
-    set->Add(MakeBound<PQVariableString>("Filename", &m_FileName));
+    AddBoundVariable(set, "Filename", &m_FileName);
     set->Add(new PQVariableStringTableEntry("DisplayString"));
-    set->Add(MakeBound<PQVariableInt>("UnlockingLevelID", &m_UnlockingLevelId));
+    AddBoundVariable(set, "UnlockingLevelID", &m_UnlockingLevelId);
     set->Add(new PQVariableEnum<eUIUnlockableHow>("UnlockableHow"));
-    set->Add(MakeBound<PQVariableInt>("UnlockValue", &m_UnlockValue));
+    AddBoundVariable(set, "UnlockValue", &m_UnlockValue);
     WriteVariables();
 }
 

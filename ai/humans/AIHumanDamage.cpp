@@ -1,4 +1,4 @@
-// What hurts and kills a soldier, and what is left of it.
+// AIHuman's damage: what hurts and kills a soldier, and what is left of it.
 #include <cmath>
 #include <initializer_list>
 #include <vector>

@@ -1,10 +1,10 @@
-// The fight step's two extras: the decision to throw a hand grenade instead of firing (the
+// AIHuman's fight-step extras: the decision to throw a hand grenade instead of firing (the
 // throw itself is the grenade special state's), and the psi-ops soldier's beam at each shot.
 #include <cmath>
 
 #include "ai/humans/AIHuman.h"
-#include "ai/humans/AIHumanPsiOpsBeam.h"
 #include "ai/humans/AIHumanThinkTools.h"
+#include "ai/humans/PsiOpsBeam.h"
 #include "world/WorldQueryManager.h"
 
 using namespace humanthink;

@@ -1,6 +1,6 @@
-// The special modes: scripted or situational behaviours that override the ordinary states, each
-// carried out by one child of AIHumanStateSpecial and mostly ended by it. A flying soldier (one a
-// blast threw) belongs to the Dying state: nothing here changes AIHSM_FLYING.
+// AIHuman's special modes: scripted or situational behaviours that override the ordinary states,
+// each carried out by one child of AIHumanStateSpecial and mostly ended by it. A flying soldier
+// (one a blast threw) belongs to the Dying state: nothing here changes AIHSM_FLYING.
 #include <cmath>
 #include <initializer_list>
 

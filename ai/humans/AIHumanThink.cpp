@@ -1,4 +1,4 @@
-// The soldier's frame and think: the body on its key schedule, the think at the end of each
+// AIHuman's frame and think: the body on its key schedule, the think at the end of each
 // animation segment, turning in steps, spotting targets and the fight step's aim blend.
 #include <cmath>
 

@@ -2,8 +2,7 @@
 // its own clock at which it starts to light, burns at full strength, starts to die down and goes
 // out.
 //
-// This first form carries the burn schedule; the flame and smoke particle settings and the
-// light's come with the flare's particles and light.
+// It carries the burn schedule alone: it holds no flame, smoke or light settings.
 #pragma once
 
 #include "resources/ResourceObject.h"

@@ -2,8 +2,8 @@
 // how long an effect runs, how long it waits before its first burst, how many particles a burst
 // launches and how long they live. The materials name these in their hit effects.
 //
-// This first form carries what a burst needs; the texture, colour, size, motion and trail
-// settings join it with the emitter's full simulation.
+// It carries what a burst needs and nothing more: no texture, colour, size, motion or trail
+// settings.
 #pragma once
 
 #include <cstdint>

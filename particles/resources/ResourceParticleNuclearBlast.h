@@ -3,11 +3,10 @@
 // ResourceParticleNuclearBlastControl. Both are found by name: the weapons and creatures that
 // explode name a control and up to ten stages ("..._Control", "..._p1" to "..._pN").
 //
-// This first form holds what placing, starting and ending a blast reads: a stage's switch, its
-// start delay, its particle life, how long a still source emits, whether it pre-populates and
-// fades up, its kick-up offset and its render list; the control's pre-population time, fade-up
-// and slow-down windows and its kick-up box. The stage simulation's curves, forces and damage
-// come with that simulation.
+// They hold what placing, starting and ending a blast reads: a stage's switch, its start delay,
+// its particle life, how long a still source emits, whether it pre-populates and fades up, its
+// kick-up offset and its render list; the control's pre-population time, fade-up and slow-down
+// windows and its kick-up box. They hold no curves, forces or damage for a stage's particles.
 #pragma once
 
 #include <string>

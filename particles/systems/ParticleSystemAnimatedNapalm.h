@@ -5,8 +5,7 @@
 // once its last scheduled launch is past and every burst has burnt out, so a drop that brings
 // no bursts at all goes on its own too.
 //
-// This first form starts, blasts and ages the bursts; their flames and smoke on screen come
-// with the napalm's particle resources.
+// It starts, blasts and ages the bursts; it draws no flames or smoke for them.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // ParticleSystemBloodSpurt: the spurt of blood (with its decal on the ground) where a soldier
 // is hit; once started it lives on its own, nobody holds it.
 //
-// This first form records every spurt (where, which way and how fast, at what game time) and
-// counts them; the spurt's particles and decal come with the particle core's blood resource.
+// It records every spurt (where, which way and how fast, at what game time) and counts them;
+// it makes no particles and lays no decal itself.
 #pragma once
 
 #include <cstdint>

@@ -8,9 +8,9 @@
 // copies their places when it is built and when it strikes and keeps no pointer to them. The
 // victim is checked alive before every use.
 //
-// This first form keeps the strike's timing, its anchors (each post's foot and a point up it)
-// and its victim; the arcs' lines, textures and light come with the fence's particle resource
-// ("ElectricFence_Resource").
+// It keeps the strike's timing, its anchors (each post's foot and a point up it) and its
+// victim; it draws no arc lines, textures or light (the fence's particle resource,
+// "ElectricFence_Resource", describes those).
 #pragma once
 
 #include <array>

@@ -3,11 +3,10 @@
 // a blast around it. Code makes one with the default constructor and calls Trigger with a
 // position and a size; it deletes itself once its animation is over.
 //
-// This first form takes the trigger: the start point jittered by up to 0.05 on each axis, the
-// size, and the span of the animation, which without the particle resource that gives the
-// frames (and their life) is over at once, so that the explosion shows nothing and ends on its
-// next frame. The frames, the flash light and the placed explosion's blast come with the
-// particle resources.
+// It takes the trigger: the start point jittered by up to 0.05 on each axis, the size, and the
+// span of the animation, which without a particle resource that gives the frames (and their
+// life) is over at once, so that the explosion shows nothing and ends on its next frame. It
+// shows no frames or flash light and deals no placed explosion's blast itself.
 #pragma once
 
 #include "game/objects/GameObject.h"

@@ -2,8 +2,8 @@
 // flare projectile's own), keeps its own clock, and is finished once that clock has passed its
 // resource's duration and it holds no particle any more; the projectile then deletes itself.
 //
-// This first form follows the matrix and keeps the clock; the flame and smoke particles and the
-// flickering light come with the flare's full simulation.
+// It follows the matrix and keeps the clock; it makes no flame or smoke particles and no
+// flickering light.
 #pragma once
 
 #include "game/objects/GameObject.h"

@@ -5,9 +5,8 @@
 // Reset drops the live particles at once and deactivates the system, so a pooled system can be
 // taken again for a new hit.
 //
-// This first form places, counts and ages the particles of a burst; their motion, colour and
-// size ramps, trails, decals and the on/off rhythm of placed emitters come with the emitter's
-// full simulation.
+// It places, counts and ages the particles of a burst; it gives them no motion, colour or size
+// ramps, trails or decals, and a placed emitter has no on/off rhythm.
 #pragma once
 
 #include <cstdint>

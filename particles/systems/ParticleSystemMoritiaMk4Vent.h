@@ -4,9 +4,8 @@
 // long and lets out its puffs, which live on for their own life. A start while a vent still
 // runs starts it again from then.
 //
-// This first form keeps the resource and the attachment, and records every start (where, for
-// how long, at what game time, how many puffs) and counts them; the puffs' motion and look come
-// with the particle simulation.
+// It keeps the resource and the attachment, and records every start (where, for how long, at
+// what game time, how many puffs) and counts them; the puffs neither move nor show.
 #pragma once
 
 #include <cstdint>

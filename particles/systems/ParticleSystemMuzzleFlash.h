@@ -2,8 +2,8 @@
 // particle resource by name and starts one flash per shot at an offset in the weapon's frame,
 // shown in the first-person view when the player holds the weapon.
 //
-// This first form binds the resource and records every start (where, in which view, at what
-// game time) and counts them; the flash's look comes with the muzzle-flash particle resource.
+// It binds the resource and records every start (where, in which view, at what game time) and
+// counts them; it draws nothing itself (the muzzle-flash particle resource holds the look).
 #pragma once
 
 #include <cstdint>

@@ -6,10 +6,10 @@
 // left. A creator that keeps the blast gives it the address of its member (SetCreatorSlot): the
 // blast clears that member when it goes, so the creator never follows a dead blast.
 //
-// This first form places, starts, times and ends the blast: the resources, the trigger (recorded
-// and counted), each stage's emitting span (a still source emits until "NotMovingLife" seconds
-// into the effect), the kill plane, its own deletion, and the properties and quick-save group.
-// The particles themselves come with the stage simulation.
+// It places, starts, times and ends the blast: the resources, the trigger (recorded and
+// counted), each stage's emitting span (a still source emits until "NotMovingLife" seconds into
+// the effect), the kill plane, its own deletion, and the properties and quick-save group. It
+// simulates no particles of its stages.
 #pragma once
 
 #include <array>

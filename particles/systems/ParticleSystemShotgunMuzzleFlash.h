@@ -4,9 +4,9 @@
 // with the weapon's variant (0, 1 or 2: which of its looks the weapon asks for); each start
 // mirrors the flash's texture at random, so that blasts in a row do not look alike.
 //
-// This first form binds the resource, keeps the attachment, and records every start (where,
-// which variant, which mirroring, at what game time) and counts them; the flash's look comes
-// with the muzzle-flash particle resource.
+// It binds the resource, keeps the attachment, and records every start (where, which variant,
+// which mirroring, at what game time) and counts them; it draws nothing itself (the
+// muzzle-flash particle resource holds the look).
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 // resource without one does not limit them), so a fast gun shows a tracer only every few
 // shots.
 //
-// This first form binds the resource, applies the rate and records every tracer fired (from,
-// to, the muzzle in the weapon's frame, the game time) and counts them; the tracer's look comes
-// with the tracer particle resource.
+// It binds the resource, applies the rate and records every tracer fired (from, to, the muzzle
+// in the weapon's frame, the game time) and counts them; it draws nothing itself (the tracer
+// particle resource holds the look).
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // its point, velocity and scale, and it deletes itself sqrt(scale) seconds later (1 s at scale 1,
 // 2 s at scale 4). It has no properties and saves nothing.
 //
-// This first form keeps the hit and its span; the shell particle, its fall and the blood splat
-// on the terrain come with the particle resource "WarriorBulletHit_Resource".
+// It keeps the hit and its span; it throws no shell particle and lays no blood splat itself
+// (the particle resource "WarriorBulletHit_Resource" describes those).
 #pragma once
 
 #include <cstddef>

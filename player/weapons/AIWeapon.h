@@ -392,6 +392,20 @@ protected:
     // The class's own transition out of the current mode (a second stance's modes, or a fire
     // mode that returns to it); false leaves the mode to the standard cycle.
     virtual bool AdvanceClassMode(double /*now*/) { return false; }
+    // The cycle of a class with a second stance (the zoom, the guided shot), run from its
+    // AdvanceClassMode: the way up and a shot in the stance end in the stance, the way down ends
+    // in hand. In the stance a wish to leave it (a reload, the weapon lost or put away, the
+    // second fire pressed again) starts the way down; otherwise the stance is held, its
+    // animation played on, unless the class wants its first fire. The step says what is left
+    // to the class.
+    enum class SecondStanceStep {
+        kNotInIt,  // a mode the standard cycle runs
+        kMoved,    // the way up, a shot in the stance or the way down ended
+        kLeaving,  // the way down started (IsReloadWished says whether for a reload)
+        kFire,     // in the stance, the class's first fire wished: the class fires
+        kHeld,     // in the stance, nothing wished
+    };
+    SecondStanceStep StepSecondStance(double now);
 
     // Enters a variant of the set: from now, or chained on the previous mode end, for its
     // length (half of it when asked). A set without variants gives a mode of no length.

@@ -219,35 +219,23 @@ bool AIWeaponMissile::RunFireBranches(double now) {
 }
 
 bool AIWeaponMissile::AdvanceClassMode(double now) {
-    switch (GetMode()) {
-    case AIWEAPMODE_MODE12:
-    case AIWEAPMODE_FIRE2:
-        SetModeDirect(AIWEAPMODE_INHAND2);
-        return true;
-    case AIWEAPMODE_MODE21:
-        SetModeDirect(AIWEAPMODE_INHAND);
-        return true;
-    case AIWEAPMODE_INHAND2:
-        break;
-    default:
+    switch (StepSecondStance(now)) {
+    case SecondStanceStep::kNotInIt:
         return false;
-    }
-    const eAIWeapMode desired = GetDesiredMode();
-    const bool reload = IsReloadWished();
-    if (reload || desired == AIWEAPMODE_NOOWNER || desired == AIWEAPMODE_STOWED || desired == AIWEAPMODE_OFFSCREEN2 ||
-        desired == AIWEAPMODE_OBSTRUCTED_STOWED || desired == AIWEAPMODE_FIRE2) {
-        SetModeDirect(AIWEAPMODE_MODE21);
-        StartAnim(AIWAS_MODE21, now, true);
-        m_ReloadPending = reload;
+    case SecondStanceStep::kLeaving:
+        // A missile still flying is no longer guided.
+        m_ReloadPending = IsReloadWished();
         LetMissileGo();
         PlaySwitch(m_ModeSwitch1);
-    } else if (WantsFire1()) {
+        break;
+    case SecondStanceStep::kFire:
         SetModeDirect(AIWEAPMODE_FIRE2);
         StartAnim(AIWAS_FIRE2, now, true);
         LaunchMissile();
-    } else {
-        StartAnim(AIWAS_INHAND2, now, true);
-        SetDesiredMode(AIWEAPMODE_INHAND2);
+        break;
+    case SecondStanceStep::kMoved:
+    case SecondStanceStep::kHeld:
+        break;
     }
     return true;
 }

@@ -101,6 +101,34 @@ void AIWeapon::ExtendAnim(eAIWeaponAnimSet set) {
 
 void AIWeapon::ShowRender(bool shown) { GetRenderInstance()->SetVisible(shown); }
 
+AIWeapon::SecondStanceStep AIWeapon::StepSecondStance(double now) {
+    switch (m_Mode) {
+    case AIWEAPMODE_MODE12:
+    case AIWEAPMODE_FIRE2:
+        m_Mode = AIWEAPMODE_INHAND2;
+        return SecondStanceStep::kMoved;
+    case AIWEAPMODE_MODE21:
+        // A reload remembered on the way down starts in hand.
+        m_Mode = AIWEAPMODE_INHAND;
+        return SecondStanceStep::kMoved;
+    case AIWEAPMODE_INHAND2:
+        break;
+    default:
+        return SecondStanceStep::kNotInIt;
+    }
+    if (m_ReloadWish || m_DesMode == AIWEAPMODE_NOOWNER || m_DesMode == AIWEAPMODE_STOWED ||
+        m_DesMode == AIWEAPMODE_OFFSCREEN2 || m_DesMode == AIWEAPMODE_OBSTRUCTED_STOWED ||
+        m_DesMode == AIWEAPMODE_FIRE2) {
+        m_Mode = AIWEAPMODE_MODE21;
+        StartAnim(AIWAS_MODE21, now, true);
+        return SecondStanceStep::kLeaving;
+    }
+    if (WantsFire1()) return SecondStanceStep::kFire;
+    StartAnim(AIWAS_INHAND2, now, true);
+    m_DesMode = AIWEAPMODE_INHAND2;
+    return SecondStanceStep::kHeld;
+}
+
 bool AIWeapon::AdvanceMode(double now) {
     if (AdvanceClassMode(now)) return true;
     switch (m_Mode) {

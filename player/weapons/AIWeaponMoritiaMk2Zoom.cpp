@@ -255,40 +255,26 @@ bool AIWeaponMoritiaMk2Zoom::RunFireBranches(double now) {
 }
 
 bool AIWeaponMoritiaMk2Zoom::AdvanceClassMode(double now) {
-    switch (GetMode()) {
-    case AIWEAPMODE_MODE12:
-    case AIWEAPMODE_FIRE2:
-        // Up, or a zoomed shot done: the next pass decides in the zoomed stance.
-        SetModeDirect(AIWEAPMODE_INHAND2);
-        return true;
-    case AIWEAPMODE_MODE21:
-        // Down: the next pass decides in hand (a reload remembered at the zoom-out starts there).
-        SetModeDirect(AIWEAPMODE_INHAND);
-        return true;
-    case AIWEAPMODE_INHAND2:
-        break;
-    default:
+    switch (StepSecondStance(now)) {
+    case SecondStanceStep::kNotInIt:
         return false;
-    }
-    const eAIWeapMode desired = GetDesiredMode();
-    const bool reload = IsReloadWished();
-    if (reload || desired == AIWEAPMODE_NOOWNER || desired == AIWEAPMODE_STOWED || desired == AIWEAPMODE_OFFSCREEN2 ||
-        desired == AIWEAPMODE_FIRE2 || desired == AIWEAPMODE_OBSTRUCTED_STOWED) {
-        SetModeDirect(AIWEAPMODE_MODE21);
-        StartAnim(AIWAS_MODE21, now, true);
-        m_ReloadAfterZoomOut = reload;
+    case SecondStanceStep::kLeaving:
+        m_ReloadAfterZoomOut = IsReloadWished();
         PlayZoomSound(m_ZoomOut);
-    } else if (WantsFire1()) {
+        break;
+    case SecondStanceStep::kFire:
         RunBurst(Tuning().fire[1], 1, now, this, AIWAS_FIRE2, AIWAS_INHAND2);
-    } else {
-        SetModeDirect(AIWEAPMODE_INHAND2);
-        StartAnim(AIWAS_INHAND2, now, true);
-        SetDesiredMode(AIWEAPMODE_INHAND2);
+        break;
+    case SecondStanceStep::kHeld:
+        // A zoomed burst ends with the stance held: its tail-off is heard once.
         SetBurstNum(0);
         if (GetFiredSinceRest()) {
             PlayWeaponSound(SOUND_TAILOFF_SECONDARY, nullptr);
             SetFiredSinceRest(false);
         }
+        break;
+    case SecondStanceStep::kMoved:
+        break;
     }
     return true;
 }

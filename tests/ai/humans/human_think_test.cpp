@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ai/AIMarkerBox.h"
-#include "ai/humans/AIHumanPsiOpsBeam.h"
+#include "ai/humans/PsiOpsBeam.h"
 #include "particles/systems/ParticleSystemSimple3D.h"
 #include "ai/humans/AIHumanState.h"
 #include "particles/systems/ParticleSystemBloodSpurt.h"

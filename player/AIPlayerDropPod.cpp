@@ -1,4 +1,4 @@
-// The drop-pod start: the player begins the level lying back inside a pod that has just hit
+// AIPlayer's drop-pod start: the player begins the level lying back inside a pod that has just hit
 // the ground. The view shakes along the pod resource's track; when the track no longer covers
 // the game time the pod bursts, its panels fly apart as a rag doll from a blast inside it, and
 // the player walks out.

@@ -1,4 +1,4 @@
-// The player's movement: a column of spheres moved in sub-steps of at most half a sphere
+// AIPlayer's movement: a column of spheres moved in sub-steps of at most half a sphere
 // radius, each sub-step probing the ground under the feet with a ray and pushing the body out
 // of whatever it touches, in two passes (the player's own blockers, then the terrain); and the
 // ladder, which replaces all of that with a pull onto the line in front of the rungs.

@@ -1,4 +1,4 @@
-// The player's weapons in hand: the choice from the weapon keys, the switch that waits for the
+// AIPlayer's weapons in hand: the choice from the weapon keys, the switch that waits for the
 // old weapon to be put away, the mode the weapon in hand is told each frame, the sway and bob of
 // the weapon model in front of the eye, the hand-grenade request and the torch.
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The player's six HUD items: the health and shield meters and four numbers (the rounds loaded
+// AIPlayer's six HUD items: the health and shield meters and four numbers (the rounds loaded
 // in each fire mode of the weapon in hand, the hand grenades carried and the stock of the
 // primary mode's ammunition), laid out on the 1024 x 768 virtual screen.
 #include <string>

@@ -1,4 +1,4 @@
-// The player's own sounds (one playable per event kind and one per damage type, made from the
+// AIPlayer's own sounds (one playable per event kind and one per damage type, made from the
 // player effect resource), the flash of a blinding light and the shield's recharge.
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// The player's damage: everything that hurts it goes through its shield while the shield holds
+// AIPlayer's damage: everything that hurts it goes through its shield while the shield holds
 // any charge, then its health, per damage type at that type's toughness; the hit screen effect,
 // the view shake of a health loss, the flash of a blinding light, and death onto the end screens.
 #include <algorithm>

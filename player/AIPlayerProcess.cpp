@@ -1,4 +1,4 @@
-// The player's frame: what kind of frame it is (dead, remote, manning a gun, driving, on a
+// AIPlayer's frame: what kind of frame it is (dead, remote, manning a gun, driving, on a
 // ladder, on foot), the controls smoothed before anything reads them, the shield, the meters
 // and their warnings, the fading hit effect, the movement, the kill plane, the torch, the
 // screenshot, the use of what is in reach, and last the controls cleared for the next read.

@@ -1,5 +1,5 @@
-// What a mounted gun or launcher reads of the player while the player mans it: the frame's look
-// and action flags, which the gun spends in place of the player's own frame.
+// AIPlayer's mounted controls, what a mounted gun or launcher reads of the player manning it: the
+// frame's look and action flags, which the gun spends in place of the player's own frame.
 #include "player/AIPlayer.h"
 
 bool AIPlayer::GetMountedControls(MountedControls& out) const {

@@ -1,4 +1,4 @@
-#include "ai/humans/AIHumanPsiOpsBeam.h"
+#include "ai/humans/PsiOpsBeam.h"
 
 #include <cmath>
 #include <memory>
