@@ -165,7 +165,10 @@ void AudioPlayableManager::Update() {
         if (group && group->GetScale() * group->GetVolume() != setting) group->SetVolume(setting);
     }
     // A copy: updating one playable may start, stop or delete others (a folio changes voices).
-    const std::vector<AudioPlayable*> playing(m_Playing.begin(), m_Playing.end());
+    // The kept array is taken for the walk and handed back after it.
+    std::vector<AudioPlayable*> playing;
+    playing.swap(m_UpdateCopy);
+    playing.assign(m_Playing.begin(), m_Playing.end());
     int prioritySounds = 0;
     for (AudioPlayable* playable : playing) {
         if (!m_Playing.count(playable)) continue;
@@ -180,6 +183,7 @@ void AudioPlayableManager::Update() {
         // own as their voices end; this serves the kinds without a voice).
         if (playable->GetReturnToResource()) ReturnToResource(playable);
     }
+    m_UpdateCopy.swap(playing);
     if (prioritySounds == 0 && m_Attenuating) {
         m_Attenuating = false;
         ReapplyVolumes();

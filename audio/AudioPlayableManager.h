@@ -8,11 +8,12 @@
 // played.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "audio/AudioManager.h"
@@ -135,8 +136,37 @@ private:
     // The game time delayed plays wait for.
     static double Now();
 
+    // The sounding playables in address order, in one sorted array: the frame's update walks
+    // them all and asks after each twice, which a tree of nodes made a walk through scattered
+    // memory and a copy into a new array every frame.
+    class SoundingSet {
+    public:
+        using const_iterator = std::vector<AudioPlayable*>::const_iterator;
+        const_iterator begin() const { return m_Items.begin(); }
+        const_iterator end() const { return m_Items.end(); }
+        size_t size() const { return m_Items.size(); }
+        void clear() { m_Items.clear(); }
+        size_t count(AudioPlayable* p) const {
+            const auto at = std::lower_bound(m_Items.begin(), m_Items.end(), p, std::less<>());
+            return at != m_Items.end() && *at == p ? 1 : 0;
+        }
+        void insert(AudioPlayable* p) {
+            const auto at = std::lower_bound(m_Items.begin(), m_Items.end(), p, std::less<>());
+            if (at == m_Items.end() || *at != p) m_Items.insert(at, p);
+        }
+        void erase(AudioPlayable* p) {
+            const auto at = std::lower_bound(m_Items.begin(), m_Items.end(), p, std::less<>());
+            if (at != m_Items.end() && *at == p) m_Items.erase(at);
+        }
+
+    private:
+        std::vector<AudioPlayable*> m_Items;
+    };
+
     AudioManager::ManagerPosition m_ManagerPosition;
-    std::set<AudioPlayable*> m_Playing;  // by identity
+    SoundingSet m_Playing;  // by identity
+    // The frame's copy of the sounding list, kept to save allocating one each frame.
+    std::vector<AudioPlayable*> m_UpdateCopy;
     std::list<QueueEntry> m_Queue;
     std::list<DelayedEntry> m_Delayed;
     bool m_Attenuating = false;

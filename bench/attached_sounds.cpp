@@ -4,7 +4,8 @@
 // Ratio shown: BM_AttachedUpdate's "ratio", the cost of one record's update (the object's live
 // check, the sound's playing check, its position or its component's, the position set) over the
 // floor of walking a std::map of as many entries and reading one position each, timed in the
-// same iterations. Goal: at most 3, and the same at every size ("ns_per_record" flat).
+// same iterations. Goal: at most 3, and the same at every size ("ns_per_record" at the largest
+// size at most 1.3 times at the smallest).
 // The objects move between frames, untimed, and their component matrices are brought up to date
 // untimed too: what the models cost to animate is theirs, not the manager's.
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 //    ProcessFrame and the playable manager's Update, which updates the folios. Against the floor:
 //    the same number of ProcessFrame calls on processables whose Process is empty, in the same
 //    iteration. Counters: "ns_per_object_quiet" and "x_floor_quiet" (frames on which no check
-//    fell due: the goal is flat in N and within 2x of the floor), "ns_per_object_check" (the
-//    frames on which the checks came), "ns_floor".
+//    fell due: the goal is flat in N, at 1,000 at most 1.3 times at 100, and within 2x of the
+//    floor), "ns_per_object_check" (the frames on which the checks came), "ns_floor".
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -4,7 +4,7 @@
 //
 // Ratios shown, timed in the same run:
 // - BM_BugFrames "per_bug_over_100": the cost of one bug's frame with this many bugs over the
-//   cost with 100. Goal: flat (about 1) from 100 to 10,000.
+//   cost with 100. Goal: flat, at most 1.3 from 100 to 10,000.
 // - BM_FootfallCheck "over_floor": one emitter's check (no strike) over two InverseTransformPoint
 //   calls on the same points. Goal: 1.5 or less.
 #include <benchmark/benchmark.h>

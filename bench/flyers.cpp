@@ -4,7 +4,7 @@
 // Ratios shown, timed in the same run:
 // - BM_FlyerFrames "per_bug_over_100": one hopper's frame (its zone motion through the
 //   interpolator, the fly-by test, its sounds placed) with this many hoppers over the same with
-//   100. Goal: flat (about 1) from 100 to 10,000.
+//   100. Goal: flat, at most 1.3 from 100 to 10,000.
 // - BM_FlyerStep "over_evaluate": one hopper's frame over AIFlyerTwoStateMatrix::Evaluate alone
 //   at the same times. Goal: 1.5 or less.
 #include <benchmark/benchmark.h>

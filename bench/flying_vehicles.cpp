@@ -2,7 +2,7 @@
 //
 // Ratios shown, timed in the same run:
 // - BM_FlyingVehicleCruise "per_craft_over_100": one craft's cruise frame with this many craft
-//   over the same with 100. Goal: flat (about 1) from 100 to 2,000.
+//   over the same with 100. Goal: flat, at most 1.3 from 100 to 2,000.
 // - BM_FlyingVehicleCruise "over_curve_and_ray": one craft's cruise frame over its flight curve's
 //   Evaluate and one downdraft ray alone, for the same craft at the same times. Goal: 1.5 or less.
 // - BM_BombsInFlight "over_hermite": one bomb's frame with 1,000 in flight over the Hermite

@@ -3,7 +3,7 @@
 // Ratios shown, timed in the same run:
 // - BM_GroundBugFrames "per_bug_over_100": one bug's frame (a third of them each kind: its pose
 //   for the game time, the blaster's upright lean) with this many bugs over the same with 100.
-//   Goal: flat (about 1) from 100 to 10,000.
+//   Goal: flat, at most 1.3 from 100 to 10,000.
 // - BM_BlasterDecision "over_plan": one blaster closing in on its target (the target search,
 //   the jump planned and its hops blended, the avoidance placed) over its jump planner's Plan
 //   alone from the same place towards the same point. Goal: 1.5 or less.

@@ -1,7 +1,7 @@
 // Soldiers at the well, idle: 100 to 5,000 of them, for 60 s of frames at 30 a second.
 //
 // Frames: every soldier's Process each frame. Counters: "ns_soldier_frame" = one soldier's
-// frame, thinks included (flat when it stays the same from 100 to 5,000); "x_floor" = the
+// frame, thinks included (flat: at 5,000 at most 1.3 times its figure at 100); "x_floor" = the
 // frames without a think over the floor, the key schedule's Evaluate and the bounds update
 // alone for the same soldiers in the same frames (goal: within 2).
 //

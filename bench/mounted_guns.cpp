@@ -6,7 +6,7 @@
 //   test, the aim and limit tests and the sight rays of the candidates that pass) over the same
 //   query with the base collider, which visits the same entities and does nothing. Goal: 2 or
 //   less. "per_entity_over_100": the search's cost per entity over its cost with 100 entities.
-//   Goal: flat (about 1) from 100 to 10,000.
+//   Goal: flat, at most 1.3 from 100 to 10,000.
 // - BM_NukeFlight "over_floor": one missile's frame (its point on the curve, its frame and the
 //   matrix notice) over HermiteInterpolate alone for the same times. Goal reported, not set.
 #include <benchmark/benchmark.h>

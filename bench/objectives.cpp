@@ -5,7 +5,7 @@
 // - BM_MainPhase's "ratio": one sub-objective's frame inside the objective's Main step (the live
 //   checks of the sub-objective and its action, its marker's rule, the action's Process) over
 //   the floor of a bare virtual Process call on the same actions, timed in the same iterations.
-//   Goal: at most 2, flat in the count ("ns_per_sub_frame" alike from 1 to 1,000).
+//   Goal: at most 2, flat in the count ("ns_per_sub_frame" at 1,000 at most 1.3 times at 1).
 // - BM_Markers' "ratio": the eight markers' Update (bearing, radar blip, projection, the edge
 //   rule and the three overlays) over eight projections of the same positions alone, in the
 //   same iterations. Goal: at most 2.

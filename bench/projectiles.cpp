@@ -5,6 +5,7 @@
 //   10000, spread over a field that grows with N, so that each lies among as many neighbours)
 //   after they have landed and settled, over N: each grenade's frame is its own flight, one
 //   sphere query and its turn, so this should stay flat as N grows.
+//   Goal: at 10000 at most 1.3 times at 100.
 // - BM_HandGrenadeOverQuery/N "ratio": the same grenades' frames over the bare sphere queries
 //   they ask (one WorldQueryManager::Collide of a sphere of the radius at each grenade, the
 //   floor), timed in interleaved passes in the same run; the goal is at most 1.5.

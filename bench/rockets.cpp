@@ -4,6 +4,7 @@
 // - BM_HomingRocketFrames/N "per_rocket" (seconds): one frame of N locked rockets (N from 100 to
 //   10000), each circling its own target in a field that grows with N, over N: each rocket's
 //   frame is its turn towards its target, its move and one path ray, so this should stay flat.
+//   Goal: at 10000 at most 1.3 times at 100.
 // - BM_HomingRocketOverRay/N "ratio": the same frames over the bare path rays they ask (one
 //   WorldQueryManager::Collide of the segment each rocket covered), timed in interleaved passes
 //   in the same run; the goal is at most 1.5.

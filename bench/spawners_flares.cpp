@@ -8,6 +8,7 @@
 //   in interleaved passes in the same run; the goal is at most 1.5.
 // - BM_ProjectileFlareFrames/N "per_flare" (seconds): one frame of N flares in flight, over N;
 //   each flare's frame is its own key-point motion and its trails' state, so it should stay flat.
+//   Goal: at the largest N at most 1.3 times at the smallest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // Counters: "x_floor" = slot / floor, "ns_member" = one slot.
 //
 // Process: each squad's frame (MOVING around a closed chain of 400) for 100 and 1,000 squads.
-// Counter: "ns_squad" = one squad's frame; flat when it stays the same from 100 to 1,000.
+// Counter: "ns_squad" = one squad's frame; goal flat: at 1,000 at most 1.3 times at 100.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -39,6 +39,29 @@ int32_t WholeAmount(float value) {
     return int32_t(value);
 }
 
+// What a player of the session's list is as an object in the world and as a holder of
+// ammunition. Every pickup asks after the same few players every frame, and the two casts
+// through the players' deep class trees were most of a pickup's frame: they are kept per list
+// place while no object has died since (a living object's type never changes, and the address
+// of one that died may hold another).
+struct PlayerCasts {
+    const Abstract* player = nullptr;
+    uint64_t deaths = 0;
+    WorldObject* object = nullptr;
+    AIWeaponHolder* holder = nullptr;
+    bool holderKnown = false;
+};
+constexpr int kKeptPlayerCasts = 8;
+
+PlayerCasts& CastsOf(Abstract* player, int index) {
+    static PlayerCasts kept[kKeptPlayerCasts];
+    PlayerCasts& casts = kept[index % kKeptPlayerCasts];
+    const uint64_t deaths = ObjectRegistry::DeathCount();
+    if (casts.player != player || casts.deaths != deaths || !casts.player)
+        casts = {player, deaths, dynamic_cast<WorldObject*>(player), nullptr, false};
+    return casts;
+}
+
 // Calls serve(holder) for every live player of the session's list, in list order, whose
 // position lies nearer than the radius to the point; players that hold no ammunition are
 // skipped.
@@ -49,11 +72,20 @@ void ForEachPlayerInReach(const Vec3& centre, float radius, Serve serve) {
     const int count = ai->GetPlayerCount();
     for (int i = 0; i < count; ++i) {
         // The manager answers only players that live.
-        auto* player = dynamic_cast<WorldObject*>(ai->GetPlayer(i));
+        Abstract* live = ai->GetPlayer(i);
+        if (!live) continue;
+        PlayerCasts& casts = CastsOf(live, i);
+        WorldObject* player = casts.object;
         if (!player) continue;
         const Vec3 offset = player->GetPosition() - centre;
         if (!(radius > std::sqrt(Vec3LengthSq(offset)))) continue;
-        if (auto* holder = dynamic_cast<AIWeaponHolder*>(player)) serve(*holder);
+        if (!casts.holderKnown) {
+            casts.holder = dynamic_cast<AIWeaponHolder*>(player);
+            casts.holderKnown = true;
+        }
+        // Serving may kill objects (a bundle's deletion is queued, but a holder's own steps may
+        // not be): the kept holder is used for this call and asked again after any death.
+        if (AIWeaponHolder* holder = casts.holder) serve(*holder);
     }
 }
 

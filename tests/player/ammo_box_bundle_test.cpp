@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 #include "ai/AIManager.h"
 #include "core/ObjectRegistry.h"
@@ -155,6 +156,38 @@ TEST_F(AmmoPickupsTest, ABoxLooksAgainAfterCheckTimeForAFullPlayerAndTwoPlayersD
     AmmoTaker* far = Player({0, 0, 1.0f});
     FrameAt(2.2, box);
     EXPECT_EQ(far->offers, 0);
+}
+
+// The pickups keep what each listed player is between frames: a player that dies and an object
+// made at its very address (no holder of ammunition) must be told apart, and the one after it
+// (a holder again) served.
+TEST_F(AmmoPickupsTest, AnObjectMadeWhereADeadPlayerStoodIsSeenForWhatItIs) {
+    auto* box = Place(new AIAmmoBox, {0, 0, 0});
+    box->SetActive(true);
+    // One block of the game-object pool, made into three objects in turn.
+    constexpr size_t kSize = std::max(sizeof(AmmoTaker), sizeof(AITestEntity));
+    void* storage = GameObject::operator new(kSize);
+    auto* first = ::new (storage) AmmoTaker;
+    first->SetPosition({0.5f, 0, 0});
+    m_AI.AddPlayer(first);
+    FrameAt(0.05, box);
+    EXPECT_EQ(first->GetAmmo(AIAT_BULLET), 100);
+    first->~AmmoTaker();
+
+    auto* stranger = ::new (storage) AITestEntity(AITYPEID_PLAYER);
+    stranger->SetPosition({0.5f, 0, 0});
+    ASSERT_EQ(static_cast<void*>(stranger), static_cast<void*>(first));
+    FrameAt(2.2, box);  // listed, alive, in reach, and no holder: nothing is offered
+    stranger->~AITestEntity();
+
+    auto* second = ::new (storage) AmmoTaker;
+    second->SetPosition({0.5f, 0, 0});
+    FrameAt(4.4, box);
+    EXPECT_EQ(second->GetAmmo(AIAT_BULLET), 100);
+    m_AI.RemovePlayer(second);
+    second->~AmmoTaker();
+    GameObject::operator delete(storage, kSize);
+    delete box;
 }
 
 TEST_F(AmmoPickupsTest, ActivationBringsTheNextLookToNowSoNoBurstFollowsAPause) {
