@@ -10,6 +10,7 @@
 #include "platform/gfx/Gfx.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/post/PostProcessDistortion.h"
 #include "render/post/PostProcessGlow.h"
 #include "render/screen/ScreenSprite.h"
 #include "render/shaders/RenShaderCommon.h"
@@ -133,12 +134,14 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
         PostProcessEffectAlphaGlow::SetCapture(false, false);
         ShaderCommon::SetHighResolutionScreenshot(false);
         SetScreenTile(1, 0, 0);
+        PostProcessEffectHit::SetPictureTile(1, 0, 0);
         return static_cast<int>(result);
     };
     // `column` and `row` name the tile drawn, -1 the whole screen.
     auto drawFrame = [&](int column, int row) {
         // The glow is computed once at the normal size and handed out a sixteenth per tile.
         PostProcessEffectAlphaGlow::SetCapture(m_TiledShotInProgress, m_DrawingTiles);
+        PostProcessEffectHit::SetPictureTile(column < 0 ? 1 : kTiles, column, row);
         device->BeginScene();
         device->Clear(0, nullptr, kClearAll, kOpaqueBlack, 1.0f, 0);
         // The level as the frame tick draws it: its viewports, then whatever else draws a scene.

@@ -1,5 +1,6 @@
 #include "render/post/PostProcessDistortion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -47,7 +48,7 @@ struct HitShared {
     int instances = 0;
     std::unique_ptr<RenPixelShader> blur, combine, preDistort;
     std::unique_ptr<RenVertexShader> preDistortScale;
-    std::unique_ptr<RenVertexBuffer> triangle, swirl;
+    std::unique_ptr<RenVertexBuffer> triangle, combineTriangle, swirl;
     std::unique_ptr<TextureHandle> textures[PostProcessEffectHit::kTextureCount];
     std::unique_ptr<TextureHandle> distortion;
     bool distortionActive = false;
@@ -194,6 +195,11 @@ float PostProcessEffectHit::GetSwirlAngle() { return Hit().angle; }
 bool PostProcessEffectHit::HasSharedPrograms() { return Hit().blur && Hit().combine && Hit().preDistort; }
 void PostProcessEffectHit::SetDistortionAmount(float x) { Hit().amount = x; }
 void PostProcessEffectHit::SetDistortionActive(bool active) { Hit().distortionActive = active; }
+void PostProcessEffectHit::SetPictureTile(int tiles, int column, int row) {
+    s_Tiles = tiles > 1 ? tiles : 1;
+    s_TileColumn = s_Tiles > 1 ? std::clamp(column, 0, s_Tiles - 1) : 0;
+    s_TileRow = s_Tiles > 1 ? std::clamp(row, 0, s_Tiles - 1) : 0;
+}
 
 void PostProcessEffectHit::RestoreDeviceObjects() {
     HitShared& shared = Hit();
@@ -208,6 +214,9 @@ void PostProcessEffectHit::RestoreDeviceObjects() {
             std::make_unique<RenVertexBuffer>(sizeof(PostProcessVertex), 3, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
         post::Upload(shared.triangle.get(), triangle, sizeof triangle);
     }
+    if (!shared.combineTriangle)
+        shared.combineTriangle =
+            std::make_unique<RenVertexBuffer>(sizeof(PostProcessVertex), 3, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
     if (!shared.swirl) {
         PostProcessScreenVertex quad[4];
         std::memset(quad, 0, sizeof quad);
@@ -240,6 +249,7 @@ void PostProcessEffectHit::RestoreDeviceObjects() {
 void PostProcessEffectHit::InvalidateDeviceObjects() {
     HitShared& shared = Hit();
     shared.triangle.reset();
+    shared.combineTriangle.reset();
     shared.swirl.reset();
     for (auto& texture : shared.textures) texture.reset();
     shared.distortion.reset();
@@ -282,7 +292,19 @@ void PostProcessEffectHit::Apply(RenTargetHandle* source) {
         BindTexture(2, shared.textures[m_TextureIndex].get());
     if (shared.combine) shared.combine->Set();
     post::SetPixelConstant(1, m_Intensity, m_Intensity, m_Intensity, m_Intensity);
-    post::DrawTriangle(shared.triangle.get(), manager.GetIndexBuffer());
+    // The scene and its blurred copy are read where the pixel is (set 0), the hit texture where
+    // the pixel lies on the whole screen (set 1): the tile's piece of it in a tiled picture.
+    float w = 1, h = 1;
+    post::ScreenSize(w, h);
+    PostProcessVertex combine[3];
+    post::FillTriangle(combine, 0, 0, 2 * w, 2 * h, 0, 0, 2, 2);
+    const float piece = 1.0f / float(s_Tiles);
+    for (PostProcessVertex& v : combine) {
+        v.uv[1][0] = (float(s_TileColumn) + v.uv[0][0]) * piece;
+        v.uv[1][1] = (float(s_TileRow) + v.uv[0][1]) * piece;
+    }
+    post::Upload(shared.combineTriangle.get(), combine, sizeof combine);
+    post::DrawTriangle(shared.combineTriangle.get(), manager.GetIndexBuffer());
     post::Unbind(0, 3);
     m_BlurTarget->Release();
     m_BlurTarget = nullptr;

@@ -84,6 +84,10 @@ public:
     static float GetSwirlAngle();
     // Whether the shared programs exist.
     static bool HasSharedPrograms();
+    // While a picture is drawn in `tiles` x `tiles` pieces, the piece at `column`, `row` (from
+    // the top left): the hit texture, which lies over the whole screen, is read a piece per tile
+    // so that the put together picture shows it once. Tiles 1 (or less) reads all of it.
+    static void SetPictureTile(int tiles, int column, int row);
 
     float GetCentreWeight() const { return m_Centre; }
     float GetSideWeight() const { return m_Side; }
@@ -101,6 +105,7 @@ private:
     float m_TimeLeft = 0.0f;
     static inline bool s_Splat = false;
     static inline float s_TimeLeft = 0.0f;
+    static inline int s_Tiles = 1, s_TileColumn = 0, s_TileRow = 0;
 };
 
 // The particle systems that have a second, distorting pass: each Apply has every one of them

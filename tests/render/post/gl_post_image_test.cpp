@@ -434,6 +434,39 @@ TEST_F(GLPostTest, TheHitMixesThePictureTowardsItsBlurredCopyAndAddsNoTextureOut
     }
 }
 
+// The hit texture lies over the whole screen, and a tiled picture reads each tile's piece of it:
+// the first texture's flash along the top rim shows over the first rows of the whole screen and
+// of a top tile, and not over the first rows of a tile lower down (which once showed the whole
+// rim again at the top of every tile).
+TEST_F(GLPostTest, ATiledPictureReadsEachTilesPieceOfTheHitTexture) {
+    PostProcessEffectHit hit(0.0f);
+    hit.SetBlurAmount(0.0f);
+    hit.SetIntensity(1.0f);
+    // Just left of the middle, on the first row, with no hit texture and then with the first.
+    auto red = [&] {
+        DrawBlocks();
+        Run(hit, PostProcessManager::kFinal);
+        const uint32_t pixel = ReadBack()[size_t(1) * width_ + width_ / 2 - 2];
+        return float((pixel >> 16) & 0xFF);
+    };
+    hit.SetTextureIndex(-1);
+    const float beneath = red();
+    hit.SetTextureIndex(0);
+    const struct {
+        int tiles, column, row;
+        bool flash;
+    } cases[] = {{1, 0, 0, true}, {4, 1, 0, true}, {4, 2, 0, true}, {4, 1, 2, false}, {4, 2, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tiles << " tiles, column " << c.column << ", row " << c.row);
+        PostProcessEffectHit::SetPictureTile(c.tiles, c.column, c.row);
+        if (c.flash)
+            EXPECT_GT(red(), beneath + 100.0f);
+        else
+            EXPECT_NEAR(red(), beneath, 3.0f);
+    }
+    PostProcessEffectHit::SetPictureTile(1, 0, 0);
+}
+
 // ---- The glow chain -----------------------------------------------------------------------------
 
 // A picture of four float channels (r, g, b, a in 0 to 1), as a target holds it.
