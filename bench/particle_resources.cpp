@@ -8,9 +8,9 @@
 // floor's, both timed in the same iterations. Goal: at most 2.
 //
 // BM_EmitFromResource: what a system pays at an emit to read its tuning in place: the held
-// resource looked up through its reference once, then its fields read for each particle made,
-// against the same particles made from the same fields kept in a local struct (the floor);
-// "ratio" is the resource's time over the floor's. Goal: at most 1.1.
+// resource taken through its reference once a frame, then its fields read for each particle of
+// each emit, against the same particles made from the same fields kept in a local struct (the
+// floor); "ratio" is the resource's time over the floor's. Goal: at most 1.1.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -134,29 +134,50 @@ inline float Next(uint32_t& seed) {
     return float(seed >> 8) * (1.0f / 16777216.0f);
 }
 
-template <class Tuning>
-inline void Emit(const Tuning& t, int32_t count, std::vector<Piece>& out, uint32_t& seed) {
+// The emit itself: the fields are read once at its start, wherever they live.
+inline void Emit(float sizeStart, float minLife, float maxLife, float launchVel, float velVariance, float gravity,
+                 int32_t count, std::vector<Piece>& out, uint32_t& seed) {
     out.clear();
     for (int32_t i = 0; i < count; ++i) {
         Piece p;
-        p.vx = (Next(seed) - 0.5f) * t.velVariance;
-        p.vy = t.launchVel + (Next(seed) - 0.5f) * t.velVariance - t.gravity * (1.0f / 30.0f);
-        p.vz = (Next(seed) - 0.5f) * t.velVariance;
-        p.life = t.minLife + (t.maxLife - t.minLife) * Next(seed);
-        p.size = t.sizeStart;
+        p.vx = (Next(seed) - 0.5f) * velVariance;
+        p.vy = launchVel + (Next(seed) - 0.5f) * velVariance - gravity * (1.0f / 30.0f);
+        p.vz = (Next(seed) - 0.5f) * velVariance;
+        p.life = minLife + (maxLife - minLife) * Next(seed);
+        p.size = sizeStart;
         out.push_back(p);
     }
 }
 
-// The resource's fields under the names the emit uses.
-struct DebrisView {
-    const ResourceParticleBulletHitDebris& r;
-    float sizeStart, minLife, maxLife, launchVel, velVariance, gravity;
-    explicit DebrisView(const ResourceParticleBulletHitDebris& resource)
-        : r(resource), sizeStart(r.m_SizeStart), minLife(r.m_MinLife), maxLife(r.m_MaxLife),
-          launchVel(r.m_LaunchVel), velVariance(r.m_VelVariance), gravity(r.m_Gravity) {}
-};
+// The same emit twice: from the local copy, and from the resource's own fields read in place.
+inline void EmitFrom(const LocalDebris& t, std::vector<Piece>& out, uint32_t& seed) {
+    Emit(t.sizeStart, t.minLife, t.maxLife, t.launchVel, t.velVariance, t.gravity, t.launchNum, out, seed);
+}
 
+inline void EmitFrom(const ResourceParticleBulletHitDebris& r, std::vector<Piece>& out, uint32_t& seed) {
+    Emit(r.m_SizeStart, r.m_MinLife, r.m_MaxLife, r.m_LaunchVel, r.m_VelVariance, r.m_Gravity, r.m_LaunchNum, out,
+         seed);
+}
+
+// Frames of a system's work, one template for both sides (separately written loops were
+// compiled differently enough to hide what is measured): the tuning taken once a frame from
+// `source`, then `emits` emits made from its fields.
+template <class Source>
+[[gnu::noinline]] void EmitFrames(int frames, int emits, std::vector<Piece>& out, uint32_t& seed, Source source) {
+    for (int f = 0; f < frames; ++f) {
+        const auto* tuning = source();
+        if (!tuning) continue;
+        for (int e = 0; e < emits; ++e) {
+            EmitFrom(*tuning, out, seed);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
+// A frame of a system's work: it takes its resource through its reference once (as a system's
+// Process does), then emits `kEmitsPerFrame` times reading the fields in place. "lookup_ns" is
+// the reference's live-checked look-up alone, per call.
 void BM_EmitFromResource(benchmark::State& state) {
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     auto* debris = new ResourceParticleBulletHitDebris;
@@ -171,31 +192,43 @@ void BM_EmitFromResource(benchmark::State& state) {
     const LocalDebris* volatile localPointer = &local;
     std::vector<Piece> pieces;
     pieces.reserve(64);
-    constexpr int kEmits = 2048;
+    constexpr int kFrames = 256;
+    constexpr int kEmitsPerFrame = 8;
     uint32_t seedFloor = 1, seedRead = 1;
-    double floorTime = 0.0, readTime = 0.0;
-    for (auto _ : state) {
-        double start = benchdata::ThreadSeconds();
-        for (int i = 0; i < kEmits; ++i) {
-            const LocalDebris& t = *localPointer;
-            Emit(t, t.launchNum, pieces, seedFloor);
-            benchmark::DoNotOptimize(pieces.data());
-            benchmark::ClobberMemory();
-        }
+    double floorTime = 0.0, readTime = 0.0, lookupTime = 0.0;
+    const auto floorRun = [&] {
+        const double start = benchdata::ThreadSeconds();
+        EmitFrames(kFrames, kEmitsPerFrame, pieces, seedFloor, [&]() -> const LocalDebris* { return localPointer; });
         floorTime += benchdata::ThreadSeconds() - start;
-        start = benchdata::ThreadSeconds();
-        for (int i = 0; i < kEmits; ++i) {
+    };
+    const auto readRun = [&] {
+        const double start = benchdata::ThreadSeconds();
+        EmitFrames(kFrames, kEmitsPerFrame, pieces, seedRead, [&] { return held.Get(); });
+        readTime += benchdata::ThreadSeconds() - start;
+    };
+    // Whichever runs second in an iteration is slowed a little, so the order alternates.
+    bool floorFirst = true;
+    for (auto _ : state) {
+        if (floorFirst) {
+            floorRun();
+            readRun();
+        } else {
+            readRun();
+            floorRun();
+        }
+        floorFirst = !floorFirst;
+        const double start = benchdata::ThreadSeconds();
+        for (int f = 0; f < kFrames; ++f) {
             const ResourceParticleBulletHitDebris* r = held.Get();
-            if (!r) continue;
-            Emit(DebrisView(*r), r->m_LaunchNum, pieces, seedRead);
-            benchmark::DoNotOptimize(pieces.data());
+            benchmark::DoNotOptimize(r);
             benchmark::ClobberMemory();
         }
-        readTime += benchdata::ThreadSeconds() - start;
+        lookupTime += benchdata::ThreadSeconds() - start;
     }
-    const double emits = double(kEmits) * double(state.iterations());
+    const double emits = double(kFrames) * kEmitsPerFrame * double(state.iterations());
     state.counters["floor_ns_per_emit"] = floorTime * 1e9 / emits;
     state.counters["read_ns_per_emit"] = readTime * 1e9 / emits;
+    state.counters["lookup_ns"] = lookupTime * 1e9 / (double(kFrames) * double(state.iterations()));
     state.counters["ratio"] = floorTime > 0.0 ? readTime / floorTime : 0.0;
     held.Set(nullptr);
     delete debris;
