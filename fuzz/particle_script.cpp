@@ -16,6 +16,7 @@
 #include "particles/resources/ResourceParticleBlastCloud.h"
 #include "particles/resources/ResourceParticleBlood.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
+#include "particles/resources/ResourceParticleConTrail.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -29,6 +30,7 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleBulletHitDebris*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleBulletHitDust*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleAnimatedOABB*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleConTrail*>(resource)) return {&r->m_ParticleType};
     return {};
 }
 

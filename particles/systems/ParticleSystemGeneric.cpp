@@ -89,9 +89,12 @@ void ParticleSystemGeneric::Start(ResourcePtr<ResourceParticleGeneric> resource,
     const int32_t wanted = std::clamp(count > 0 ? count : tuning->m_LaunchNum, 0, kMostPerBurst);
     // The render type the resource names (it draws untextured until its texture loads); without
     // one nothing is drawn.
-    ParticleType* type = nullptr;
-    if (ResourceParticleTypeSimple* named = ResourceParticleTypeSimple::Find(tuning->m_ParticleTypeName))
-        type = named->GetParticleType();
+    if (ResourceParticleTypeSimple::Find(tuning->m_ParticleTypeName))
+        m_TypeResource.SetByName(tuning->m_ParticleTypeName);
+    else
+        m_TypeResource.Release();
+    ResourceParticleTypeSimple* named = m_TypeResource.Get();
+    ParticleType* type = named ? named->GetParticleType() : nullptr;
     const float size = std::isfinite(tuning->m_SizeStart) ? std::max(tuning->m_SizeStart, 0.0f) * m_Scale : 0.0f;
     ResetBounds(m_Position);
     for (int32_t i = 0; i < wanted; ++i) {

@@ -15,6 +15,7 @@
 #include "game/objects/Processable.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/resources/ResourceParticleGeneric.h"
+#include "particles/resources/ResourceParticleTypeSimple.h"
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
@@ -48,6 +49,7 @@ public:
     void Process() override;
 
     ResourceParticleGeneric* GetResource() const { return m_Resource.Get(); }
+    ResourceParticleTypeSimple* GetTypeResource() const { return m_TypeResource.Get(); }
     const Vec3& GetStartPosition() const { return m_Position; }
     Vec3 GetDirection() const override { return m_Direction; }
     float GetScale() const { return m_Scale; }
@@ -65,6 +67,9 @@ private:
     void DropParticles();
 
     ResourcePtr<ResourceParticleGeneric> m_Resource;
+    // The type resource whose render type the particles draw with, held while they may live, so
+    // a script unload cannot take the type from under them.
+    ResourcePtr<ResourceParticleTypeSimple> m_TypeResource;
     Vec3 m_Position;
     Vec3 m_Direction;
     Vec3 m_Incoming;

@@ -4,7 +4,8 @@
 // lets its two grunts climb off in the drop-off formation; the bomber takes to its beat and lays
 // napalm on the shaft's mouth, the view shaking as the line takes (the shake waits out the fall).
 // A save taken once the grunts stand on the ground holds the dropship landed and still, carrying
-// no squad, and the grunts out of their dropship mode.
+// no squad, and the grunts out of their dropship mode. Both craft trail contrails, each holding
+// the contrail resource its craft names, and the flying dropship's lay points.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "game/GameSession.h"
 #include "packages/CompressedScript.h"
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
+#include "particles/systems/ParticleSystemConTrail.h"
 #include "particles/systems/ParticleSystemDustRing.h"
 #include "render/scene/RenCamera.h"
 #include "tests/app/AppHooksSupport.h"
@@ -49,6 +51,7 @@ void Run(const char* name) {
 struct Relief {
     bool sent = false, landingAsked = false, unloaded = false, napalmDropped = false, saved = false;
     bool hovered = false, landed = false, ringSeen = false, engineHeard = false, flyByHeard = false;
+    bool contrailsNamed = false, contrailPoints = false;
     int bursts = 0;
     double droppedAt = -1.0, firstBurstAt = -1.0, lastBurstAt = -1.0, shakeDueAt = -1.0;
     size_t shakersBefore = 0;
@@ -99,6 +102,20 @@ void Watch(Relief& r, GameSession& session, double now) {
             for (size_t i = 0; i < 2 && i < squad->GetMembers().size(); ++i) r.grunts[i] = squad->GetMembers()[i];
     }
     if (dropship->GetSpecialMode() == AIFVSM_OLDHOVER) r.hovered = true;
+    if (r.sent && !r.contrailsNamed) {
+        // The dropship's outer pair holds the first of its two resources, the inner pair the second.
+        const auto held = [](ParticleSystemConTrail* trail, const char* name) {
+            return trail && trail->GetConTrailResource() && trail->GetConTrailResource()->GetName() == name;
+        };
+        r.contrailsNamed = held(dropship->GetConTrail(0), "ConTrail_Resource_DropShipGrunt1") &&
+                           held(dropship->GetConTrail(1), "ConTrail_Resource_DropShipGrunt1") &&
+                           held(dropship->GetConTrail(2), "ConTrail_Resource_DropShipGrunt2") &&
+                           held(dropship->GetConTrail(3), "ConTrail_Resource_DropShipGrunt2") &&
+                           held(bomber->GetConTrail(0), AIBomber::kConTrailName) &&
+                           held(bomber->GetConTrail(1), AIBomber::kConTrailName);
+    }
+    if (ParticleSystemConTrail* trail = dropship->GetConTrail(0); trail && !trail->GetPuffs().empty())
+        r.contrailPoints = true;
     if (ParticleSystemDustRing* ring = dropship->GetDustRing(); ring && ring->GetResource()) r.ringSeen = true;
     if (AudioPlayable* engine = dropship->GetEngineSound();
         engine && AudioPlayableManager::Instance().IsSounding(engine))
@@ -164,6 +181,8 @@ TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBo
     EXPECT_TRUE(r.ringSeen) << "the downdraft never raised its ring over the ash";
     EXPECT_TRUE(r.engineHeard) << "the dropship's engine was never heard";
     EXPECT_TRUE(r.flyByHeard) << "the bomber never passed the listener";
+    EXPECT_TRUE(r.contrailsNamed) << "the craft's contrails never held the resources their craft name";
+    EXPECT_TRUE(r.contrailPoints) << "the flying dropship's contrail never laid a point";
     EXPECT_GT(r.bursts, 0) << "the napalm laid no bursts";
     // The shake comes while the line is being laid: after its first burst, before its last.
     EXPECT_TRUE(r.shaken) << "the view never shook for the napalm";

@@ -11,11 +11,14 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/TextObjectReader.h"
+#include "packages/ScriptLoader.h"
 #include "particles/resources/ResourceParticleAnimatedOABB.h"
 #include "particles/resources/ResourceParticleBlastCloud.h"
 #include "particles/resources/ResourceParticleBlood.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleConTrail.h"
+#include "particles/systems/ParticleSystemAnimatedOABB.h"
+#include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -259,12 +262,6 @@ TEST_F(ParticleResourcesTest, NestedSetsOfOneClassKeepTheirOwnValues) {
     EXPECT_EQ(blast->m_Debris.size, 1.0f);
 }
 
-}  // namespace
-
-#include "particles/systems/ParticleSystemAnimatedOABB.h"
-
-namespace {
-
 TEST_F(ParticleResourcesTest, AnAnimatedBoxSystemHoldsTheResourceOfItsKindByName) {
     Read("class_ResourceParticleAnimatedOABB:\n{\n\t__GUID: { \"AnimatedOABB_Fire_Resource\" }\n}\n"
          "class_ResourceParticleBulletHitDust:\n{\n\t__GUID: { \"AnimatedOABB_Smoke_Resource\" }\n}\n");
@@ -281,6 +278,85 @@ TEST_F(ParticleResourcesTest, AnAnimatedBoxSystemHoldsTheResourceOfItsKindByName
     EXPECT_EQ(system->GetResource(), fire);
     delete system;
     EXPECT_EQ(fire->GetRefCount(), before);
+}
+
+TEST_F(ParticleResourcesTest, ASpurtTakesItsCountsFromTheHumanBloodResourceBoundedAtUse) {
+    const struct {
+        const char* what;
+        const char* text;  // the body of "BloodSpurt_Resource_Human"; null for no such object
+        const char* resource;
+        int32_t fast, slow;
+    } cases[] = {
+        {"no resource", nullptr, "", 0, 0},
+        {"the defaults", "", "BloodSpurt_Resource_Human", 10, 10},
+        {"no particles of either kind", "\tSpurt:\n\t{\n\t\tLaunchNum: { \"0\" }\n\t}\n\tSpray:\n\t{\n\t\tLaunchNum: { \"0\" }\n\t}\n",
+         "BloodSpurt_Resource_Human", 0, 0},
+        {"counts past the bound and below zero",
+         "\tSpurt:\n\t{\n\t\tLaunchNum: { \"100000\" }\n\t}\n\tSpray:\n\t{\n\t\tLaunchNum: { \"-3\" }\n\t}\n",
+         "BloodSpurt_Resource_Human", ParticleSystemBloodSpurt::kMostPerKind, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text)
+            Read(std::string("class_ResourceParticleBloodSpurt:\n{\n\t__GUID: { \"BloodSpurt_Resource_Human\" }\n") + c.text +
+                 "}\n");
+        const uint64_t before = ParticleSystemBloodSpurt::GetTotalStartCount();
+        ParticleSystemBloodSpurt::Start({1, 2, 3}, {0, 1, 0});
+        EXPECT_EQ(ParticleSystemBloodSpurt::GetTotalStartCount(), before + 1);
+        const auto& spurt = ParticleSystemBloodSpurt::GetLastSpurt();
+        EXPECT_EQ(spurt.resource, c.resource);
+        EXPECT_EQ(spurt.fast, c.fast);
+        EXPECT_EQ(spurt.slow, c.slow);
+        delete Find<ResourceParticleBloodSpurt>("BloodSpurt_Resource_Human");
+    }
+}
+
+TEST_F(ParticleResourcesTest, TheSampleScriptsDeclareEachClassUnderTheNamesItsSystemsAskFor) {
+    const std::string scripts = std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Scripts/";
+    for (const char* file : {"Global_Particles.resources", "global_aivehicles.resources"}) {
+        LoadedObjectList().clear();
+        ASSERT_TRUE(LoadScriptFile(scripts + file)) << file;
+        ReflectLoadedObjects(false);
+        LoadedObjectList().clear();
+    }
+    const struct {
+        const char* name;
+        const char* className;
+    } wanted[] = {
+        {"BlastCloud_Resource", "ResourceParticleBlastCloud"},
+        {"BloodSpurt_Resource_Human", "ResourceParticleBloodSpurt"},
+        {"BulletHitDebris_Resource", "ResourceParticleBulletHitDebris"},
+        {"BulletHitDust_Resource", "ResourceParticleBulletHitDust"},
+        {"AnimatedOABB_Fire_Resource", "ResourceParticleAnimatedOABB"},
+        {"AnimatedOABB_Smoke_Resource", "ResourceParticleAnimatedOABB"},
+        {"AnimatedOABB_Electric_Resource", "ResourceParticleAnimatedOABB"},
+        {"ConTrail_Resource_Default", "ResourceParticleConTrail"},
+        {"ConTrail_Resource_Bomber1", "ResourceParticleConTrail"},
+        {"ConTrail_Resource_DropShipGrunt1", "ResourceParticleConTrail"},
+        {"ConTrail_Resource_DropShipGrunt2", "ResourceParticleConTrail"},
+    };
+    for (const auto& w : wanted) {
+        Abstract* object = ObjectRegistry::Instance().FindByName(w.name);
+        ASSERT_NE(object, nullptr) << w.name;
+        EXPECT_EQ(object->GetClassKey().GetText(), std::string("class_") + w.className) << w.name;
+    }
+    // Every class of the families is declared, and every type reference the scripts give binds.
+    for (const ClassRow& row : Rows()) {
+        int declared = 0;
+        for (ResourceObject* resource : ResourceManager::Instance().GetResources()) {
+            if (resource->GetClassKey().GetText() != std::string("class_") + row.className) continue;
+            ++declared;
+            PQVariableSet* set = resource->GetVariableSet();
+            for (size_t i = 0; i < row.typeSets.size(); ++i) {
+                PQVariableSet* holder = *row.typeSets[i] ? set->Find(row.typeSets[i])->AsSet() : set;
+                auto* named = holder->FindAs<PQVariableAbstractRef>("ParticleType");
+                if (named && !named->ToString().empty() && named->ToString() != "_NULL_") {
+                    EXPECT_NE(row.types(resource)[i]->Get(), nullptr) << resource->GetName() << " " << named->ToString();
+                }
+            }
+        }
+        EXPECT_GT(declared, 0) << row.className;
+    }
 }
 
 }  // namespace

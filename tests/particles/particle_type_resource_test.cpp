@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/InternedName.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "particles/resources/ResourceParticleGeneric.h"
@@ -71,6 +72,28 @@ TEST_F(ParticleTypeResourceTest, AGenericBurstDrawsWithTheTypeItsResourceNames) 
     system->CollectParticles(lists, 0);
     EXPECT_EQ(lists[0].size(), 3u);  // blended: list 0
     delete system;
+}
+
+TEST_F(ParticleTypeResourceTest, ABurstKeepsItsTypeThroughAnUnloadOfTheTypesPackage) {
+    Read("class_ResourceParticleTypeSimple:\n{\n\t__GUID: { \"Type_Cinders\" }\n\tPackage: { \"Level_Kettleby\" }\n}\n"
+         "class_ResourceParticleGeneric:\n{\n\t__GUID: { \"Generic_Cinders\" }\n"
+         "\tParticleType: { \"Type_Cinders\" }\n\tLaunchInfo:\n\t{\n\t\tLaunchNum: { \"2\" }\n\t}\n}\n");
+    ResourcePtr<ResourceParticleGeneric> cinders;
+    cinders.SetByName("Generic_Cinders");
+    ResourceParticleTypeSimple* type = ResourceParticleTypeSimple::Find("Type_Cinders");
+    ASSERT_TRUE(cinders.Get() && type);
+    const int before = type->GetRefCount();
+    auto* system = new ParticleSystemGeneric;
+    system->Start(cinders, nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(system->GetTypeResource(), type);
+    EXPECT_EQ(type->GetRefCount(), before + 1);
+    // The level's unload deletes what nobody holds: the type stays while its particles may draw.
+    const InternedName package(type->GetPackageName());
+    ResourceManager::Instance().DeleteUnreferencedInPackage(package);
+    ASSERT_EQ(ResourceParticleTypeSimple::Find("Type_Cinders"), type);
+    for (const Particle& p : system->m_Particles) EXPECT_EQ(p.m_Type, type->GetParticleType());
+    delete system;
+    EXPECT_EQ(type->GetRefCount(), before);
 }
 
 }  // namespace

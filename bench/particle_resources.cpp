@@ -1,0 +1,239 @@
+// Reading the particle resources: the sample installation's particle-resource objects (the types
+// and every particle-resource class the scripts declare), copied ten times under new names,
+// loaded as a level's scripts are (parse, build, declare, take the text's values, read, bind the
+// type references), against parsing the same text alone into its bare property tree, with no
+// object made and nothing bound (the floor).
+//
+// Ratio shown: BM_ReadParticleResources's "ratio", the read's cost per property over the
+// floor's, both timed in the same iterations. Goal: at most 2.
+//
+// BM_EmitFromResource: what a system pays at an emit to read its tuning in place: the held
+// resource taken through its reference once a frame, then its fields read for each particle of
+// each emit, against the same particles made from the same fields kept in a local struct (the
+// floor); "ratio" is the resource's time over the floor's. Goal: at most 1.1.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/BenchmarkData.h"
+#include "core/Abstract.h"
+#include "core/ObjectRegistry.h"
+#include "core/TextObjectReader.h"
+#include "particles/resources/ResourceParticleBulletHit.h"
+#include "resources/ResourceManager.h"
+#include "resources/ResourcePtr.h"
+
+namespace {
+
+constexpr int kCopies = 10;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+struct ParticleText {
+    std::string text;
+    int objects = 0;
+    int properties = 0;
+};
+
+// Every "class_ResourceParticle..." object of the sample's global scripts, each copy under names
+// of its own; the copies' type references name their own copy's types.
+ParticleText ParticleScripts() {
+    const std::string folder = std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Scripts/";
+    std::string blocks;
+    for (const char* file : {"Global_Particles.resources", "global_aivehicles.resources", "global_aibugs.resources",
+                             "global_aiweapons.resources", "Global_Material.resources", "Global_HumanSFX.resources"}) {
+        const std::string text = ReadFile(folder + file);
+        for (size_t at = text.find("class_ResourceParticle"); at != std::string::npos;
+             at = text.find("class_ResourceParticle", at + 1)) {
+            const size_t end = text.find("\n}", at);
+            if (end == std::string::npos) break;
+            blocks += text.substr(at, end + 2 - at) + "\n";
+        }
+    }
+    ParticleText result;
+    const std::regex guid("(__GUID|ParticleType): \\{ \"([^\"]*)\" \\}");
+    for (int copy = 0; copy < kCopies; ++copy)
+        result.text += std::regex_replace(blocks, guid, "$1: { \"$2_" + std::to_string(copy) + "\" }");
+    for (size_t at = result.text.find("class_"); at != std::string::npos; at = result.text.find("class_", at + 1))
+        ++result.objects;
+    for (size_t at = result.text.find(": { "); at != std::string::npos; at = result.text.find(": { ", at + 1))
+        ++result.properties;
+    result.properties -= result.objects;
+    return result;
+}
+
+void DeleteLoadedObjects() {
+    for (Abstract* object : LoadedObjectList()) delete ObjectRegistry::Instance().FindLive(object);
+    LoadedObjectList().clear();
+}
+
+void BM_ReadParticleResources(benchmark::State& state) {
+    const ParticleText particles = ParticleScripts();
+    if (particles.objects == 0) {
+        state.SkipWithError("the sample installation has no particle resources");
+        return;
+    }
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    double floorTime = 0.0, readTime = 0.0;
+    bool ok = true;
+    for (auto _ : state) {
+        double start = benchdata::ThreadSeconds();
+        ScriptContext context;
+        context.m_Text = particles.text;
+        ok = ParseScript(context) && context.m_Declarations.size() == size_t(particles.objects);
+        benchmark::DoNotOptimize(context.m_Declarations.data());
+        floorTime += benchdata::ThreadSeconds() - start;
+
+        start = benchdata::ThreadSeconds();
+        ok = LoadScriptText("bench.resources", particles.text) && ok;
+        ReflectLoadedObjects(true);
+        readTime += benchdata::ThreadSeconds() - start;
+
+        state.PauseTiming();
+        ok = ok && LoadedObjectList().size() == size_t(particles.objects);
+        DeleteLoadedObjects();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the particle resources did not read");
+            break;
+        }
+    }
+    const double properties = double(particles.properties) * double(state.iterations());
+    state.counters["objects"] = particles.objects;
+    state.counters["properties"] = particles.properties;
+    state.counters["floor_ns_per_property"] = floorTime * 1e9 / properties;
+    state.counters["read_ns_per_property"] = readTime * 1e9 / properties;
+    state.counters["ratio"] = floorTime > 0.0 ? readTime / floorTime : 0.0;
+    ResourceManager::DestroyInstance();
+}
+BENCHMARK(BM_ReadParticleResources)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// The debris fields an emit reads, as a system could keep them itself.
+struct LocalDebris {
+    float sizeStart, minLife, maxLife, launchVel, velVariance, gravity;
+    int32_t launchNum;
+};
+
+struct Piece {
+    float vx, vy, vz, life, size;
+};
+
+// A small generator of its own, the same on both sides, so the game's sequence is left alone.
+inline float Next(uint32_t& seed) {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) * (1.0f / 16777216.0f);
+}
+
+// The emit itself: the fields are read once at its start, wherever they live.
+inline void Emit(float sizeStart, float minLife, float maxLife, float launchVel, float velVariance, float gravity,
+                 int32_t count, std::vector<Piece>& out, uint32_t& seed) {
+    out.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        Piece p;
+        p.vx = (Next(seed) - 0.5f) * velVariance;
+        p.vy = launchVel + (Next(seed) - 0.5f) * velVariance - gravity * (1.0f / 30.0f);
+        p.vz = (Next(seed) - 0.5f) * velVariance;
+        p.life = minLife + (maxLife - minLife) * Next(seed);
+        p.size = sizeStart;
+        out.push_back(p);
+    }
+}
+
+// The same emit twice: from the local copy, and from the resource's own fields read in place.
+inline void EmitFrom(const LocalDebris& t, std::vector<Piece>& out, uint32_t& seed) {
+    Emit(t.sizeStart, t.minLife, t.maxLife, t.launchVel, t.velVariance, t.gravity, t.launchNum, out, seed);
+}
+
+inline void EmitFrom(const ResourceParticleBulletHitDebris& r, std::vector<Piece>& out, uint32_t& seed) {
+    Emit(r.m_SizeStart, r.m_MinLife, r.m_MaxLife, r.m_LaunchVel, r.m_VelVariance, r.m_Gravity, r.m_LaunchNum, out,
+         seed);
+}
+
+// Frames of a system's work, one template for both sides (separately written loops were
+// compiled differently enough to hide what is measured): the tuning taken once a frame from
+// `source`, then `emits` emits made from its fields.
+template <class Source>
+[[gnu::noinline]] void EmitFrames(int frames, int emits, std::vector<Piece>& out, uint32_t& seed, Source source) {
+    for (int f = 0; f < frames; ++f) {
+        const auto* tuning = source();
+        if (!tuning) continue;
+        for (int e = 0; e < emits; ++e) {
+            EmitFrom(*tuning, out, seed);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
+// A frame of a system's work: it takes its resource through its reference once (as a system's
+// Process does), then emits `kEmitsPerFrame` times reading the fields in place. "lookup_ns" is
+// the reference's live-checked look-up alone, per call.
+void BM_EmitFromResource(benchmark::State& state) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    auto* debris = new ResourceParticleBulletHitDebris;
+    debris->SetName("BenchDebris");
+    debris->m_LaunchNum = 12;
+    debris->m_MinLife = 0.5f;
+    debris->m_MaxLife = 1.5f;
+    ResourcePtr<ResourceParticleBulletHitDebris> held;
+    held.SetByName("BenchDebris");
+    const LocalDebris local{debris->m_SizeStart, debris->m_MinLife,   debris->m_MaxLife, debris->m_LaunchVel,
+                            debris->m_VelVariance, debris->m_Gravity, debris->m_LaunchNum};
+    const LocalDebris* volatile localPointer = &local;
+    std::vector<Piece> pieces;
+    pieces.reserve(64);
+    constexpr int kFrames = 256;
+    constexpr int kEmitsPerFrame = 8;
+    uint32_t seedFloor = 1, seedRead = 1;
+    double floorTime = 0.0, readTime = 0.0, lookupTime = 0.0;
+    const auto floorRun = [&] {
+        const double start = benchdata::ThreadSeconds();
+        EmitFrames(kFrames, kEmitsPerFrame, pieces, seedFloor, [&]() -> const LocalDebris* { return localPointer; });
+        floorTime += benchdata::ThreadSeconds() - start;
+    };
+    const auto readRun = [&] {
+        const double start = benchdata::ThreadSeconds();
+        EmitFrames(kFrames, kEmitsPerFrame, pieces, seedRead, [&] { return held.Get(); });
+        readTime += benchdata::ThreadSeconds() - start;
+    };
+    // Whichever runs second in an iteration is slowed a little, so the order alternates.
+    bool floorFirst = true;
+    for (auto _ : state) {
+        if (floorFirst) {
+            floorRun();
+            readRun();
+        } else {
+            readRun();
+            floorRun();
+        }
+        floorFirst = !floorFirst;
+        const double start = benchdata::ThreadSeconds();
+        for (int f = 0; f < kFrames; ++f) {
+            const ResourceParticleBulletHitDebris* r = held.Get();
+            benchmark::DoNotOptimize(r);
+            benchmark::ClobberMemory();
+        }
+        lookupTime += benchdata::ThreadSeconds() - start;
+    }
+    const double emits = double(kFrames) * kEmitsPerFrame * double(state.iterations());
+    state.counters["floor_ns_per_emit"] = floorTime * 1e9 / emits;
+    state.counters["read_ns_per_emit"] = readTime * 1e9 / emits;
+    state.counters["lookup_ns"] = lookupTime * 1e9 / (double(kFrames) * double(state.iterations()));
+    state.counters["ratio"] = floorTime > 0.0 ? readTime / floorTime : 0.0;
+    held.Set(nullptr);
+    delete debris;
+    ResourceManager::DestroyInstance();
+}
+BENCHMARK(BM_EmitFromResource)->MinTime(0.5);
+
+}  // namespace
