@@ -175,7 +175,7 @@ void SurfaceEffects::CreateDust(Abstract* resource) {
     dust->SetKickupRate(m_KickupRate);
     m_pDust = dust;
     SyncDustVariant();
-    dust->SetDustResource(resource);
+    dust->SetResource(resource);
 }
 
 void SurfaceEffects::ReleaseDust() {
@@ -183,7 +183,7 @@ void SurfaceEffects::ReleaseDust() {
     m_pDust = nullptr;
     if (!dust) return;
     dust->SetKickupRate(0.0);
-    dust->m_DeleteWhenFinished = true;
+    dust->m_AutoDelete = true;
 }
 
 void SurfaceEffects::SyncDustVariant() {
@@ -194,5 +194,5 @@ void SurfaceEffects::SyncDustVariant() {
         const int count = int(model->GetDetailModels().size());
         if (count > 0) variant = std::min(variant, count - 1);
     }
-    dust->m_Variant = variant;
+    dust->m_LevelOfDetail = variant;
 }

@@ -20,5 +20,5 @@ void ParticleSystemDustEx::Start(const Matrix44& world, const Vec3& offset, cons
     SetKickupBox(box);
     m_KickupVelocity = direction * resource->m_Speed;
     m_Started = true;
-    Emit(resource->m_LaunchNum, resource->m_Variance, Now());
+    KickUpBurst(resource->m_LaunchNum, resource->m_Variance);
 }

@@ -18,7 +18,7 @@ public:
     // world matrix without one), thrown along the direction at the resource's speed. Nothing
     // without a resource.
     void Start(const Matrix44& world, const Vec3& offset, const Vec3& direction, const Matrix44* parent);
-    void SetDeleteWhenDone(bool done) { m_DeleteWhenFinished = done; }
+    void SetDeleteWhenDone(bool done) { m_AutoDelete = done; }
 
     ResourceParticleDustEx* GetResource() const { return m_Resource.Get(); }
     const Vec3& GetStartPosition() const { return m_StartPosition; }
