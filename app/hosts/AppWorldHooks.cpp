@@ -16,6 +16,7 @@
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "particles/materials/MaterialManager.h"
+#include "particles/systems/ParticleSystemDust.h"
 #include "player/weapons/AIWeaponRailgun.h"
 #include "world/Collider.h"
 #include "world/MaterialAccess.h"
@@ -96,6 +97,12 @@ std::span<const AppHook> apphooks::World() {
              WorldObjectDecal::SetEffectQualitySource([] { return GameSession::GetHost().GetEffectQuality(); });
          },
          [](AppGame&) { WorldObjectDecal::SetEffectQualitySource(nullptr); }},
+        // The dust emitters thin their particles by the same effect quality and the renderer's load.
+        {[](AppGame&) {
+             ParticleSystemDust::SetEffectSources([] { return GameSession::GetHost().GetEffectQuality(); },
+                                                  [] { return GameSession::GetHost().GetAdaptiveFactor(); });
+         },
+         [](AppGame&) { ParticleSystemDust::SetEffectSources(nullptr, nullptr); }},
         // The shadow settings reach the world's contexts through the session's host.
         {[](AppGame&) {
              WorldObjectContext::SetShadowSettingsSource([] {

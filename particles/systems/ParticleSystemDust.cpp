@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "core/Builder.h"
+#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/GameTime.h"
@@ -12,7 +14,7 @@
 #include "render/scene/View.h"
 #include "world/Atmospherics.h"
 
-PQ_REGISTER_BUILDER(ParticleSystemDust);
+PQ_REGISTER_BUILDER(ParticleSystemDust, 1);
 
 namespace {
 
@@ -20,11 +22,35 @@ constexpr int kParticleProcessGroup = 2;
 
 ParticleSystemDust::QualitySource g_QualitySource = nullptr;
 ParticleSystemDust::LoadSource g_LoadSource = nullptr;
+const HookDeclaration kEffectSourcesHook("particles/systems/ParticleSystemDust.h:SetEffectSources",
+                                         [] { return g_QualitySource != nullptr; });
 
 std::vector<Vec3> g_Turbulence;
 size_t g_TurbulenceCursor = 0;
 
 // One R250 draw read as unsigned over 2^32: [0, 1).
+const char* const kQuickSaveGroup = "QUICKSAVE_ParticleSystemDust";
+constexpr int kLockedAgainstValidation = 2;
+
+bool InPhase(int phase) {
+    return ObjectRegistry::Instance().GetPhase() == phase;
+}
+
+PQVariableFloat* BoundFloat(PQVariableSet* set, const char* name, float* field) {
+    auto* variable = new PQVariableFloat(name, *field);
+    variable->Bind(field);
+    set->Add(variable);
+    return variable;
+}
+
+void AddVector(PQVariableSet* set, const char* name, Vec3* field) {
+    auto* group = new PQVariableSet(name);
+    BoundFloat(group, "x", &field->x);
+    BoundFloat(group, "y", &field->y);
+    BoundFloat(group, "z", &field->z);
+    set->Add(group);
+}
+
 float UnitFromR250() {
     return float(double(RandomR250()) / 4294967296.0);
 }
@@ -90,6 +116,88 @@ void ParticleSystemDust::Reinitialise() {
     m_RenderTarget = m_Look.target;
     m_Template.m_RenderList = ListOf(m_RenderTarget, m_Look.type);
     BuildTurbulence();
+}
+
+void ParticleSystemDust::DeclareVariables() {
+    GameObject::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    m_ResourceRef = new PQVariableAbstractRef("ParticleResource");
+    m_ResourceRef->Set(GetResource());
+    set->Add(m_ResourceRef);
+    auto* box = new PQVariableSet("KickupAABB");
+    m_BoxMinimumValue = m_KickupBox.GetMin();
+    m_BoxMaximumValue = m_KickupBox.GetMax();
+    AddVector(box, "Min", &m_BoxMinimumValue);
+    AddVector(box, "Max", &m_BoxMaximumValue);
+    set->Add(box);
+    m_RateValue = float(m_KickupRate);
+    set->Add(new PQVariableFloat("KickupRate", m_RateValue));
+    AddVector(set, "KickupVelocity", &m_KickupVelocity);
+    BoundFloat(set, "KickupVariance", &m_KickupVariance);
+    auto* populated = new PQVariableBool("bStartPopulated", m_StartPopulated);
+    populated->Bind(&m_StartPopulated);
+    set->Add(populated);
+    auto* autoDelete = new PQVariableBool("AutoDelete", m_AutoDelete);
+    autoDelete->Bind(&m_AutoDelete);
+    set->Add(autoDelete);
+    set->Add(new PQVariableBool("Active", IsActive()));
+    set->Add(new PQVariableFloat("TimeActive", float(m_TimeActive)));
+    set->Add(new PQVariableFloat("StartDelay", float(m_StartDelay)));
+    auto* group = new PQVariableSet(kQuickSaveGroup);
+    BoundFloat(group, "m_StartTime", &m_StartTimeValue);
+    BoundFloat(group, "m_LastT", &m_LastTValue);
+    group->SetLocked(kLockedAgainstValidation);
+    set->Add(group);
+}
+
+void ParticleSystemDust::ReadVariables() {
+    GameObject::ReadVariables();
+    PQVariableSet* set = FindVariableSet();
+    if (!set) return;
+    if (m_ResourceRef) m_Resource = m_ResourceRef->GetTarget();
+    if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) {
+        box->Store();
+        m_KickupBox.Set(m_BoxMinimumValue, m_BoxMaximumValue);
+    }
+    for (const char* name : {"KickupVelocity", "KickupVariance", "bStartPopulated", "AutoDelete"})
+        if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Store();
+    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) m_KickupRate = double(rate->Get());
+    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) m_TimeActive = double(active->Get());
+    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) m_StartDelay = double(delay->Get());
+    if (auto* active = set->FindAs<PQVariableBool>("Active")) SetActive(active->Get());
+    ResetBounds(m_KickupBox.GetMin());
+    GrowBounds(m_KickupBox.GetMax());
+    Reinitialise();
+    UpdateContext();
+    if (InPhase(PHASE_QUICKSAVE_READ))
+        if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
+            group->Store();
+            m_StartTime = double(m_StartTimeValue);
+            m_LastT = double(m_LastTValue);
+        }
+}
+
+void ParticleSystemDust::WriteVariables() {
+    GameObject::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    if (m_ResourceRef) m_ResourceRef->Set(GetResource(), true);
+    m_BoxMinimumValue = m_KickupBox.GetMin();
+    m_BoxMaximumValue = m_KickupBox.GetMax();
+    if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) box->Fetch();
+    for (const char* name : {"KickupVelocity", "KickupVariance", "bStartPopulated", "AutoDelete"})
+        if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Fetch();
+    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) rate->SetValue(float(m_KickupRate));
+    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) active->SetValue(float(m_TimeActive));
+    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) delay->SetValue(float(m_StartDelay));
+    if (auto* active = set->FindAs<PQVariableBool>("Active")) active->SetValue(IsActive());
+    if (InPhase(PHASE_QUICKSAVE_WRITE))
+        if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
+            m_StartTimeValue = float(m_StartTime);
+            m_LastTValue = float(m_LastT);
+            group->SetLocked(0);
+            group->Fetch();
+            group->SetLocked(kLockedAgainstValidation);
+        }
 }
 
 bool ParticleSystemDust::TestFreeze(double time) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ai/AISwitchOnOffable.h"
+#include "core/PQVariableAbstractRef.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
 #include "particles/systems/Particle.h"
@@ -90,6 +91,14 @@ public:
     void Process() override;
     void OnProcessActiveChanged(bool active) override;
 
+    // The level's properties: "ParticleResource", "KickupAABB" ("Min", "Max"), "KickupRate",
+    // "KickupVelocity", "KickupVariance", "bStartPopulated", "AutoDelete", "Active",
+    // "TimeActive", "StartDelay", and "QUICKSAVE_ParticleSystemDust" (the start and last times,
+    // read and written only by a quick load and save).
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
+
     void CollectParticles(ParticleBucket* lists, int32_t pass) override;
     void CollectSecondPassParticles(ParticleBucket& list, int32_t flag) override;
     void UpdateBounds() override {}
@@ -150,6 +159,11 @@ protected:
 
 private:
     Look m_Look;
+    PQVariableAbstractRef* m_ResourceRef = nullptr;  // owned by the variable set
+    // The property values the box and the doubles are read from and written to.
+    Vec3 m_BoxMinimumValue{-1, 0, -1}, m_BoxMaximumValue{1, 0, 1};
+    float m_RateValue = 0.0f, m_TimeActiveValue = float(kNever), m_StartDelayValue = 0.0f;
+    float m_StartTimeValue = 0.0f, m_LastTValue = float(kNever);
     Abstract* m_Resource = nullptr;  // checked alive before use
     AABoundingBox m_KickupBox;
     ParticleMoving m_Template;

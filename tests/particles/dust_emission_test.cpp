@@ -8,6 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
@@ -342,6 +345,40 @@ TEST_F(DustSystemTest, AFarSystemFreezesAndThawsTwoIntervalsBack) {
     dust->Simulate(50.0, 0.0f);
     EXPECT_FALSE(dust->IsFrozen());
     EXPECT_EQ(dust->GetLiveCount(), 3u);  // two intervals' worth, not the frozen time's
+}
+
+TEST_F(DustSystemTest, TheQuickSaveGroupKeepsTheStartAndLastTimes) {
+    auto* saved = dynamic_cast<ParticleSystemDust*>(BuilderRegistry::Instance().CreateByType<ParticleSystemDust>());
+    ASSERT_NE(saved, nullptr);
+    PQVariableSet* set = saved->GetVariableSet();
+    ASSERT_NE(set->FindAs<PQVariableSet>("KickupAABB"), nullptr);
+    set->FindAs<PQVariableFloat>("KickupRate")->SetValue(12.0f);
+    set->FindAs<PQVariableSet>("KickupAABB")->FindAs<PQVariableSet>("Max")->FindAs<PQVariableFloat>("x")->SetValue(6.0f);
+    saved->ReadVariables();
+    EXPECT_EQ(saved->m_KickupRate, 12.0);
+    EXPECT_EQ(saved->GetKickupBox().GetMax().x, 6.0f);
+
+    saved->m_StartTime = 3.5;
+    saved->m_LastT = 4.25;
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
+    saved->WriteVariables();
+    PQVariableSet* group = set->FindAs<PQVariableSet>("QUICKSAVE_ParticleSystemDust");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetLockState(), 2);
+    EXPECT_EQ(group->FindAs<PQVariableFloat>("m_StartTime")->Get(), 3.5f);
+    EXPECT_EQ(group->FindAs<PQVariableFloat>("m_LastT")->Get(), 4.25f);
+
+    // Outside a quick load the times stay; in one they come back.
+    saved->m_StartTime = saved->m_LastT = 0.0;
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    saved->ReadVariables();
+    EXPECT_EQ(saved->m_LastT, 0.0);
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+    saved->ReadVariables();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    EXPECT_EQ(saved->m_StartTime, 3.5);
+    EXPECT_EQ(saved->m_LastT, 4.25);
+    EXPECT_EQ(saved->m_KickupRate, 12.0);
 }
 
 }  // namespace
