@@ -17,6 +17,9 @@
 #include "game/objects/GameTime.h"
 #include "particles/systems/ParticlePool.h"
 #include "particles/systems/ParticleSystemDust.h"
+#include "particles/systems/ParticleSystemLightEmitter.h"
+#include "world/Atmospherics.h"
+#include "world/WorldObjectLight.h"
 
 namespace {
 
@@ -379,6 +382,54 @@ TEST_F(DustSystemTest, TheQuickSaveGroupKeepsTheStartAndLastTimes) {
     EXPECT_EQ(saved->m_StartTime, 3.5);
     EXPECT_EQ(saved->m_LastT, 4.25);
     EXPECT_EQ(saved->m_KickupRate, 12.0);
+}
+
+TEST(LightEmitterTest, TheRadiusFlickersAroundTheBaseAndIsNeverNegative) {
+    struct Case {
+        float base, variance, unit, radius;
+    };
+    const Case cases[] = {
+        {20.0f, 0.0f, 0.0f, 15.0f}, {20.0f, 0.0f, 0.5f, 20.0f}, {20.0f, 0.0f, 0.999f, 24.99f},
+        {20.0f, 4.0f, 0.0f, 14.0f}, {2.0f, 0.0f, 0.0f, 3.0f},  // |2 - 5|
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ParticleSystemLightEmitter::FlickerRadius(c.base, c.variance, c.unit), c.radius, 1e-4f)
+            << c.base << " " << c.unit;
+}
+
+TEST_F(DustSystemTest, TheEmitterPlacesItsLightSwitchesItOnAndFlickersIt) {
+    auto* emitter = new ParticleSystemLightEmitter;
+    emitter->SetCentre({4, 1, -3});
+    auto* light = new WorldObjectLight;
+    light->SetRange(20.0f);
+    light->SetOn(false);
+    emitter->SetLight(light);
+    EXPECT_EQ(light->GetPosition().x, 4.0f);
+    EXPECT_EQ(light->GetPosition().z, -3.0f);
+    EXPECT_EQ(emitter->GetBaseRadius(), 20.0f);
+    emitter->Activate();
+    EXPECT_TRUE(light->IsOn());
+    for (int i = 0; i < 100; ++i) {
+        emitter->Simulate(1.0 + i * 0.1, 0.1f);
+        EXPECT_GE(light->GetRange(), 15.0f);
+        EXPECT_LT(light->GetRange(), 25.0f);
+    }
+    // Moving the box later leaves the light where it was placed.
+    emitter->SetCentre({40, 0, 40});
+    emitter->Simulate(20.0, 0.1f);
+    EXPECT_EQ(light->GetPosition().x, 4.0f);
+
+    // A light deleted first is not deleted again with the emitter.
+    delete light;
+    EXPECT_EQ(emitter->GetLight(), nullptr);
+    emitter->Simulate(21.0, 0.1f);
+    delete emitter;
+
+    // Without a light it is plain dust.
+    auto* plain = new ParticleSystemLightEmitter;
+    plain->m_KickupRate = 10.0;
+    plain->Simulate(5.0, 0.0f);
+    EXPECT_EQ(plain->GetLiveCount(), 2u);
 }
 
 }  // namespace
