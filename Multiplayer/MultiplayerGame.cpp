@@ -1,6 +1,12 @@
 #include "Multiplayer/MultiplayerGame.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
+#include "core/RandomR250.h"
 #include "core/Abstract.h"
 #include "core/NetworkLink.h"
 #include "core/ObjectRegistry.h"
@@ -48,12 +54,130 @@ const bool s_LinkInstalled = [] {
 
 MultiplayerGame::MultiplayerGame() {
     Running() = this;
+    m_FiveSecondTimer.Start();
+    m_SyncTimer.Start();
+    m_PingInterval.Start();
 }
 
 MultiplayerGame::~MultiplayerGame() {
     if (Running() == this) {
         Running() = nullptr;
         SetMultiplayerJoined(false);
+    }
+}
+
+void MultiplayerGame::StartPing() {
+    m_PingStopwatch.Start();
+}
+
+void MultiplayerGame::OnPingReply() {
+    m_PingStopwatch.Stop();
+}
+
+void MultiplayerGame::SetSettings(const MultiplayerSettings& settings) {
+    m_Settings = settings;
+    m_PlayerLimit = settings.maxPlayers;
+    m_GameType = settings.gameType;
+}
+
+PlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) {
+    for (PlayerSlot& slot : m_PlayerSlots)
+        if ((slot.flags & PlayerSlot::kInUse) && slot.playerId == playerId) return &slot;
+    return nullptr;
+}
+
+const PlayerSlot* MultiplayerGame::FindPlayerSlotByName(const std::string& name) const {
+    for (const PlayerSlot& slot : m_PlayerSlots)
+        if ((slot.flags & PlayerSlot::kInUse) && slot.name == name) return &slot;
+    return nullptr;
+}
+
+void MultiplayerGame::SetPlayerSlotValue(int32_t playerId, int32_t team) {
+    if (playerId < 2) return;
+    PlayerSlot* slot = FindPlayerSlot(playerId);
+    if (!slot) return;
+    slot->team = static_cast<int8_t>(team);
+    slot->flags |= PlayerSlot::kInRound;
+}
+
+void MultiplayerGame::AddHostSlot(const std::string& name) {
+    PlayerSlot& slot = m_PlayerSlots[0];
+    slot = PlayerSlot{};
+    slot.name = name.substr(0, 255);
+    slot.playerId = 1;
+    slot.flags = PlayerSlot::kHostFlags;
+    ++m_PlayerCount;
+}
+
+int32_t MultiplayerGame::BindLinkToSlot(net::NetConnection* connection, const std::string& name) {
+    for (size_t i = 1; i < kPlayerSlots; ++i) {
+        PlayerSlot& slot = m_PlayerSlots[i];
+        if (slot.flags != 0) continue;
+        slot = PlayerSlot{};
+        slot.name = name.substr(0, 255);
+        slot.playerId = static_cast<int32_t>(i + 1);
+        slot.flags = PlayerSlot::kInUse;
+        slot.connection = plat::Ref<net::NetConnection>(connection);
+        ++m_PlayerCount;
+        return slot.playerId;
+    }
+    return 0;
+}
+
+void MultiplayerGame::FreePlayerSlot(int32_t playerId) {
+    PlayerSlot* slot = FindPlayerSlot(playerId);
+    if (!slot || playerId == 1) return;
+    *slot = PlayerSlot{};
+    if (m_PlayerCount > 0) --m_PlayerCount;
+}
+
+void MultiplayerGame::AddPendingAddress(const net::Address& address) {
+    PendingAddress entry;
+    entry.address = address;
+    entry.timer.Start();
+    m_Pending.push_back(entry);
+}
+
+void MultiplayerGame::RemovePendingAddress(const net::Address& address) {
+    for (auto it = m_Pending.begin(); it != m_Pending.end(); ++it) {
+        if (it->address == address) {
+            m_Pending.erase(it);
+            return;
+        }
+    }
+}
+
+void MultiplayerGame::ServePendingAddresses() {
+    for (auto it = m_Pending.begin(); it != m_Pending.end();) {
+        if (it->timer.HasElapsed()) {
+            it = m_Pending.erase(it);
+            continue;
+        }
+        if (m_NetInterface) m_NetInterface->SendPunch(it->address);
+        ++it;
+    }
+}
+
+void MultiplayerGame::AddDelayedRemoval(int32_t playerId) {
+    DelayedRemoval entry;
+    entry.playerId = playerId;
+    entry.timer.Start();
+    m_DelayedRemovals.push_back(entry);
+}
+
+void MultiplayerGame::ServeDelayedRemovals() {
+    for (auto it = m_DelayedRemovals.begin(); it != m_DelayedRemovals.end();) {
+        if (!it->timer.HasElapsed()) {
+            ++it;
+            continue;
+        }
+        const int32_t id = it->playerId;
+        it = m_DelayedRemovals.erase(it);
+        const auto& find = GetMultiplayerHost().findPlayerEntity;
+        Abstract* entity = find ? ObjectRegistry::Instance().FindLive(find(id)) : nullptr;
+        if (!entity) continue;
+        entity->DeleteNetGhost();
+        entity->DeleteNetObject();
     }
 }
 
@@ -178,17 +302,10 @@ Animation* MultiplayerGame::FindAnimation(uint32_t key) const {
     return found == m_Animations.end() ? nullptr : found->second;
 }
 
-MultiplayerServerGame* MultiplayerServerGame::Get() {
-    return dynamic_cast<MultiplayerServerGame*>(Running());
-}
 
-MultiplayerClientGame* MultiplayerClientGame::Get() {
-    return dynamic_cast<MultiplayerClientGame*>(Running());
-}
-
-const MultiplayerPlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) const {
-    for (const MultiplayerPlayerSlot& slot : m_PlayerSlots)
-        if ((slot.flags & MultiplayerPlayerSlot::kInUse) && slot.playerId == playerId) return &slot;
+const PlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) const {
+    for (const PlayerSlot& slot : m_PlayerSlots)
+        if ((slot.flags & PlayerSlot::kInUse) && slot.playerId == playerId) return &slot;
     return nullptr;
 }
 
@@ -199,17 +316,24 @@ bool s_Joined = false;
 }  // namespace
 
 bool IsMultiplayerJoined() {
-    return s_Joined && MultiplayerGame::GetRunning() != nullptr;
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    return game && (s_Joined || game->IsJoined());
 }
 
 void SetMultiplayerJoined(bool joined) {
     s_Joined = joined;
+    if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->SetJoined(joined);
 }
 
 bool IsLocalPlayerEntity(const Abstract* entity, bool defaultValue) {
     const MultiplayerGame* game = MultiplayerGame::GetRunning();
     if (!game) return defaultValue;
     return entity && entity == game->GetLocalPlayerEntity();
+}
+
+int32_t GetLocalPlayerId() {
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    return game ? game->GetLocalPlayerNumber() : 0;
 }
 
 eMultiplayerMode GetMultiplayerMode() {

@@ -13,20 +13,94 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+#include <memory>
+
+#include "Multiplayer/PerfTimer.h"
 #include "Multiplayer/ProjectileTable.h"
+#include "Multiplayer/ServerRecord.h"
+#include "platform/net/Address.h"
+#include "platform/net/NetConnection.h"
+#include "platform/os/RefCounted.h"
 
 class Abstract;
 class Animation;
+class MultiplayerNetInterface;
 class MultiplayerNetObject;
 
-// One of a game's 32 player slots, as the HUD and the lobby read it.
-struct MultiplayerPlayerSlot {
+// One of a game's 32 player slots. The host holds slot 0 as player 1; a client takes the first
+// slot whose flags byte is 0 and the player id slot index + 1.
+struct PlayerSlot {
     static constexpr uint8_t kInUse = 0x01;
+    static constexpr uint8_t kInRound = 0x04;  // entered the current round with a team
+    static constexpr uint8_t kHost = 0x10;
+    static constexpr uint8_t kHostFlags = kInUse | kInRound | kHost;
     std::string name;
+    int32_t ping = 0;      // round trip, milliseconds
+    int32_t counter = 0;   // zeroed with the scores
+    int32_t frags = 0;
+    int32_t deaths = 0;
+    int32_t score = 0;
+    uint8_t flags = 0;     // 0 while the slot is free
     int32_t playerId = 0;
-    int8_t team = 0;  // 0 or 1 in team deathmatch
-    uint8_t flags = 0;  // 0 while the slot is free
+    int8_t team = 0;       // 0 or 1 in team deathmatch
+    plat::Ref<net::NetConnection> connection;  // the player's connection on the server
 };
+
+// The game's rules, copied whole from the create-server screen.
+struct MultiplayerSettings {
+    float friendlyFire = 1.0f;
+    int32_t gameType = 1;
+    uint8_t hitOption = 0;
+    uint8_t regenerate = 0;
+    uint8_t secondOption = 1;
+    int32_t fragLimit = 0;
+    float timeLimit = 0.0f;
+    float weaponRespawn = 10.0f;
+    int32_t maxPlayers = 8;
+    int32_t difficulty = 0;
+};
+
+// Where each team's players enter the level: up to 20 points per team.
+class SpawnPointTable {
+public:
+    static constexpr int32_t kPerTeam = 20;
+    struct Point {
+        float x = 0, y = 0, z = 0;
+    };
+    struct Entry {
+        int32_t index = 0;
+        int32_t team = 0;
+        bool present = false;
+        Point position;
+        float heading = 0, width = 0, depth = 0;
+    };
+
+    void Clear();
+    // The box's centre raised by 0.1; ignored for a team other than 0 or 1 or a full team.
+    void Add(const float boxMin[3], const float boxMax[3], float heading, int32_t team);
+    // Entry i of the team, or null.
+    const Point* Get(int32_t team, int32_t i) const;
+    // A random point of the team (never its last unless it is the only one), else of the other
+    // team, else null.
+    const Point* PickRandom(int32_t team) const;
+    int32_t GetCount(int32_t team) const { return team == 0 || team == 1 ? m_Count[team] : 0; }
+
+private:
+    Entry m_Entries[2][kPerTeam] = {};
+    int32_t m_Count[2] = {0, 0};
+};
+
+// The raw-message kinds the session handles.
+enum eRawMessageKind : uint8_t {
+    RAW_PLAYER_INPUT = 21,
+    RAW_ROUND_SYNC = 26,
+    RAW_ROUND_ENTER = 27,
+    RAW_PROJECTILE_A = 28,
+    RAW_PROJECTILE_B = 29,
+    RAW_CONTINUE = 30,
+};
+using MultiplayerPlayerSlot = PlayerSlot;
 
 class MultiplayerGame {
 public:
@@ -38,6 +112,55 @@ public:
 
     MultiplayerGame();           // becomes the running game
     virtual ~MultiplayerGame();  // the pointer goes back to null
+
+    // ---- Ping ---------------------------------------------------------------------------
+    // The base only runs the stopwatch; the client measures its round trip to the server.
+    virtual void StartPing();
+    virtual void OnPingReply();
+    // The server's answer to a ping query; false when this game serves none.
+    virtual bool FillServerRecord(ServerRecord&) { return false; }
+
+    MultiplayerNetInterface* GetNetInterface() const { return m_NetInterface.get(); }
+    const MultiplayerSettings& GetSettings() const { return m_Settings; }
+    // Copies the settings; the player limit becomes their max players.
+    void SetSettings(const MultiplayerSettings& settings);
+    int32_t GetPlayerLimit() const { return m_PlayerLimit; }
+    int32_t GetPlayerCount() const { return m_PlayerCount; }
+
+    PlayerSlot* FindPlayerSlot(int32_t playerId);
+    const PlayerSlot* FindPlayerSlotByName(const std::string& name) const;
+    // Whether the player's entity is strictly nearer than the maximum (squared distances); true
+    // without writing when the maximum is 0; false when the slot or the entity is missing.
+    bool IsPlayerInRange(int32_t playerId, const float point[3], float maxSquared, float* outSquared) const;
+    // For ids 2 and above: an in-use slot takes the team and enters the round.
+    void SetPlayerSlotValue(int32_t playerId, int32_t team);
+    // The host's slot 0 (player 1, flags 0x15).
+    void AddHostSlot(const std::string& name);
+    // The first slot whose flags byte is 0 becomes the connection's; its player id (slot index
+    // + 1), or 0 when every slot is taken.
+    int32_t BindLinkToSlot(net::NetConnection* connection, const std::string& name);
+    // Frees the slot of the player id.
+    void FreePlayerSlot(int32_t playerId);
+
+    // ---- Pending addresses: each gets an empty datagram every frame for 10 s ---------------
+    void AddPendingAddress(const net::Address& address);
+    void RemovePendingAddress(const net::Address& address);
+    size_t GetPendingAddressCount() const { return m_Pending.size(); }
+
+    // ---- Delayed removals: a departed player's networked objects live one more second ----
+    void AddDelayedRemoval(int32_t playerId);
+    size_t GetDelayedRemovalCount() const { return m_DelayedRemovals.size(); }
+
+    bool IsJoined() const { return m_Joined; }
+    void SetJoined(bool joined) { m_Joined = joined; }
+    void SetSessionChangeGuard(bool set) { m_SessionChangeGuard = set; }
+    bool GetSessionChangeGuard() const { return m_SessionChangeGuard; }
+    bool GetContinueRequest() const { return m_ContinueRequest; }
+    void SetContinueRequest(bool set) { m_ContinueRequest = set; }
+    bool IsLinkEstablished() const { return m_LinkEstablished; }
+    void SetLinkEstablished(bool set) { m_LinkEstablished = set; }
+    bool IsMatchmaking() const { return m_Matchmaking != 0; }
+    void SetMatchmaking(int32_t value) { m_Matchmaking = value; }
     MultiplayerGame(const MultiplayerGame&) = delete;
     MultiplayerGame& operator=(const MultiplayerGame&) = delete;
 
@@ -81,8 +204,8 @@ public:
     void SetGameType(int32_t type) { m_GameType = type; }
 
     // The in-use slot of that player id, or null (ids come from the network).
-    const MultiplayerPlayerSlot* FindPlayerSlot(int32_t playerId) const;
-    MultiplayerPlayerSlot& GetPlayerSlot(size_t index) { return m_PlayerSlots[index % kPlayerSlots]; }
+    const PlayerSlot* FindPlayerSlot(int32_t playerId) const;
+    PlayerSlot& GetPlayerSlot(size_t index) { return m_PlayerSlots[index % kPlayerSlots]; }
 
     // ---- Usable objects, by their registration index --------------------------------------
     // Appends the object, present; its index is the list's size before the append. Null: -1.
@@ -121,7 +244,40 @@ public:
     Animation* FindAnimation(uint32_t key) const;
     size_t GetAnimationCount() const { return m_Animations.size(); }
 
+protected:
+    // Sends each pending address its empty datagram, dropping those whose 10 s are over.
+    void ServePendingAddresses();
+    // Deletes the networked objects of departed players whose second is over.
+    void ServeDelayedRemovals();
+
+    std::unique_ptr<MultiplayerNetInterface> m_NetInterface;
+    MultiplayerSettings m_Settings;
+    PerfTimer m_FiveSecondTimer{5.0};
+    PerfTimer m_SyncTimer{1.0};
+    PerfTimer m_PingStopwatch;
+    PerfTimer m_PingInterval{10.0};
+    PerfTimer m_RoundTimer;
+    int32_t m_PlayerLimit = 32;
+    int32_t m_PlayerCount = 0;
+    bool m_Joined = false;
+    bool m_SessionChangeGuard = false;
+    bool m_ContinueRequest = false;
+    bool m_LinkEstablished = false;
+    bool m_ServerFull = false;
+    int32_t m_Matchmaking = 0;
+
 private:
+    struct PendingAddress {
+        PerfTimer timer{10.0};
+        net::Address address;
+    };
+    std::vector<PendingAddress> m_Pending;
+    struct DelayedRemoval {
+        PerfTimer timer{1.0};
+        int32_t playerId = 0;
+    };
+    std::vector<DelayedRemoval> m_DelayedRemovals;
+
     struct RespawnEntry {
         Abstract* object = nullptr;  // checked alive when read
         bool present = true;
@@ -142,7 +298,7 @@ private:
     std::vector<Abstract*> m_NetSpawners;  // checked alive when read
     bool m_Server = false;
     int32_t m_GameType = kDeathmatch;
-    std::array<MultiplayerPlayerSlot, kPlayerSlots> m_PlayerSlots;
+    std::array<PlayerSlot, kPlayerSlots> m_PlayerSlots;
     std::map<uint32_t, Animation*> m_Animations;   // not owned: each leaves when it unloads
     const Abstract* m_LocalPlayer = nullptr;
     int32_t m_LocalPlayerNumber = 1;
@@ -156,6 +312,10 @@ enum eMultiplayerMode : int32_t {
     MULTIPLAYER_CLIENT = 2,
 };
 eMultiplayerMode GetMultiplayerMode();
+// The game's local player id; 0 without a game.
+int32_t GetLocalPlayerId();
+// The entity of the local player's entry in the player table; null without a game or entry.
+Abstract* GetLocalPlayerEntity();
 // Whether this process is joined to a multiplayer game: set when the server accepts its
 // connection, cleared when it leaves (and when the game ends).
 bool IsMultiplayerJoined();
@@ -171,14 +331,106 @@ void DestroyMultiplayerGames();
 // The game of the process that hosts the clients.
 class MultiplayerServerGame : public MultiplayerGame {
 public:
-    MultiplayerServerGame() { SetServer(true); }
+    MultiplayerServerGame();
+    ~MultiplayerServerGame() override;
     // The running game when it is a server game, else null.
     static MultiplayerServerGame* Get();
+
+    // Creates the network interface (the server role on the bind address, or over the given
+    // transport), the host's slot, and joins.
+    void StartHosting(const net::Address& bind);
+    void StartHosting(std::unique_ptr<MultiplayerNetInterface> netInterface);
+    // Ends hosting unless the session-change guard was set (then only the guard and the joined
+    // flag clear).
+    void StopHosting();
+    // Once per frame.
+    void Update();
+
+    bool FillServerRecord(ServerRecord& record) override;
+    void SetLevelDisplayName(const std::string& text) { m_LevelDisplayName = text.substr(0, 255); }
+    void SetLevelKey(const std::string& text) { m_LevelKey = text.substr(0, 128); }
+    void SetLevelIndex(int32_t index) { m_LevelIndex = index; }
+    const std::string& GetServerName() const { return m_ServerName; }
+
+    // The continue acknowledgement before a co-operative level change.
+    void BeginAckWait();
+    void EndAckWait();
+    bool IsAckWaitDone() const { return m_AckDone; }
+    void SetAck(int32_t playerId);
+
+    // The round clock the joiners are kept in step with.
+    void SetRoundStarted(bool started);
+    bool IsRoundStarted() const { return m_RoundStarted; }
+    PerfTimer& GetRoundTimer() { return m_RoundTimer; }
+    int32_t GetAveragePing() const { return m_AveragePing; }
+    SpawnPointTable& GetSpawnPoints() { return m_SpawnPoints; }
+
+private:
+    void SyncJoiners();
+    void PollAcks();
+
+    PerfTimer m_AckTimer{2.0};
+    SpawnPointTable m_SpawnPoints;
+    int32_t m_AveragePing = 70;
+    bool m_RoundStarted = false;
+    uint8_t m_Acks[33] = {};
+    bool m_AckWait = false;
+    bool m_AckDone = false;
+    std::string m_ServerName;
+    std::string m_LevelDisplayName;
+    std::string m_LevelKey;
+    int32_t m_LevelIndex = 0;
 };
 
 // The game of a process that joined a server.
 class MultiplayerClientGame : public MultiplayerGame {
 public:
+    MultiplayerClientGame();
+    ~MultiplayerClientGame() override;
     // The running game when it is a client game, else null.
     static MultiplayerClientGame* Get();
+
+    // Creates the network interface in the client role (bound to the address, or the given one).
+    void Connect(const net::Address& bind);
+    void Connect(std::unique_ptr<MultiplayerNetInterface> netInterface);
+    // Leaves the game unless the session-change guard was set (then only the guard and the
+    // joined flag clear).
+    void quitGame();
+    // Once per frame.
+    void Update();
+
+    void StartPing() override;
+    void OnPingReply() override;
+
+    // The server the player picked: it is sent a ping query and has 5 s to answer.
+    void SetJoinTarget(const ServerRecord& record);
+    // 0 while there is no target or its time runs; then 1 when it answered, 2 when not.
+    int32_t GetJoinTargetState();
+    bool HasJoinTarget() const { return m_HasJoinTarget; }
+    const ServerRecord& GetJoinTarget() const { return m_JoinTarget; }
+    void SetJoinReply() { m_JoinReply = true; }
+    void SetJoinedServerName(const std::string& name) { m_JoinedServerName = name; }
+
+    // The connection towards the server, once the update opened one.
+    net::NetConnection* GetConnection() const { return m_Connection.Get(); }
+    // Makes the connection the update opens (the game's link class); without one the update
+    // opens none.
+    void SetConnectionFactory(std::function<net::NetConnection*(const std::string& name)> make) {
+        m_MakeConnection = std::move(make);
+    }
+    bool GetRoundSync() const { return m_RoundSync; }
+    void SetRoundSync(bool set) { m_RoundSync = set; }
+    bool GetEnterRoundRequest() const { return m_EnterRound; }
+    void SetEnterRoundRequest(bool set) { m_EnterRound = set; }
+
+private:
+    bool m_RoundSync = false;
+    bool m_JoinReply = false;
+    PerfTimer m_JoinTimer{5.0};
+    bool m_HasJoinTarget = false;
+    ServerRecord m_JoinTarget;
+    bool m_EnterRound = false;
+    std::string m_JoinedServerName;
+    plat::Ref<net::NetConnection> m_Connection;
+    std::function<net::NetConnection*(const std::string& name)> m_MakeConnection;
 };

@@ -7,6 +7,7 @@
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
@@ -23,7 +24,6 @@ const char* const kTarget = "Target";
 const char* const kFollowTarget = "Follow Target";
 const char* const kQuickSaveGroup = "QUICKSAVE_AICamera";
 const char* const kTargetOffset = "m_TargetOffset";
-constexpr int kLockedAgainstValidation = 2;
 // What the walk sets a distance to once it has stopped.
 constexpr float kStopped = -999.0f;
 
@@ -68,7 +68,7 @@ void AICamera::DeclareVariables() {
     auto* offset = new PQVariableSetVector3(kTargetOffset);
     offset->SetValue(m_TargetOffset);
     quickSave->Add(offset);
-    quickSave->SetLocked(kLockedAgainstValidation);
+    quickSave->SetLocked(kVariableValueLocked);
 }
 
 void AICamera::ReadVariables() {
@@ -109,7 +109,7 @@ void AICamera::WriteVariables() {
         quickSave->SetLocked(0);
         if (auto* offset = FindMember<PQVariableSetVector3>(quickSave, kTargetOffset))
             offset->SetValue(m_TargetOffset);
-        quickSave->SetLocked(kLockedAgainstValidation);
+        quickSave->SetLocked(kVariableValueLocked);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableStringTableEntry.h"
 #include "core/PQVariableTemplate.h"
@@ -53,7 +54,6 @@ const char* const kNeedToAdvanceWPPos = "m_bNeedToAdvanceWPPos";
 const char* const kCanSeeTarget = "m_bCanSeeTarget";
 const char* const kLastTargetPosition = "m_LastTargetPosition";
 const char* const kHasHealthBar = "HasHealthBar";
-constexpr int kLockedAgainstValidation = 2;
 
 constexpr int kMostDetailed = 100;
 
@@ -139,7 +139,7 @@ void AIEntity::DeclareVariables() {
     group->Add(new PQVariableInt(kMemberId, m_MemberId));
     group->Add(new PQVariableBool(kActive, IsActive()));
     auto* dummy = new PQVariableBool(kDummyEntity, m_Dummy);
-    dummy->SetLockState(kLockedAgainstValidation);
+    dummy->SetLockState(kVariableValueLocked);
     group->Add(dummy);
     group->Add(new PQVariableEnum<eAIAlert>(kAlertState, AIALERT_IDLE));
     group->Add(new PQVariableEnum<eAIMode>(kMovementMode, AIMODE_STILL));
@@ -171,7 +171,7 @@ void AIEntity::DeclareVariables() {
     quickSave->Add(new PQVariableBool(kCanSeeTarget, false));
     AddVector(quickSave, kLastTargetPosition, {0, 0, 0});
     quickSave->Add(new PQVariableBool(kHasHealthBar, false));
-    quickSave->SetLocked(kLockedAgainstValidation);
+    quickSave->SetLocked(kVariableValueLocked);
 }
 
 void AIEntity::ReadVariables() {
@@ -284,7 +284,7 @@ void AIEntity::WriteQuickSaveMembers(PQVariableSet* quickSave) {
     if (auto* v = FindMember<PQVariableBool>(quickSave, kCanSeeTarget)) v->SetValue(m_CanSeeTarget);
     WriteVector(quickSave, kLastTargetPosition, m_LastTargetPosition);
     if (auto* v = FindMember<PQVariableBool>(quickSave, kHasHealthBar)) v->SetValue(HasHealthBar());
-    quickSave->SetLocked(kLockedAgainstValidation);
+    quickSave->SetLocked(kVariableValueLocked);
 }
 
 void AIEntity::WriteDummyVariable(bool dummy) {
@@ -292,7 +292,7 @@ void AIEntity::WriteDummyVariable(bool dummy) {
     if (!variable) return;
     variable->SetLockState(0);
     variable->SetValue(dummy);
-    variable->SetLockState(kLockedAgainstValidation);
+    variable->SetLockState(kVariableValueLocked);
 }
 
 // ---- Life state and small setters

@@ -8,6 +8,7 @@
 #include "ai/AIRules.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -48,7 +49,6 @@ const char* const kAnimTime1 = "m_AIAnimTime_1_";
 const char* const kAnim = "m_pAnim";
 const char* const kCustomAnim = "m_pCustomAnim";
 const char* const kDefaultSetName = "Default";
-constexpr int kLockedAgainstValidation = 2;
 // The collidables: an axis-aligned box for the fake target, the animated bone boxes at 0.6 for
 // the generic entity.
 constexpr int kBoxCollidable = 1;
@@ -212,7 +212,7 @@ void AIEntityGeneric::DeclareVariables() {
     quickSave->Add(new PQVariableFloat(kAnimTime1, m_AnimTime[1]));
     quickSave->Add(new PQVariableInt(kAnim, -1));
     quickSave->Add(new PQVariableInt(kCustomAnim, -1));
-    quickSave->SetLocked(kLockedAgainstValidation);
+    quickSave->SetLocked(kVariableValueLocked);
     m_QuickSave = quickSave;
 }
 
@@ -250,7 +250,7 @@ void AIEntityGeneric::WriteVariables() {
     if (auto* v = FindMember<PQVariableInt>(quickSave, kAnim)) v->SetValue(RegistryId(m_Anim));
     if (auto* v = FindMember<PQVariableInt>(quickSave, kCustomAnim))
         v->SetValue(RegistryId(m_CustomAnim));
-    quickSave->SetLocked(kLockedAgainstValidation);
+    quickSave->SetLocked(kVariableValueLocked);
 }
 
 void AIEntityGeneric::ApplyDamage(DamageInfo& damage) {

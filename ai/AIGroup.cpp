@@ -8,6 +8,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/RandomR250.h"
 #include "platform/math/Math.h"
 
@@ -17,7 +18,6 @@ const char* const kMembers = "Members";
 const char* const kQuickSaveGroup = "QUICKSAVE_AIGroup";
 const char* const kDesAlert = "m_DesAlert";
 const char* const kDesMode = "m_DesMode";
-constexpr int kLockedAgainstValidation = 2;
 
 PQVariableSet* QuickSaveGroup(PQVariableSet* set) {
     return set ? set->FindAs<PQVariableSet>(kQuickSaveGroup) : nullptr;
@@ -49,7 +49,7 @@ void AIGroup::DeclareVariables() {
     group->Add(new PQVariableEnum<eAIAlert>(kDesAlert, m_DesAlert));
     group->Add(new PQVariableEnum<eAIMode>(kDesMode, m_DesMode));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIGroup::ReadVariables() {
@@ -69,7 +69,7 @@ void AIGroup::WriteVariables() {
     group->SetLocked(0);
     if (auto* alert = group->FindAs<PQVariableEnum<eAIAlert>>(kDesAlert)) alert->Set(m_DesAlert);
     if (auto* mode = group->FindAs<PQVariableEnum<eAIMode>>(kDesMode)) mode->Set(m_DesMode);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIGroup::DeclareMemberList(PQVariableSet& set) {

@@ -9,6 +9,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "world/Collider.h"
 
@@ -26,7 +27,6 @@ const char* const kDropToGround = "DropToGround";
 const char* const kActions = "Actions";
 const char* const kOccupier = "m_pOccupier";
 const char* const kActionsDone = "m_bActionsDone";
-constexpr int kLockedAgainstValidation = 2;
 
 constexpr float kHalfTurn = 3.1415927f;
 constexpr float kTurn = 6.2831855f;
@@ -80,7 +80,7 @@ void AIHotspot::DeclareVariables() {
     group->Add(new PQVariableAbstractRef(kOccupier));
     group->Add(new PQVariableBool(kActionsDone, m_ActionsDone));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
     // An older level's "Angle" must reach ReadVariables.
     set->SetAcceptsNewMembers(true);
@@ -135,7 +135,7 @@ void AIHotspot::WriteVariables() {
     m_QuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOccupier)) v->Set(GetOccupant());
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kActionsDone)) v->SetValue(m_ActionsDone);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 void AIHotspot::UpdateBounds() {

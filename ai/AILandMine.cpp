@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ai/AIRules.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
@@ -36,7 +37,6 @@ const char* const kActive = "Active";
 const char* const kPos[3] = {"PosX", "PosY", "PosZ"};
 const char* const kNextCheckTime = "m_NextCheckTime";
 const char* const kLastWarnTime = "m_LastWarnTime";
-constexpr int kLockedAgainstValidation = 2;
 
 // The check point stands this far above the mine.
 constexpr float kCheckHeight = 1.0f;
@@ -104,7 +104,7 @@ void AILandMine::DeclareVariables() {
     group->Add(new PQVariableFloat(kNextCheckTime, static_cast<float>(m_NextCheckTime)));
     group->Add(new PQVariableFloat(kLastWarnTime, static_cast<float>(m_WarnTime)));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -134,7 +134,7 @@ void AILandMine::WriteVariables() {
     m_QuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kNextCheckTime)) v->SetValue(static_cast<float>(m_NextCheckTime));
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLastWarnTime)) v->SetValue(static_cast<float>(m_WarnTime));
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 void AILandMine::StartInPlay() {

@@ -10,6 +10,7 @@
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableStringTableEntry.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
@@ -34,7 +35,6 @@ const char* const kPickupRadius = "PickupRadius";
 const char* const kType = "Type";
 const char* const kNextPickupTime = "m_NextPickupTime";
 const char* const kHiddenFlag = "m_bHidden";
-constexpr int kLockedAgainstValidation = 2;
 
 AIPickupItem::CollectedItemRemover& Remover() {
     static AIPickupItem::CollectedItemRemover remover;
@@ -104,7 +104,7 @@ void AIPickupItem::DeclareVariables() {
     group->Add(new PQVariableDouble(kNextPickupTime, m_NextPickupTime));
     group->Add(new PQVariableBool(kHiddenFlag, m_Hidden));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -140,7 +140,7 @@ void AIPickupItem::WriteVariables() {
     m_QuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableDouble>(m_QuickSave, kNextPickupTime)) v->SetValue(m_NextPickupTime);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kHiddenFlag)) v->SetValue(m_Hidden);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 void AIPickupItem::Reactivate() {

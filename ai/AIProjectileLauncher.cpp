@@ -11,6 +11,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "platform/math/Math.h"
@@ -30,7 +31,6 @@ const char* const kLaunchAngle = "LaunchAngle";
 const char* const kHeading = "NoTarget_LaunchHeading";
 const char* const kDistance = "NoTarget_LaunchDistance";
 const char* const kNextFireTime = "m_nextFireTime";
-constexpr int kLockedAgainstValidation = 2;
 // The tuning value "ProjectileLaunchSpeed" of the bomber's bombs.
 constexpr int kBombSpeed = 1393;
 
@@ -77,7 +77,7 @@ void AIProjectileLauncher::DeclareVariables() {
     auto* group = new PQVariableSet(kQuickSaveGroup);
     group->Add(new PQVariableFloat(kNextFireTime));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
     WriteVariables();
 }
@@ -126,7 +126,7 @@ void AIProjectileLauncher::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kNextFireTime)) v->SetValue(static_cast<float>(m_NextFireTime));
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 void AIProjectileLauncher::UpdateDirections() {

@@ -20,9 +20,10 @@ inline double Chance(int index) {
     return double(Tuning(index));
 }
 
-// The percentage factor is the float 0.01 (0.0099999998), carried in a double: a chance of 100
-// fails against the largest fractions.
-inline constexpr double kPercent = double(0.01f);
+// The percentage factor, exact in a double: a chance of 100 passes against every fraction (all
+// lie below 1) and a chance of 0 against none. (The float 0.01 is 0.0099999998, which lets the
+// largest fractions beat a chance of 100.)
+inline constexpr double kPercent = 0.01;
 
 inline double Now() {
     return GameTime::GetSessionGameTime();

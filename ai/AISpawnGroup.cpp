@@ -10,6 +10,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -38,7 +39,6 @@ const char* const kSpawnAllowed = "m_bSpawnAllowed";
 const char* const kSpawnedBySpot = "m_bSpawnedBySpot";
 const char* const kGroupRef = "m_pSpawnGroup";
 const char* const kTriggererRef = "m_pTriggerer";
-constexpr int kLockedAgainstValidation = 2;
 
 float AdaptiveFactor() {
     RenderManager* renderer = RenderManager::FindInstance();
@@ -85,7 +85,7 @@ void AISpawnGroup::DeclareVariables() {
     quick->Add(new PQVariableBool(kSpawnAllowed, false));
     quick->Add(new PQVariableBool(kSpawnedBySpot, false));
     set->Add(quick);
-    quick->SetLocked(kLockedAgainstValidation);
+    quick->SetLocked(kVariableValueLocked);
 }
 
 void AISpawnGroup::ReadVariables() {
@@ -150,7 +150,7 @@ void AISpawnGroup::WriteVariables() {
         if (auto* v = FindMember<PQVariableBool>(quick, kSpawningFlag)) v->SetValue(m_Spawning);
         if (auto* v = FindMember<PQVariableBool>(quick, kSpawnAllowed)) v->SetValue(m_SpawnAllowed);
         if (auto* v = FindMember<PQVariableBool>(quick, kSpawnedBySpot)) v->SetValue(m_SpawnedBySpot);
-        quick->SetLocked(kLockedAgainstValidation);
+        quick->SetLocked(kVariableValueLocked);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -42,7 +43,6 @@ const char* const kSpawnSquads = "SpawnSquads";
 const char* const kSpawning = "m_bSpawning";
 const char* const kSquadQuickSave = "QUICKSAVE_AISpawnerSquad";
 const char* const kVehicleQuickSave = "QUICKSAVE_AISpawnerVehicle";
-constexpr int kLockedAgainstValidation = 2;
 
 // One uniform draw in [0, 1).
 float Uniform() {
@@ -81,7 +81,7 @@ void DeclareSwitch(PQVariableSet* set, const char* groupName) {
     auto* group = new PQVariableSet(groupName);
     group->Add(new PQVariableBool(kSpawning, false));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void ReadSwitch(PQVariableSet* set, const char* groupName, bool& spawning) {
@@ -95,7 +95,7 @@ void WriteSwitch(PQVariableSet* set, const char* groupName, bool spawning) {
     if (!group) return;
     group->SetLocked(0);
     if (auto* v = FindMember<PQVariableBool>(group, kSpawning)) v->SetValue(spawning);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // The queue's time for a spawn after the delay, as a float.

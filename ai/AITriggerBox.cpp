@@ -8,6 +8,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
@@ -28,7 +29,6 @@ const char* const kLookAtRange = "LookAtRange";
 const char* const kQuickSave = "QUICKSAVE_AITriggerBox";
 const char* const kNextCheckTime = "m_NextCheckTime";
 const char* const kEntitiesLast = "m_pEntitiesLast";
-constexpr int kLockedAgainstValidation = 2;
 
 Vec3 RowOf(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
@@ -56,7 +56,7 @@ void AITriggerBox::DeclareVariables() {
     quick->Add(new PQVariableFloat(kNextCheckTime));
     quick->Add(new PQVariableListAbstractRef(kEntitiesLast));
     set->Add(quick);
-    quick->SetLocked(kLockedAgainstValidation);
+    quick->SetLocked(kVariableValueLocked);
 }
 
 void AITriggerBox::ReadVariables() {
@@ -114,7 +114,7 @@ void AITriggerBox::WriteVariables() {
         last->Clear();
         for (AIEntity* entity : GetEntitiesLastInside()) last->AppendFromString(std::string(), entity->GetName(), true);
     }
-    quick->SetLocked(kLockedAgainstValidation);
+    quick->SetLocked(kVariableValueLocked);
 }
 
 void AITriggerBox::BuildCollidables() {

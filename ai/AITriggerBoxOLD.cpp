@@ -6,6 +6,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
@@ -23,7 +24,6 @@ const char* const kCameraCheck = "CameraCheck";
 const char* const kCheckTime = "CheckTime";
 const char* const kQuickSave = "QUICKSAVE_AITriggerBoxOLD";
 const char* const kNextCheckTime = "m_NextCheckTime";
-constexpr int kLockedAgainstValidation = 2;
 
 // An entry that died or never was of its kind is written as none.
 template <class T>
@@ -77,7 +77,7 @@ void AITriggerBoxOLD::DeclareVariables() {
     auto* quick = new PQVariableSet(kQuickSave);
     quick->Add(new PQVariableFloat(kNextCheckTime));
     set->Add(quick);
-    quick->SetLocked(kLockedAgainstValidation);
+    quick->SetLocked(kVariableValueLocked);
 }
 
 void AITriggerBoxOLD::ReadVariables() {
@@ -118,7 +118,7 @@ void AITriggerBoxOLD::WriteVariables() {
     if (!quick) return;
     quick->SetLocked(0);
     if (auto* v = FindMember<PQVariableFloat>(quick, kNextCheckTime)) v->SetValue(float(m_NextCheckTime));
-    quick->SetLocked(kLockedAgainstValidation);
+    quick->SetLocked(kVariableValueLocked);
 }
 
 void AITriggerBoxOLD::StartInPlay() {

@@ -21,6 +21,7 @@
 #include "game/GlobalNames.h"
 #include "game/PackFileSet.h"
 #include "game/PlayerProfile.h"
+#include "game/SaveGameManager.h"
 #include "platform/os/CRand.h"
 #include "platform/os/Os.h"
 
@@ -374,16 +375,47 @@ bool AppGame::SelectLevel(const std::string& name) {
     return true;
 }
 
-int AppGame::SelectSaveGame(const std::string& name) {
+int AppGame::SelectSaveGame(const std::string& name, std::string* problem) {
     SaveHeaderSummary header;
     const int result = m_Services->ReadSaveHeader(name, header);
-    if (result != 0) return result;
+    std::string record, state;
+    SaveGameManager* saves = SaveGameManager::Instance();
+    saves->SavesPath(name + SaveGameManager::kRecordExtension, record);
+    auto refuse = [&](int code, const std::string& why) {
+        if (problem) *problem = why;
+        return code;
+    };
+    if (result == SaveGameManager::INFO_MISSING)
+        return refuse(result, "there is no " + (record.empty() ? name : record));
+    if (result == SaveGameManager::INFO_UNREADABLE) {
+        SaveGameInfo info;
+        std::string why;
+        saves->ReadSaveInfo(info, name + SaveGameManager::kRecordExtension, &why);
+        return refuse(result, record + " is not a saved game's record" + (why.empty() ? "" : ": " + why));
+    }
+    if (result == SaveGameManager::INFO_OTHER_PROFILE)
+        return refuse(result, "it belongs to another profile than the current one");
+    if (result == SaveGameManager::INFO_STATE_UNREADABLE) {
+        saves->SavesPath(header.saveName.empty() ? name : header.saveName, state);
+        return refuse(result, "its state " + state + " " + SaveGameManager::StateProblem(state));
+    }
+    if (result != 0) return refuse(result, record + " cannot be read");
+    GameInfo* level = m_Services->FindLevelByNumber(header.levelNumber);
+    if (!level) return refuse(kSaveUnknownLevel, "it names a level the game does not have");
     // The level run restores from this header: it must be kept whenever a save is chosen.
     if (!m_SaveHeader) m_SaveHeader = std::make_unique<SaveHeaderSummary>();
     *m_SaveHeader = header;
-    m_CurrentGameInfo = m_Services->FindLevelByNumber(header.levelNumber);
+    m_CurrentGameInfo = level;
     if (header.quickSave == 1) m_LoadFromSave = true;
     return 0;
+}
+
+int AppGame::ChooseSaveGameFromMenu(const std::string& name) {
+    std::string problem;
+    const int result = SelectSaveGame(name, &problem);
+    if (result != 0)
+        Report("Saved game \"%s\" cannot be loaded: %s; the game goes on", name.c_str(), problem.c_str());
+    return result;
 }
 
 int AppGame::SaveGameByName(const std::string& name) {
@@ -402,11 +434,22 @@ std::string AppGame::GetDifficultyName() const {
 // ---- Version ---------------------------------------------------------------------------------
 
 void AppGame::ReadVersionInfo() {
-    // Linux program files carry no version block; the version stays unknown.
+    // Linux program files carry no version block: the build gives the program its version.
     m_VersionInfo.reset();
     m_FileVersion = nullptr;
+#ifdef ENGINE_VERSION_MAJOR
+    static const FileVersionInfo built{(uint32_t{ENGINE_VERSION_MAJOR} << 16) | uint32_t{ENGINE_VERSION_MINOR},
+                                       (uint32_t{ENGINE_VERSION_PATCH} << 16) | uint32_t{ENGINE_VERSION_TWEAK}};
+    m_FileVersion = &built;
+#endif
 }
 
 std::string AppGame::GetVersionString() const {
-    return m_FileVersion ? FormatFileVersion(*m_FileVersion) : std::string("Unknown");
+    if (!m_FileVersion) return "Unknown";
+    std::string version = FormatFileVersion(*m_FileVersion);
+#ifdef ENGINE_COMMIT
+    // The commit the program was built from, when the build knew it.
+    if (const std::string commit = ENGINE_COMMIT; !commit.empty()) version += " (" + commit + ")";
+#endif
+    return version;
 }

@@ -276,7 +276,14 @@ public:
 
     // ---- Levels and saved games ------------------------------------------------------------
     bool SelectLevel(const std::string& name);
-    int SelectSaveGame(const std::string& name);
+    // Chooses the saved game the next level starts from: 0 chosen; else SaveGameManager's
+    // eInfoResult (INFO_STATE_UNREADABLE for a full save whose state is missing or does not
+    // read) or kSaveUnknownLevel, and nothing of the running game changes. `problem` is then
+    // told why, in words naming the file.
+    static constexpr int kSaveUnknownLevel = 6;
+    int SelectSaveGame(const std::string& name, std::string* problem = nullptr);
+    // The same for the load screen: a refusal is said in one line, and the game goes on.
+    int ChooseSaveGameFromMenu(const std::string& name);
     // The record of the saved game the next level starts from (none before start-up).
     SaveHeaderSummary* GetSaveHeader() const { return m_SaveHeader.get(); }
     // 0 saved, 1 failed, 2 a save of that name exists already (nothing is overwritten).

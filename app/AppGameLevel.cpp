@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/AppGame.h"
+#include "game/GameSessionNetwork.h"
 #include "app/AppFrameProfile.h"
 #include "app/LevelLoader.h"
 #include "app/Settings.h"
@@ -38,6 +39,7 @@
 #include "world/WorldObjectDecal.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
+#include "platform/os/Backends.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "resources/ResourceManager.h"
@@ -263,9 +265,10 @@ void AppGame::CreateLoadingScreen() {
         m_LoadingScreen = std::make_unique<UILoadingScreen>(budget, false);
         return;
     }
-    // The level's own picture in the language's loading folder, under its display title.
-    const std::string picture =
-        GetLoadingImageFolder() + m_Session->GetLevelString(GameSession::INTER_MISSION_IMAGE_1);
+    // The level's own picture in the language's loading folder, under its display title; a level
+    // that names none has none (the folder itself is no picture).
+    const std::string image = m_Session->GetLevelString(GameSession::INTER_MISSION_IMAGE_1);
+    const std::string picture = image.empty() ? std::string() : GetLoadingImageFolder() + image;
     const std::wstring title = m_CurrentGameInfo ? m_CurrentGameInfo->GetDisplayString() : std::wstring();
     m_LoadingScreen = std::make_unique<UILoadingScreenKYE>(budget, picture, title);
 }
@@ -350,8 +353,9 @@ void AppGame::FinishLevelStart() {
 // ---- Loading progress ------------------------------------------------------------------------
 
 void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
+    // The raw network messages of a running multiplayer game are taken while a level loads too.
+    ProcessNetworkMessages();
     if (m_LoadingScreen) {
-        // No multiplayer game runs yet, so there are no network messages to take while loading.
         // The products are taken in 64 bits and kept within the counters: a large budget or
         // value neither wraps nor overflows the conversion.
         const uint64_t budget = m_LoadingScreen->GetTickBudget();
@@ -372,9 +376,9 @@ void AppGame::SetLoadingProgress(const std::string&, int kind, int value) {
                 LoadingTicks() = ticksAt(percentOf(value));
                 break;
             default:
-                // One step done: drawn as it stands. Only the stage reports move the position,
-                // so the bar shows the stages the loader names.
-                m_LoadingScreen->Redraw();
+                // One step done: drawn as it stands, ten times a second at most. Only the stage
+                // reports move the position, so the bar shows the stages the loader names.
+                m_LoadingScreen->RedrawPaced();
                 break;
         }
     }
@@ -447,8 +451,15 @@ void AppGame::LevelLoop() {
         }
     }
     const double seconds = Seconds(loopTimer);
-    Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.3f ms of work a frame", playedLevel.c_str(),
-           frames, seconds, seconds > 0 ? frames / seconds : 0.0, frames > 0 ? working * 1000.0 / frames : 0.0);
+    // The work a frame took says how fast the game runs; the frames a second only where frames
+    // were drawn (the recording device draws none, and its frames take no time to draw).
+    const double work = frames > 0 ? working * 1000.0 / frames : 0.0;
+    if (plat::ProgramBackends().gfx == plat::GfxBackend::Recording)
+        Report("Level %s: %d frames in %.3f s, %.3f ms of work a frame (none drawn)", playedLevel.c_str(), frames,
+               seconds, work);
+    else
+        Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.3f ms of work a frame", playedLevel.c_str(),
+               frames, seconds, seconds > 0 ? frames / seconds : 0.0, work);
 
     DeleteSession();
     AudioManager::Instance().SetListener(nullptr);
@@ -504,24 +515,14 @@ void AppGame::SelectUnattendedSave() {
     // The load screen lists the current profile's saves: one must be current.
     if (!Settings::Instance()->GetProfile(0)) LoadOrCreateDefaultProfile();
     const std::string& name = m_Unattended.loadFrom;
-    const int result = SelectSaveGame(name);
-    std::string record, state;
-    SaveGameManager::Instance()->SavesPath(name + SaveGameManager::kRecordExtension, record);
-    SaveGameManager::Instance()->SavesPath(name, state);
     std::string problem;
-    if (result == SaveGameManager::INFO_MISSING)
-        problem = "there is no " + (record.empty() ? name : record);
-    else if (result == SaveGameManager::INFO_UNREADABLE)
-        problem = record + " is not a saved game's record";
-    else if (result == SaveGameManager::INFO_OTHER_PROFILE)
-        problem = "it belongs to another profile than the current one";
-    else if (result != 0)
-        problem = record + " cannot be read";
-    else if (!m_CurrentGameInfo)
-        problem = "it names a level the game does not have";
-    else if (m_LoadFromSave && !SaveGameManager::IsStateSound(state))
-        problem =
-            "its state " + state + (plat::FileExists(state) ? " does not read" : " is missing");
+    if (SelectSaveGame(name, &problem) == 0) {
+        // The record checked its state when it was read; a state that went since is said too.
+        std::string state;
+        SaveGameManager::Instance()->SavesPath(name, state);
+        if (m_LoadFromSave && !SaveGameManager::IsStateSound(state))
+            problem = "its state " + state + " " + SaveGameManager::StateProblem(state);
+    }
     if (!problem.empty()) {
         // A save that was asked for and cannot be had ends the run, whatever the reason.
         m_LoadFromSave = false;

@@ -159,6 +159,9 @@ bool AppGame::StartUp() {
     }
     Trace("SaveGameManager");
     SaveGameManager::Instance()->SetSavesFolder(GetUserFolderPath(m_SavesFolder));
+    // Only one instance runs: a save's state or picture without its record is what a write
+    // stopped half-way in the last run left, as the temporaries swept with the folders are.
+    SaveGameManager::Instance()->SweepUnrecordedFiles();
     m_SaveHeader = std::make_unique<SaveHeaderSummary>();
     Trace("HUDMarkers");
     HUDManager::Instance().CreateMarkers();

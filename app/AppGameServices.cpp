@@ -16,7 +16,7 @@ using LayerHooks = std::span<const AppHook> (*)();
 
 // In the layers' order (the root CMakeLists.txt's folder list), lowest first.
 const LayerHooks kLayers[] = {
-    &apphooks::Resources, &apphooks::Window,     &apphooks::Render,   &apphooks::World,
+    &apphooks::Resources, &apphooks::Window,     &apphooks::Multiplayer, &apphooks::Render,   &apphooks::World,
     &apphooks::Models,    &apphooks::Audio,      &apphooks::UI,       &apphooks::HUD,
     &apphooks::AI,        &apphooks::Weapons,    &apphooks::Player,   &apphooks::Objectives,
     &apphooks::Register,  &apphooks::Session,    &apphooks::UIScreens, &apphooks::Profiles,

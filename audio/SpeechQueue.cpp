@@ -143,20 +143,21 @@ void SpeechQueue::Update() {
     if (!current) m_Current.Reset(nullptr);  // a line that went counts as said
     // 2. Nothing to say: a pending resume finishes its script and makes its lines ready again.
     if (m_Entries.empty() && !current) {
-        if (m_ResumePending) {
-            m_ResumePending = false;
-            SetScriptState(m_ResumeScript.Get(), 1);
+        // Finishing a script may queue lines again (its actions); what was pending is finished
+        // all the same.
+        std::vector<Resume> resumes;
+        resumes.swap(m_Resumes);
+        for (const Resume& resume : resumes) {
+            SetScriptState(resume.script.Get(), 1);
             SpeechPacing::NoteChange();  // another queue's waiting line of the script sets it back
-            SpeechScript* script = m_ResumeScript.Get();  // finishing may have ended it
+            SpeechScript* script = resume.script.Get();  // finishing may have ended it
             // The links come from data: the walk back stops after the script's lines.
             size_t steps = script ? script->GetSpeechLineCount() : 0;
             steps = std::max<size_t>(steps, 1);
-            for (SpeechLine* line = m_ResumingLine.Get(); line && steps > 0; --steps) {
+            for (SpeechLine* line = resume.line.Get(); line && steps > 0; --steps) {
                 SetState(line, 0);
                 line = LineOf(line->GetPreviousSpeechLine());
             }
-            m_ResumeScript.Reset(nullptr);
-            m_ResumingLine.Reset(nullptr);
         }
         m_Finished = true;
         return;
@@ -202,6 +203,16 @@ void SpeechQueue::Update() {
     }
 }
 
+void SpeechQueue::NoteResume(SpeechLine* line) {
+    const void* script = line->GetLineScript();
+    auto same = std::find_if(m_Resumes.begin(), m_Resumes.end(),
+                             [script](const Resume& resume) { return resume.script.GetRaw() == script; });
+    Resume& resume = same != m_Resumes.end() ? *same : m_Resumes.emplace_back();
+    resume.script.Reset(script);
+    // The queue's own pointer: the object the line is, as the registry knows it.
+    resume.line = m_Current;
+}
+
 void SpeechQueue::StartLine(SpeechLine* line) {
     if (line->IsLineInterrupting()) {
         SayLine(line);
@@ -211,6 +222,10 @@ void SpeechQueue::StartLine(SpeechLine* line) {
     SpeechLine* previous = PreviousOf(line);
     // A line without a script but with a previous line is said as a plain line.
     if (!previous || !line->GetLineScript()) {
+        // A script's only line is its first and its last at once: it finishes the script when
+        // the queue runs empty after it, as a last line after others does (otherwise whatever
+        // waits for a one-line script waits for ever).
+        if (!previous && line->GetLineScript() && line->IsLineResuming()) NoteResume(line);
         SayLine(line);
         return;
     }
@@ -230,11 +245,7 @@ void SpeechQueue::StartLine(SpeechLine* line) {
                 return;
             }
         }
-        if (line->IsLineResuming()) {
-            m_ResumeScript.Reset(line->GetLineScript());
-            m_ResumingLine = m_Current;
-            m_ResumePending = true;
-        }
+        if (line->IsLineResuming()) NoteResume(line);
         SayLine(line);
         return;
     }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "audio/SpeechPacing.h"
 #include "core/LivePointer.h"
@@ -81,6 +82,8 @@ private:
     // The current line, just taken from the queue: said now, or sent back to the front to wait
     // for the line before it or for its delay.
     void StartLine(SpeechLine* line);
+    // Keeps the line, the last of its script, to finish its script once the queue runs empty.
+    void NoteResume(SpeechLine* line);
     // Plays the current line and shows its caption.
     void SayLine(SpeechLine* line);
     // The current line goes back to the front of the queue; no line is current.
@@ -106,12 +109,17 @@ private:
     std::deque<Entry> m_Entries;  // a waiting line leaves the front and comes back every frame
     LivePointer<Abstract> m_Speaker;
     LivePointer<SpeechLine> m_Current;  // the line being said or waited on
-    LivePointer<SpeechScript> m_ResumeScript;
-    LivePointer<SpeechLine> m_ResumingLine;
+    // The scripts whose last line was said here, each finished once the queue runs empty: one per
+    // script (a later last line of the same script takes its place), so that a second script's
+    // last line said before the queue empties does not leave the first unfinished.
+    struct Resume {
+        LivePointer<SpeechScript> script;
+        LivePointer<SpeechLine> line;
+    };
+    std::vector<Resume> m_Resumes;
     LivePointer<SpeechScript> m_ScriptMemo;
     LivePointer<SpeechLine> m_PreviousMemo;
     bool m_Speaking = false;
     bool m_Finished = false;
-    bool m_ResumePending = false;
     bool m_Bodiless = false;
 };

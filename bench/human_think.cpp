@@ -176,6 +176,10 @@ void BM_HumanThinkPath(benchmark::State& state) {
     const double thinks = double(state.iterations()) * double(watch.soldiers.size());
     state.counters["ns_think"] = thinks > 0 ? thinkTime * 1e9 / thinks : 0;
     for (auto& soldier : watch.soldiers) soldier->SetActiveWeapon(nullptr);
+    // A squad owns its members and deletes them with itself; these soldiers belong to the
+    // watch, so they leave their squads first.
+    for (auto& squad : squads)
+        for (AIHuman* member : squad->GetMembers()) squad->RemoveMember(member);
     squads.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Abstract.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void PQVariableSet::CopyInto(PQVariableSet& target, bool checkTypes, bool force)
                 if (auto* targetSet = dynamic_cast<PQVariableSet*>(counterpart)) {
                     sourceSet->CopyInto(*targetSet, checkTypes, force);
                 }
-            } else if (force || counterpart->GetLockState() != 2) {
+            } else if (force || counterpart->GetLockState() != kVariableValueLocked) {
                 if (auto* sourceList = dynamic_cast<const PQVariableList*>(member)) {
                     if (auto* targetList = dynamic_cast<PQVariableList*>(counterpart)) {
                         sourceList->CopyTo(*targetList, force);

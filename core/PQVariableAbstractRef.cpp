@@ -1,4 +1,5 @@
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void PQVariableAbstractRef::Assign(const PQVariableAbstractRef& other) {
 
 bool PQVariableAbstractRef::Set(Abstract* object, bool force) {
     if (object == m_Target) return true;
-    if (!force && GetLockState() == 2) throw std::string(kLockedMessage);
+    if (!force && GetLockState() == kVariableValueLocked) throw std::string(kLockedMessage);
     Forget();
     m_State = STATE_EMPTY;
     m_Target = ObjectRegistry::Instance().FindLive(object);
@@ -83,7 +84,7 @@ Abstract* PQVariableAbstractRef::GetTarget() const {
 }
 
 bool PQVariableAbstractRef::FromString(const std::string& text, bool force) {
-    if (!force && GetLockState() == 2) throw std::string(kLockedMessage);
+    if (!force && GetLockState() == kVariableValueLocked) throw std::string(kLockedMessage);
     Forget();
     m_Target = nullptr;
     m_State = STATE_EMPTY;

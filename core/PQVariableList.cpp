@@ -1,7 +1,8 @@
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 
 bool PQVariableListAbstractRef::Append(const std::string& text, bool force) {
-    if (!force && GetLockState() == 2)
+    if (!force && GetLockState() == kVariableValueLocked)
         throw std::string("PQVariableListAbstractRef::Append - list locked\n");
     PQVariableAbstractRef element;
     if (!element.FromString(text, false)) return false;

@@ -1,6 +1,7 @@
 #include "core/PQVariablePath.h"
 
 #include "core/DirectoryNode.h"
+#include "core/PQVariableLock.h"
 #include "core/Paths.h"
 #include "core/StringUtil.h"
 
@@ -30,14 +31,14 @@ void PQVariablePathBase::Take(const std::string& text) {
 }
 
 bool PQVariablePathBase::FromString(const std::string& text, bool force) {
-    if (!force && GetLockState() == 2)
+    if (!force && GetLockState() == kVariableValueLocked)
         throw std::string("Variable locked - cannot assign by validation\n");
     Take(text);
     return true;
 }
 
 void PQVariablePathBase::SetValue(const std::string& text) {
-    if (GetLockState() == 2) throw std::string("Variable locked - cannot assign value\n");
+    if (GetLockState() == kVariableValueLocked) throw std::string("Variable locked - cannot assign value\n");
     Take(text);
 }
 

@@ -1,6 +1,7 @@
 #include "core/PQVariableStringTableEntry.h"
 
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ PQVariableStringTableEntry::PQVariableStringTableEntry(const std::string& name)
     : PQVariable(name) {}
 
 bool PQVariableStringTableEntry::FromString(const std::string& text, bool force) {
-    if (!force && GetLockState() == 2) throw std::string(kLockedMessage);
+    if (!force && GetLockState() == kVariableValueLocked) throw std::string(kLockedMessage);
     if (text == ":") {
         m_Table.FromString(std::string(), false);
         m_Key.clear();

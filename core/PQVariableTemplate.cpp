@@ -1,4 +1,5 @@
 #include "core/PQVariableTemplate.h"
+#include "core/PQVariableLock.h"
 
 #include <charconv>
 #include <limits>
@@ -156,7 +157,7 @@ bool Parse(const std::string& text, std::string& value) {
 }  // namespace pqtext
 
 bool PQVariableBool::FromString(const std::string& text, bool force) {
-    if (!force && GetLockState() == 2) return false;
+    if (!force && GetLockState() == kVariableValueLocked) return false;
     SetValue(!(text == "0" || text == "False"));
     return true;
 }

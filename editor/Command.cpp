@@ -1,7 +1,6 @@
 #include "editor/Command.h"
 
 #include "core/Builder.h"
-#include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
@@ -22,12 +21,6 @@ constexpr const char* kPackageToUse = "PackageToUse";
 constexpr const char* kObjectClass = "ObjectClass";
 constexpr const char* kStoredAbstractsGuid = "StoredAbstractsGuid";
 constexpr const char* kAbstractVariables = "AbstractVariables";
-
-// The live object a reference is bound to, or none (a waiting or orphaned reference).
-Abstract* BoundObject(const PQVariableAbstractRef& reference) {
-    if (reference.GetState() != PQVariableAbstractRef::STATE_BOUND) return nullptr;
-    return ObjectRegistry::Instance().FindLive(reference.GetBoundTarget());
-}
 
 // The object's set copied into a new one of its own.
 PQVariableSet* CloneSet(const PQVariableSet* set) {
@@ -123,7 +116,7 @@ void CommandBuild::Execute() {
 
 void CommandBuild::Undo() {
     // The reference then waits, by name, for the object Redo makes.
-    if (Abstract* object = BoundObject(m_Built)) delete object;
+    if (Abstract* object = m_Built.GetTargetAs<Abstract>()) delete object;
 }
 
 void CommandBuild::Redo() {
@@ -198,12 +191,12 @@ void CommandDelete::WriteVariables() {
 }
 
 void CommandDelete::Execute() {
-    if (Abstract* object = BoundObject(m_Object)) delete object;
+    if (Abstract* object = m_Object.GetTargetAs<Abstract>()) delete object;
     Record();
 }
 
 void CommandDelete::Redo() {
-    if (Abstract* object = BoundObject(m_Object)) delete object;
+    if (Abstract* object = m_Object.GetTargetAs<Abstract>()) delete object;
 }
 
 void CommandDelete::Undo() {
@@ -255,7 +248,7 @@ void CommandStoreAbstractState::WriteVariables() {
 
 void CommandStoreAbstractState::Execute() {
     Record();
-    Abstract* object = BoundObject(m_Object);
+    Abstract* object = m_Object.GetTargetAs<Abstract>();
     if (!object) return;
     object->WriteVariables();
     delete m_Stored;
@@ -263,7 +256,7 @@ void CommandStoreAbstractState::Execute() {
 }
 
 void CommandStoreAbstractState::PutBack() {
-    PutValuesBack(BoundObject(m_Object), m_Stored);
+    PutValuesBack(m_Object.GetTargetAs<Abstract>(), m_Stored);
 }
 
 void CommandStoreAbstractState::Undo() {

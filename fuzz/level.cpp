@@ -569,8 +569,11 @@ void LoadLevel(int kind, const std::string& fileName, const std::string& text) {
                                 plat::ResolvePath(DataRootNode().GetFullPath() + fileName)));
     }
     // Every file of the level is read: one whose text the reader refuses stops the load (a
-    // global one is skipped), and only such a file does.
-    const bool parses = Parses(text);
+    // global one is skipped), and only such a file does. A blank statistics file is refused
+    // too: it would pass for a level without statistics.
+    const bool blank = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    const bool parses = Parses(text) && !(kind == KIND_STATS && blank);
     if (kind != KIND_COMPILED_TERRAIN) {
         FUZZ_CHECK(global ? result.skippedGlobalFiles.empty() == parses : result.loaded == parses);
     }

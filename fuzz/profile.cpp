@@ -20,6 +20,7 @@
 #include "game/PlayerProfile.h"
 #include "game/SaveGameManager.h"
 #include "ai/ScoreValues.h"
+#include "packages/tuning/TuningDataManager.h"
 
 namespace fs = std::filesystem;
 
@@ -94,10 +95,13 @@ void Records(const fs::path& folder, std::string_view bytes) {
     SaveGameInfo info = sentinel;
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
     if (!saves->ReadSaveInfo(info, "slot.SAV")) {
-        // Short, or a record whose file name is not a plain name of the folder (refused, so
+        // Short, no record this game writes (a text without its zeros, a field out of its
+        // range), or a record whose file name is not a plain name of the folder (refused, so
         // that loading and deleting never follow it elsewhere).
         std::string path;
-        FUZZ_CHECK(bytes.size() < SaveGameInfo::kSize || !saves->SavesPath(Field(b, 48, 48), path));
+        const bool whole = bytes.size() >= SaveGameInfo::kSize;
+        FUZZ_CHECK(!whole || !SaveGameInfo::Problem(*reinterpret_cast<const uint8_t(*)[SaveGameInfo::kSize]>(b)).empty() ||
+                   !saves->SavesPath(Field(b, 48, 48), path));
         FUZZ_CHECK(SameRecord(info, sentinel));
         return;
     }
@@ -132,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const fs::path path = fuzz::Scratch();
         DataRootNode().SetName(path.string());
         ScoreValues::Instance();  // made with the first profile and kept: not the input's doing
+        // The tuning tables, made with their default scripts by the first object that reads
+        // tuning (a world object in the input does) and kept for the program.
+        TuningDataManager::Instance();
         return path;
     }();
     const std::string_view input(reinterpret_cast<const char*>(data), size);

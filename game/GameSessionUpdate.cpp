@@ -9,6 +9,8 @@
 #include "core/GameMode.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
+#include "game/GameSessionNetwork.h"
+#include "Multiplayer/MultiplayerGame.h"
 #include "game/RagDollList.h"
 #include "ai/RegisterManager.h"
 #include "game/objects/EventQueue.h"
@@ -152,11 +154,13 @@ void GameSession::Update() {
         const frameprofile::Scope sound(frameprofile::kAudio);
         audio.ApplyListenerTweaks();
     }
-    // Waiting for the multiplayer games: here the client game's update, then the server game's.
+    // The multiplayer games: the client's update first, then the server's.
+    if (MultiplayerClientGame* client = MultiplayerClientGame::Get()) client->Update();
+    if (MultiplayerServerGame* server = MultiplayerServerGame::Get()) server->Update();
     if (host.GetGameMode() == GAMEMODE_MULTIPLAYER) {
         Trace("statistics reset");
         RegisterManager::Instance()->Reset();
     }
-    // Waiting for the multiplayer games: here the raw network messages waiting at the running
-    // game go to their handlers.
+    // The raw network messages waiting at the running game go to their handlers.
+    ProcessNetworkMessages();
 }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/ByteOrder.h"
+#include "packages/CompressedScript.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Os.h"
 
@@ -94,6 +95,48 @@ void SaveGameInfo::FromBytes(const uint8_t (&bytes)[kSize]) {
     second = int32_t(at(11));
 }
 
+std::string SaveGameInfo::Problem(const uint8_t (&bytes)[kSize]) {
+    static const struct {
+        const char* name;
+        size_t offset, size;
+    } kTexts[] = {{"display name", kDisplayNameOffset, kDisplayNameSize},
+                  {"file name", kFileNameOffset, kFileNameSize},
+                  {"profile name", kProfileNameOffset, kProfileNameSize}};
+    for (const auto& text : kTexts) {
+        const uint8_t* field = bytes + text.offset;
+        size_t end = 0;
+        while (end < text.size && field[end] != 0) ++end;
+        if (end == text.size) return std::string("its ") + text.name + " has no end";
+        for (size_t i = end; i < text.size; ++i)
+            if (field[i] != 0) return std::string("its ") + text.name + " field holds bytes after the name";
+    }
+    SaveGameInfo info;
+    info.FromBytes(bytes);
+    if (info.fileName.empty()) return "its file name is empty";
+    // A record without a date (every field of it zero) is one of a writer that had no clock.
+    const bool dated = info.day || info.month || info.year || info.hour || info.minute || info.second;
+    const struct {
+        const char* name;
+        int64_t value, low, high;
+        bool date;
+    } kNumbers[] = {
+        {"kind", info.kind, 0, 1, false},
+        {"level", info.levelId, -1, 0xFFFF, false},
+        {"difficulty", info.difficulty, 0, 3, false},
+        {"day", info.day, 1, 31, true},
+        {"month", info.month, 1, 12, true},
+        {"year", info.year, 1970, 9999, true},
+        {"hour", info.hour, 0, 23, true},
+        {"minute", info.minute, 0, 59, true},
+        {"second", info.second, 0, 60, true},
+    };
+    for (const auto& number : kNumbers)
+        if ((dated || !number.date) && (number.value < number.low || number.value > number.high))
+            return std::string("its ") + number.name + " " + std::to_string(number.value) + " is out of range";
+    if (!(info.health >= 0.0f && info.health <= 1.0f)) return "its health is out of range";
+    return std::string();
+}
+
 SaveGameManager* SaveGameManager::Instance() {
     if (!s_Instance) s_Instance = new SaveGameManager();
     return s_Instance;
@@ -121,18 +164,25 @@ bool SaveGameManager::SavesPath(const std::string& fileName, std::string& out) c
     return true;
 }
 
-bool SaveGameManager::ReadSaveInfo(SaveGameInfo& info, const std::string& fileName) const {
+bool SaveGameManager::ReadSaveInfo(SaveGameInfo& info, const std::string& fileName, std::string* why) const {
+    auto refuse = [why](const std::string& problem) {
+        if (why) *why = problem;
+        return false;
+    };
     std::string path;
-    if (!SavesPath(fileName, path) || !plat::FileExists(path)) return false;
+    if (!SavesPath(fileName, path)) return refuse("its name is not a file of the saves folder");
+    if (!plat::FileExists(path)) return refuse("it is missing");
     std::ifstream in(path, std::ios::binary);
     uint8_t bytes[SaveGameInfo::kSize];
-    if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
+    if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return refuse("it is shorter than a record");
+    if (std::string problem = SaveGameInfo::Problem(bytes); !problem.empty()) return refuse(problem);
     SaveGameInfo read;
     read.FromBytes(bytes);
     // The record's file name builds the paths that loading and deleting use: one that would
     // lead out of the folder makes the record unusable.
     std::string statePath;
-    if (!SavesPath(read.fileName, statePath)) return false;
+    if (!SavesPath(read.fileName, statePath)) return refuse("its file name leads out of the saves folder");
+    plat::ModificationFileTime(path, read.writtenAt);
     info = read;
     return true;
 }
@@ -155,17 +205,68 @@ size_t SaveGameManager::EnumerateSaves(const std::string& profileName) {
     for (const plat::FoundFile& found : plat::FindFiles(pattern)) {
         if (found.isFolder || found.isSystem) continue;
         SaveGameInfo info;
-        if (!ReadSaveInfo(info, found.name)) continue;
+        if (std::string why; !ReadSaveInfo(info, found.name, &why)) {
+            std::string path;
+            SavesPath(found.name, path);
+            if (std::find(m_RefusalsSaid.begin(), m_RefusalsSaid.end(), path) == m_RefusalsSaid.end()) {
+                m_RefusalsSaid.push_back(path);
+                std::fprintf(stderr, "Saved game record %s is left out: %s\n", path.c_str(), why.c_str());
+            }
+            continue;
+        }
         if (!m_DeveloperUser && info.profileName != profileName) continue;
         m_Records.push_back(info);
     }
     auto key = [](const SaveGameInfo& r) {
-        return std::make_tuple(r.year, r.month, r.day, r.hour, r.minute, r.second, r.levelId,
+        return std::make_tuple(r.year, r.month, r.day, r.hour, r.minute, r.second, r.writtenAt, r.levelId,
                                r.difficulty);
     };
     std::stable_sort(m_Records.begin(), m_Records.end(),
                      [&](const SaveGameInfo& a, const SaveGameInfo& b) { return key(a) > key(b); });
     return m_Records.size();
+}
+
+size_t SaveGameManager::SweepUnrecordedFiles() {
+    if (m_SavesFolder.empty()) return 0;
+    std::string pattern = m_SavesFolder;
+    if (pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+    const std::vector<plat::FoundFile> files = plat::FindFiles(pattern + "*");
+    auto endsWith = [](const std::string& name, const std::string& end) {
+        return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    const std::string record = kRecordExtension, picture = kThumbnailExtension;
+    // A save's files are the record's own name and the file name it holds.
+    std::set<std::string> recorded;
+    for (const plat::FoundFile& found : files) {
+        if (found.isFolder || found.isSystem || !endsWith(found.name, record)) continue;
+        recorded.insert(found.name.substr(0, found.name.size() - record.size()));
+        SaveGameInfo info;
+        if (ReadSaveInfo(info, found.name)) recorded.insert(info.fileName);
+    }
+    size_t swept = 0;
+    for (const plat::FoundFile& found : files) {
+        if (found.isFolder || found.isSystem || endsWith(found.name, record) || found.name == kThumbnailSource ||
+            plat::IsAtomicTemporaryName(found.name))
+            continue;
+        const bool isPicture = endsWith(found.name, picture);
+        const std::string base = isPicture ? found.name.substr(0, found.name.size() - picture.size()) : found.name;
+        if (recorded.count(base)) continue;
+        std::string path;
+        if (!SavesPath(found.name, path)) continue;
+        // Only what a save writes goes: a picture, or a state (the compressed script's header).
+        uint8_t head[8] = {};
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(head), sizeof head)) continue;
+        in.close();
+        const bool ours = isPicture ? std::memcmp(head, "DDS ", 4) == 0
+                                    : GetLE32(head) == CompressedScriptFormat::kVersion &&
+                                          GetLE32(head + 4) == CompressedScriptFormat::kMagic;
+        if (!ours || !plat::DeleteFile(path)) continue;
+        std::fprintf(stderr, "Saved games: %s has no record (a save that stopped before its record was written); it is removed\n",
+                     path.c_str());
+        ++swept;
+    }
+    return swept;
 }
 
 bool SaveGameManager::DeleteSaveFiles(const std::string& fileName) {

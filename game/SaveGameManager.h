@@ -45,9 +45,16 @@ struct SaveGameInfo {
     int32_t totalCampaignScore = 0;
     int32_t totalCampaignBugsKilled = 0;
     int32_t day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    // Not part of the record: when its file was last written (as ModificationFileTime gives it),
+    // which orders records stamped with the same second.
+    uint64_t writtenAt = 0;
 
     void ToBytes(uint8_t (&bytes)[kSize]) const;  // texts cut to their fields
     void FromBytes(const uint8_t (&bytes)[kSize]);
+    // What makes the bytes no record this game writes, empty when nothing does: a text with
+    // other than zero bytes after its end in its field (records are written zero-filled), or a
+    // number out of its range (kind, level, difficulty, health, date and time).
+    static std::string Problem(const uint8_t (&bytes)[kSize]);
 };
 
 class SaveGameManager {
@@ -64,7 +71,16 @@ public:
     enum eSaveResult { SAVE_OK = 0, SAVE_FAILED = 1, SAVE_EXISTS = 2 };
     // Whether a save's state file is there and reads whole.
     static bool IsStateSound(const std::string& statePath);
-    enum eInfoResult { INFO_OK = 0, INFO_UNREADABLE = 1, INFO_MISSING = 3, INFO_OTHER_PROFILE = 4 };
+    // Why a state file cannot be loaded ("is missing", "does not read"), empty when it can.
+    static std::string StateProblem(const std::string& statePath);
+    // INFO_STATE_UNREADABLE: a sound record of a full save whose state is missing or damaged.
+    enum eInfoResult {
+        INFO_OK = 0,
+        INFO_UNREADABLE = 1,
+        INFO_MISSING = 3,
+        INFO_OTHER_PROFILE = 4,
+        INFO_STATE_UNREADABLE = 5
+    };
 
     static SaveGameManager* Instance();  // made on first use
     static void DestroyInstance();
@@ -92,7 +108,8 @@ public:
     // outside the folder), 4 another profile's record (accepted in developer-user mode).
     int GetSaveInfo(const std::string& fileName, SaveGameInfo& info) const;
     // Restores the newest full save of the current level at the current profile's difficulty;
-    // false when there is none or its state could not be read.
+    // false when there is none or its state could not be read, which is said in one line on
+    // the error output (the game is left as it was).
     bool LoadLatestSave();
     // A level-start record under the first free name "<level text> NNN" (001 to 998); false
     // when the level is unknown, every number is taken or the write failed.
@@ -116,14 +133,24 @@ public:
 
     // Exactly one 160-byte block from or to the named file in the "Saves" folder; false when
     // the file cannot be opened, the block not moved whole, or the name is not a plain file
-    // name of that folder. A record whose own file name is not such a plain name is refused.
-    bool ReadSaveInfo(SaveGameInfo& info, const std::string& fileName) const;
+    // name of that folder. A record whose own file name is not such a plain name, or whose
+    // bytes are no record this game writes (SaveGameInfo::Problem), is refused; `why` is then
+    // told what is wrong.
+    bool ReadSaveInfo(SaveGameInfo& info, const std::string& fileName, std::string* why = nullptr) const;
     bool WriteSaveInfo(const SaveGameInfo& info, const std::string& fileName) const;
 
     // Rebuilds the record list from the ".SAV" files of the folder: the profile's records
-    // (every record in developer-user mode), newest first; unreadable files are left out.
+    // (every record in developer-user mode), newest first (records of the same second in the
+    // order their files were written); unreadable files are left out, each said once in a
+    // line on the error output.
     size_t EnumerateSaves(const std::string& profileName);
     const std::vector<SaveGameInfo>& GetRecords() const { return m_Records; }
+
+    // What a write that stopped between a save's state and its record left: a state file or
+    // a picture whose record is not there. Each such file of the folder is removed and said
+    // in one line on the error output; files that are neither a state nor a picture are left
+    // alone. How many went.
+    size_t SweepUnrecordedFiles();
 
     // Deletes the record, the state file and the thumbnail of that name; failures are
     // ignored. A name that is not a plain file name of the folder touches nothing.
@@ -148,4 +175,6 @@ private:
     std::string m_SavesFolder;
     bool m_DeveloperUser = false;
     std::vector<SaveGameInfo> m_Records;
+    // Refused records already said, so a list read again does not say them again.
+    mutable std::vector<std::string> m_RefusalsSaid;
 };

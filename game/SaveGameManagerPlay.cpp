@@ -103,6 +103,21 @@ int SaveGameManager::Save(const std::string& name) {
         !SavesPath(info.fileName, statePath) ||
         !SavesPath(info.fileName + kThumbnailExtension, thumbnailPath))
         return SAVE_FAILED;
+    if (name.empty() && plat::FileExists(recordPath) && IsStateSound(statePath)) {
+        // A name made from the time carries only its second: a second quick save within the
+        // same second is a save of its own, numbered after the first.
+        const std::string base = info.fileName, shown = info.displayName;
+        for (int number = 2; plat::FileExists(recordPath) && IsStateSound(statePath); ++number) {
+            if (number > kLastLevelStartNumber) return SAVE_EXISTS;
+            const std::string suffix = " " + std::to_string(number);
+            info.fileName = FitBefore(base, suffix.size()) + suffix;
+            info.displayName = shown + " (" + std::to_string(number) + ")";
+            if (!SavesPath(info.fileName + kRecordExtension, recordPath) ||
+                !SavesPath(info.fileName, statePath) ||
+                !SavesPath(info.fileName + kThumbnailExtension, thumbnailPath))
+                return SAVE_FAILED;
+        }
+    }
     if (plat::FileExists(recordPath)) {
         // A save exists only when it is whole: a record whose state is gone or does not read
         // (left by a kill, or damaged) blocks its name no longer.
@@ -146,6 +161,11 @@ bool SaveGameManager::IsStateSound(const std::string& statePath) {
     return plat::FileExists(statePath) && static_cast<bool>(OpenCompressedScript(statePath));
 }
 
+std::string SaveGameManager::StateProblem(const std::string& statePath) {
+    if (!plat::FileExists(statePath)) return "is missing";
+    return IsStateSound(statePath) ? std::string() : "does not read";
+}
+
 bool SaveGameManager::WriteThumbnailSource() const {
     const std::string path = GetThumbnailSourcePath();
     if (path.empty()) return false;
@@ -184,8 +204,18 @@ bool SaveGameManager::LoadLatestSave() {
             continue;
         std::string statePath;
         if (!SavesPath(record.fileName, statePath)) return false;
-        return session->ReadStateFile(statePath);
+        // Refused before anything of the running game is touched: the game goes on as it was.
+        if (const std::string problem = StateProblem(statePath); !problem.empty()) {
+            std::fprintf(stderr, "Saved game \"%s\" cannot be loaded: its state %s %s; the game goes on\n",
+                         record.fileName.c_str(), statePath.c_str(), problem.c_str());
+            return false;
+        }
+        if (session->ReadStateFile(statePath)) return true;
+        std::fprintf(stderr, "Saved game \"%s\" could not be restored from %s\n", record.fileName.c_str(),
+                     statePath.c_str());
+        return false;
     }
+    std::fprintf(stderr, "Quick load: no saved game of this level at this difficulty to load\n");
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ModelAnimated.h"
@@ -23,7 +24,6 @@ const char* const kQuickSave = "QUICKSAVE_LightModifierAnimate";
 const char* const kOriginalPosition = "m_OriginalPosition";
 const char* const kOriginalDirection = "m_OriginalDirection";
 const char* const kOriginalLocalX = "m_OriginalLocalX";
-constexpr int kLockedAgainstValidation = 2;
 
 Vec3 Row(const Matrix44& m, int row) {
     return {m.m[row][0], m.m[row][1], m.m[row][2]};
@@ -53,7 +53,7 @@ void LightModifierAnimate::DeclareVariables() {
     group->Add(new PQVariableSetVector3(kOriginalDirection));
     group->Add(new PQVariableSetVector3(kOriginalLocalX));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 

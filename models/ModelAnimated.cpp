@@ -8,6 +8,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/EntityFrameCounters.h"
 #include "game/objects/GameTime.h"
@@ -34,7 +35,6 @@ const char* const kMovable = "Movable";
 const char* const kEntity = "AIEntity";
 const char* const kQuickSaveGroup = "QUICKSAVE_ModelAnimated";
 const char* const kQuickSaveTime = "m_fAnimationTime";
-constexpr int kLockedAgainstValidation = 2;
 // Below this the renderer's frame stamps are still being counted in.
 constexpr uint32_t kFirstDrawnFrames = 5;
 
@@ -98,7 +98,7 @@ void ModelAnimated::DeclareVariables() {
     set->Add(effects);
     auto* group = new PQVariableSet(kQuickSaveGroup);
     group->Add(new PQVariableFloat(kQuickSaveTime, m_AnimationTime));
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     set->Add(group);
     m_QuickSaveGroup = group;
     WriteVariables();
@@ -152,7 +152,7 @@ void ModelAnimated::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && m_QuickSaveGroup) {
         m_QuickSaveGroup->SetLocked(0);
         if (auto* time = m_QuickSaveGroup->FindAs<PQVariableFloat>(kQuickSaveTime)) time->SetValue(m_AnimationTime);
-        m_QuickSaveGroup->SetLocked(kLockedAgainstValidation);
+        m_QuickSaveGroup->SetLocked(kVariableValueLocked);
     }
 }
 

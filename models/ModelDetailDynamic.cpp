@@ -7,6 +7,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ModelAttachedParticles.h"
 #include "models/ModelDetailDynamicLists.h"
@@ -37,7 +38,6 @@ const char* const kQuickSaveSmokeListNum = "m_SmokeListNum";
 const char* const kStaticGroup = "ModelDetailDynamic";
 const char* const kStaticLists[ModelDetailDynamicLists::kListCount] = {
     "ms_FlameSystems_0_", "ms_FlameSystems_1_", "ms_SmokeSystems_0_", "ms_SmokeSystems_1_"};
-constexpr int kLockedAgainstValidation = 2;
 // Breakout forces below this let any blast knock the body loose.
 constexpr float kNoBreakoutForce = 0.001f;
 // A cap read from tuning data beyond any number of systems a level could burn.
@@ -114,7 +114,7 @@ void ModelDetailDynamic::DeclareVariables() {
     set->Add(new PQVariableBool(kActive, true));
     set->Add(new PQVariableBool(kBeingControlled, false));
     auto* controlled = new PQVariableBool(kHasBeenControlled, false);
-    controlled->SetLockState(kLockedAgainstValidation);
+    controlled->SetLockState(kVariableValueLocked);
     set->Add(controlled);
     set->Add(new PQVariableBool(kMovable, true));
     set->Add(new PQVariableFloat(kBreakoutForce, 0.0f));
@@ -142,7 +142,7 @@ void ModelDetailDynamic::DeclareQuickSave() {
     group->Add(m_QuickSaveFlameListNum);
     m_QuickSaveSmokeListNum = new PQVariableInt(kQuickSaveSmokeListNum, 0);
     group->Add(m_QuickSaveSmokeListNum);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSaveGroup = group;
 }
 
@@ -168,7 +168,7 @@ void ModelDetailDynamic::WriteVariables() {
     if (auto* controlled = FindMember<PQVariableBool>(set, kHasBeenControlled)) {
         controlled->SetLockState(0);
         controlled->SetValue(m_HasBeenControlled);
-        controlled->SetLockState(kLockedAgainstValidation);
+        controlled->SetLockState(kVariableValueLocked);
     }
     if (auto* movable = FindMember<PQVariableBool>(set, kMovable)) movable->SetValue(m_Movable);
     if (auto* force = FindMember<PQVariableFloat>(set, kBreakoutForce)) force->SetValue(m_BreakoutForce);
@@ -207,7 +207,7 @@ void ModelDetailDynamic::WriteQuickSave() {
     m_QuickSaveSmoke->Set(smoke ? smoke->AsAbstract() : nullptr, true);
     m_QuickSaveFlameListNum->SetValue(m_FlameListNum);
     m_QuickSaveSmokeListNum->SetValue(m_SmokeListNum);
-    m_QuickSaveGroup->SetLocked(kLockedAgainstValidation);
+    m_QuickSaveGroup->SetLocked(kVariableValueLocked);
 }
 
 void ModelDetailDynamic::DeclareStaticQuickSave(PQVariableSet& set) {

@@ -9,6 +9,7 @@
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "models/CompiledModelRecords.h"
 #include "models/ResourceObjectModel.h"
 #include "models/animation/Skeleton.h"
@@ -33,7 +34,6 @@ namespace {
 
 const char* const kNamePrefix = "TerrainCompiled_For_";
 const char* const kDebugContext = "Debug_Context";
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kBoxShrink = 0.001f;
 // A record holds at least its name's zero byte, the box, three flags and the depth: 35 bytes.
 constexpr uint32_t kRecordHead = 1 + 24 + 1 + 1 + 4;
@@ -124,7 +124,7 @@ ModelTerrainCompiled::~ModelTerrainCompiled() {
 
 void ModelTerrainCompiled::DeclareVariables() {
     auto* debug = new PQVariableAbstractRef(kDebugContext);
-    debug->SetLockState(kLockedAgainstValidation);
+    debug->SetLockState(kVariableValueLocked);
     GetVariableSet()->Add(debug);
 }
 

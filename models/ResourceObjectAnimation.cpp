@@ -12,6 +12,7 @@
 #include "core/HookRegistry.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/Paths.h"
@@ -46,7 +47,6 @@ const char* const kMethod = "AnimationMethod";
 const char* const kInterpolation = "Interpolation";
 const char* const kSampleRate = "SampleRate";
 
-constexpr int kLockedAgainstValidation = 2;
 
 // The compiled file's header: the tag with its NUL, then kind and version characters.
 constexpr char kTag[] = "qma";
@@ -110,7 +110,7 @@ void ResourceObjectAnimation::DeclareVariables() {
     probability->Bind(&m_SoundProbability);
     set->Add(probability);
     auto* sound = new PQVariableAbstractRef(kSound);
-    sound->SetLockState(kLockedAgainstValidation);
+    sound->SetLockState(kVariableValueLocked);
     set->Add(sound);
     set->Add(new PQVariableListAbstractRef(kSoundList));
     auto* bone = new PQVariableInt(kSoundBone, m_SoundBone);

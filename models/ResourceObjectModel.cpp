@@ -8,6 +8,7 @@
 #include "core/FileReader.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
 #include "models/CompiledModelFile.h"
@@ -43,7 +44,6 @@ const char* const kBaseModel = "Base_Model_AnimSets";
 const char* const kDefaultCollidable = "CollidableInfo_DEFAULT";
 const char* const kTakenOverCollidable = "CollidableInfo_00";
 const char* const kNull = "_NULL_";
-constexpr int kLockedAgainstValidation = 2;
 
 using ShadowVariable = PQVariableEnum<RenModel::eModelShadowGen>;
 using TypeVariable = PQVariableEnum<eRenModelType>;
@@ -267,7 +267,7 @@ void ResourceObjectModel::WriteVariables() {
             reference->Set(entry.Get(), true);
             materials->Add(reference);
         }
-        if (!m_MaterialsFromProperties) materials->SetLocked(kLockedAgainstValidation);
+        if (!m_MaterialsFromProperties) materials->SetLocked(kVariableValueLocked);
     }
     if (auto* materials = set->FindAs<PQVariableSet>(kPhysicalMaterials)) {
         materials->Clear();

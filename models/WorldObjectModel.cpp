@@ -5,6 +5,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ModelTerrain.h"
 #include "platform/math/Math.h"
@@ -35,7 +36,6 @@ const char* const kPitch = "Pitch";
 const char* const kRoll = "Roll";
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
-constexpr int kLockedAgainstValidation = 2;
 
 float FloatOf(PQVariableSet* set, const char* name) {
     PQVariable* member = set ? set->Find(name) : nullptr;
@@ -234,7 +234,7 @@ void WorldObjectModel::WriteVariables() {
     if (auto* receiver = set->FindAs<PQVariableBool>(kReceiver)) {
         receiver->SetLockState(0);
         receiver->SetValue(m_ShadowAtlasReceiver);
-        receiver->SetLockState(kLockedAgainstValidation);
+        receiver->SetLockState(kVariableValueLocked);
     }
 }
 

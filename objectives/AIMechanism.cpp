@@ -338,7 +338,7 @@ void MechanismQuickSave::Declare(PQVariableSet& owner, bool active, float factor
     group->Add(new PQVariableBool(kGetIsActive, active));
     group->Add(new PQVariableFloat(m_Factor, factor));
     for (PQVariable* member : more) group->Add(member);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 const PQVariableSet* MechanismQuickSave::Read(const PQVariableSet& owner, Processable& object, float& factor) const {
@@ -360,7 +360,7 @@ PQVariableSet* MechanismQuickSave::BeginWrite(PQVariableSet& owner, const Proces
 }
 
 void MechanismQuickSave::EndWrite(PQVariableSet& group) {
-    group.SetLocked(kLockedAgainstValidation);
+    group.SetLocked(kVariableValueLocked);
 }
 
 }  // namespace mechanism

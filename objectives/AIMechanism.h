@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "audio/ResourceSound.h"
+#include "core/PQVariableLock.h"
 #include "core/Watcher.h"
 #include "models/ResourceObjectAnimation.h"
 #include "platform/math/MathTypes.h"
@@ -34,8 +35,6 @@ class WorldObject;
 
 namespace mechanism {
 
-// The lock state of the quick-save groups outside the writing of a quick save.
-constexpr int kLockedAgainstValidation = 2;
 // One-shot sounds play at once beside the others; repeating ones add the repeat bit.
 constexpr uint32_t kPlayOnce = 0x0009;
 constexpr uint32_t kPlayRepeating = 0x0109;

@@ -7,6 +7,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableStringTableEntry.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
@@ -43,7 +44,6 @@ const char* const kState = "m_pState";
 const char* const kTimeLeft = "m_TimeLeft";
 const char* const kActionIndex = "m_itrOA";
 const char* const kMainStarted = "m_bTriggered";
-constexpr int kLockedAgainstValidation = 2;
 
 // The groups of the four action lists, in list order.
 const char* const kListGroups[Objective::LIST_COUNT] = {"Preamble", "Success", "PartialFail",
@@ -191,7 +191,7 @@ void Objective::DeclareVariables() {
     quickSave->Add(new PQVariableDouble(kTimeLeft));
     quickSave->Add(new PQVariableInt(kActionIndex));
     quickSave->Add(new PQVariableBool(kMainStarted));
-    quickSave->SetLocked(kLockedAgainstValidation);
+    quickSave->SetLocked(kVariableValueLocked);
     WriteVariables();
 }
 
@@ -290,7 +290,7 @@ void Objective::WriteQuickSave(PQVariableSet& group) {
             index->SetValue(static_cast<int32_t>(m_ActionPosition));
     if (auto* started = group.FindAs<PQVariableBool>(kMainStarted))
         started->SetValue(m_MainStarted);
-    group.SetLocked(kLockedAgainstValidation);
+    group.SetLocked(kVariableValueLocked);
 }
 
 // ---- Running -----------------------------------------------------------------------------------

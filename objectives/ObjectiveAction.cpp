@@ -8,6 +8,7 @@
 #include "core/PQVariable.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "objectives/Objective.h"
@@ -18,7 +19,6 @@ namespace {
 const char* const kOrder = "Order";
 const char* const kComplete = "Complete";
 const char* const kTriggered = "Triggered";
-constexpr int kLockedAgainstValidation = 2;
 
 // Program-wide and never reset: the first action built in a run has Order 1.
 float g_OrderCounter = 0.0f;
@@ -76,7 +76,7 @@ void ObjectiveAction::DeclareVariables() {
     group->Add(new PQVariableBool(kComplete, m_Complete));
     group->Add(new PQVariableBool(kTriggered, m_Triggered));
     // Only the group itself is locked; its members keep their own state.
-    group->SetLockState(kLockedAgainstValidation);
+    group->SetLockState(kVariableValueLocked);
 }
 
 Abstract* ObjectiveAction::ReferencedObject(const char* name) const {
@@ -119,7 +119,7 @@ void ObjectiveAction::WriteVariables() {
             complete->SetValue(m_Complete);
         if (auto* triggered = group->FindAs<PQVariableBool>(kTriggered))
             triggered->SetValue(m_Triggered);
-        group->SetLockState(kLockedAgainstValidation);
+        group->SetLockState(kVariableValueLocked);
     }
 }
 

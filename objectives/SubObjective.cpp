@@ -9,6 +9,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "objectives/ObjectiveAction.h"
@@ -28,7 +29,6 @@ const char* const kTrackableObject = "TrackableObject";
 const char* const kActions = "Actions";
 const char* const kActionMember = "m_itrAction";
 const char* const kReleasedMember = "m_bDeRegistedPositionWithHUD";
-constexpr int kLockedAgainstValidation = 2;
 
 bool QuickSaveInProgress() {
     const int phase = ObjectRegistry::Instance().GetPhase();
@@ -105,7 +105,7 @@ void SubObjective::DeclareVariables() {
     set->Add(group);
     group->Add(new PQVariableAbstractRef(kActionMember));
     group->Add(new PQVariableBool(kReleasedMember, m_MarkerReleased));
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     WriteVariables();
 }
 
@@ -163,7 +163,7 @@ void SubObjective::WriteVariables() {
             running->FromString("", true);
     }
     if (auto* released = group->FindAs<PQVariableBool>(kReleasedMember)) released->SetValue(m_MarkerReleased);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void SubObjective::SetPosition(const Vec3& position) {

@@ -6,6 +6,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableStringTableEntry.h"
 #include "core/PQVariableTemplate.h"
@@ -28,7 +29,6 @@ const char* const kCannotUsePrompt = "CannotUsePrompt";
 const char* const kActiveArea = "ActiveArea";
 const char* const kInvItem = "InvItem";
 const char* const kCanBeUsed = "CanBeUsed";
-constexpr int kLockedAgainstValidation = 2;
 // The HUD's standard white, on the 0 to 255 scale of its text lines.
 constexpr float kWhite = 255.0f;
 
@@ -69,7 +69,7 @@ void WorldObjectUsableAABB::DeclareVariables() {
     auto* group = new PQVariableSet(kQuickSaveGroup);
     group->Add(new PQVariableBool(kCanBeUsed, GetUsableFlag()));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
     WriteVariables();
 }
@@ -119,7 +119,7 @@ void WorldObjectUsableAABB::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kCanBeUsed)) v->SetValue(GetUsableFlag());
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 WorldObject* WorldObjectUsableAABB::GetTargetObject() const {

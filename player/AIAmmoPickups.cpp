@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ai/AIManager.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -24,7 +25,6 @@ const char* const kAmmoPickupType = "AmmoPickupType";
 const char* const kRespawnTime = "RespawnTime";
 const char* const kNextCheckTime = "m_NextCheckTime";
 const char* const kResourceRef = "ResourceRef";
-constexpr int kLockedAgainstValidation = 2;
 
 float Tuning(int index) {
     const TuningDataManager* tuning = TuningDataManager::Instance();
@@ -62,7 +62,7 @@ PQVariableSet* DeclareCheckTimeGroup(PQVariableSet* set, const char* name, doubl
     auto* group = new PQVariableSet(name);
     group->Add(new PQVariableFloat(kNextCheckTime, float(nextCheckTime)));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     return group;
 }
 
@@ -75,7 +75,7 @@ void WriteCheckTimeGroup(PQVariableSet* group, double nextCheckTime) {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !group) return;
     group->SetLocked(0);
     if (auto* v = FindMember<PQVariableFloat>(group, kNextCheckTime)) v->SetValue(float(nextCheckTime));
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // A level that names no model keeps the one the constructor chose.

@@ -12,6 +12,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ModelDetailDynamic.h"
@@ -28,7 +29,6 @@ PQ_REGISTER_BUILDER(AIPlayer, 1);
 
 namespace {
 
-constexpr int kLocked = 2;
 constexpr int kProcessGroup = 1;
 const char* const kQuickSave = "QUICKSAVE_AIPlayer";
 const char* const kHumanType = "Human_Type";
@@ -262,7 +262,7 @@ void AIPlayer::DeclareVariables() {
         quickSave->Add(variable);
         m_QuickSaveVariables.push_back(variable);
     }
-    quickSave->SetLocked(kLocked);
+    quickSave->SetLocked(kVariableValueLocked);
     m_QuickSaveSet = quickSave;
     m_QuickSaveOwner = set;
 }
@@ -326,7 +326,7 @@ void AIPlayer::WriteQuickSave() {
     const auto& members = AIPlayerQuickSave::Members();
     for (size_t i = 0; i < members.size(); ++i)
         if (PQVariable* variable = m_QuickSaveVariables[i]) members[i].write(*this, *variable);
-    m_QuickSaveSet->SetLocked(kLocked);
+    m_QuickSaveSet->SetLocked(kVariableValueLocked);
 }
 
 // ---- Activation ------------------------------------------------------------------------------------

@@ -308,9 +308,11 @@ void AIPlayer::ApplyFlash(const DamageInfo& d, AIEntity* aggressor) {
 namespace {
 
 // The damage effects of the soldiers' marauder material at the player: the shield's for a loss
-// of shield, the plating's for a loss of health. An empty material, or no resource, shows
-// nothing. The record holds one intensity of 10, as the network's damage messages do.
+// of shield, the plating's for a loss of health. The armour is the network game's: alone, the
+// player wears none. An empty material, or no resource, shows nothing. The record holds one
+// intensity of 10, as the network's damage messages do.
 void ShowMarauderHit(const AIPlayer& player, bool shield) {
+    if (!Multiplayer()) return;
     const ResourceObjectSFXHuman* effects = ResourceObjectSFXHuman::GetInstance();
     if (!effects) return;
     const ResourceMaterial* material =

@@ -8,6 +8,12 @@ Usage: make_textures.py [<output folder>]
   fading to dark red at the rim, alpha falling with the brightness.
 - AshSmudge.tga: a grey smudge of ash, 32 x 16 texels, uncompressed 32-bit true colour, rows
   stored bottom first as the format's default order has them, alpha a soft ellipse.
+- Particles/: the particle render types' pictures, 32-bit TGA as above, white or warm colour with
+  the shape in the alpha: soft_puff.tga (a soft round puff, 32 x 32), ember_sheet.tga (a 4 x 4
+  flip-book of 16 embers of 16 x 16 texels each, shrinking and cooling frame by frame, 64 x 64),
+  spark_streak.tga (a thin bright streak along u, 32 x 8), ash_flake.tga (a ragged grey flake,
+  16 x 16), cinder_ring.tga (a glowing ring, 32 x 32) and rain_streak.tga (a faint streak along
+  v, 8 x 32).
 
 The build never runs this script; its output is committed. Run it again only to change them.
 """
@@ -76,11 +82,69 @@ def write_smudge(path):
     path.write_bytes(bytes(data))
 
 
+def write_tga(path, width, height, texel):
+    """A 32-bit TGA of texel(u, v) -> (red, green, blue, alpha), u and v the texel centres in 0..1,
+    v = 0 the top row (stored last, the format's bottom-first order)."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
+    data = bytearray(header)
+    for y in range(height - 1, -1, -1):
+        for x in range(width):
+            data += bgra(tuple(min(max(c, 0.0), 255.0) for c in texel((x + 0.5) / width, (y + 0.5) / height)))
+    path.write_bytes(bytes(data))
+
+
+def radius(u, v):
+    return math.hypot(u * 2.0 - 1.0, v * 2.0 - 1.0)
+
+
+def soft_puff(u, v):
+    return (255.0, 255.0, 255.0, 255.0 * smooth(1.0 - radius(u, v)) ** 1.5)
+
+
+def ember_sheet(u, v):
+    frame = int(v * 4) * 4 + int(u * 4)  # 0 to 15, row by row
+    fu, fv = (u * 4) % 1.0, (v * 4) % 1.0
+    size = 1.0 - frame / 20.0
+    k = smooth(1.0 - radius(fu, fv) / size)
+    heat = 1.0 - frame / 15.0
+    return (255.0, 90.0 + 165.0 * k * heat, 30.0 * k * heat, 255.0 * k)
+
+
+def spark_streak(u, v):
+    across = smooth(1.0 - abs(v * 2.0 - 1.0))
+    along = smooth(1.0 - abs(u * 2.0 - 1.0) ** 2)
+    return (255.0, 240.0, 200.0, 255.0 * across * across * along)
+
+
+def ash_flake(u, v):
+    edge = 0.8 + 0.2 * math.sin(7.0 * math.atan2(v - 0.5, u - 0.5))
+    k = smooth((edge - radius(u, v)) * 4.0)
+    return (110.0, 105.0, 100.0, 230.0 * k)
+
+
+def cinder_ring(u, v):
+    k = smooth(1.0 - abs(radius(u, v) - 0.7) * 5.0)
+    return (255.0, 150.0 + 80.0 * k, 60.0 * k, 255.0 * k)
+
+
+def rain_streak(u, v):
+    across = smooth(1.0 - abs(u * 2.0 - 1.0))
+    return (200.0, 210.0, 230.0, 120.0 * across * smooth(1.0 - abs(v * 2.0 - 1.0)))
+
+
 def main():
     folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "data/Textures"
     folder.mkdir(parents=True, exist_ok=True)
     write_glow(folder / "EmberGlow.dds")
     write_smudge(folder / "AshSmudge.tga")
+    particles = folder / "Particles"
+    particles.mkdir(exist_ok=True)
+    write_tga(particles / "soft_puff.tga", 32, 32, soft_puff)
+    write_tga(particles / "ember_sheet.tga", 64, 64, ember_sheet)
+    write_tga(particles / "spark_streak.tga", 32, 8, spark_streak)
+    write_tga(particles / "ash_flake.tga", 16, 16, ash_flake)
+    write_tga(particles / "cinder_ring.tga", 32, 32, cinder_ring)
+    write_tga(particles / "rain_streak.tga", 8, 32, rain_streak)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,9 @@ Usage: make_ui_art.py [<data folder>]
   32-bit colour of which the lists show the top 256 x 192 (the level's game info names it; the
   lists look for it in this folder).
 - levels/commandship_briefing.tga and commandship_preview.tga: the command ship's briefing
-  picture (1024 x 768, shown whole) and its preview, as the sample level's.
+  picture (1024 x 768, shown whole) and its preview, as the sample level's; commandship_won.tga,
+  commandship_lost.tga and commandship_recalled.tga its outcome pictures and
+  lang_english/loading/commandship_loading.dds its loading picture, as the sample level's.
 - levels/cinderholt_briefing.tga, cinderholt_won.tga, cinderholt_lost.tga and
   cinderholt_recalled.tga: the sample level's briefing picture and its three outcome pictures
   (the level file names them), 1024 x 768 texels of 32-bit colour, shown whole.
@@ -493,6 +495,8 @@ def main():
                loading_picture((10, 14, 30), (40, 50, 70), [(0.8, 0.45)], (120, 170, 230), 2.0))
     write_dxt1(ui / "bdrop_score.dds",
                loading_picture((30, 20, 16), (80, 56, 40), [(0.78, 0.45)], (240, 190, 110), 4.0))
+    write_dxt1(ui / "lang_english" / "loading" / "commandship_loading.dds",
+               loading_picture((6, 8, 22), (34, 44, 84), [(0.62, 0.5), (0.8, 0.3)], (170, 190, 255), 13.0))
     write_dxt1(ui / "lang_english" / "loading" / "cinderholt_loading.dds",
                loading_picture((40, 20, 18), (150, 80, 50), [(0.6, 0.55), (0.7, 0.35), (0.85, 0.2)],
                                (255, 150, 60), 3.0))
@@ -521,6 +525,17 @@ def main():
     write_tga(ui / "levels" / "commandship_briefing.tga",
               scene_picture(1024, 768, (6, 8, 22), (34, 44, 84), [(0.6, 0.5), (0.76, 0.32)],
                             (170, 190, 255), 11.0))
+    # The command ship's three outcomes behind its mission's end: the pod away over the valley at
+    # dawn, the deck dark and burning, the bridge's cold light of a recall.
+    write_tga(ui / "commandship_won.tga",
+              scene_picture(1024, 768, (60, 80, 140), (220, 170, 130), [(0.64, 0.5), (0.8, 0.32)],
+                            (255, 230, 200), 14.0, 1.0))
+    write_tga(ui / "commandship_lost.tga",
+              scene_picture(1024, 768, (30, 24, 30), (90, 50, 44), [(0.6, 0.45), (0.76, 0.28)],
+                            (255, 100, 50), 15.0))
+    write_tga(ui / "commandship_recalled.tga",
+              scene_picture(1024, 768, (6, 8, 22), (28, 34, 64), [(0.62, 0.5), (0.8, 0.3)],
+                            (190, 200, 255), 16.0))
     # The extra picture Cinderholt's campaign completion unlocks: the square before the ash fell.
     # Shown over the whole screen as the backdrops are, from the top three quarters of its
     # texture: 256 x 192 of picture over a black quarter.

@@ -5,6 +5,7 @@
 #include "app/input/DirectInput.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
+#include "render/screen/ScreenSprite.h"
 #include "ui/UIHost.h"
 #include "ui/UIManager.h"
 #include "ui/UIQuad.h"
@@ -58,8 +59,12 @@ void UIInput::BuildKeyNames() {
 
 void UIInput::PointerSteps(int sensitivity, uint32_t width, uint32_t height, float& perCountX, float& perCountY) {
     const float step = static_cast<float>(sensitivity) * 0.2f;
-    perCountX = step * (width > 0 ? static_cast<float>(width) / kInterfaceWidth : 1.0f);
-    perCountY = step * (height > 0 ? static_cast<float>(height) / kInterfaceHeight : 1.0f);
+    // The display's size is the interface's box on it, which keeps the interface's shape: the
+    // pointer goes as far a count across as down.
+    float shareX = 1.0f, shareY = 1.0f;
+    InterfaceShare(static_cast<float>(width), static_cast<float>(height), shareX, shareY);
+    perCountX = step * (width > 0 ? static_cast<float>(width) * shareX / kInterfaceWidth : 1.0f);
+    perCountY = step * (height > 0 ? static_cast<float>(height) * shareY / kInterfaceHeight : 1.0f);
 }
 
 void UIInput::Poll() {

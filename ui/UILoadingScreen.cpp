@@ -90,7 +90,11 @@ WallTimer& LoadingTickTimer() {
 
 // ---- The base ----------------------------------------------------------------------------------
 
-UIBaseLoadingScreen::UIBaseLoadingScreen(uint32_t tickBudget) : m_TickBudget(std::max<uint32_t>(tickBudget, 1)) {}
+// The pace is measured from the screen's making, not from the timer's: a screen made long after
+// the program started would otherwise find its first tenth of a second long gathered.
+UIBaseLoadingScreen::UIBaseLoadingScreen(uint32_t tickBudget)
+    : m_TickBudget(std::max<uint32_t>(tickBudget, 1)),
+      m_LastTime(static_cast<float>(LoadingTickTimer().GetElapsedSeconds())) {}
 
 UIBaseLoadingScreen::~UIBaseLoadingScreen() = default;
 
@@ -102,10 +106,15 @@ uint32_t UIBaseLoadingScreen::GetPercent() const {
 RenVertexBuffer* UIBaseLoadingScreen::GetPictureVertices() { return PictureVertices().get(); }
 
 float UIBaseLoadingScreen::CountTick() {
+    const float seconds = TimeSinceLast();
+    ++LoadingTicks();
+    return seconds;
+}
+
+float UIBaseLoadingScreen::TimeSinceLast() {
     const auto now = static_cast<float>(LoadingTickTimer().GetElapsedSeconds());
     const float seconds = now - m_LastTime;
     m_LastTime = now;
-    ++LoadingTicks();
     return seconds;
 }
 

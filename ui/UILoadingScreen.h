@@ -48,6 +48,12 @@ public:
     // A level loader's report: one whole frame now, with the progress where the application put
     // it; nothing is counted.
     virtual void Redraw() { Draw(); }
+    // A level loader's step report: as Redraw, but drawn only once a tenth of a second has
+    // gathered since the last report, as the reload's ticks are. A level reports every resource,
+    // and a frame presented for each made a load on a real display last many times as long.
+    void RedrawPaced() {
+        if (DrawDue(TimeSinceLast())) Redraw();
+    }
     virtual void LoadResources() = 0;
     virtual void ReleaseResources() = 0;
     // One whole frame, presented.
@@ -64,6 +70,8 @@ public:
 protected:
     // Step 1 of a tick: the time since the last, and the count.
     float CountTick();
+    // The time since the last tick or paced report, counting nothing.
+    float TimeSinceLast();
     // The last step: true (and the gathered time cleared) when a draw is due.
     bool DrawDue(float seconds);
     void MakePictureQuad();

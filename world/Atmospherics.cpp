@@ -7,6 +7,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
@@ -18,7 +19,6 @@ namespace {
 Atmospherics* g_Instance = nullptr;
 
 constexpr float kHalfBox = 0.2f;
-constexpr int kLockedAgainstValidation = 2;
 // The sun is drawn at the highest detail, in both light passes.
 constexpr int32_t kSunDetailLevel = 4;
 constexpr int32_t kSunInfluence = 2;
@@ -188,7 +188,7 @@ void Atmospherics::DeclareVariables() {
         // Shown for the editor's eyes only: never written, never edited.
         auto* debug = new PQVariableFloat(name);
         debug->SetWriteFlag(false);
-        debug->SetLockState(kLockedAgainstValidation);
+        debug->SetLockState(kVariableValueLocked);
         set->Add(debug);
     }
     set->Add(new PQVariableFloat(kFogHalfDistance));
@@ -323,7 +323,7 @@ void Atmospherics::WriteVariables() {
         if (auto* v = FindMember<PQVariableFloat>(set, name)) {
             v->SetLockState(0);
             v->SetValue(value);
-            v->SetLockState(kLockedAgainstValidation);
+            v->SetLockState(kVariableValueLocked);
         }
     float halfDistance = 0.0f;
     float percentMie = 0.0f;

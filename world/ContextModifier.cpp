@@ -3,6 +3,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "world/WorldObjectContext.h"
@@ -18,7 +19,6 @@ const char* const kTransitionPeriod = "TransitionPeriod";
 const char* const kQuickSave = "QUICKSAVE_ContextModifier";
 const char* const kStartValue = "m_StartValue";
 const char* const kStartTime = "m_StartTime";
-constexpr int kLockedAgainstValidation = 2;
 
 ContextModifier::ModifierSet& AllModifiers() {
     static auto* modifiers = new ContextModifier::ModifierSet;
@@ -56,7 +56,7 @@ void ContextModifier::DeclareVariables() {
     group->Add(new PQVariableFloat(kStartValue));
     group->Add(new PQVariableDouble(kStartTime));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -87,7 +87,7 @@ void ContextModifier::WriteVariables() {
     m_QuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kStartValue)) v->SetValue(m_StartValue);
     if (auto* v = FindMember<PQVariableDouble>(m_QuickSave, kStartTime)) v->SetValue(m_StartTime);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 void ContextModifier::RebuildPeers() {

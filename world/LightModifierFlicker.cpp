@@ -4,6 +4,7 @@
 
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -26,7 +27,6 @@ const char* const kStartTime = "m_StartTime";
 const char* const kEffectiveIntensity[] = {"m_EffectiveIntensity_0_", "m_EffectiveIntensity_1_"};
 const char* const kEffectiveDuration[] = {"m_EffectiveDuration_0_", "m_EffectiveDuration_1_"};
 const char* const kActiveStage = "m_ActiveStage";
-constexpr int kLockedAgainstValidation = 2;
 
 Vec4 Times(const Vec4& c, float f) {
     return {c.x * f, c.y * f, c.z * f, c.w * f};
@@ -117,7 +117,7 @@ void LightModifierFlicker::WriteVariables() {
         if (auto* v = FindMember<PQVariableFloat>(group, kEffectiveDuration[i])) v->SetValue(m_EffectiveDuration[i]);
     }
     if (auto* v = FindMember<PQVariableInt>(group, kActiveStage)) v->SetValue(m_ActiveStage);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void LightModifierFlicker::SaveLightState() {

@@ -2,6 +2,7 @@
 
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 
@@ -18,7 +19,6 @@ const char* const kOriginalAmbient = "m_OriginalAmbient";
 const char* const kOriginalDiffuse = "m_OriginalDiffuse";
 const char* const kOriginalSpecular = "m_OriginalSpecular";
 const char* const kStartTime = "m_StartTime";
-constexpr int kLockedAgainstValidation = 2;
 
 // a + (b - a) x f, every channel.
 Vec4 Lerp(const Vec4& a, const Vec4& b, float f) {
@@ -51,7 +51,7 @@ void LightModifierSetColor::DeclareVariables() {
     group->Add(new PQVariableColour(kOriginalSpecular));
     group->Add(new PQVariableDouble(kStartTime));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -85,7 +85,7 @@ void LightModifierSetColor::WriteVariables() {
     WriteColour(m_QuickSave, kOriginalDiffuse, m_Saved.diffuse);
     WriteColour(m_QuickSave, kOriginalSpecular, m_Saved.specular);
     if (auto* v = m_QuickSave->FindAs<PQVariableDouble>(kStartTime)) v->SetValue(m_StartTime);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 void LightModifierSetColor::SaveLightState() {

@@ -4,6 +4,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/TextObjectReader.h"
 #include "game/objects/Package.h"
 #include "game/objects/PackageManager.h"
@@ -23,7 +24,6 @@ const char* const kLockedContext = "LockedContext";
 const char* const kDebugContext = "DebugContext";
 const char* const kQuickSaveGroup = "QUICKSAVE_WorldObject";
 const char* const kQuickSaveContext = "m_pContext";
-constexpr int kLockedAgainstValidation = 2;
 // The network state bit of a transform.
 constexpr uint32_t kNetTransformBit = 1u << 2;
 
@@ -128,13 +128,13 @@ void WorldObject::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableAbstractRef(kLockedContext));
     auto* debug = new PQVariableAbstractRef(kDebugContext);
-    debug->SetLockState(kLockedAgainstValidation);
+    debug->SetLockState(kVariableValueLocked);
     set->Add(debug);
     auto* group = new PQVariableSet(kQuickSaveGroup);
     set->Add(group);
     auto* context = new PQVariableAbstractRef(kQuickSaveContext);
     group->Add(context);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSaveGroup = group;
     m_QuickSaveContext = context;
 }
@@ -145,7 +145,7 @@ void WorldObject::ReadVariables() {
     if (!set) return;
     auto* locked = set->FindAs<PQVariableAbstractRef>(kLockedContext);
     if (IsTerrainModel()) {
-        if (locked) locked->SetLockState(kLockedAgainstValidation);
+        if (locked) locked->SetLockState(kVariableValueLocked);
         SetLockedContext(nullptr);
     } else {
         SetLockedContext(locked ? locked->GetTargetAs<WorldObjectContext>() : nullptr);
@@ -166,7 +166,7 @@ void WorldObject::WriteVariables() {
         if (IsTerrainModel()) {
             locked->SetLockState(0);
             locked->Set(nullptr, true);
-            locked->SetLockState(kLockedAgainstValidation);
+            locked->SetLockState(kVariableValueLocked);
         } else {
             locked->Set(m_LockedContext, true);
         }
@@ -174,12 +174,12 @@ void WorldObject::WriteVariables() {
     if (auto* debug = set->FindAs<PQVariableAbstractRef>(kDebugContext)) {
         debug->SetLockState(0);
         debug->Set(m_Context, true);
-        debug->SetLockState(kLockedAgainstValidation);
+        debug->SetLockState(kVariableValueLocked);
     }
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && m_QuickSaveGroup) {
         m_QuickSaveGroup->SetLocked(0);
         m_QuickSaveContext->Set(m_Context, true);
-        m_QuickSaveGroup->SetLocked(kLockedAgainstValidation);
+        m_QuickSaveGroup->SetLocked(kVariableValueLocked);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
@@ -100,7 +101,6 @@ constexpr const char* kTransition = "Transition";
 constexpr const char* kEnvironmentalFX = "EnvironmentalFX";
 constexpr const char* kAudioFXResource = "AudioFXResource";
 constexpr const char* kEAXVolume = "EAX Volume";
-constexpr int kLockedAgainstValidation = 2;
 // The thickness of the probe outside a face.
 constexpr float kFaceProbe = 0.05f;
 
@@ -339,7 +339,7 @@ void WorldObjectContext::ReadVariables() {
     if (auto* v = FindMember<PQVariableFloat>(set, kEAXVolume)) m_EAXVolume = v->Get();
     if (auto* v = FindMember<PQVariableBool>(set, kTransition)) SetTransition(v->Get());
     // A transition takes its light blend from the walk: its "InheritLights" is no input.
-    if (inherit) inherit->SetLockState(m_Transition ? kLockedAgainstValidation : 0);
+    if (inherit) inherit->SetLockState(m_Transition ? kVariableValueLocked : 0);
     Refile();
 }
 

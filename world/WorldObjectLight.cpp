@@ -9,6 +9,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
@@ -53,7 +54,6 @@ const char* const kSpotTexture = "Spot texture";
 const char* const kSpotOffset = "SpotOffset";
 const char* const kModifiers = "Modifiers";
 const char* const kContextOverrides = "ContextOverrides_New";
-constexpr int kLockedAgainstValidation = 2;
 // 1 / 255 and the degree conversions, in single precision as the data expects them. Degrees
 // become radians in two steps, first by 1 / 180 and then by pi: folding the two factors into one
 // gives a different float (90 degrees would read as 1.57079649, not 1.57079637).
@@ -220,7 +220,7 @@ void WorldObjectLight::ReadVariables() {
     }
     if (auto* v = FindMember<PQVariableSetVector3>(set, kPosition)) {
         // A directional light has no position to edit.
-        v->SetLocked(light.GetType() == RenLight::kDirectional ? kLockedAgainstValidation : 0);
+        v->SetLocked(light.GetType() == RenLight::kDirectional ? kVariableValueLocked : 0);
         light.SetPosition(v->GetValue());
     }
     if (auto* v = FindMember<PQVariableSetVector3>(set, kDirection)) SetDirection(v->GetValue());

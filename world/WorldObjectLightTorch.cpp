@@ -2,6 +2,7 @@
 
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "render/device/RenderGlobals.h"
@@ -17,7 +18,6 @@ const char* const kGetIsActive = "GetIsActive";
 const char* const kTimeOn = "m_dTimeOn";
 const char* const kTimeOff = "m_dTimeOff";
 const char* const kSwitchedOn = "m_bSwitchedOn";
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kConeAngle = 1.3089006f;
 constexpr float kRange = 25.0f;
 const char* const kTextureName = "Torch2D.tga";
@@ -70,7 +70,7 @@ void WorldObjectLightTorch::DeclareVariables() {
     group->Add(new PQVariableFloat(kTimeOff));
     group->Add(new PQVariableBool(kSwitchedOn));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -97,7 +97,7 @@ void WorldObjectLightTorch::WriteVariables() {
     if (auto* v = group->FindAs<PQVariableFloat>(kTimeOn)) v->SetValue(static_cast<float>(m_TimeOn));
     if (auto* v = group->FindAs<PQVariableFloat>(kTimeOff)) v->SetValue(static_cast<float>(m_TimeOff));
     if (auto* v = group->FindAs<PQVariableBool>(kSwitchedOn)) v->SetValue(m_SwitchedOn);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void WorldObjectLightTorch::Switch(bool on) {

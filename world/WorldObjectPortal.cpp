@@ -5,6 +5,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/Package.h"
@@ -26,7 +27,6 @@ const char* const kVertexNames[4] = {"v0", "v1", "v2", "v3"};
 const char* const kObserverContextRef = "ObserverContextRef";
 const char* const kDestinationContextRef = "DestinationContextRef";
 const char* const kPropagateVisibility = "PropagateVisibility";
-constexpr int kLockedAgainstValidation = 2;
 // The box grows by this share of the observer's diagonal on the side the normal points to.
 constexpr float kThickening = 0.01f;
 // Below this squared length the corners span no plane.
@@ -64,7 +64,7 @@ void WorldObjectPortal::DeclareVariables() {
     auto* vertices = new PQVariableSet(kPortalVertices);
     for (const char* name : kVertexNames) vertices->Add(new PQVariableSetVector3(name));
     set->Add(vertices);
-    vertices->SetLocked(kLockedAgainstValidation);
+    vertices->SetLocked(kVariableValueLocked);
     set->Add(new PQVariableAbstractRef(kObserverContextRef));
     set->Add(new PQVariableAbstractRef(kDestinationContextRef));
     set->Add(new PQVariableBool(kPropagateVisibility));

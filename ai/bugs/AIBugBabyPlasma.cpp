@@ -12,6 +12,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "models/ResourceObjectAnimationSet.h"
@@ -42,7 +43,6 @@ const char* const kSlotNames[] = {"FRLeg2_A_Child", "FLLeg2_A_Child", "LTentacle
                                   "RTentacle3_A_Child", "MRLeg2_A_Child", "MLLeg2_A_Child",
                                   "Head_A_Child", "ExpandableAss_A_Child"};
 const char* const kDeadSlotName = "Body_A_Child";
-constexpr int kLocked = 2;
 
 // Quick-save member names, in their order.
 const char* const kAnimType = "m_AnimType";
@@ -258,7 +258,7 @@ void AIBugBabyPlasma::DeclareVariables() {
     group->Add(new PQVariableTemplate<int32_t>(kHeadElevation, 0));
     group->Add(new PQVariableAbstractRef(kBlast1));
     group->Add(new PQVariableAbstractRef(kBlast2));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugBabyPlasma::ReadVariables() {
@@ -303,7 +303,7 @@ void AIBugBabyPlasma::WriteQuickSave(PQVariableSet* group) {
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kHeadElevation)) v->SetValue(m_headElevation);
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast1)) v->Set(GetDeathBlast(0), true);
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kBlast2)) v->Set(GetDeathBlast(1), true);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugBabyPlasma::ReadQuickSave(PQVariableSet* group) {

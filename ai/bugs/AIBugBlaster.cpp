@@ -14,6 +14,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/EntityFrameCounters.h"
@@ -36,7 +37,6 @@ const char* const kAnimNames[AIBugBlaster::ANIM_COUNT] = {
     "StaticAttackLeg",    "FightingBigHopSpit",         "MovingAttackBigHopForward",
     "MovingAlertSmallHopForward", "Defend",             "Dying"};
 const char* const kChildNames[] = {"Object13_Child", "Object17_Child", "Object21_Child"};
-constexpr int kLocked = 2;
 
 // Quick-save member names, in their order after the animation members.
 const char* const kLaunchPos = "m_projectileLaunchPos";
@@ -141,7 +141,7 @@ void AIBugBlaster::DeclareVariables() {
     group->Add(new PQVariableBool(kCanIncrease));
     group->Add(new PQVariableBool(kUpright, true));
     m_Targetting.DeclareQuickSave(group);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugBlaster::ReadVariables() {
@@ -180,7 +180,7 @@ void AIBugBlaster::WriteQuickSave(PQVariableSet* group) {
         v->SetValue(m_canIncreaseAccuracy);
     if (auto* v = FindMember<PQVariableBool>(group, kUpright)) v->SetValue(m_bUprightMatrix);
     m_Targetting.WriteQuickSave(group);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugBlaster::ReadQuickSave(PQVariableSet* group) {

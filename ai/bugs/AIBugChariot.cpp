@@ -13,6 +13,7 @@
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/RandomR250.h"
 #include "game/objects/EntityFrameCounters.h"
@@ -32,7 +33,6 @@ namespace {
 const char* const kAnimNames[AIBugChariot::ANIM_COUNT] = {"StaticIdle", "StaticAlert", "Moving", "Dying", "Ragdoll"};
 const char* const kChildName = "Chariot_Body_Child";
 const char* const kMillingCentre = "m_millingCentre";
-constexpr int kLocked = 2;
 
 using aigeometry::Row;
 
@@ -127,7 +127,7 @@ void AIBugChariot::DeclareVariables() {
     AIThreeStateMatrix::DeclareQuickSave(group);
     DeclareAnimQuickSave(group, -1.0f, -1.0f);
     group->Add(new PQVariableSetVector3(kMillingCentre));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugChariot::ReadVariables() {
@@ -154,7 +154,7 @@ void AIBugChariot::WriteQuickSave(PQVariableSet* group) {
     WriteMoveQuickSave(group);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kMillingCentre))
         v->SetValue(m_millingCentre);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugChariot::ReadQuickSave(PQVariableSet* group) {

@@ -14,6 +14,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/EntityFrameCounters.h"
@@ -34,7 +35,6 @@ const char* const kSpecialMode = "Special_Mode";
 const char* const kAnimNames[AIBugCliffMite::ANIM_COUNT] = {
     "Idle", "Alert", "FightSpitForward", "FightSpitLeft", "FightSpitRight", "FightSpitUp", "OutOfGround", "Dead"};
 const char* const kChildNames[] = {"Cliff_TJaw_Child", "Cliff_Back_Child"};
-constexpr int kLocked = 2;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kArcTolerance = 1e-4f;  // degrees
 
@@ -170,7 +170,7 @@ void AIBugCliffMite::DeclareVariables() {
     group->Add(new PQVariableTemplate<float>(kDamageFactor, 0.0f));
     group->Add(new PQVariableBool(kCanIncrease));
     m_Targetting.DeclareQuickSave(group);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugCliffMite::ReadVariables() {
@@ -206,7 +206,7 @@ void AIBugCliffMite::WriteQuickSave(PQVariableSet* group) {
     if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease))
         v->SetValue(m_canIncreaseAccuracy);
     m_Targetting.WriteQuickSave(group);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugCliffMite::ReadQuickSave(PQVariableSet* group) {

@@ -19,6 +19,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
@@ -40,7 +41,6 @@ using aigeometry::Row;
 using aigeometry::SetRow;
 
 const Vec3 kUp{0, 1, 0};
-constexpr int kLocked = 2;
 // The collision flags of a live flyer: bullets, objects, the player, the fence.
 constexpr uint32_t kLiveFlags = 150;
 // A waypoint counts as reached within 10 of key 1.
@@ -193,7 +193,7 @@ void AIBugFlyerBase::DeclareVariables() {
     group->Add(new PQVariableBool(kLaden));
     group->Add(new PQVariableAbstractRef(kZone));
     group->Add(new PQVariableTemplate<float>(kFlutter, -1.0f));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugFlyerBase::ReadVariables() {
@@ -243,7 +243,7 @@ void AIBugFlyerBase::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(group, kLaden)) v->SetValue(m_bLaden);
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kZone)) v->Set(m_pFlyerZone.Get(), true);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kFlutter)) v->SetValue(float(m_flutterAnimTime));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // ---- Hit zones ------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "ai/bugs/BugKindData.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
@@ -36,7 +37,6 @@ const char* const kPartNames[AIBugFlyerBase::kHitZoneRows] = {
     "Object24_Child",        "Object01_Child",        "Object02_Child",        "Object24_Child",
     "Object03_Child_Bone23", "Object03_Child_Bone24", "Object03_Child_Bone25", "Object03_Child_Bone26",
     "Object03_Child_Bone27", "Object03_Child_Bone28"};
-constexpr int kLocked = 2;
 const char* const kPhase = "m_FightPhase";
 const char* const kFlyOver = "m_flyOverTarget";
 const char* const kCached = "m_cacheAITargetPos";
@@ -146,7 +146,7 @@ void AIBugHopper::DeclareVariables() {
     group->Add(new PQVariableBool(kFlyOver));
     group->Add(new PQVariableSetVector3(kCached));
     group->Add(new PQVariableBool(kStrikeReady));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugHopper::ReadVariables() {
@@ -172,7 +172,7 @@ void AIBugHopper::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(group, kFlyOver)) v->SetValue(m_flyOverTarget);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kCached)) v->SetValue(m_cacheAITargetPos);
     if (auto* v = FindMember<PQVariableBool>(group, kStrikeReady)) v->SetValue(m_bStrikeReady);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // ---- Fighting -----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ResourceObjectAnimationSet.h"
 #include "particles/systems/ParticleSystemExplosion.h"
@@ -48,7 +49,6 @@ const char* const kDesFireTime = "m_desFireTime";
 const char* const kSpray = "m_pSpray";
 const char* const kPlayingSpray = "m_bPlayingSprayAudio";
 const char* const kSprayEnd = "m_sprayEndTime";
-constexpr int kLocked = 2;
 // Sprays queued on one leg at the most (a long leg of short sprays cannot queue without end).
 constexpr int kMaxSprays = 256;
 // The spray sound loops until stopped.
@@ -187,7 +187,7 @@ void AIBugHopperFirefly::DeclareVariables() {
     group->Add(new PQVariableAbstractRef(kSpray));
     group->Add(new PQVariableBool(kPlayingSpray));
     group->Add(new PQVariableTemplate<float>(kSprayEnd, -1.0f));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugHopperFirefly::ReadVariables() {
@@ -219,7 +219,7 @@ void AIBugHopperFirefly::WriteVariables() {
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kSpray)) v->Set(m_pSpray.Get(), true);
     if (auto* v = FindMember<PQVariableBool>(group, kPlayingSpray)) v->SetValue(m_bPlayingSprayAudio);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kSprayEnd)) v->SetValue(float(m_sprayEndTime));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // ---- Fighting -----------------------------------------------------------------------------------

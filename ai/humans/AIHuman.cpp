@@ -14,6 +14,7 @@
 #include "audio/AudioPlayable.h"
 #include "audio/ResourceSound.h"
 #include "core/Builder.h"
+#include "core/PQVariableLock.h"
 #include "ui/hud/HUDManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -47,7 +48,6 @@ uint16_t AIHuman::s_nHumansAnimated = 0;
 
 namespace {
 
-constexpr int kLocked = 2;  // locked against validation
 constexpr float kDegrees = 0.017453292f;
 
 const char* const kHumanType = "Human_Type";
@@ -432,7 +432,7 @@ void AIHuman::DeclareVariables() {
     for (const char* slot : kStartSlot) {
         auto* variable = new PQVariableEnum<eAIWeaponType>(slot);
         start->Add(variable);
-        variable->SetLockState(kLocked);
+        variable->SetLockState(kVariableValueLocked);
     }
     for (int t = 0; t < kCarriedWeapons; ++t)
         start->Add(new PQVariableBool(EnumTableOf<eAIWeaponType>().GetText(t), false));
@@ -467,7 +467,7 @@ void AIHuman::DeclareQuickSave(PQVariableSet* set) {
         quickSave->Add(variable);
         m_QuickSaveVariables.push_back(variable);
     }
-    quickSave->SetLocked(kLocked);
+    quickSave->SetLocked(kVariableValueLocked);
     m_QuickSaveSet = quickSave;
 }
 
@@ -532,7 +532,7 @@ void AIHuman::ReadVariables() {
             // Whatever a slot held, it reads "AIWT_NONE" afterwards.
             slot->SetLockState(0);
             slot->Set(AIWT_NONE);
-            slot->SetLockState(kLocked);
+            slot->SetLockState(kVariableValueLocked);
         }
         for (int t = 0; t < kCarriedWeapons; ++t)
             if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t).c_str()))
@@ -589,7 +589,7 @@ void AIHuman::WriteVariables() {
             if (auto* slot = FindMember<PQVariableEnum<eAIWeaponType>>(start, name)) {
                 slot->SetLockState(0);
                 slot->Set(AIWT_NONE);
-                slot->SetLockState(kLocked);
+                slot->SetLockState(kVariableValueLocked);
             }
     }
     if (auto* death = FindMember<PQVariableSet>(set, kDeath)) {
@@ -611,7 +611,7 @@ void AIHuman::WriteQuickSave() {
     VisitQuickSave(quickSave, [this](const AIHumanQuickSave& member, PQVariable& variable) {
         member.write(*this, variable);
     });
-    quickSave->SetLocked(kLocked);
+    quickSave->SetLocked(kVariableValueLocked);
 }
 
 void AIHuman::OnVariablesRead() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ai/AIEntity.h"
+#include "ai/AIHotspot.h"
 #include "ai/AIThreeStateMatrix.h"
 #include "ai/AITypes.h"
 #include "ai/humans/AIAnimationQueue.h"
@@ -48,7 +49,8 @@ class AIHuman : public AIEntity,
                 public AIHumanStateData,
                 public PostAnimUpdater,
                 public HumanSpeaker,
-                public AIWeaponHolder {
+                public AIWeaponHolder,
+                public AIKneelingEntity {
     PQ_DECLARE_CLASS(AIHuman)
 public:
     static constexpr int kCarriedWeapons = AIWT_NUMCARRIEDWEAPS;
@@ -302,7 +304,7 @@ public:
     double GetTemporaryIgnoreTime() const { return m_dTemporaryIgnoreTime; }
     eAIAlert GetBackupAlertState() const { return m_eBackupAlertState; }
     // Only an alert soldier kneels, at its personal chance; the hot spot it holds decides.
-    void SetKneeling(bool kneel);
+    void SetKneeling(bool kneel) override;
     bool IsKneeling() const { return m_bKneeling; }
     void SetPersonalKneelChance(float percent) { m_fPersonalKneelChance = percent; }
     // The nearest free hot spot of the type within the radius becomes the soldier's.

@@ -13,6 +13,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "platform/math/Math.h"
 
@@ -48,7 +49,6 @@ const char* const kQsHistory = "m_pWayPointHistory";
 const char* const kQsLastCheck = "m_dLastCheckMemberDistanceTime";
 const char* const kQsNeedToCatchup = "m_bNeedToCatchup";
 const char* const kQsAtTempHotspots = "m_bMembersAtTempHotspots";
-constexpr int kLocked = 2;
 
 enum : int {
     kTuneOpenFire = 962,
@@ -512,7 +512,7 @@ void AISquad::DeclareVariables() {
     quick->Add(new PQVariableBool(kQsNeedToCatchup, m_bNeedToCatchup));
     quick->Add(new PQVariableBool(kQsAtTempHotspots, m_bMembersAtTempHotspots));
     set->Add(quick);
-    quick->SetLocked(kLocked);
+    quick->SetLocked(kVariableValueLocked);
 }
 
 void AISquad::ReadVariables() {
@@ -648,5 +648,5 @@ void AISquad::WriteQuickSave(PQVariableSet* quick) {
     if (auto* v = FindMember<PQVariableDouble>(quick, kQsLastCheck)) v->SetValue(m_dLastCheckMemberDistanceTime);
     if (auto* v = FindMember<PQVariableBool>(quick, kQsNeedToCatchup)) v->SetValue(m_bNeedToCatchup);
     if (auto* v = FindMember<PQVariableBool>(quick, kQsAtTempHotspots)) v->SetValue(m_bMembersAtTempHotspots);
-    quick->SetLocked(kLocked);
+    quick->SetLocked(kVariableValueLocked);
 }

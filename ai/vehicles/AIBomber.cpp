@@ -7,6 +7,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "models/ResourceObjectModel.h"
 #include "particles/effects/ResourceObjectSFXFlyingVehicle.h"
 #include "particles/resources/ResourceParticleConTrail.h"
@@ -17,7 +18,6 @@ const Vec3 AIBomber::kConTrailOffsets[AIBomber::kConTrailCount] = {{-5.4f, -0.7f
 
 namespace {
 
-constexpr int kLocked = 2;
 // The name a reference to nothing carries: releasing by it leaves no name waiting.
 const char* const kNoResource = "_NULL_";
 const char* const kConTrailNames[AIBomber::kConTrailCount] = {"m_pConTrail_1", "m_pConTrail_2"};
@@ -148,7 +148,7 @@ void AIBomber::DeclareVariables() {
     auto* group = new PQVariableSet(kQuickSaveGroup);
     GetVariableSet()->Add(group);
     for (const char* name : kConTrailNames) group->Add(new PQVariableAbstractRef(name));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIBomber::ReadVariables() {
@@ -170,5 +170,5 @@ void AIBomber::WriteVariables() {
     group->SetLocked(0);
     for (int i = 0; i < kConTrailCount; ++i)
         if (auto* v = FindMember<PQVariableAbstractRef>(group, kConTrailNames[i])) v->Set(m_pConTrail[i].Get(), true);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }

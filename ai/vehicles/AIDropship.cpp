@@ -12,6 +12,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ResourceObjectAnimationSet.h"
@@ -33,7 +34,6 @@ const Vec3 AIDropship::kConTrailOffsets[AIDropship::KIND_COUNT][AIDropship::kCon
 
 namespace {
 
-constexpr int kLocked = 2;
 // The name a reference to nothing carries: releasing by it leaves no name waiting.
 const char* const kNoResource = "_NULL_";
 const char* const kConTrailNames[AIDropship::kConTrailCount] = {"m_pConTrail_0_", "m_pConTrail_1_", "m_pConTrail_2_",
@@ -223,7 +223,7 @@ void AIDropship::DeclareVariables() {
     auto* group = new PQVariableSet(kKinds[m_Kind].quickSave);
     GetVariableSet()->Add(group);
     for (const char* name : kConTrailNames) group->Add(new PQVariableAbstractRef(name));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIDropship::ReadVariables() {
@@ -245,7 +245,7 @@ void AIDropship::WriteVariables() {
     group->SetLocked(0);
     for (int i = 0; i < kConTrailCount; ++i)
         if (auto* v = FindMember<PQVariableAbstractRef>(group, kConTrailNames[i])) v->Set(m_pConTrail[i].Get(), true);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // ---- Cargo ----------------------------------------------------------------------------------------
@@ -466,7 +466,7 @@ void AIDropshipMarauder::DeclareVariables() {
         group->Add(new PQVariableBool(kDisembarking, false));
         group->Add(new PQVariableSetVector3(kSeat));
         group->Add(new PQVariableSetVector3(kView));
-        group->SetLocked(kLocked);
+        group->SetLocked(kVariableValueLocked);
     }
 }
 
@@ -495,5 +495,5 @@ void AIDropshipMarauder::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(group, kDisembarking)) v->SetValue(m_bDisembarking);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kSeat)) v->SetValue(m_MarauderPos);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kView)) v->SetValue(m_MarauderAng);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }

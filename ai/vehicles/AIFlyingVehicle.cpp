@@ -17,6 +17,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "models/ResourceObjectAnimation.h"
 #include "models/animation/Animation.h"
@@ -38,7 +39,6 @@ using aigeometry::SetRow;
 
 namespace {
 
-constexpr int kLocked = 2;
 constexpr uint32_t kLoopFlags = play_flags::kPlayBeside | play_flags::kLoop;  // 0x109
 constexpr uint32_t kOnceFlags = play_flags::kPlayBeside;                      // 9
 // Bullets, objects, the player, sight and the fence.
@@ -134,7 +134,7 @@ void AIFlyingVehicle::DeclareVariables() {
     group->Add(new PQVariableEnum<eAIFlyingVehicleSpecialMode>(kMode, m_FVSpecialMode));
     group->Add(new PQVariableEnum<eAIFlyingVehicleSpecialMode>(kNextMode, m_NextFVSpecialMode));
     group->Add(new PQVariableAbstractRef(kDustRing));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIFlyingVehicle::ReadVariables() {
@@ -158,7 +158,7 @@ void AIFlyingVehicle::WriteQuickSave(PQVariableSet* group) {
     if (auto* v = FindMember<PQVariableEnum<eAIFlyingVehicleSpecialMode>>(group, kNextMode))
         v->SetValue(m_NextFVSpecialMode);
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kDustRing)) v->Set(m_pDustRing.Get(), true);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIFlyingVehicle::ReadQuickSave(PQVariableSet* group) {

@@ -5,6 +5,7 @@
 
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "ai/vehicles/AIFlyingVehicle.h"
 #include "core/Builder.h"
@@ -27,7 +28,6 @@ using aigeometry::Row;
 
 namespace {
 
-constexpr int kLocked = 2;
 const char* const kMatrix0 = "m_AIMatrix_0_";
 const char* const kMatrix1 = "m_AIMatrix_1_";
 const char* const kVel0 = "m_AIVel_0_";
@@ -194,7 +194,7 @@ void AIMissileBomberBomb::DeclareVariables() {
     group->Add(new PQVariableDouble(kTime0, 0.0));
     group->Add(new PQVariableDouble(kTime1, 0.0));
     group->Add(new PQVariableBool(kNapalm, false));
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIMissileBomberBomb::ReadVariables() {
@@ -227,5 +227,5 @@ void AIMissileBomberBomb::WriteVariables() {
     if (auto* v = FindMember<PQVariableDouble>(group, kTime0)) v->SetValue(m_AITime_0_);
     if (auto* v = FindMember<PQVariableDouble>(group, kTime1)) v->SetValue(m_AITime_1_);
     if (auto* v = FindMember<PQVariableBool>(group, kNapalm)) v->SetValue(m_bNapalm);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
 }

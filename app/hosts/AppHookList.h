@@ -22,6 +22,7 @@ AppGame* GetHookedApp();
 namespace apphooks {
 std::span<const AppHook> Resources();
 std::span<const AppHook> Window();
+std::span<const AppHook> Multiplayer();
 std::span<const AppHook> World();
 std::span<const AppHook> Render();
 std::span<const AppHook> Models();

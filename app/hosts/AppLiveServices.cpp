@@ -168,8 +168,16 @@ public:
     }
     int ReadSaveHeader(const std::string& name, SaveHeaderSummary& header) override {
         SaveGameInfo info;
-        const int result = SaveGameManager::Instance()->GetSaveInfo(name, info);
+        SaveGameManager* saves = SaveGameManager::Instance();
+        const int result = saves->GetSaveInfo(name, info);
         if (result != SaveGameManager::INFO_OK) return result;
+        // A full save restores its state into the level: one that will not read is refused
+        // here, before the running game is left for it.
+        std::string state;
+        if (info.kind == 1 && (!saves->SavesPath(info.fileName, state) || !SaveGameManager::IsStateSound(state))) {
+            header.saveName = info.fileName;
+            return SaveGameManager::INFO_STATE_UNREADABLE;
+        }
         header.levelNumber = info.levelId;
         header.quickSave = info.kind;
         header.saveName = info.fileName;

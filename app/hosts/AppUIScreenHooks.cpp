@@ -82,7 +82,7 @@ UIScreenHooks MakeUIScreenHooks(AppGame& app) {
         header->campaignBugsKilled = bugs;
     };
     hooks.saveGameByName = [&app](const std::string& name) { return int32_t(app.SaveGameByName(name)); };
-    hooks.selectSaveGame = [&app](const std::string& fileName) { return int32_t(app.SelectSaveGame(fileName)); };
+    hooks.selectSaveGame = [&app](const std::string& fileName) { return int32_t(app.ChooseSaveGameFromMenu(fileName)); };
     hooks.devUser = [&app] { return app.IsDevUser(); };
     hooks.creditsFolder = [&app] { return app.GetCreditsFolder(); };
     hooks.currentProfile = [] { return Settings::Instance()->GetProfile(0); };

@@ -17,6 +17,8 @@
 #include "models/CameraShake.h"
 #include "particles/materials/MaterialManager.h"
 #include "particles/systems/ParticleSystemDust.h"
+#include "particles/systems/ParticleHost.h"
+#include "render/device/RenderSettings.h"
 #include "player/weapons/AIWeaponRailgun.h"
 #include "world/Collider.h"
 #include "world/MaterialAccess.h"
@@ -103,6 +105,14 @@ std::span<const AppHook> apphooks::World() {
                                                   [] { return GameSession::GetHost().GetAdaptiveFactor(); });
          },
          [](AppGame&) { ParticleSystemDust::SetEffectSources(nullptr, nullptr); }},
+        // The particle systems read the effect quality, the dynamic-lights level and the
+        // pipeline from their host.
+        {[](AppGame&) {
+             SetParticleHost({[] { return GameSession::GetHost().GetEffectQuality(); },
+                              [] { return int(RenderSettings::GraphicsDynamicLights()); },
+                              [] { return int(RenderSettings::GraphicsPipeline()); }});
+         },
+         [](AppGame&) { SetParticleHost({}); }},
         // The shadow settings reach the world's contexts through the session's host.
         {[](AppGame&) {
              WorldObjectContext::SetShadowSettingsSource([] {

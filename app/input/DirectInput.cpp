@@ -1,5 +1,7 @@
 #include "app/input/DirectInput.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/os/Os.h"
@@ -34,6 +36,12 @@ DIDevice* MakeDevice(uint32_t type) {
         default:
             return new DIDevice;
     }
+}
+
+// A frame's movement piled up from its records: a pile past what the axis holds stays at the
+// axis's end instead of wrapping round to the other side.
+int32_t SaturatedSum(int32_t sum, int32_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{sum} + value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -169,11 +177,11 @@ void DIMouse::ProcessEvents(uint32_t count) {
         const plat::InputEventRecord& e = Record(i);
         int32_t value = static_cast<int32_t>(e.data);
         if (e.offset == 0) {
-            m_X += value;
+            m_X = SaturatedSum(m_X, value);
         } else if (e.offset == 4) {
-            m_Y += value;
+            m_Y = SaturatedSum(m_Y, value);
         } else if (e.offset == 8) {
-            m_Z += value;
+            m_Z = SaturatedSum(m_Z, value);
         } else if (e.offset >= plat::kMouseButtonOffset &&
                    e.offset < plat::kMouseButtonOffset + kButtons) {
             int b = static_cast<int>(e.offset - plat::kMouseButtonOffset);

@@ -78,7 +78,7 @@ void WriteColour(PQVariableSet* set, const char* name, const Vec4& field) {
 
 Vec4 ColourToFloats(uint32_t argb) {
     constexpr float kByte = 1.0f / 255.0f;
-    auto channel = [argb, kByte](int shift) { return float((argb >> shift) & 0xFFu) * kByte; };
+    auto channel = [argb](int shift) { return float((argb >> shift) & 0xFFu) * kByte; };
     return {channel(16), channel(8), channel(0), channel(24)};
 }
 

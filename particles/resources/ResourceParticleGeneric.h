@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "resources/ResourceObject.h"
 
@@ -16,8 +17,8 @@ public:
     // Named "ParticleGeneric_Resource" unless a script names it, in the package "Global_Material".
     ResourceParticleGeneric();
 
-    // "EffectLifeTime", "StartDelay", the set "LaunchInfo" ("LaunchNum") and the set
-    // "MovementInfo" ("Life_Min", "Life_Max").
+    // "ParticleType", "EffectLifeTime", "StartDelay", the set "LaunchInfo" ("LaunchNum",
+    // "Size_Start") and the set "MovementInfo" ("Life_Min", "Life_Max").
     void DeclareVariables() override;
     void ReadVariables() override;
     void WriteVariables() override;
@@ -25,9 +26,11 @@ public:
     void Load() override { m_bLoaded = true; }
     void Unload() override { m_bLoaded = false; }
 
+    std::string m_ParticleTypeName;  // the render type (a ResourceParticleTypeSimple) by name
     float m_EffectLifeTime = -1.0f;  // seconds of continuous emission; -1 for ever
     float m_StartDelay = 0.0f;       // seconds before the first burst
     int32_t m_LaunchNum = 1;         // particles per burst
+    float m_SizeStart = 0.1f;        // world units
     float m_LifeMin = 1.0f;          // seconds
     float m_LifeMax = 1.0f;
 };

@@ -3,6 +3,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "render/effects/ResourceDecal.h"
@@ -18,7 +19,6 @@ const char* const kResource = "m_pResource";
 const char* const kPosition = "m_Pos";
 const char* const kDirection = "m_Dir";
 const char* const kSize = "m_Size";
-constexpr int kLockedAgainstValidation = 2;
 constexpr int kAdaptiveEffects = 3;
 
 }  // namespace
@@ -51,7 +51,7 @@ void EventDecal::DeclareVariables() {
     group->Add(new PQVariableSetVector3(kPosition));
     group->Add(new PQVariableSetVector3(kDirection));
     group->Add(new PQVariableFloat(kSize));
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -73,5 +73,5 @@ void EventDecal::WriteVariables() {
     if (auto* v = m_QuickSave->FindAs<PQVariableSetVector3>(kPosition)) v->SetValue(m_Pos);
     if (auto* v = m_QuickSave->FindAs<PQVariableSetVector3>(kDirection)) v->SetValue(m_Dir);
     if (auto* v = m_QuickSave->FindAs<PQVariableFloat>(kSize)) v->SetValue(m_Size);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

@@ -2,6 +2,7 @@
 
 #include "core/RandomR250.h"
 #include "particles/systems/ParticleType.h"
+#include "render/scene/ParticleManager.h"
 #include "render/scene/RenCamera.h"
 
 namespace {
@@ -65,14 +66,63 @@ void Particle::FillQuad(ParticleVertex* quad) const {
 }
 
 bool Particle::WriteQuads(ParticleQuadWriter& writer) {
+    // The writer's batching (ParticleQuadWriter::TakeQuad), here with the run's state in locals
+    // and the types read from the records: this loop writes every particle of the frame.
     const Vec3 eye = EyePosition();
-    while (writer.position != writer.end) {
-        if (writer.IsFull()) return true;
+    RenParticle* const* position = writer.position;
+    RenParticle* const* const end = writer.end;
+    uint8_t* vertices = writer.vertices;
+    uint16_t* indices = writer.indices;
+    uint32_t count = writer.vertexCount;
+    ParticleBatch* open = writer.batch;
+    const RenParticleType* openType =
+        open->vertexCount && open->firstParticle ? open->firstParticle->GetParticleType() : nullptr;
+    constexpr size_t kQuadBytes = ParticleQuadWriter::kVerticesPerQuad * ParticleQuadWriter::kVertexSize;
+    bool full = false;
+    while (position != end) {
+        if ((writer.deviceEpoch && *writer.deviceEpoch != writer.epoch) || vertices + kQuadBytes >= writer.vertexLimit ||
+            indices + ParticleQuadWriter::kIndicesPerQuad >= writer.indexLimit) {
+            full = true;
+            break;
+        }
         // Every particle of a system's run is one of ours.
-        auto* particle = static_cast<Particle*>(*writer.position);
-        particle->FillQuad(reinterpret_cast<ParticleVertex*>(writer.TakeQuad(particle)), eye);
+        auto* particle = static_cast<Particle*>(*position);
+        const RenParticleType* type = particle->m_Type;
+        if (open->vertexCount == 0) {
+            // The batch opened for this very particle.
+            open->firstParticle = particle;
+            open->vertexCount = 4;
+            open->primitiveCount = 2;
+            openType = type;
+        } else if (open->firstParticle && type == openType) {
+            open->vertexCount += 4;
+            open->primitiveCount += 2;
+        } else {
+            auto* next = new ParticleBatch;
+            next->firstParticle = particle;
+            next->minVertexIndex = open->minVertexIndex + open->vertexCount;
+            next->startIndex = open->startIndex + 3 * open->primitiveCount;
+            next->vertexCount = 4;
+            next->primitiveCount = 2;
+            writer.manager->AppendBatch(open);
+            open = next;
+            openType = type;
+        }
+        const auto first = static_cast<uint16_t>(count);
+        indices[0] = first, indices[1] = uint16_t(first + 1), indices[2] = uint16_t(first + 2);
+        indices[3] = uint16_t(first + 2), indices[4] = uint16_t(first + 1), indices[5] = uint16_t(first + 3);
+        particle->FillQuad(reinterpret_cast<ParticleVertex*>(vertices), eye);
+        indices += ParticleQuadWriter::kIndicesPerQuad;
+        vertices += kQuadBytes;
+        count += 4;
+        ++position;
     }
-    return false;
+    writer.position = position;
+    writer.vertices = vertices;
+    writer.indices = indices;
+    writer.vertexCount = count;
+    writer.batch = open;
+    return full;
 }
 
 void Particle::ComputeDepth() {

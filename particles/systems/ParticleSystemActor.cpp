@@ -48,6 +48,11 @@ void ParticleSystemActor::UpdateBounds() {
 }
 
 void ParticleSystemActor::PostProcess() {
+    // Live glow or distortion particles ask the frame for their pass.
+    if (!m_Particles.empty() && m_Visible) {
+        if (m_RenderTarget == PARTICLERENDERTARGET_GLOW) ParticleGlowPassWanted = true;
+        if (m_RenderTarget == PARTICLERENDERTARGET_DISTORT) ParticleDistortPassWanted = true;
+    }
     const AABoundingBox& box = GetWorldBox();
     // Re-placing looks the zone up in the tree: only when the box moved, or the system is in no
     // zone yet.

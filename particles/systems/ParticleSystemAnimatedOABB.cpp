@@ -1,5 +1,6 @@
 #include "particles/systems/ParticleSystemAnimatedOABB.h"
 
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -19,7 +20,6 @@ const char* const kActive = "Active";
 const char* const kQuickSaveGroup = "QUICKSAVE_ParticleSystemAnimatedOABB";
 const char* const kType = "m_eType";
 const char* const kModelRefValid = "m_bModelRefValid";
-constexpr int kLockedAgainstValidation = 2;
 constexpr int kParticleProcessGroup = 2;
 
 bool InPhase(int phase) {
@@ -66,7 +66,7 @@ void ParticleSystemAnimatedOABB::DeclareVariables() {
     auto* valid = new PQVariableBool(kModelRefValid, m_ModelRefValid);
     valid->Bind(&m_ModelRefValid);
     group->Add(valid);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     set->Add(group);
 }
 
@@ -101,7 +101,7 @@ void ParticleSystemAnimatedOABB::WriteVariables() {
         if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
             group->SetLocked(0);
             group->Fetch();
-            group->SetLocked(kLockedAgainstValidation);
+            group->SetLocked(kVariableValueLocked);
         }
 }
 

@@ -69,7 +69,7 @@ public:
 
     // The start of the latest arc; set by the fence when it moves outside play.
     const Vec3& GetCentre() const { return m_Current; }
-    void SetPosition(const Vec3& position) { m_Current = position; }
+    void SetPosition(const Vec3& position) override { m_Current = position; }
 
     bool IsStriking() const { return m_Striking; }
     bool IsBuilt() const { return m_Built; }

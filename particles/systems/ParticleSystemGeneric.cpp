@@ -8,6 +8,7 @@
 #include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
 #include "particles/materials/MaterialManager.h"
+#include "particles/resources/ResourceParticleTypeSimple.h"
 
 PQ_REGISTER_BUILDER(ParticleSystemGeneric);
 
@@ -86,9 +87,17 @@ void ParticleSystemGeneric::Start(ResourcePtr<ResourceParticleGeneric> resource,
     // Both are bounded, so a damaged resource cannot ask for millions.
     constexpr int32_t kMostPerBurst = 1024;
     const int32_t wanted = std::clamp(count > 0 ? count : tuning->m_LaunchNum, 0, kMostPerBurst);
+    // The render type the resource names, loaded on first use; without one nothing is drawn.
+    ParticleType* type = nullptr;
+    if (ResourceParticleTypeSimple* named = ResourceParticleTypeSimple::Find(tuning->m_ParticleTypeName))
+        if (named->TryLoad()) type = named->GetParticleType();
+    const float size = std::isfinite(tuning->m_SizeStart) ? std::max(tuning->m_SizeStart, 0.0f) * m_Scale : 0.0f;
+    ResetBounds(m_Position);
     for (int32_t i = 0; i < wanted; ++i) {
         Particle particle;
         particle.m_Position = m_Position;
+        particle.m_Type = type;
+        particle.m_Width = particle.m_Height = size;
         m_Particles.push_back(particle);
         ++s_LiveParticleCount;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -22,7 +23,6 @@ namespace {
 using bound_variables::Vector;
 
 constexpr int kParticleProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 const char* const kActive = "Active";
 const char* const kControl = "ParticleResourceControl";
 const char* const kSaveControl = "m_rpParticleResourceControl";
@@ -187,7 +187,7 @@ void ParticleSystemNuclearBlast::DeclareVariables() {
     group->Add(Vector(kKillPlaneNormal, m_KillPlaneNormal));
     group->Add(Vector(kKillPlanePoint, m_KillPlanePoint));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -244,7 +244,7 @@ void ParticleSystemNuclearBlast::WriteVariables() {
         if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kUseKillPlane)) v->SetValue(m_KillPlane);
         if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kKillPlaneNormal)) v->SetValue(m_KillPlaneNormal);
         if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kKillPlanePoint)) v->SetValue(m_KillPlanePoint);
-        m_QuickSave->SetLocked(kLockedAgainstValidation);
+        m_QuickSave->SetLocked(kVariableValueLocked);
         return;
     }
     if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());

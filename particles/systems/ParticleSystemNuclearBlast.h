@@ -65,7 +65,7 @@ public:
                  bool worldPosition);
     void SetKillPlane(const Vec3& point, const Vec3& normal);
     // Starts the effect now (with a control resource; not while a quick save is read).
-    void Activate();
+    void Activate() override;
 
     // Each stage emits from its delay on; the blast ends itself when it is done.
     void Process() override;

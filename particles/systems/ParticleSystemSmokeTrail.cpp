@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
@@ -19,7 +20,6 @@ PQ_REGISTER_BUILDER(ParticleSystemSmokeTrail);
 namespace {
 
 constexpr int kParticleProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 const char* const kResource = "m_rpParticleResource";
 const char* const kScale = "m_Scale";
 const char* const kColourScale = "m_ColourScale";
@@ -152,7 +152,7 @@ void ParticleSystemSmokeTrail::DeclareVariables() {
     launch->SetValue(m_LastLaunchPoint);
     group->Add(launch);
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -187,5 +187,5 @@ void ParticleSystemSmokeTrail::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kAutoDelete)) v->SetValue(m_bAutoDelete);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLastPartTime)) v->SetValue(float(m_LastPuffTime));
     if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kLastLaunchPos)) v->SetValue(m_LastLaunchPoint);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

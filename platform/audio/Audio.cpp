@@ -65,6 +65,11 @@ Result CreateDevice(Ref<Device>& out) {
             return kOk;
         }
         std::fprintf(stderr, "Sound: %s; the game goes on with the headless mixer\n", why.c_str());
+        // The program now plays through the headless mixer, and says so where it names its
+        // backends (the start-up line).
+        plat::BackendChoice choice = plat::ProgramBackends();
+        choice.audio = plat::AudioBackend::Headless;
+        plat::SetProgramBackends(choice);
     }
     out = HeadlessDevice::Create(HeadlessRunConfig());
     return kOk;

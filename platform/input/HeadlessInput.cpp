@@ -144,13 +144,15 @@ public:
         DeviceSlot* slot = Slot(m_Type);
         ++slot->acquireCalls;
         if (!m_HasFormat) return kInputInvalidParam;
+        // The script's clock runs whatever the device's state: a device lost now may be given
+        // back by an event already due, which must play before the answer.
+        PlayDueEvents();
         if (slot->lost) return kInputLost;
         if (slot->failAcquisitions) {
             --slot->failAcquisitions;
             return kInputLost;
         }
         if (m_Acquired) return kInputFalse;
-        PlayDueEvents();
         m_Acquired = true;
         m_Dx = m_Dy = m_Dz = 0;
         return kInputOk;
@@ -544,6 +546,9 @@ void SetManualClock(uint32_t milliseconds) {
 void AdvanceClock(uint32_t milliseconds) {
     if (!State().manualClock) SetManualClock(RealMilliseconds());
     State().manualTime += milliseconds;
+    // The script plays on its clock, not on the devices' reads: a program that stops reading
+    // a device it has lost must still see the event that gives it back.
+    PlayDueEvents();
 }
 
 bool LoadScriptText(const std::string& text, std::vector<std::string>* problems) {

@@ -6,6 +6,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -42,7 +43,6 @@ const char* const kCheckTime = "m_CheckTime";
 const char* const kLastT = "m_LastT";
 const char* const kElectricFence = "m_pElectricFence";
 const char* const kResourceRef = "ResourceRef";
-constexpr int kLockedAgainstValidation = 2;
 // The damage types a post can be hurt by: PIERCESOFT to PSIOPS (never LIGHT or the last slot).
 constexpr int kLastHurtingType = DAMAGETYPE_PSIOPS;
 
@@ -136,7 +136,7 @@ void AIElectricFencePost::DeclareVariables() {
     group->Add(new PQVariableFloat(kAnimTime0, float(m_AnimTime[0])));
     group->Add(new PQVariableFloat(kAnimTime1, float(m_AnimTime[1])));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -169,7 +169,7 @@ void AIElectricFencePost::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kAnimTime0)) v->SetValue(float(m_AnimTime[0]));
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kAnimTime1)) v->SetValue(float(m_AnimTime[1]));
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 void AIElectricFencePost::UpdateBounds() {
@@ -294,7 +294,7 @@ void AIElectricFence::DeclareVariables() {
     group->Add(new PQVariableFloat(kLastT, m_LastT));
     group->Add(new PQVariableAbstractRef(kElectricFence));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -331,7 +331,7 @@ void AIElectricFence::WriteVariables() {
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kCheckTime)) v->SetValue(float(m_CheckTime));
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLastT)) v->SetValue(m_LastT);
     Refer(FindMember<PQVariableAbstractRef>(m_QuickSave, kElectricFence), GetArcEffect());
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 void AIElectricFence::UpdateBounds() {

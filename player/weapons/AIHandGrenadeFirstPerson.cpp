@@ -9,6 +9,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -29,7 +30,6 @@ PQ_REGISTER_BUILDER(AIHandGrenadeFirstPerson);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 const char* const kSetNames[AIHandGrenadeFirstPerson::MODE_COUNT] = {
     "", "OnScreen", "CountDown", "HoldPrimed", "Deactivated", "OffScreen", "PreThrow", "Throw"};
 const char* const kOwner = "m_pOwner";
@@ -358,7 +358,7 @@ void AIHandGrenadeFirstPerson::DeclareVariables() {
     group->Add(new PQVariableBool(kDeactivate, m_bDeactivate));
     group->Add(new PQVariableFloat(kMouthTime, m_MouthTime));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -405,5 +405,5 @@ void AIHandGrenadeFirstPerson::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kGrenade)) v->SetValue(m_bGrenade);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kDeactivate)) v->SetValue(m_bDeactivate);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kMouthTime)) v->SetValue(m_MouthTime);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

@@ -7,6 +7,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "audio/ResourceSound.h"
 #include "core/Builder.h"
@@ -33,7 +34,6 @@ PQ_REGISTER_BUILDER(AIMissileHandGrenade);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kGravity = 10.0f;
 const char* const kIsActive = "GetIsActive";
 const char* const kOwner = "m_pOwner";
@@ -403,7 +403,7 @@ void AIMissileHandGrenade::DeclareVariables() {
     group->Add(normal);
     group->Add(new PQVariableBool(kExploded, m_Exploded));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -433,5 +433,5 @@ void AIMissileHandGrenade::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kRolling)) v->SetValue(m_Rolling);
     if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kNormal)) v->SetValue(m_Normal);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kExploded)) v->SetValue(m_Exploded);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

@@ -6,6 +6,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -31,7 +32,6 @@ PQ_REGISTER_BUILDER(AIMissileMissile);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 constexpr uint32_t kPlayNow = 9;
 constexpr uint32_t kPlayNowLooped = 0x109;
 const char* const kIsActive = "GetIsActive";
@@ -425,7 +425,7 @@ void AIMissileMissile::DeclareVariables() {
     group->Add(new PQVariableAbstractRef(kSmokeTrail));
     group->Add(new PQVariableBool(kWaitForSound, m_WaitForExplodeSFX));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -469,5 +469,5 @@ void AIMissileMissile::WriteVariables() {
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail))
         v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kWaitForSound)) v->SetValue(m_WaitForExplodeSFX);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

@@ -5,6 +5,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -28,7 +29,6 @@ PQ_REGISTER_BUILDER(AIMissileMoritiaMk2Grenade);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kGravity = 10.0f;
 const char* const kIsActive = "GetIsActive";
 const char* const kOwner = "m_pOwner";
@@ -247,7 +247,7 @@ void AIMissileMoritiaMk2Grenade::DeclareVariables() {
     group->Add(vel);
     group->Add(new PQVariableAbstractRef(kSmokeTrail));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -276,5 +276,5 @@ void AIMissileMoritiaMk2Grenade::WriteVariables() {
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
     if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kVel)) v->SetValue(m_Vel);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

@@ -6,6 +6,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -34,7 +35,6 @@ using projectile_frame::Finite;
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kGravity = 10.0f;
 const char* const kIsActive = "GetIsActive";
 const char* const kOwner = "m_pOwner";
@@ -335,7 +335,7 @@ void AIMissileMoritiaMk4Grenade::DeclareVariables() {
     group->Add(new PQVariableBool(kExplode, m_Explode));
     group->Add(new PQVariableAbstractRef(kSmokeTrail));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -368,5 +368,5 @@ void AIMissileMoritiaMk4Grenade::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kStuck)) v->SetValue(m_Stuck);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kExplode)) v->SetValue(m_Explode);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIAction.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
@@ -36,7 +37,6 @@ const char* const kOwner = "m_pOwner";
 const char* const kImpactActions = "m_pImpactActions";
 const char* const kFlameTrail = "m_pFlameTrail";
 const char* const kSmokeTrail = "m_pSmokeTrail";
-constexpr int kLockedAgainstValidation = 2;
 constexpr int kProcessGroup = 0;
 constexpr int kFlightSpeedValue = 1353;
 constexpr int kClimbFactorValue = 1354;
@@ -194,7 +194,7 @@ void AIMissileNuke::DeclareVariables() {
     for (const char* name : {kPos0, kPos1, kVel0, kVel1}) group->Add(new PQVariableSetVector3(name));
     for (const char* name : {kOwner, kImpactActions, kFlameTrail, kSmokeTrail}) group->Add(new PQVariableAbstractRef(name));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 void AIMissileNuke::ReadVariables() {
@@ -245,5 +245,5 @@ void AIMissileNuke::WriteVariables() {
         v->SetKeepDeletedName(m_ImpactActions.Get(), true);
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kFlameTrail)) v->SetKeepDeletedName(m_FlameTrail.Get(), true);
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }

@@ -6,6 +6,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
@@ -31,7 +32,6 @@ PQ_REGISTER_BUILDER(AIMissileRocket);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kTwoPi = 6.2831855f;
 constexpr double kOverTwoTo32 = 1.0 / 4294967296.0;
 const char* const kIsActive = "GetIsActive";
@@ -305,7 +305,7 @@ void AIMissileRocket::DeclareVariables() {
     group->Add(new PQVariableFloat(kWeaveX, m_StartWeaveX));
     group->Add(new PQVariableFloat(kWeaveY, m_StartWeaveY));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -345,5 +345,5 @@ void AIMissileRocket::WriteVariables() {
         v->SetValue(m_TargetInfo.GetPointIndex());
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kWeaveX)) v->SetValue(m_StartWeaveX);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kWeaveY)) v->SetValue(m_StartWeaveY);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }

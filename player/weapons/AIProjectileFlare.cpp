@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -26,7 +27,6 @@ PQ_REGISTER_BUILDER(AIProjectileFlare, 0);
 namespace {
 
 constexpr int kProcessGroup = 2;
-constexpr int kLockedAgainstValidation = 2;
 constexpr double kOverTwoTo32 = 1.0 / 4294967296.0;
 const char* const kTrailNames[AIProjectileFlare::TRAIL_COUNT] = {
     "SmokeTrail_Resource_ProjectileFlare_1", "SmokeTrail_Resource_ProjectileFlare_2",
@@ -137,7 +137,7 @@ void AIProjectileFlare::DeclareVariables() {
     group->Add(new PQVariableBool(kLightStatus));
     group->Add(new PQVariableFloat(kNextLightChange));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -199,7 +199,7 @@ void AIProjectileFlare::WriteVariables() {
     vector(kWaveVec, m_WaveVec);
     if (auto* v = FindMember<PQVariableBool>(group, kLightStatus)) v->SetValue(m_LightStatus);
     time(kNextLightChange, m_NextLightChange);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // ---- Trails and light -----------------------------------------------------------------------------

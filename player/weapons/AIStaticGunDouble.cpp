@@ -9,6 +9,7 @@
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
@@ -55,7 +56,6 @@ const char* const kFloatMembers[] = {"m_GunHeading", "m_GunPitch",       "m_View
 const char* const kParked = "m_bParked";
 const char* const kBarrelNum = "m_BarrelNum";
 const char* const kFlashResource = "StaticGunDouble_MuzzleFlash_Resource";
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kToRadians = StaticGunTuning::kDegreesToRadians;
 constexpr float kToDegrees = 57.3f;
 constexpr uint32_t kShotMask = 511;
@@ -365,7 +365,7 @@ void AIStaticGunDouble::DeclareVariables() {
     group->Add(new PQVariableBool(kParked, m_Parked));
     group->Add(new PQVariableInt(kBarrelNum, m_BarrelNum));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 PQVariableSet* AIStaticGunDouble::QuickSaveGroup() const {
@@ -455,7 +455,7 @@ void AIStaticGunDouble::WriteVariables() {
     for (size_t i = 0; i < std::size(kFloatMembers); ++i) writeFloat(group, kFloatMembers[i], values[i]);
     if (auto* v = FindMember<PQVariableBool>(group, kParked)) v->SetValue(m_Parked);
     if (auto* v = FindMember<PQVariableInt>(group, kBarrelNum)) v->SetValue(m_BarrelNum);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // ---- Use --------------------------------------------------------------------------------------------------

@@ -1,3 +1,7 @@
+// The weapon's life outside its modes and its shots: class data, construction, prompts and
+// ranges, the HUD, properties and quick save, the holder, sounds, tuning, the multiplayer fire
+// flags, pick-up and use, throwing away. The mode cycle is in AIWeaponModes.cpp, the shots in
+// AIWeaponFiring.cpp.
 #include "player/weapons/AIWeapon.h"
 
 #include <algorithm>
@@ -8,6 +12,7 @@
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
 #include "ai/AIEntityGeometry.h"
+#include "core/PQVariableLock.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
@@ -26,6 +31,7 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
 #include "particles/systems/ParticleSystemTracerFire.h"
+#include "player/weapons/AIWeaponParts.h"
 #include "render/screen/ScreenSprite.h"
 #include "resources/TextLine.h"
 #include "ui/hud/HUDManager.h"
@@ -41,25 +47,17 @@ const char* const kTarget = "m_pTarget";
 const char* const kAnim = "m_pAnim";
 const char* const kModeStartTime = "m_ModeStartTime";
 const char* const kModeEndTime = "m_ModeEndTime";
-const char* const kBurstNum = "m_BurstNum";
-constexpr int kLockedAgainstValidation = 2;
 constexpr float kWeaponDensity = 0.25f;
-constexpr uint32_t kPlayNowExclusive = 9;
 constexpr uint32_t kPlayerHeldSoundFlags = 0x1000;
 constexpr int32_t kPlayerHeldSoundPriority = 5;
 constexpr int32_t kHeldSoundPriority = 1;
-// The collision types a shot and a line of fire meet, and those an obstruction ray meets.
-constexpr uint32_t kShotCollisionMask = 2;
+// The collision types an obstruction ray meets.
 constexpr uint32_t kObstructionCollisionMask = 8;
-// The player's shots test the finest shapes.
-constexpr int32_t kPlayerShotLevelBias = 10;
 // Throwing away: the turn about z, the offset it moves by, and the throw's speed along the
 // weapon's forward axis.
 constexpr float kThrowTurn = 0.78534f;
 const Vec3 kThrowOffset{0.1f, -0.5f, 0.0f};
 const Vec3 kThrowVelocity{0.0f, 0.0f, 2.5f};
-// The muzzle point of a shot without an aim matrix, in the weapon's frame.
-const Vec3 kMuzzlePoint{0.0f, 0.1f, 0.75f};
 // The name pulse of the counter sprite.
 constexpr float kPulsePeriod = 0.125f;
 constexpr float kPulseDuration = 100.0f;
@@ -76,21 +74,8 @@ const HookDeclaration kAutoReloadHook("player/weapons/AIWeapon.h:SetAutoReloadSe
 
 uint32_t s_ClicksBeforeReload = 2;
 
-// Steeper than 30 degrees above or below the horizontal.
-bool IsSteep(const Vec3& v) {
-    return v.y * v.y > 0.25f * (v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Scale(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 using aigeometry::Row;
-
-// a = 0.5 - u, u uniform in [0, 1): in (-0.5, 0.5].
-float CentredDraw() {
-    return 0.5f - float(double(RandomR250()) * (1.0 / 4294967296.0));
-}
+using namespace aiweapon_parts;
 
 }  // namespace
 
@@ -285,7 +270,7 @@ void AIWeapon::DeclareVariables() {
     group->Add(new PQVariableTemplate<float>(kModeStartTime, zero));
     group->Add(new PQVariableTemplate<float>(kModeEndTime, zero));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -324,7 +309,7 @@ void AIWeapon::WriteVariables() {
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeStartTime)) v->SetValue(float(m_ModeStartTime));
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeEndTime)) v->SetValue(float(m_ModeEndTime));
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
 }
 
 // ---- Holder ------------------------------------------------------------------------------------
@@ -504,124 +489,6 @@ int32_t AIWeapon::DrawTuningAmmo(int minValue, int maxValue) {
 
 bool AIWeapon::IsAmmoBelowTuning(int value) const {
     return TuningDataManager::Instance()->GetValue(value) > float(GetAmmo(0));
-}
-
-// ---- The rifles' bullet fire ---------------------------------------------------------------------
-
-BulletFireTuning MakeBulletFireTuning(const float* fire, const float* shake) {
-    auto count = [](float value) { return std::isfinite(value) && value >= 1.0f ? int32_t(std::min(value, 1.0e9f)) : 1; };
-    auto rate = [](float value) { return std::isfinite(value) && value >= 0.001f ? double(value) : 0.001; };
-    auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
-    constexpr float kDegreesToRadians = 0.017452f;
-    BulletFireTuning t;
-    t.burstNumber = count(fire[0]);
-    t.burstPause = std::max(0.0f, finite(fire[1]));
-    t.interval = 1.0 / rate(fire[2]);
-    t.range = finite(fire[3]);
-    t.spread = finite(fire[4]);
-    t.spreadFirst = finite(fire[5]);
-    t.strength = finite(fire[6]);
-    t.shakeTime = std::max(0.0f, finite(shake[0]));
-    t.shakeAngles = {finite(shake[1]) * kDegreesToRadians, finite(shake[2]) * kDegreesToRadians,
-                     finite(shake[3]) * kDegreesToRadians};
-    return t;
-}
-
-ParticleSystemMuzzleFlash* AIWeapon::GetMuzzleFlash() const { return m_MuzzleFlash.Get(); }
-ParticleSystemTracerFire* AIWeapon::GetTracer() const { return m_Tracer.Get(); }
-
-void AIWeapon::FireBullet(const BulletFireTuning& fire, SoundSlot shot, int32_t& magazine, const Vec3& muzzlePlayer,
-                          const Vec3& muzzleWorld, float damageScale, bool tracer) {
-    PlayWeaponSound(shot, this);
-    const bool player = IsPlayerHeld();
-    AIWeaponHolder* holder = GetHolder();
-    if (player && !(holder && holder->IsRemotePlayer())) {
-        if (magazine > 0) --magazine;
-        const double now = GameTime::GetSessionGameTime();
-        CameraShakerRotate::Start(now, now + fire.shakeTime, fire.shakeAngles, Vec3{}, true, false, false, true);
-    }
-    const Vec3& muzzle = player ? muzzlePlayer : muzzleWorld;
-    if (ParticleSystemMuzzleFlash* flash = m_MuzzleFlash.Get()) flash->Start(GetMatrix(), muzzle, player);
-    Vec3 origin, direction;
-    GetShotRay(origin, direction);
-    float spread = fire.spreadFirst;
-    if (m_FiredSinceRest) {
-        spread = fire.spread;
-        if (holder && holder->IsCrouching()) spread *= TuningDataManager::Instance()->GetValue(kCrouchAccuracyValue);
-    }
-    Vec3 last;
-    FireHitScan(last, origin, direction, fire.range, spread, 0.0f, fire.strength, 1, damageScale);
-    if (ParticleSystemTracerFire* shown = tracer ? m_Tracer.Get() : nullptr) shown->Fire(origin, last, muzzle, GetMatrix());
-    m_FiredSinceRest = true;
-}
-
-void AIWeapon::RunBurst(const BulletFireTuning& fire, int fireMode, double now, WorldObject* tailOffSource,
-                        eAIWeaponAnimSet fireAnim, eAIWeaponAnimSet pauseAnim) {
-    const bool secondary = fireMode == 1;
-    ++m_BurstNum;
-    m_Mode = secondary ? AIWEAPMODE_FIRE2 : AIWEAPMODE_FIRE1;
-    if (m_BurstNum > fire.burstNumber) {
-        // The burst is over: a pause in hand, with the tail-off when it takes time.
-        StartAnim(pauseAnim, now, true);
-        m_BurstNum = 0;
-        m_ModeEndTime = m_ModeStartTime + fire.burstPause;
-        if (fire.burstPause > 0.0) {
-            PlayWeaponSound(secondary ? SOUND_TAILOFF_SECONDARY : SOUND_TAILOFF_PRIMARY, tailOffSource);
-            m_FiredSinceRest = false;
-        }
-    } else {
-        StartAnim(fireAnim, now, true);
-        m_ModeEndTime = m_ModeStartTime + fire.interval;
-        Shoot(fireMode, 1.0f);
-    }
-    AIWeaponHolder* holder = GetHolder();
-    const bool firing = secondary ? m_SecondaryFiring : m_PrimaryFiring;
-    if (firing || !holder || !holder->IsLocalPlayerInMultiplayer()) return;
-    if (secondary) {
-        SendSecondaryShot();
-        SetSecondaryFiring(true, true);
-    } else {
-        SendPrimaryShot();
-        SetPrimaryFiring(true, true);
-    }
-}
-
-void AIWeapon::CatchUpRemoteShots(double now, int fireMode, double interval) {
-    double next = m_ModeStartTime;
-    for (int shots = 0; next < now; ++shots) {
-        if (shots == kMaxRemoteShotsPerFrame) {
-            next = now;
-            break;
-        }
-        Shoot(fireMode, 0.0f);
-        next += interval;
-    }
-    m_ModeStartTime = next;
-}
-
-PQVariableSet* AIWeapon::DeclareBurstQuickSave(const char* group) {
-    auto* made = new PQVariableSet(group);
-    int32_t zero = 0;
-    made->Add(new PQVariableTemplate<int32_t>(kBurstNum, zero));
-    GetVariableSet()->Add(made);
-    made->SetLocked(kLockedAgainstValidation);
-    m_BurstQuickSave = made;
-    return made;
-}
-
-void AIWeapon::ReadBurstQuickSave(PQVariableSet* set, const char* group) {
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    // A save is outside data: the count grows by one a shot, so one near the largest number
-    // would overflow at the next shot. Any count past a burst's number only ends the burst.
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(FindMember<PQVariableSet>(set, group), kBurstNum))
-        m_BurstNum = std::clamp(v->Get(), int32_t(0), kMaxSavedBurstNum);
-}
-
-void AIWeapon::WriteBurstQuickSave() {
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_BurstQuickSave) return;
-    m_BurstQuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_BurstQuickSave, kBurstNum)) v->SetValue(m_BurstNum);
-    m_BurstQuickSave->SetLocked(kLockedAgainstValidation);
 }
 
 // ---- Multiplayer fire flags ---------------------------------------------------------------------
@@ -806,312 +673,4 @@ bool AIWeapon::IsPathBlocked(const Vec3& from, const Vec3& to) {
     collider.m_Query.m_TypeMask = kObstructionCollisionMask;
     collider.m_Query.Set(a, b, 0.0f, 1.0f, 1.0f, 1.0f);
     return WorldQueryManager::Instance().Collide(collider, this) != nullptr;
-}
-
-// ---- Reload and dry fire ----------------------------------------------------------------------------
-
-void AIWeapon::StartReload() {
-    m_ModeStartTime = m_ModeEndTime;
-    m_Mode = AIWEAPMODE_RELOAD;
-    m_DryClicks = 0;
-    if (AudioPlayable* playable = GetPlayable(SOUND_RELOAD))
-        AudioPlayableManager::Instance().Play(playable, kPlayNowExclusive, nullptr, 0);
-}
-
-void AIWeapon::UpdateDryFire(double now) {
-    const bool wantsFire = m_DesMode == AIWEAPMODE_FIRE1 || m_DesMode == AIWEAPMODE_FIRE2;
-    const bool inHand = m_Mode == AIWEAPMODE_INHAND || m_Mode == AIWEAPMODE_INHAND2;
-    if (!wantsFire || !inHand || !(m_LastDryFireTime + kDryFireInterval < now)) return;
-    if (AudioPlayable* playable = GetPlayable(SOUND_EMPTY))
-        AudioPlayableManager::Instance().Play(playable, kPlayNowExclusive, nullptr, 0);
-    m_LastDryFireTime = now;
-    ++m_DryClicks;
-}
-
-bool AIWeapon::ShouldAutoReload() {
-    if (s_AutoReload && s_AutoReload() && m_DryClicks >= s_ClicksBeforeReload) {
-        m_DryClicks = 0;
-        return true;
-    }
-    return false;
-}
-
-// ---- The standard mode cycle ------------------------------------------------------------------------
-
-void AIWeapon::StartAnim(eAIWeaponAnimSet set, double now, bool chained, bool half) {
-    AIWeaponClassData& data = GetClassData();
-    data.BindSets(m_FirstPersonModel.Get());
-    const AIWeaponClassData::AnimList& list = data.anims[set];
-    m_ModeStartTime = chained ? m_ModeEndTime : now;
-    if (list.empty()) {
-        m_pAnim = nullptr;
-        m_ModeEndTime = m_ModeStartTime;
-        return;
-    }
-    const auto index = size_t(double(RandomR250()) * (1.0 / 4294967296.0) * double(list.size()));
-    m_pAnim = list[index < list.size() ? index : list.size() - 1];
-    const double length = m_pAnim ? m_pAnim->GetLength() : 0.0;
-    m_ModeEndTime = m_ModeStartTime + (half ? 0.5 * length : length);
-}
-
-void AIWeapon::ExtendAnim(eAIWeaponAnimSet set) {
-    AIWeaponClassData& data = GetClassData();
-    data.BindSets(m_FirstPersonModel.Get());
-    const AIWeaponClassData::AnimList& list = data.anims[set];
-    if (list.empty()) {
-        m_pAnim = nullptr;
-        return;
-    }
-    const auto index = size_t(double(RandomR250()) * (1.0 / 4294967296.0) * double(list.size()));
-    m_pAnim = list[index < list.size() ? index : list.size() - 1];
-    if (m_pAnim) m_ModeEndTime += m_pAnim->GetLength();
-}
-
-void AIWeapon::ShowRender(bool shown) { GetRenderInstance()->SetVisible(shown); }
-
-bool AIWeapon::AdvanceMode(double now) {
-    if (AdvanceClassMode(now)) return true;
-    switch (m_Mode) {
-    case AIWEAPMODE_NOOWNER:
-        m_Mode = AIWEAPMODE_PICKUP;
-        StartAnim(AIWAS_PICKUP, now, false);
-        ShowWeaponName(GetHUDName());
-        return true;
-    case AIWEAPMODE_PICKUP:
-    case AIWEAPMODE_FIRE1:
-    case AIWEAPMODE_FIRE2:
-    case AIWEAPMODE_OFFSCREEN3:
-    case AIWEAPMODE_TAKEOFFBACK:
-        m_Mode = AIWEAPMODE_INHAND;
-        return true;
-    case AIWEAPMODE_INHAND: {
-        if (m_DesMode == AIWEAPMODE_NOOWNER) {
-            m_Mode = AIWEAPMODE_THROWAWAY;
-            StartAnim(AIWAS_THROWAWAY, now, true);
-        } else if (m_DesMode == AIWEAPMODE_STOWED) {
-            m_Mode = AIWEAPMODE_PUTONBACK;
-            StartAnim(AIWAS_PUTONBACK, now, true);
-            HideWeaponName();
-        } else if (m_DesMode == AIWEAPMODE_OBSTRUCTED_STOWED) {
-            m_Mode = AIWEAPMODE_OBSTRUCTED_PUTONBACK;
-            StartAnim(AIWAS_PUTONBACK, now, true);
-        } else if (m_DesMode == AIWEAPMODE_OFFSCREEN2) {
-            m_Mode = AIWEAPMODE_OFFSCREEN1;
-            StartAnim(AIWAS_OFFSCREEN1, now, true, true);
-        } else if (m_ReloadWish) {
-            m_ReloadWish = false;
-            StartReload();
-        } else if (!RunFireBranches(now)) {
-            m_Mode = AIWEAPMODE_INHAND;
-            StartAnim(AIWAS_INHAND, now, true);
-            m_DesMode = AIWEAPMODE_INHAND;
-            m_BurstNum = 0;
-            if (m_FiredSinceRest) {
-                PlayWeaponSound(SOUND_TAILOFF_PRIMARY, nullptr);
-                m_FiredSinceRest = false;
-            }
-        }
-        return true;
-    }
-    case AIWEAPMODE_RELOAD:
-        if (AIWeaponHolder* holder = GetHolder()) FinishReload(holder);
-        m_Mode = AIWEAPMODE_INHAND;
-        return true;
-    case AIWEAPMODE_OFFSCREEN1:
-        m_Mode = AIWEAPMODE_OFFSCREEN2;
-        StartAnim(AIWAS_OFFSCREEN2, now, true);
-        return true;
-    case AIWEAPMODE_OFFSCREEN2:
-        if (m_DesMode == AIWEAPMODE_OFFSCREEN2) {
-            StartAnim(AIWAS_OFFSCREEN2, now, true);
-        } else {
-            m_Mode = AIWEAPMODE_OFFSCREEN3;
-            StartAnim(AIWAS_OFFSCREEN3, now, true);
-        }
-        return true;
-    case AIWEAPMODE_PUTONBACK:
-        m_Mode = AIWEAPMODE_STOWED;
-        SetActive(false);
-        ShowRender(false);
-        return false;
-    case AIWEAPMODE_STOWED:
-        m_Mode = AIWEAPMODE_TAKEOFFBACK;
-        StartAnim(AIWAS_TAKEOFFBACK, now, false);
-        ShowRender(true);
-        ShowWeaponName(GetHUDName());
-        return true;
-    case AIWEAPMODE_THROWAWAY:
-        HideWeaponName();
-        ThrowAway();
-        return false;
-    case AIWEAPMODE_OBSTRUCTED_PUTONBACK:
-        m_Mode = AIWEAPMODE_OBSTRUCTED_STOWED;
-        ShowRender(false);
-        return false;
-    case AIWEAPMODE_OBSTRUCTED_STOWED:
-        if (m_DesMode == AIWEAPMODE_OBSTRUCTED_STOWED) {
-            m_ModeStartTime = now;
-            m_ModeEndTime = now + kObstructedPoll;
-        } else {
-            m_Mode = AIWEAPMODE_TAKEOFFBACK;
-            StartAnim(AIWAS_TAKEOFFBACK, now, false);
-            ShowRender(true);
-        }
-        return true;
-    default:
-        // The second-stance modes belong to the weapons that have one; the others leave them at
-        // once for the hand.
-        m_Mode = AIWEAPMODE_INHAND;
-        return true;
-    }
-}
-
-bool AIWeapon::WantsReload() {
-    if (!(m_DesMode == AIWEAPMODE_RELOAD || HasPendingReload() || ShouldAutoReload())) return false;
-    AIWeaponHolder* holder = GetHolder();
-    return m_Mode != AIWEAPMODE_RELOAD && holder && CanReload(holder);
-}
-
-bool AIWeapon::CanReload(AIWeaponHolder* holder) const {
-    return GetAmmo(0) < GetMagazineMax() && holder->GetAmmo(GetAmmoType(0)) != 0;
-}
-
-void AIWeapon::FinishReload(AIWeaponHolder* holder) {
-    const int32_t lacking = GetMagazineMax() - GetAmmo(0);
-    if (lacking > 0) AddToMagazine(holder->TakeAmmo(GetAmmoType(0), lacking));
-}
-
-void AIWeapon::RunModeCycle() {
-    AIWeaponHolder* holder = GetHolder();
-    if (!holder) return;
-    const double now = GameTime::GetSessionGameTime();
-    if (holder->IsRemotePlayer()) {
-        RunRemoteSimulation(now);
-        return;
-    }
-    // The wishes of this frame; the loop reads the fire wishes again on each pass.
-    m_ReloadWish = WantsReload();
-    const bool fireWish = WantsFire1() || WantsFire2();
-    switch (m_Mode) {
-    case AIWEAPMODE_INHAND:
-    case AIWEAPMODE_INHAND2:
-        if (fireWish || m_ReloadWish || m_DesMode == AIWEAPMODE_OFFSCREEN2 || m_DesMode == AIWEAPMODE_STOWED ||
-            m_DesMode == AIWEAPMODE_OBSTRUCTED_STOWED || m_DesMode == AIWEAPMODE_NOOWNER)
-            m_ModeEndTime = now;
-        break;
-    case AIWEAPMODE_OFFSCREEN2:
-        if (m_DesMode != AIWEAPMODE_OFFSCREEN2) m_ModeEndTime = now;
-        break;
-    case AIWEAPMODE_TAKEOFFBACK:
-        if (m_DesMode == AIWEAPMODE_STOWED || m_DesMode == AIWEAPMODE_OBSTRUCTED_STOWED) {
-            // The put-away that follows starts as far back as the take-off had gone, squared.
-            const double d = m_ModeEndTime - m_ModeStartTime;
-            const double c = d > 0.0 ? (m_ModeEndTime - now) / d : 0.0;
-            m_ModeEndTime = now - c * c * d;
-        }
-        break;
-    case AIWEAPMODE_PICKUP:
-    case AIWEAPMODE_RELOAD:
-        if (m_DesMode == AIWEAPMODE_STOWED || m_DesMode == AIWEAPMODE_OBSTRUCTED_STOWED ||
-            m_DesMode == AIWEAPMODE_OFFSCREEN2) {
-            m_ModeEndTime = now;
-            if (m_Mode == AIWEAPMODE_RELOAD)
-                if (AudioPlayable* reload = GetPlayable(SOUND_RELOAD); reload && reload->IsPlaying())
-                    AudioPlayableManager::Instance().Stop(reload);
-            m_Mode = AIWEAPMODE_INHAND;
-        }
-        break;
-    default:
-        break;
-    }
-    BeforeTransitions(now);
-    for (int pass = 0; pass < kMaxTransitionsPerFrame && !(now < m_ModeEndTime); ++pass) {
-        if (!AdvanceMode(now)) return;
-    }
-    AfterTransitions(now);
-    if (IsActive() && m_PlayerHeld) ApplyPose(now);
-    if (holder->IsLocalPlayerInMultiplayer()) {
-        if (HasPrimaryAutoFire()) SetPrimaryFiring(m_Mode == AIWEAPMODE_FIRE1, true);
-        if (HasSecondaryAutoFire()) SetSecondaryFiring(m_Mode == AIWEAPMODE_FIRE2, true);
-    }
-    if (m_PlayerHeld) {
-        if (ScreenSprite* counter = m_Sprites[0]) counter->currentFrame = GetAmmo(0) == 0 ? 1 : 0;
-        UpdateAmmoWarning();
-    }
-    UpdateDryFire(now);
-}
-
-void AIWeapon::ApplyPose(double now) {
-    if (!m_pAnim) return;
-    const double span = m_ModeEndTime - m_ModeStartTime;
-    const double fraction = span > 0.0 ? (now - m_ModeStartTime) / span : 0.0;
-    m_Pose.ClearEntries();
-    m_Pose.AddEntry(m_pAnim, float(fraction * m_pAnim->GetLength()), 1.0f);
-    RenModelInstance* instance = GetRenderInstance();
-    instance->SetAnimator(&m_Pose);
-}
-
-// ---- Hit-scan fire -----------------------------------------------------------------------------------
-
-void AIWeapon::GetShotRay(Vec3& origin, Vec3& direction) const {
-    if (m_AimMatrix) {
-        origin = Row(*m_AimMatrix, 3);
-        direction = Row(*m_AimMatrix, 2);
-        return;
-    }
-    TransformPoint(kMuzzlePoint, GetMatrix(), origin);
-    direction = Row(GetMatrix(), 2);
-}
-
-Vec3& AIWeapon::FireHitScan(Vec3& lastPoint, const Vec3& origin, const Vec3& direction, float range, float spread,
-                            float pierceSoft, float pierceHard, int32_t pellets, float damageScale) {
-    Vec3 e = Add(origin, Scale(direction, range));
-    Vec3 last = origin;
-    Collider collider;
-    collider.m_Query.m_TypeMask = kShotCollisionMask;
-    if (m_PlayerHeld) collider.m_LevelBias = kPlayerShotLevelBias;
-    WorldObject* target = m_PlayerHeld ? nullptr : GetTarget();
-    AIEntity* owner = GetOwner();
-    if (target && IsSteep(Sub(e, origin))) {
-        auto* entity = dynamic_cast<AIEntity*>(target);
-        const Vec3 t = entity ? entity->GetTargetPoint(0.0f) : target->GetWorldBox().GetCentre();
-        const Vec3 toTarget = Sub(t, origin);
-        const float distance = Length(toTarget);
-        if (IsSteep(toTarget) && distance > 0.0f) e = Add(origin, Scale(toTarget, range / distance));
-    }
-    for (int32_t pellet = 0; pellet < pellets; ++pellet) {
-        const float a1 = CentredDraw();
-        const float a2 = CentredDraw();
-        const float a3 = CentredDraw();
-        const Vec3 p{e.x + a3 * spread, e.y + a2 * spread, e.z + a1 * spread};
-        collider.m_Query.Set(origin, p, 0.0f, 1.0f, 1.0f, 1.0f);
-        WorldObject* hit = nullptr;
-        if (target) {
-            if (target->TestCollider(collider)) {
-                hit = target;
-            } else {
-                // A missed pellet strikes only what lies beyond the target's distance, the first
-                // thing found coming back from the far end.
-                const float k = range > 0.0f ? Length(Sub(target->GetWorldBox().GetCentre(), origin)) / range : 0.0f;
-                const Vec3 q = Add(origin, Scale(Sub(p, origin), k));
-                collider.m_Query.Set(p, q, 0.0f, 1.0f, 1.0f, 1.0f);
-                hit = WorldQueryManager::Instance().Collide(collider, owner);
-            }
-        } else {
-            hit = WorldQueryManager::Instance().Collide(collider, owner);
-        }
-        if (m_PlayerHeld) ++s_PlayerRoundsFired;
-        if (hit) {
-            if (m_PlayerHeld && dynamic_cast<AIEntity*>(hit)) ++s_PlayerRoundsHit;
-            last = collider.m_Query.m_Contact;
-            DamageInfo damage(last, collider.m_Query.m_Normal, origin, owner, damageScale);
-            damage.m_Intensity[DAMAGETYPE_PIERCESOFT] = pierceSoft;
-            damage.m_Intensity[DAMAGETYPE_PIERCEHARD] = pierceHard;
-            hit->ApplyDamage(damage);
-        } else {
-            last = p;
-        }
-    }
-    lastPoint = last;
-    return lastPoint;
 }

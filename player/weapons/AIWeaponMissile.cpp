@@ -10,6 +10,7 @@
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
 #include "packages/tuning/TuningDataManager.h"
@@ -26,7 +27,6 @@ namespace {
 const char* const kAmmoMissile = "m_AmmoMissile";
 const char* const kDesReload = "m_bDesReload";
 const char* const kMissile = "m_pMissile";
-constexpr int kLockedAgainstValidation = 2;
 constexpr uint32_t kPlayNow = 9;
 constexpr uint32_t kPlayNowLooped = 0x109;
 // In the weapon's frame: where the sounds sit, where the tube runs, where a missile leaves.
@@ -162,7 +162,7 @@ void AIWeaponMissile::DeclareVariables() {
     group->Add(new PQVariableBool(kDesReload, m_ReloadPending));
     group->Add(new PQVariableAbstractRef(kMissile));
     GetVariableSet()->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -184,7 +184,7 @@ void AIWeaponMissile::WriteVariables() {
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_QuickSave, kAmmoMissile)) v->SetValue(m_Missiles);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kDesReload)) v->SetValue(m_ReloadPending);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kMissile)) v->SetKeepDeletedName(m_Missile.Get(), true);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 // ---- The stance and the shots ---------------------------------------------------------------------------

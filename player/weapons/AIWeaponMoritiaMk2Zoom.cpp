@@ -8,6 +8,7 @@
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -23,7 +24,6 @@ constexpr int kFirstValue = 1167;
 constexpr int kValueCount = 1191 - 1167 + 1;
 const char* const kAmmoBullet = "AmmoBullet";
 const char* const kDesReload = "m_bDesReload";
-constexpr int kLockedAgainstValidation = 2;
 constexpr uint32_t kPlayNowExclusive = 9;
 // Where the sounds sit and the barrel runs, in the weapon's frame.
 const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
@@ -208,7 +208,7 @@ void AIWeaponMoritiaMk2Zoom::DeclareVariables() {
         bool no = false;
         m_QuickSave->SetLocked(0);
         m_QuickSave->Add(new PQVariableBool(kDesReload, no));
-        m_QuickSave->SetLocked(kLockedAgainstValidation);
+        m_QuickSave->SetLocked(kVariableValueLocked);
     }
     WriteVariables();
 }
@@ -232,7 +232,7 @@ void AIWeaponMoritiaMk2Zoom::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
     if (auto* reload = m_QuickSave->FindAs<PQVariableBool>(kDesReload)) reload->SetValue(m_ReloadAfterZoomOut);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 // ---- The sight's stages and the shots -----------------------------------------------------------

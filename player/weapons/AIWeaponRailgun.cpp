@@ -8,6 +8,7 @@
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
@@ -38,7 +39,6 @@ const char* const kDesReload = "m_bDesReload";
 const char* const kZoomStage = "m_ZoomStage";
 const char* const kModeStartZoom = "m_ModeStartZoom";
 const char* const kModeEndZoom = "m_ModeEndZoom";
-constexpr int kLocked = 2;
 constexpr float kNever = 1000000.0f;
 constexpr uint32_t kPlayNowExclusive = 9;
 // In the weapon's frame: where the sounds sit, where the barrel runs, where the flash hangs.
@@ -283,7 +283,7 @@ void AIWeaponRailgun::DeclareVariables() {
     group->Add(new PQVariableTemplate<float>(kModeStartZoom, m_ModeStartZoom));
     group->Add(new PQVariableTemplate<float>(kModeEndZoom, m_ModeEndZoom));
     set->Add(group);
-    group->SetLocked(kLocked);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
     WriteVariables();
 }
@@ -312,7 +312,7 @@ void AIWeaponRailgun::WriteVariables() {
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_QuickSave, kZoomStage)) v->SetValue(int32_t(m_ZoomStage));
     if (auto* v = FindMember<PQVariableTemplate<float>>(m_QuickSave, kModeStartZoom)) v->SetValue(m_ModeStartZoom);
     if (auto* v = FindMember<PQVariableTemplate<float>>(m_QuickSave, kModeEndZoom)) v->SetValue(m_ModeEndZoom);
-    m_QuickSave->SetLocked(kLocked);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 // ---- The mode machine -----------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
@@ -20,7 +21,6 @@ PQ_REGISTER_BUILDER(EventAIWeaponSpawner_Spawn, 0);
 
 namespace {
 
-constexpr int kLockedAgainstValidation = 2;
 const char* const kPosition = "Position";
 const char* const kAngle = "Angle";
 const char* const kWeaponType = "WeaponType";
@@ -90,7 +90,7 @@ void AIWeaponSpawner::DeclareVariables() {
     auto* group = new PQVariableSet(kQuickSaveGroup);
     group->Add(new PQVariableAbstractRef(kWeapon));
     set->Add(group);
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
 }
 
@@ -131,7 +131,7 @@ void AIWeaponSpawner::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kWeapon)) v->Set(m_Weapon.Get(), true);
-    m_QuickSave->SetLocked(kLockedAgainstValidation);
+    m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
 Vec3 AIWeaponSpawner::DegreesOf(const Matrix44& m) {

@@ -311,6 +311,6 @@ void PostProcessEffectHit::DrawDistortion() {
 // ---- Distortion particles -----------------------------------------------------------------------
 
 void PostProcessEffectDistortionParticles::Apply(RenTargetHandle*) {
-    std::vector<void*> scratch;
-    for (DistortionDrawable* drawable : drawables) drawable->DrawDistortion(scratch, 1);
+    m_Collected.clear();
+    for (RenParticleSystem* system : systems) system->CollectSecondPassParticles(m_Collected, 1);
 }

@@ -14,6 +14,7 @@
 
 #include "render/device/RenResource.h"
 #include "render/post/PostProcessEffect.h"
+#include "render/scene/RenParticles.h"
 
 class RenPixelShader;
 class RenVertexShader;
@@ -102,15 +103,15 @@ private:
     static inline float s_TimeLeft = 0.0f;
 };
 
-// An object that draws itself as distortion.
-class DistortionDrawable {
-public:
-    virtual ~DistortionDrawable() = default;
-    virtual void DrawDistortion(std::vector<void*>& scratch, int flag) = 0;
-};
-
+// The particle systems that have a second, distorting pass: each Apply has every one of them
+// hand the particles of that pass (flag 1) over into one list, rebuilt each time.
 class PostProcessEffectDistortionParticles : public PostProcessEffect {
 public:
     void Apply(RenTargetHandle* source) override;
-    std::set<DistortionDrawable*> drawables;
+    const ParticleBucket& GetCollected() const { return m_Collected; }
+
+    std::set<RenParticleSystem*> systems;  // not owned; a system leaves before it dies
+
+private:
+    ParticleBucket m_Collected;
 };

@@ -167,6 +167,13 @@ void ParticleManager::Remove(RenParticleSystem* system) {
     }
 }
 
+void ParticleManager::ResetForTests() {
+    s_GlowPass = s_DistortionPass = false;
+    ParticleGlowPassWanted = ParticleDistortPassWanted = false;
+    s_DepthRange = kBucketCount;
+    s_Skipped = 0;
+}
+
 void ParticleManager::AppendBatch(ParticleBatch* batch) { m_Batches.emplace_back(batch); }
 
 // ---- Collection ---------------------------------------------------------------------------------
@@ -226,8 +233,15 @@ void ParticleManager::CollectIntoBuckets() {
     s_DepthRange = largest;
 }
 
+bool ParticleManager::IsPassWanted() {
+    if (s_GlowPass) return ParticleGlowPassWanted;
+    if (s_DistortionPass) return ParticleDistortPassWanted;
+    return true;
+}
+
 void ParticleManager::Prepare() {
-    CollectIntoBuckets();
+    // A glow or distortion pass the frame did not ask for collects and draws nothing.
+    if (IsPassWanted()) CollectIntoBuckets();
     m_ViewProjectionTranspose = FrameViewProjectionTransposed;
     const auto& t = m_ViewProjectionTranspose.m;
     m_BillboardAxes[0] = Vec4Normalize({t[0][0], t[0][1], t[0][2], 0.0f});
@@ -270,9 +284,9 @@ void ParticleManager::Render() {
 
     m_ListMode = 0;
     if (s_GlowPass) {
-        DrawList(4);
+        if (ParticleGlowPassWanted) DrawList(4);
     } else if (s_DistortionPass) {
-        DrawList(2);
+        if (ParticleDistortPassWanted) DrawList(2);
     } else {
         DrawList(0);
         DrawList(1);

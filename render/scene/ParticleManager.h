@@ -16,6 +16,12 @@
 #include "platform/math/MathTypes.h"
 #include "render/scene/RenParticles.h"
 
+// The frame flags of the particle passes: a system with live glow or distortion particles raises
+// one as the frame is updated, the pipelines run that particle pass only when it is raised, and
+// both are lowered at the end of every frame.
+inline bool ParticleGlowPassWanted = false;
+inline bool ParticleDistortPassWanted = false;
+
 class RenIndexBuffer;
 class RenVertexBuffer;
 class RenVertexShader;
@@ -43,16 +49,27 @@ public:
 
     // Per-pass collection into the buckets, the camera's axes and constants, the particle states.
     void Prepare();
+    // The collection alone: every registered system's particles into the buckets of its depth.
+    void CollectIntoBuckets();
+    // Whether the pass being drawn is wanted: the screen's always, the glow and distortion
+    // particle passes only while their frame flags are raised.
+    static bool IsPassWanted();
     // Draws the list the pass flags choose: list 4 in a glow pass, list 2 in a distortion pass,
     // else list 0 then list 1.
     void Render();
 
     // Closes the writer's batch into the list of batches to flush.
     void AppendBatch(ParticleBatch* batch);
+    // Drops the batches waiting to be flushed, unflushed.
+    void ResetBatches() { m_Batches.clear(); }
 
     // ---- Pass flags, set by the pipelines around their glow and distortion particle passes
     static inline bool s_GlowPass = false;
     static inline bool s_DistortionPass = false;
+
+    // Puts the program-wide state back as at start: the pass flags and frame flags lowered, the
+    // depth range at 32 buckets' worth, the skip count zeroed.
+    static void ResetForTests();
 
     // ---- Read by tests and the statistics
     static int32_t GetDepthRange() { return s_DepthRange; }
@@ -83,7 +100,6 @@ private:
         size_t begin, end;
     };
 
-    void CollectIntoBuckets();
     void DrawList(int list);
     void SetListStates(int list);
     void FlushBatches();

@@ -76,6 +76,16 @@ public:
     uint32_t GetClearColourArgb() const;
 
     RenderStatistics& GetStatistics() { return m_Statistics; }
+    // What the particle systems read of the frame: the adaptive load (0 to 1) and the frame
+    // rate measured last; 0 for both before the renderer is made.
+    static float GetAdaptiveLoadFactor() {
+        const RenderManager* manager = FindInstance();
+        return manager ? manager->m_Statistics.adaptiveFactor : 0.0f;
+    }
+    static float GetMeasuredFrameRate() {
+        const RenderManager* manager = FindInstance();
+        return manager ? manager->m_Statistics.frameRate : 0.0f;
+    }
 
     // ---- Steps of RenderFrame, also used on their own
     // Stable, by sort key ascending: the nearest scene first, ties in queue order.

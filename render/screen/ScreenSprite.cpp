@@ -84,14 +84,43 @@ void SetScreenTile(int tiles, int column, int row) {
     tile.m[3][1] = -static_cast<float>(tiles - 1 - 2 * row);
 }
 
+void InterfaceShare(float displayWidth, float displayHeight, float& shareX, float& shareY) {
+    shareX = shareY = 1.0f;
+    if (!(displayWidth > 0.0f) || !(displayHeight > 0.0f)) return;
+    const float shape = displayWidth * VirtualScreenHeight / (displayHeight * VirtualScreenWidth);
+    if (shape > 1.0f)
+        shareX = 1.0f / shape;
+    else
+        shareY = shape;
+}
+
+void CurrentInterfaceShare(float& shareX, float& shareY) {
+    gfx::DisplayMode mode{};
+    if (const RenderDevice* device = RenderDevice::Existing()) mode = device->GetCurrentMode();
+    InterfaceShare(static_cast<float>(mode.width), static_cast<float>(mode.height), shareX, shareY);
+}
+
+void DisplayInInterface(float& left, float& top, float& width, float& height) {
+    float shareX = 1.0f, shareY = 1.0f;
+    CurrentInterfaceShare(shareX, shareY);
+    width = VirtualScreenWidth / shareX;
+    height = VirtualScreenHeight / shareY;
+    left = (VirtualScreenWidth - width) * 0.5f;
+    top = (VirtualScreenHeight - height) * 0.5f;
+}
+
 void Set2DTransforms() {
     gfx::Device* device = Device();
     if (!device) return;
     device->SetTransform(gfx::kTransformWorld, MatrixIdentity());
     device->SetTransform(gfx::kTransformView, MatrixIdentity());
+    // The interface's box, centred: the projected square of the virtual screen shrunk about the
+    // middle of the view by its share of each side.
+    float shareX = 1.0f, shareY = 1.0f;
+    CurrentInterfaceShare(shareX, shareY);
     device->SetTransform(gfx::kTransformProjection,
                          MatrixOrthoOffCenterLH(0.0f, VirtualScreenWidth, VirtualScreenHeight, 0.0f, 0.0f, 1.0f) *
-                             ScreenTile());
+                             MatrixScaling(shareX, shareY, 1.0f) * ScreenTile());
 }
 
 // ---- ScreenSprite: texture and frames -------------------------------------------------------
@@ -244,10 +273,11 @@ void ScreenSprite::ProjectWorldPoint() {
     if (clip.w == 0.0f) return;
     const float nx = clip.x / clip.w, ny = clip.y / clip.w, nz = clip.z / clip.w;
     if (!std::isfinite(nx) || !std::isfinite(ny) || !std::isfinite(nz)) return;
-    const float screenWidth = static_cast<float>(static_cast<int>(VirtualScreenWidth));
-    const float screenHeight = static_cast<float>(static_cast<int>(VirtualScreenHeight));
-    x = (1.0f + nx) * screenWidth * 0.5f;
-    y = (1.0f - ny) * screenHeight * 0.5f;
+    // The scene's view covers the whole display, of which the interface's box is a part.
+    float left = 0.0f, top = 0.0f, screenWidth = VirtualScreenWidth, screenHeight = VirtualScreenHeight;
+    DisplayInInterface(left, top, screenWidth, screenHeight);
+    x = left + (1.0f + nx) * screenWidth * 0.5f;
+    y = top + (1.0f - ny) * screenHeight * 0.5f;
     z = nz;
 }
 

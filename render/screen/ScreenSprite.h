@@ -1,7 +1,9 @@
 // The virtual screen and its sprites. Everything two-dimensional (the HUD, the menu screens) is
 // placed in a screen of VirtualScreenWidth by VirtualScreenHeight units, origin top-left, y
-// downwards, which an orthographic projection stretches over the whole viewport: the same
-// coordinates fill the back buffer at any resolution and aspect (never letter-boxed).
+// downwards, which an orthographic projection lays over the viewport. The interface keeps its
+// 4:3 shape: on a display of another shape it fills the display's height (a wider display) or
+// width (a taller one), centred, and the rest of the display is left to the scene (the radar
+// stays round at 16:9 as at 5:4).
 //
 // A ScreenSprite is one textured, coloured quad of that screen with frames (sub-rectangles of its
 // texture), alignment, scale, rotation and four self-running animations (fade, scale, shake,
@@ -231,6 +233,15 @@ private:
 
 // World and view identity and the projection that maps the virtual screen onto the viewport.
 void Set2DTransforms();
+
+// The interface's share of a display's width and height: 1 and 1 at 4:3; at 16:9 three quarters
+// of the width and all of the height. A display of no size gives 1 and 1.
+void InterfaceShare(float displayWidth, float displayHeight, float& shareX, float& shareY);
+// The same for the current display mode.
+void CurrentInterfaceShare(float& shareX, float& shareY);
+// The whole display in interface units (left and top at or below 0, width and height at or above
+// 1024 and 768): where a point of the scene's view lands in the interface.
+void DisplayInInterface(float& left, float& top, float& width, float& height);
 // While a picture is drawn in `tiles` x `tiles` pieces, the piece at `column`, `row` (from the
 // top left): the screen's elements are drawn enlarged onto it as the scene is, so that the put
 // together picture shows them where the screen does. Tiles 1 (or less) draws the whole screen.

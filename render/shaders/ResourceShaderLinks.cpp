@@ -1,5 +1,6 @@
 #include "render/shaders/ResourceShaderLinks.h"
 
+#include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/ResourceShaderPhong.h"
@@ -9,7 +10,6 @@ namespace shaderprops {
 
 namespace {
 
-constexpr int kLockedAgainstValidation = 2;
 
 PQVariableSet* Velocity(PQVariableSet* set) {
     return set ? set->FindAs<PQVariableSet>(kTextureVelocity) : nullptr;
@@ -140,7 +140,7 @@ void WriteBlended(PQVariableSet* set, bool value) {
     if (!blended) return;
     blended->SetLockState(0);
     blended->SetValue(value);
-    blended->SetLockState(kLockedAgainstValidation);
+    blended->SetLockState(kVariableValueLocked);
 }
 
 }  // namespace shaderprops

@@ -4,6 +4,7 @@
 
 #include "core/Builder.h"
 #include "core/FileReader.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "render/shaders/RenShaderKinds.h"
 
@@ -26,7 +27,6 @@ const char* const kIgnoreMipmaps = "IgnoreMipmaps";
 const char* const kBlended = "Blended";
 
 constexpr uint32_t kPhongPass = 5;
-constexpr int kLockedAgainstValidation = 2;
 
 uint32_t ChannelByte(float value) {
     if (value >= 1.0f) return 255;
@@ -139,7 +139,7 @@ void ResourceShaderPhong::WriteVariables() {
         // Shown as the shader was made; text read later cannot change it.
         v->SetLockState(0);
         v->SetValue(shader->IsBlended());
-        v->SetLockState(kLockedAgainstValidation);
+        v->SetLockState(kVariableValueLocked);
     }
 }
 

@@ -65,6 +65,9 @@ const std::map<std::string, std::string> kNotHooks = {
     {"render/shaders/RenShaderPerLight.h:SetImp", "a shader's own implementation"},
     {"world/PQColCell.h:SetCurrentDecalSink", "set by the decal builder for one build"},
     {"world/WorldObjectLight.h:SetReportSink", "test seam; standard error by default"},
+    {"Multiplayer/PerfTimer.h:SetPerfCounterSource", "test seam; the steady clock by default"},
+    {"Multiplayer/MultiplayerGame.h:SetConnectionFactory",
+     "the client game's own link class, given by whoever makes the game"},
 };
 
 // The host interfaces the application implements in app/hosts/, with the

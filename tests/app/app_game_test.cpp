@@ -239,8 +239,13 @@ TEST(AppGameVersionTest, EachPartShowsItsLowByte) {
     EXPECT_EQ(FormatFileVersion({0x00010002, 0x00030004}), "1.2.3.4");
     EXPECT_EQ(FormatFileVersion({0x01FF0102, 0x00000000}), "255.2.0.0");
     TestApp app;
+    EXPECT_EQ(app.GetVersionString(), "Unknown");  // before the version is read
+    // The build's version, the project's four parts, then the commit in brackets when known.
     app.ReadVersionInfo();
-    EXPECT_EQ(app.GetVersionString(), "Unknown");
+    const std::string version = app.GetVersionString();
+    EXPECT_EQ(version.rfind("1.0.0.0", 0), 0u) << version;
+    EXPECT_TRUE(version == "1.0.0.0" || (version.size() > 10 && version.substr(7, 2) == " (" && version.back() == ')'))
+        << version;
 }
 
 TEST(AppGameFrameStatsTest, KeepsCountTotalLongestAndShortest) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "core/Timer.h"
 #include "game/GameSession.h"
 #include "game/PlayerScore.h"
 #include "models/ModelDetailManager.h"
@@ -39,6 +40,10 @@ protected:
     }
 };
 
+// The loading screens' pace follows this counter while a test sets it.
+int64_t g_LoadingCounts = 0;
+int64_t LoadingCounter() { return g_LoadingCounts; }
+
 }  // namespace
 
 TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
@@ -56,9 +61,10 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
         {200, 40, 10, 6, 50, 20, 50, 0},
         // A jump within the stage.
         {200, 0, 50, 7, 10, 20, 50, 0},
-        // One step done: a redraw, the position stays.
-        {200, 40, 10, 1, 0, 40, 10, 1},
-        {200, 40, 10, 5, 0, 40, 10, 1},
+        // One step done: the position stays, and no frame at once after the last (the clock
+        // stands still here).
+        {200, 40, 10, 1, 0, 40, 10, 0},
+        {200, 40, 10, 5, 0, 40, 10, 0},
         // The cap opens fully, and a redraw.
         {200, 40, 10, 3, 0, 40, 100, 1},
         // The products are taken in 64 bits: 1e8 x 50 does not wrap, and a share beyond the
@@ -69,6 +75,8 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
         {200, 40, 10, 6, -5, 20, 0, 0},
         {200, 40, 10, 7, -5, 0, 10, 0},
     };
+    g_LoadingCounts = 0;
+    Timer::SetCounterSource(&LoadingCounter);
     for (const auto& c : cases) {
         TestApp app;
         app.SetLoadingScreen(std::make_unique<UILoadingScreenKYE>(c.budget, "", L""));
@@ -81,6 +89,7 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
         EXPECT_EQ(app.GetLoadingScreen()->GetDrawCount(), c.draws) << c.kind << " " << c.value;
         EXPECT_EQ(app.Services().pumps, pumps + 1);
     }
+    Timer::SetCounterSource(nullptr);
     // Without a loading screen the messages are only pumped.
     TestApp bare;
     LoadingTicks() = 5;
@@ -89,17 +98,21 @@ TEST_F(AppLevelTest, LoadingProgressMovesTheTicksAndTheCap) {
     EXPECT_EQ(bare.Services().pumps, 1);
 }
 
-// A level's screen of 200 at position 40 with cap 10, driven by the loader's reports: each step
-// presents a frame at once (however close together), and the bar follows the stages.
+// A level's screen of 200 at position 40 with cap 10, driven by the loader's reports: a step
+// report draws a frame once a tenth of a second has gathered since the last (a level reports
+// every resource), a stage report at once; the bar follows the stages.
 TEST_F(AppLevelTest, TheLevelScreenShowsTheStagesTheReportsName) {
     StartDevice();
     TestApp app;
+    g_LoadingCounts = 0;
+    Timer::SetCounterSource(&LoadingCounter);
     app.SetLoadingScreen(std::make_unique<UILoadingScreenKYE>(200, "", L""));
     auto* screen = dynamic_cast<UILoadingScreenKYE*>(app.GetLoadingScreen());
     ASSERT_NE(screen, nullptr);
     LoadingTicks() = 40;
     LoadingCap() = 10;
     const struct {
+        double after;  // seconds since the step before
         int kind;
         int value;
         uint32_t position;
@@ -107,24 +120,26 @@ TEST_F(AppLevelTest, TheLevelScreenShowsTheStagesTheReportsName) {
         uint32_t percent;
         int presents;
     } steps[] = {
-        {1, 0, 40, 10, 10, 1},     // 40 of 200 is 20 %, held at the cap
-        {1, 0, 40, 10, 10, 2},     // a second step at once: drawn again, not counted
-        {6, 50, 20, 50, 10, 2},    // the stage starts at 200 x 10 %
-        {7, 30, 60, 50, 30, 2},    // a jump within it
-        {1, 0, 60, 50, 30, 3},
-        {3, 0, 60, 100, 30, 4},
-        {6, 100, 200, 100, 100, 4},
-        {1, 0, 200, 100, 100, 5},
+        {0.2, 1, 0, 40, 10, 10, 1},    // 40 of 200 is 20 %, held at the cap
+        {0.0, 1, 0, 40, 10, 10, 1},    // a second step at once: neither drawn nor counted
+        {0.0, 6, 50, 20, 50, 10, 1},   // the stage starts at 200 x 10 %
+        {0.0, 7, 30, 60, 50, 30, 1},   // a jump within it
+        {0.05, 1, 0, 60, 50, 30, 1},   // half a tenth gathered
+        {0.0, 3, 0, 60, 100, 30, 2},   // the last stage: drawn at once
+        {0.0, 6, 100, 200, 100, 100, 2},
+        {0.06, 1, 0, 200, 100, 100, 3},  // a tenth gathered over two steps
     };
     const int before = Presents();
     for (const auto& s : steps) {
         SCOPED_TRACE(testing::Message() << s.kind << " " << s.value);
+        g_LoadingCounts += int64_t(s.after * Timer::GetCounterFrequency());
         app.AppGame::SetLoadingProgress("", s.kind, s.value);
         EXPECT_EQ(LoadingTicks(), s.position);
         EXPECT_EQ(LoadingCap(), s.cap);
         EXPECT_EQ(screen->GetPercent(), s.percent);
         EXPECT_EQ(Presents() - before, s.presents);
     }
+    Timer::SetCounterSource(nullptr);
     // The bar as last drawn: the full width at 100 %.
     EXPECT_EQ(screen->GetBarWidth(), kLoadingBarFullWidth);
 }
@@ -327,8 +342,16 @@ TEST_F(AppLevelWiring, TheLevelRunRestoresTheChosenSave) {
     EXPECT_EQ(profile.GetScore()->m_TotalCampaignScore, 900);
     EXPECT_TRUE(plat::ShownMessages().empty());
 
-    std::filesystem::remove(Saves() + "/Before the Gate");
+    // A save whose state is gone is refused when it is chosen, with why, and nothing changes.
+    std::filesystem::rename(Saves() + "/Before the Gate", Saves() + "/Kept aside");
+    std::string problem;
+    EXPECT_EQ(App().SelectSaveGame("Before the Gate", &problem), SaveGameManager::INFO_STATE_UNREADABLE);
+    EXPECT_EQ(problem, "its state " + Saves() + "/Before the Gate is missing");
+    EXPECT_FALSE(App().IsLoadFromSave());
+    // One whose state goes after it was chosen ends that level with its message.
+    std::filesystem::rename(Saves() + "/Kept aside", Saves() + "/Before the Gate");
     ASSERT_EQ(App().SelectSaveGame("Before the Gate"), 0);
+    std::filesystem::remove(Saves() + "/Before the Gate");
     RunLevelOnce("Level_Cinderholt");
     ASSERT_EQ(plat::ShownMessages().size(), 1u);
     // The message says what went wrong and which file.

@@ -20,6 +20,7 @@
 #include "models/ModelDetailDynamicLists.h"
 #include "models/animation/Animation.h"
 #include "particles/systems/ParticleSystemAnimatedOABB.h"
+#include "render/scene/ParticleManager.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/window/NativeWindow.h"
 #include "render/models/RenModelInstance.h"
@@ -54,7 +55,13 @@ void LookAtTheSquare(Square& square, double gameTime) {
     size_t fires = 0;
     for (Abstract* entry : *ModelDetailDynamicLists::Flames(0)) {
         auto* system = ObjectRegistry::Instance().FindLiveAs<ParticleSystemAnimatedOABB>(entry);
-        if (system && system->GetType() == ModelAttachedParticles::kFlames && system->GetLifeTime() > 0.0f) ++fires;
+        if (!system || system->GetType() != ModelAttachedParticles::kFlames || !(system->GetLifeTime() > 0.0f)) continue;
+        ++fires;
+        // Each fire is filed in the particle manager of the zone it burns in, and only there.
+        WorldObjectContext* zone = system->GetContext();
+        square.Expect(zone && system->GetParticleManager() == &zone->GetRenderScene().GetParticleManager() &&
+                          zone->GetRenderScene().GetParticleManager().GetSystems().count(system) == 1,
+                      "a fire is registered with its zone's particle manager");
     }
     square.Expect(fires == 2, "two fires burn, not " + std::to_string(fires));
     // The keg under the fire-priority box keeps its fire: it is always one of the two.

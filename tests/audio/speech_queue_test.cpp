@@ -342,6 +342,42 @@ TEST_F(SpeechQueueTest, RunningEmptyAfterAResumingLineFinishesItsScriptAndReadie
     EXPECT_TRUE(Queue().IsFinished());
 }
 
+// A script of one line: that line has no line before it, and is its script's last all the same.
+TEST_F(SpeechQueueTest, AScriptOfOneLineFinishesOnceItsLineIsSaid) {
+    Line* only = MakeLine(1, 0.2);
+    Script* script = MakeScript({only});
+    only->resuming = true;
+    Queue().Add(only);
+    Frames(3);
+    EXPECT_EQ(script->finishes, 0) << "finished while its line sounds";
+    Frames(150);
+    EXPECT_EQ(script->state, 1);
+    EXPECT_EQ(script->finishes, 1);
+    EXPECT_EQ(only->state, 0);
+    EXPECT_TRUE(Queue().IsFinished());
+}
+
+// Two scripts whose last lines are both said before the queue runs empty: each finishes, the one
+// said first as well as the one said after it.
+TEST_F(SpeechQueueTest, TwoScriptsEndingInTheSameQueueBothFinish) {
+    Line* first = MakeLine(1, 0.2);
+    Line* last = MakeLine(1, 0.2);
+    Script* pair = MakeScript({first, last});
+    last->resuming = true;
+    Line* only = MakeLine(1, 0.2);
+    Script* single = MakeScript({only});
+    only->resuming = true;
+    Queue().Add(first);
+    Queue().Add(last);
+    Queue().Add(only);
+    Frames(300);
+    EXPECT_EQ(pair->finishes, 1);
+    EXPECT_EQ(single->finishes, 1);
+    EXPECT_EQ(pair->state, 1);
+    EXPECT_EQ(single->state, 1);
+    EXPECT_TRUE(Queue().IsFinished());
+}
+
 TEST_F(SpeechQueueTest, ACycleOfPreviousLinksEndsTheWalkBack) {
     Line* a = MakeLine(1, 0.2);
     Line* b = MakeLine(1, 0.2);

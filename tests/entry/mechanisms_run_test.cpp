@@ -69,3 +69,111 @@ TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted)
     EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_CageFloor_Trigger"), "TimesToTrigger: { \"0\" }"))
         << SavedObject(state, "Cinderholt_CageFloor_Trigger");
 }
+
+// The kneeling post by the well in the running program: a copy of the sample level gains a
+// soldier of no squad beside the well, whom the opening list wakes and sends to the post by the
+// level's own actions; once there he kneels, and the save taken as the program leaves holds him
+// kneeling at the post he holds.
+TEST(MechanismsPlayTest, ASoldierSentToTheWellsPostKneelsThere) {
+    SampleDataCopy data("wellguardplay");
+    TempFolder homeFolder("wellguardplayhome");
+    data.SilenceWardensChatter();
+    const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+    const std::string opening = "\"Cinderholt_Sergeant_StandsSentry\" , ";
+    data.Replace(statics, opening, opening + "\"Cinderholt_WellGuard_Alert\" , \"Cinderholt_WellGuard_ToPost\" , ");
+    const std::string health = "// A health pack at the well's foot";
+    data.Replace(kInstances, health,
+                 "class_AIHuman:\n{\n\t__GUID: { \"Cinderholt_WellGuard_Soldier\" }\n"
+                 "\tPosition:\n\t{\n\t\tx: { \"23.5\" }\n\t\ty: { \"0\" }\n\t\tz: { \"29.5\" }\n\t}\n"
+                 "\tAngle:\n\t{\n\t\tHeading: { \"180\" }\n\t}\n\tAIEntity:\n\t{\n\t\tActive: { \"1\" }\n\t}\n"
+                 "\tHuman_Type: { \"AIHUMAN_KELTAN_GRUNT\" }\n}\n\n"
+                 "class_AIA_Entity_SetAlert:\n{\n\t__GUID: { \"Cinderholt_WellGuard_Alert\" }\n"
+                 "\tTarget: { \"Cinderholt_WellGuard_Soldier\" }\n\tAlert: { \"AIALERT_ALERT\" }\n}\n\n"
+                 "class_AIA_Human_GoToHotSpots:\n{\n\t__GUID: { \"Cinderholt_WellGuard_ToPost\" }\n"
+                 "\tTarget: { \"Cinderholt_WellGuard_Soldier\" }\n\tHotSpotType: { \"AIHST_KELTANDEFEND\" }\n"
+                 "\tRadius: { \"10\" }\n}\n\n" + health);
+    const std::string home = homeFolder.Path();
+    fs::create_directories(home + "/home");
+    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
+                                       << " release\n10000 keyboard 57 release\n";
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
+        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
+        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
+        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    const std::string guard = SavedObject(state, "Cinderholt_WellGuard_Soldier");
+    ASSERT_FALSE(guard.empty()) << state.size();
+    EXPECT_TRUE(Holds(guard, "m_pHotSpot: { \"Cinderholt_WellGuard\" }")) << guard;
+    EXPECT_TRUE(Holds(guard, "m_bKneeling: { \"1\" }")) << guard;
+}
+
+// The ridge's fireflies in the running program: asleep on their waypoints until someone comes over
+// the ridge's northern crest; a copy whose player starts on foot there wakes both, and the save
+// taken as the program leaves holds them awake.
+TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
+    SampleDataCopy data("crestplay");
+    TempFolder homeFolder("crestplayhome");
+    data.SilenceWardensChatter();
+    data.Replace(kInstances,
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"-40\" }\n\t\ty: { \"21\" }\n\t\tz: { \"76\" }\n\t}");
+    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    const std::string home = homeFolder.Path();
+    fs::create_directories(home + "/home");
+    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
+                                       << " release\n5000 keyboard 57 release\n";
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
+        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
+        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
+        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_RidgeCrest_Trigger"), "TimesToTrigger: { \"0\" }"))
+        << SavedObject(state, "Cinderholt_RidgeCrest_Trigger");
+    for (const char* name : {"Cinderholt_RidgeFirefly_1", "Cinderholt_RidgeFirefly_2"}) {
+        const std::string firefly = SavedObject(state, name);
+        ASSERT_FALSE(firefly.empty()) << name;
+        EXPECT_TRUE(Holds(firefly, "\tActive: { \"1\" }")) << firefly;
+    }
+}
+
+// The psi-ops soldier in the running program: switched off in reserve east of the square until
+// someone comes to his post; a copy whose player starts on foot beside him wakes him, and the
+// save taken as the program leaves holds him awake.
+TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
+    SampleDataCopy data("psipostplay");
+    TempFolder homeFolder("psipostplayhome");
+    data.SilenceWardensChatter();
+    data.Replace(kInstances,
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"37\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"10\" }\n\t}");
+    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    const std::string home = homeFolder.Path();
+    fs::create_directories(home + "/home");
+    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
+                                       << " release\n5000 keyboard 57 release\n";
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
+        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
+        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
+        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
+    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_PsiPost_Trigger"), "TimesToTrigger: { \"0\" }"))
+        << SavedObject(state, "Cinderholt_PsiPost_Trigger");
+    const std::string seer = SavedObject(state, "Cinderholt_PsiWarden");
+    ASSERT_FALSE(seer.empty()) << state.size();
+    EXPECT_TRUE(Holds(seer, "\tActive: { \"1\" }")) << seer;
+}

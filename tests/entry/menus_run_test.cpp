@@ -232,7 +232,7 @@ TEST_F(MenusRunTest, ALevelAttackRunOfTheWonLevelRevealsItsResultsBooksTheBestAn
         .ClickAt(15000, 722.5f, 550.0f)       // the mission end's continue
         .ClickAt(17500, 840.0f, 614.4f)       // the campaign score's next mission: the main menu
         .ClickAt(22000, kMenuX, 250.0f)       // single player
-        .ClickAt(23500, kMenuX, 320.0f)       // level attack: Cinderholt, opened by the win
+        .ClickAt(23500, kMenuX, 355.0f)       // level attack (under the extra levels): Cinderholt, opened by the win
         .ClickAt(25000, 315.0f, 570.0f)       // load level
         .ClickAt(26500, kMenuX, 320.0f)       // hard
         .ClickAt(30000, 293.0f, 645.0f);      // the briefing's start; won five seconds in

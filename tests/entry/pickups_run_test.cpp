@@ -161,4 +161,34 @@ TEST_F(PickupsRunTest, AFenceAcrossThePathToTheCrateStrikesThePlayerStandingInIt
         EXPECT_GE(cracks[k] - cracks[k - 1], crack.size()) << k;
 }
 
+// The blast by the smithy's ledge breaks the ore crate, which drops its four bundles of a hundred
+// bullets round where it stood, made by the application's own hook as real objects of the level:
+// the player, started on foot beside the crate, takes those that come to lie within reach. The
+// save at the end holds every bundle not taken, and the player's reserve holds a hundred more for
+// each one taken: four in all.
+TEST_F(PickupsRunTest, TheBrokenOreCrateDropsFourBundlesAndThePlayerTakesThoseInReach) {
+    SampleDataCopy data("orecratecopy");
+    data.SilenceWardensChatter();
+    data.Replace(kInstances,
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"3.6\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"33.6\" }\n\t}");
+    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    // The briefing left by Return; the blast comes four seconds into play.
+    const std::string state = PlayAndSave(data, "600 keyboard 28 press\n650 keyboard 28 release\n"
+                                                "12000 keyboard 57 release\n");
+    const std::string crate = SavedObject(state, "Cinderholt_OreCrate");
+    const std::string player = SavedObject(state, "AIPlayer_0001");
+    ASSERT_FALSE(crate.empty()) << state.size();
+    ASSERT_FALSE(player.empty());
+    EXPECT_LE(SavedNumber(crate, "Health"), 0) << "the blast breaks the crate";
+    long lying = 0;
+    for (size_t at = state.find("AmmoPickupType: { \"AmmoPickupResource_Bullet_100\" }"); at != std::string::npos;
+         at = state.find("AmmoPickupType: { \"AmmoPickupResource_Bullet_100\" }", at + 1))
+        ++lying;
+    const long bullets = SavedNumber(player, "Bullet");
+    std::printf("[ ore     ] %ld bundles left lying, the player holds %ld bullets\n", lying, bullets);
+    EXPECT_LT(lying, 4) << "the player takes what lies within reach";
+    EXPECT_EQ(bullets, 300 + 100 * (4 - lying)) << "four bundles in all";
+}
+
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
                              "Level Level_Cinderholt: 5 materials, 100 particle systems for their hits",
                              // The level's scorch, in its zone from the start.
                              "Level Level_Cinderholt: 1 decals in its zones, ",
-                             "Level Level_Cinderholt: ", " frames in ", " frames per second",
+                             "Level Level_Cinderholt: ", " frames in ", " ms of work a frame (none drawn)",
                              "Shut-down: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     // The level's pictures are in memory as it starts: its texture resources at least hold the
@@ -274,8 +274,9 @@ TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStar
         std::vector<std::string> levels;
         for (LevelRecord* record : profile->GetScore()->GetLevelRecords())
             levels.push_back(record->GetLevelName());
-        // A record for each campaign level of the installation, the command ship first.
-        EXPECT_EQ(levels, (std::vector<std::string>{"Level_CommandShip", kSampleLevel}));
+        // A record for each campaign level of the installation, the command ship first, then one
+        // for its extra level.
+        EXPECT_EQ(levels, (std::vector<std::string>{"Level_CommandShip", kSampleLevel, "Level_Velloran"}));
     }
 
     // The save is the current profile's, of the sample level (number 1), a full one. The

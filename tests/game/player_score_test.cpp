@@ -183,7 +183,9 @@ TEST(PlayerScore, TheApplicationsLevelListGivesAProfileItsRecords) {
     hooks.BuildLevelList();
     PlayerProfile& profile = hooks.SelectNewProfile("Odile Fenn");
     ASSERT_NE(profile.GetScore(), nullptr);
-    EXPECT_EQ(LevelNames(*profile.GetScore()), (std::vector<std::string>{"Level_CommandShip", "Level_Cinderholt"}));
+    // The campaign's levels, then its extra level.
+    EXPECT_EQ(LevelNames(*profile.GetScore()),
+              (std::vector<std::string>{"Level_CommandShip", "Level_Cinderholt", "Level_Velloran"}));
     EXPECT_EQ(profile.GetScore()->GetLevelRecords().front()->GetDeathRecords().size(), 20u);
 
     std::ifstream file(AppHooks::Path(hooks.Get().GetProfilesFolder()) + "/Odile Fenn");

@@ -96,8 +96,92 @@ TEST_F(SaveTest, AQuickSaveIsNamedAfterTheLevelAndTheTime) {
     EXPECT_EQ(info.totalCampaignScore, 4100);
     EXPECT_EQ(info.totalCampaignBugsKilled, 77);
     EXPECT_EQ(info.year, 2026);
-    // Another quick save within the same second finds the name taken.
-    EXPECT_EQ(Manager()->Save(""), SaveGameManager::SAVE_EXISTS);
+    // Another quick save within the same second is a save of its own, numbered, and lists
+    // before the first; so does a third.
+    ASSERT_EQ(Manager()->Save(""), SaveGameManager::SAVE_OK);
+    ASSERT_EQ(Manager()->Save(""), SaveGameManager::SAVE_OK);
+    for (const char* name : {" 2", " 3"}) {
+        EXPECT_TRUE(Exists(file + name + ".SAV")) << name;
+        EXPECT_TRUE(Exists(file + name)) << name;
+        EXPECT_TRUE(Exists(file + name + ".DDS")) << name;
+    }
+    // Each record file written a moment after the one before, as a second press would be.
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(m_Saves + "/" + file + ".SAV", now - std::chrono::milliseconds(300));
+    fs::last_write_time(m_Saves + "/" + file + " 2.SAV", now - std::chrono::milliseconds(200));
+    fs::last_write_time(m_Saves + "/" + file + " 3.SAV", now - std::chrono::milliseconds(100));
+    ASSERT_EQ(Manager()->EnumerateSaves("Mara"), 3u);
+    EXPECT_EQ(Manager()->GetRecords()[0].fileName, file + " 3");
+    EXPECT_EQ(Manager()->GetRecords()[0].displayName, "*[Fenmoor Ridge] 07:05:03 09/04/2026 (3)");
+    EXPECT_EQ(Manager()->GetRecords()[1].fileName, file + " 2");
+    EXPECT_EQ(Manager()->GetRecords()[2].fileName, file);
+    // A named save is never numbered: its name is the player's.
+    ASSERT_EQ(Manager()->Save("Before the bridge"), SaveGameManager::SAVE_OK);
+    EXPECT_EQ(Manager()->Save("Before the bridge"), SaveGameManager::SAVE_EXISTS);
+}
+
+// One flipped bit of a record: each field's range and the zeros after each text catch it, the
+// record is left out of the list and the refusal is said once, naming the file.
+TEST_F(SaveTest, ARecordWithAFlippedBitIsRefusedAndSaidOnce) {
+    const struct {
+        size_t byte;
+        int bit;
+        const char* why;
+    } kFlips[] = {
+        {40, 0, "its display name field holds bytes after the name"},
+        {90, 3, "its file name field holds bytes after the name"},
+        {111, 7, "its profile name field holds bytes after the name"},
+        {112, 1, "its kind 3 is out of range"},
+        {119, 7, "its level -2147483643 is out of range"},
+        {120, 2, "its difficulty 7 is out of range"},
+        {127, 6, "its health is out of range"},
+        {136, 5, "its day 62 is out of range"},
+        {140, 4, "its month 27 is out of range"},
+        {147, 7, "its year -2147481623 is out of range"},
+        {148, 3, "its hour 29 is out of range"},
+        {152, 6, "its minute 68 is out of range"},
+        {156, 7, "its second 137 is out of range"},
+    };
+    const std::string name = "Harrow Gate 21_04_09 30_11_2025";
+    Manager()->SetDeveloperUser(true);
+    for (const auto& flip : kFlips) {
+        std::vector<uint8_t> bytes = TableRecord();
+        bytes[flip.byte] ^= uint8_t(1u << flip.bit);
+        Touch(name + ".SAV", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        SaveGameInfo info;
+        std::string why;
+        EXPECT_FALSE(Manager()->ReadSaveInfo(info, name + ".SAV", &why)) << flip.byte;
+        EXPECT_EQ(why, flip.why) << flip.byte;
+        EXPECT_EQ(Manager()->GetSaveInfo(name, info), SaveGameManager::INFO_UNREADABLE) << flip.byte;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Manager()->EnumerateSaves("Osric"), 0u);
+    EXPECT_EQ(Manager()->EnumerateSaves("Osric"), 0u);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Saved game record " + m_Saves + "/" + name + ".SAV is left out: its second 137 is out of range\n");
+    // The sound record reads.
+    Touch(name + ".SAV", std::string(reinterpret_cast<const char*>(TableRecord().data()), 160));
+    EXPECT_EQ(Manager()->EnumerateSaves("Osric"), 1u);
+}
+
+// A save stopped between its state and its record leaves the state and the picture without a
+// record: the next start sweeps them, and leaves whole saves and other files alone.
+TEST_F(SaveTest, TheStateAndPictureOfASaveWithoutItsRecordAreSwept) {
+    Touch(SaveGameManager::kThumbnailSource, "DDS picture");
+    ASSERT_EQ(Manager()->Save("Whole"), SaveGameManager::SAVE_OK);
+    ASSERT_EQ(Manager()->Save("Cut short"), SaveGameManager::SAVE_OK);
+    fs::remove(m_Saves + "/Cut short.SAV");
+    Touch("Notes", "the player's own file");
+    Touch("Snapshot.DDS", "not a picture of ours");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Manager()->SweepUnrecordedFiles(), 2u);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Exists("Cut short"));
+    EXPECT_FALSE(Exists("Cut short.DDS"));
+    EXPECT_NE(said.find(m_Saves + "/Cut short has no record"), std::string::npos) << said;
+    for (const char* kept : {"Whole.SAV", "Whole", "Whole.DDS", "Notes", "Snapshot.DDS", SaveGameManager::kThumbnailSource})
+        EXPECT_TRUE(Exists(kept)) << kept;
+    EXPECT_EQ(Manager()->SweepUnrecordedFiles(), 0u);
 }
 
 TEST_F(SaveTest, SaveAnswersWhatWentWrong) {
@@ -303,6 +387,8 @@ TEST_F(SaveTest, EnumerationFiltersByProfileAndSortsNewestFirstThenLevelThenDiff
         SaveGameInfo info;
         info.fileName = file;
         info.profileName = profile;
+        info.day = 1;
+        info.month = 1;
         info.year = year;
         info.minute = minute;
         info.levelId = level;
@@ -393,9 +479,12 @@ TEST_F(SaveTest, LoadLatestSaveTakesTheNewestFullSaveOfThisLevelAndDifficulty) {
     ASSERT_TRUE(Manager()->LoadLatestSave());
     EXPECT_EQ(RegisterManager::Instance()->GetNumDestroyedObjects(), saved);
 
-    // A state file that no longer checks out is not reported as loaded.
+    // A state file that no longer checks out is not reported as loaded, and says so.
     std::ofstream(m_Saves + "/Right", std::ios::binary | std::ios::trunc) << "garbage";
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(Manager()->LoadLatestSave());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Saved game \"Right\" cannot be loaded: its state " + m_Saves + "/Right does not read; the game goes on\n");
 }
 
 TEST_F(SaveTest, ARecordNamingAPathOutsideTheFolderIsNeverFollowed) {

@@ -38,6 +38,9 @@ class MaterialTest : public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
+        // A fresh tuning manager: one an earlier test of this program left behind may hold no
+        // units.
+        TuningDataManager::DestroyInstance();
         SetTuning(1.0f);
     }
     void TearDown() override {

@@ -14,8 +14,10 @@
 #include "core/RandomR250.h"
 #include "game/objects/Processable.h"
 #include "particles/systems/Particle.h"
+#include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleType.h"
+#include "render/post/PostProcessDistortion.h"
 #include "render/scene/ParticleManager.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
@@ -276,6 +278,18 @@ TEST(ParticleTypesTest, TheListRuleAndTheBlendNames) {
     }
 }
 
+TEST(ParticleHostTest, WithoutAHostTheDefaultsAndWithOneItsAnswers) {
+    SetParticleHost({});
+    EXPECT_EQ(ParticleEffectQuality(), 2);
+    EXPECT_EQ(ParticleDynamicLights(), 4);
+    EXPECT_EQ(ParticlePipeline(), 0);
+    SetParticleHost({[] { return 0; }, [] { return 1; }, [] { return 3; }});
+    EXPECT_EQ(ParticleEffectQuality(), 0);
+    EXPECT_EQ(ParticleDynamicLights(), 1);
+    EXPECT_EQ(ParticlePipeline(), 3);
+    SetParticleHost({});
+}
+
 // The zone tree: a root and one child zone inside it.
 class ParticleActorTest : public ::testing::Test {
 protected:
@@ -343,6 +357,51 @@ TEST_F(ParticleActorTest, OutsideEveryZoneASystemIsProcessedButNeverCollected) {
     EXPECT_TRUE(system->IsRegistered());
     EXPECT_TRUE(m_Root->GetRenderScene().GetParticleManager().GetSystems().empty());
     delete system;
+}
+
+// A system with a second pass of its own.
+class ShimmerSystem : public ParticleSystemActor {
+public:
+    void CollectSecondPassParticles(ParticleBucket& list, int32_t flag) override {
+        m_Flag = flag;
+        for (Particle& p : m_Particles) list.push_back(&p);
+    }
+    int32_t m_Flag = 0;
+};
+
+TEST_F(ParticleActorTest, LiveGlowAndDistortionParticlesRaiseTheirFrameFlagsAndTheSecondPassIsCollected) {
+    struct Case {
+        eParticleRenderTargets target;
+        size_t particles;
+        bool glow, distort;
+    };
+    const Case cases[] = {
+        {PARTICLERENDERTARGET_GLOW, 1, true, false},
+        {PARTICLERENDERTARGET_DISTORT, 2, false, true},
+        {PARTICLERENDERTARGET_GLOW, 0, false, false},  // nothing live
+        {PARTICLERENDERTARGET_SCREEN, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        ParticleManager::ResetForTests();
+        auto* system = new ParticleSystemActor;
+        system->m_RenderTarget = c.target;
+        system->m_Particles.resize(c.particles);
+        system->PostProcess();
+        EXPECT_EQ(ParticleGlowPassWanted, c.glow) << c.target << " " << c.particles;
+        EXPECT_EQ(ParticleDistortPassWanted, c.distort) << c.target << " " << c.particles;
+        delete system;
+    }
+    ParticleManager::ResetForTests();
+
+    ShimmerSystem shimmer;
+    shimmer.m_Particles.resize(2);
+    PostProcessEffectDistortionParticles effect;
+    effect.systems.insert(&shimmer);
+    effect.Apply(nullptr);
+    EXPECT_EQ(effect.GetCollected(), (ParticleBucket{&shimmer.m_Particles[0], &shimmer.m_Particles[1]}));
+    EXPECT_EQ(shimmer.m_Flag, 1);
+    effect.Apply(nullptr);  // rebuilt, not appended
+    EXPECT_EQ(effect.GetCollected().size(), 2u);
 }
 
 TEST_F(ParticleActorTest, AZoneGoneFirstLeavesItsSystemsNoPointerToItsManager) {

@@ -282,13 +282,13 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
         EXPECT_TRUE(std::regex_match(line, stage) || std::regex_match(line, knownMissing)) << line;
     }
     // The name as stored: one plain file of the profiles' folder, holding that name, and a
-    // record of each campaign level.
+    // record of each campaign level and of the extra level.
     EXPECT_EQ(run.Files("Profiles"), std::vector<std::string>{kStoredName}) << game.output;
     const std::string profile = run.ReadUserFile(std::string("Profiles/") + kStoredName);
     EXPECT_NE(profile.find(std::string("Name: { \"") + kStoredName + "\" }"), std::string::npos)
         << profile;
     EXPECT_NE(profile.find("LevelRecords: { [ \"LevelRecord_Level_CommandShip_0001\" , "
-                           "\"LevelRecord_Level_Cinderholt_0001\" ] }"),
+                           "\"LevelRecord_Level_Cinderholt_0001\" , \"LevelRecord_Level_Velloran_0001\" ] }"),
               std::string::npos)
         << profile;
     // The campaign's score and its bugs: Cinderholt's score booked (the command ship books none),
@@ -387,6 +387,54 @@ TEST(PlaythroughTest, OnEglThePicturesShowTheMainMenuTheBriefingTheMissionEndAnd
             if (std::max({p[0], p[1], p[2]}) > 24) ++shown;
         }
     EXPECT_GT(shown, size_t(square.width / 8) * (square.height / 8) / 10);
+}
+
+// The campaign's extras: the single-player menu offers the extra levels (under the campaign's
+// continue), whose list holds the drop field Velloran; loaded at normal difficulty and its
+// briefing started, the marauder dropship flies the player in and lands on its field, and the
+// pause screen's exit leads back to the main menu.
+TEST(PlaythroughTest, TheExtraLevelsOfferVelloranWhereTheMarauderLandsThePlayer) {
+    constexpr int kExtraLevels = 23;
+    constexpr float kExtraLevelsRow = 320.0f, kLoadX = 315.0f, kLoadY = 570.0f;
+    Script script;
+    NewProfileToMainMenu(script, [](Script& typing) { typing.Type("ODA"); });
+    script.Click(kMenuX, kFirstRow)                                 // single player
+        .WaitScreen(kSinglePlayer)
+        .Click(kMenuX, kExtraLevelsRow)                             // extra levels
+        .WaitScreen(kExtraLevels)
+        .Click(kLoadX, kLoadY)                                      // load the level listed
+        .WaitScreen(kDifficulty)
+        .Click(kMenuX, kSecondRow)                                  // normal
+        .Wait("level Level_Velloran")
+        .WaitScreen(kBriefing)
+        .Click(kBriefingStartX, kBriefingStartY)
+        .Wait("playing")
+        .Wait("near Velloran_Marauder 0 -12 0.2 within 120000");
+    // An extra level is not saved: the pause screen has no save or load, its exit stands third
+    // under continue.
+    script.Key(kEscape)
+        .WaitScreen(kPause)
+        .Click(kMenuX, kFirstRow + 3 * 35.0f)
+        .Wait("dialog")
+        .Click(kYesX, kDialogY);
+    script.Wait("level Level_UserInterface").WaitScreen(kMainMenu).Click(kMenuX, kExitRow);
+    script.Wait("dialog").Click(kYesX, kDialogY);
+    PlayRun run("playextras");
+    const GameRun game = run.Play(script);
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    ExpectStagesInOrder(game.output, {
+        "Input script: screen 7 at",
+        "Input script: screen 8 at",
+        "Input script: screen 23 at",
+        "Input script: screen 4 at",
+        "Level Level_Velloran: loaded",
+        "Input script: level Level_Velloran at",
+        "Input script: screen 3 at",
+        "Input script: playing at",
+        "Input script: near Velloran_Marauder 0 -12 0.2 at",
+        "Input script: level Level_UserInterface at",
+        "Shut-down",
+    });
 }
 
 // A script that waits for a screen, widget, level or objective there is not, or for what never

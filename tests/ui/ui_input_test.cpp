@@ -79,6 +79,10 @@ TEST_F(UIInputTest, ThePointerMovesAtTheSensitivityAndTheDisplaysSizeAndStaysIns
         {5, 2048, 1536, 2.0f, 2.0f},
         {10, 640, 480, 1.25f, 1.25f},
         {5, 0, 0, 1.0f, 1.0f},  // no display: the interface's own size
+        // Displays of other shapes: the interface's 4:3 box on them sets the step, the same
+        // across as down (1440 x 1080 of 1920 x 1080, 1280 x 960 of 1280 x 1024).
+        {5, 1920, 1080, 1.40625f, 1.40625f},
+        {5, 1280, 1024, 1.25f, 1.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);

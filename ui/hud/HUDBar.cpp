@@ -123,7 +123,7 @@ void HUDBar::PlaceAtWorldPoint(float x, float y, float z) {
     if (!camera) return;
     const Vec3 point{x, y, z};
     const Matrix44& view = camera->GetView();
-    const ProjectViewport screen{0.0f, 0.0f, GetVirtualScreenWidth(), GetVirtualScreenHeight(), 0.0f, 1.0f};
+    const ProjectViewport screen = DisplayProjectViewport();
     const Vec3 s = Vec3Project(point, screen, camera->GetProjection(), view, MatrixIdentity());
 
     const HUDScreenRect& b = HUDScreenBounds;

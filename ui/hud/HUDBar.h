@@ -8,11 +8,19 @@
 
 #include <cstdint>
 
+#include "platform/math/Math.h"
 #include "render/screen/ScreenSprite.h"
 
 // The virtual screen the HUD draws in.
 inline float GetVirtualScreenWidth() { return 1024.0f; }
 inline float GetVirtualScreenHeight() { return 768.0f; }
+// The whole display as a projection's viewport in interface units: a point of the scene's view
+// lands where it is seen, also beside the interface's box on a display wider than 4:3.
+inline ProjectViewport DisplayProjectViewport() {
+    ProjectViewport screen;
+    DisplayInInterface(screen.x, screen.y, screen.width, screen.height);
+    return screen;
+}
 
 // The part of the HUD screen that screen-placed items keep inside: 5 % in from every edge.
 struct HUDScreenRect {

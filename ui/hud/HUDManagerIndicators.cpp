@@ -171,7 +171,7 @@ void HUDManager::AddScorePopup(int points, const Vec3& worldPosition) {
     m_ScorePopups.push_front(fixed);
 
     if (const RenCamera* camera = RenCamera::Current()) {
-        const ProjectViewport screen{0.0f, 0.0f, GetVirtualScreenWidth(), GetVirtualScreenHeight(), 0.0f, 1.0f};
+        const ProjectViewport screen = DisplayProjectViewport();
         const Vec3 s =
             Vec3Project(worldPosition, screen, camera->GetProjection(), camera->GetView(), MatrixIdentity());
         if (s.x >= 0.0f && s.x <= GetVirtualScreenWidth() && s.y >= 0.0f && s.y <= GetVirtualScreenHeight()) {

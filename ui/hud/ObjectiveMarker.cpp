@@ -57,7 +57,7 @@ void ObjectiveMarker::Update(float, const HUDPlayerView& player) {
 
     const RenCamera* camera = RenCamera::Current();
     if (!camera) return;
-    const ProjectViewport screen{0.0f, 0.0f, GetVirtualScreenWidth(), GetVirtualScreenHeight(), 0.0f, 1.0f};
+    const ProjectViewport screen = DisplayProjectViewport();
     const Vec3 s = Vec3Project(position, screen, camera->GetProjection(), camera->GetView(), MatrixIdentity());
     const HUDScreenRect& area = HUDScreenBounds;
     const bool withinSides = area.left < s.x && s.x < area.right;

@@ -6,6 +6,7 @@
 #include "render/post/PostProcessGlow.h"
 #include "render/post/PostProcessManager.h"
 #include "render/post/PostProcessShadows.h"
+#include "render/scene/ParticleManager.h"
 
 RenPipelineBackBuffer::RenPipelineBackBuffer() = default;
 
@@ -44,7 +45,7 @@ void RenPipelineBackBuffer::DropShadowEffects() {
 
 bool RenPipelineBackBuffer::FrameHasGlow() const {
     return DebugMode() == 0 && RenderSettings::Glow() != 0 &&
-           (Requests().glow || AnyDrawnSceneHas(10));
+           (Requests().glow || ParticleGlowPassWanted || AnyDrawnSceneHas(10));
 }
 
 void RenPipelineBackBuffer::RenderGlowItems() {

@@ -254,7 +254,7 @@ bool RenPipelineLights::UpdateDistortion(bool shaderModel1) {
         return false;
     }
     m_WantsDistortion = RenderSettings::Distort() == 1 &&
-                        (Requests().distortion || AnyDrawnSceneHas(RenderScene::kPassCount - 2 /* 11 */));
+                        (Requests().distortion || ParticleDistortPassWanted || AnyDrawnSceneHas(RenderScene::kPassCount - 2 /* 11 */));
     if (m_WantsDistortion) {
         if (!m_DistortEffect) m_DistortEffect = std::make_unique<PostProcessEffectDistort>(shaderModel1);
         if (list.empty()) list.push_back(m_DistortEffect.get());
@@ -384,6 +384,7 @@ void RenPipelineLights::EndFrame() {
     DecalRenderer::ResetAll();
     Requests().glow = false;
     Requests().distortion = false;
+    ParticleGlowPassWanted = ParticleDistortPassWanted = false;
     if (PostProcessManager* manager = PostProcessManager::FindInstance()) manager->Apply(PostProcessManager::kFinal);
 }
 
@@ -422,6 +423,8 @@ void RenPipelineLights::BeginGlowTarget() {
 
 void RenPipelineLights::FinishGlowTarget() {
     if (m_GlowEffect) m_GlowEffect->ProcessGlowTarget();
+    // Draws the glow particles only when the frame asked for them; the pass's states are set
+    // either way, as what follows expects them.
     ParticleManager::s_GlowPass = true;
     RenderParticlesBackwards();
     ParticleManager::s_GlowPass = false;

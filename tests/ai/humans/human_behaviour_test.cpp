@@ -115,6 +115,51 @@ TEST_F(HumanBehaviourTest, OnlyAnAlertSoldierKneelsAtItsChanceAndItsHotSpotDecid
     }
 }
 
+// A chance of 100 holds against every draw, the largest too, and a chance of 0 against none, the
+// smallest too: the draw the generator is set to give next decides.
+TEST_F(HumanBehaviourTest, AKneelChanceOfAHundredAlwaysHoldsAndOfNoneNever) {
+    const RandomR250Generator kept = GlobalRandomR250();
+    const struct {
+        float chance;
+        uint32_t draw;
+        bool want;
+    } cases[] = {
+        {100, 0xFFFFFFFFu, true},
+        {100, 0u, true},
+        {0, 0u, false},
+        {0, 0xFFFFFFFFu, false},
+        {50, 0x7FFFFFFFu, true},
+        {50, 0x80000000u, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        AIHuman* human = Soldier({100.0f * float(++n), 0, 0});
+        human->SetAlertState(AIALERT_ALERT);
+        human->SetPersonalKneelChance(c.chance);
+        // The next draw is the first word of the table, the others being 0.
+        std::array<uint32_t, RandomR250Generator::kSize> table{};
+        table[0] = c.draw;
+        GlobalRandomR250().Restore(table, 0);
+        human->SetKneeling(true);
+        EXPECT_EQ(human->IsKneeling(), c.want) << c.chance << " against " << c.draw;
+    }
+    GlobalRandomR250() = kept;
+}
+
+// The hot spot kneels the soldier who arrives at it: he is a soldier who can kneel.
+TEST_F(HumanBehaviourTest, ASoldierArrivingAtAKneelingHotSpotKneels) {
+    for (const bool kneeling : {true, false}) {
+        AIHuman* human = Soldier({kneeling ? 300.0f : 400.0f, 0, 0});
+        human->SetAlertState(AIALERT_ALERT);
+        human->SetPersonalKneelChance(100);
+        AIHotspot* spot = Spot(human->GetPosition() + Vec3{1, 0, 0}, kneeling);
+        human->GoToHotSpots(AIHST_ANY, 5.0f);
+        ASSERT_EQ(spot->GetOccupant(), human);
+        spot->OnOccupantArrived();
+        EXPECT_EQ(human->IsKneeling(), kneeling);
+    }
+}
+
 TEST_F(HumanBehaviourTest, HotSpotsAreTakenNearestAndFreeAndLetGo) {
     AIHotspot* far = Spot({4, 0, 0}, false);
     AIHotspot* nearSpot = Spot({1, 0, 0}, false);
@@ -231,8 +276,8 @@ TEST_F(HumanBehaviourTest, KillLinesComeAtAChanceAtLeastTheFraction) {
     NextDrawsAre({0u});
     human->OnEntitySighted(firefly);
     EXPECT_EQ(Said(human).back(), SPEECHSET_GRUNT_KILLHOPPER);
-    SetTuning(952, 50.0f);  // 0.5 as the float product falls short of the fraction 0.5
-    NextDrawsAre({0x80000000u});
+    SetTuning(952, 50.0f);  // a half falls short of a fraction just above a half
+    NextDrawsAre({0x80000001u});
     human->OnEntitySighted(warrior);
     EXPECT_EQ(Said(human).size(), 2u);
     // A celebration keeps the target.

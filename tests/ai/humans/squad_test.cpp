@@ -242,11 +242,11 @@ TEST_F(SquadTest, OneOpenFireForTheFirstAttackerAndACeaseFireAfterTheLast) {
     EXPECT_EQ(squad->GetCeaseFireTime(), -1.0);
     EXPECT_EQ(SaidCount({a, b}, SPEECHSET_GRUNT_CEASEFIRE), 1u);
 
-    // The chance's factor is the float 0.01: a chance of 100 fails against the largest draw.
+    // A chance of 100 holds against the largest draw too.
     a->SetAlertState(AIALERT_IDLE);
     NextDrawsAre({0xFFFFFFFFu});
     a->SetAlertState(AIALERT_ATTACK);
-    EXPECT_EQ(SaidCount({a, b}, SPEECHSET_GRUNT_OPENFIRE), 2u);
+    EXPECT_EQ(SaidCount({a, b}, SPEECHSET_GRUNT_OPENFIRE), 3u);
 }
 
 TEST_F(SquadTest, ScriptedLinesComeFromANamedDyingMemberOrAnyLivingOne) {

@@ -2,6 +2,7 @@
 // and buffered mode, lost devices, buffer sizes and refused codes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,37 @@ TEST_F(DirectInputTest, MouseMovementIsPerUpdate) {
         std::vector<int> x = Play(mouse, "1 mouse x 5\n2 mouse x -2\n3 mouse z 120\n", {0, 10, 20},
                                   [](DIDevice* d) { return d->GetX() * 1000 + d->GetZ(); });
         EXPECT_EQ(x, (std::vector<int>{0, 3120, 0})) << bufferSize;
+        // Movement summed past what an axis holds stays at the axis's end.
+        for (const char* sign : {"", "-"}) {
+            Restart();
+            mouse = DirectInputCreateMouse(window, kCoop, bufferSize, plat::kMouseFormat);
+            const std::string far = std::string(sign) + "2147483647";
+            x = Play(mouse, "1 mouse x " + far + "\n2 mouse x " + far + "\n3 mouse y " + far + "\n", {10},
+                     [](DIDevice* d) { return d->GetX(); });
+            EXPECT_EQ(x, (std::vector<int>{*sign ? INT32_MIN : INT32_MAX})) << bufferSize << sign;
+            EXPECT_EQ(mouse->GetY(), *sign ? -INT32_MAX : INT32_MAX) << bufferSize << sign;
+        }
+    }
+}
+
+// A program that stops reading a lost device still sees the script give it back: the script
+// plays on its clock, not on reads.
+TEST_F(DirectInputTest, AScriptGivesALostDeviceBackWhileNothingReadsIt) {
+    for (uint32_t bufferSize : {0u, 32u}) {
+        Restart();
+        DIDevice* keyboard = DirectInputCreateKeyboard(window, kCoop, bufferSize, plat::kKeyboardFormat);
+        ASSERT_EQ(keyboard->Acquire(), plat::kInputOk);
+        ASSERT_TRUE(hi::LoadScriptText("0 keyboard lost\n500 keyboard restored\n600 keyboard 0x1E press\n"));
+        EXPECT_EQ(keyboard->Update(), nullptr);
+        EXPECT_FALSE(keyboard->IsAcquired());
+        for (int frame = 0; frame < 10; ++frame) {
+            hi::AdvanceClock(100);
+            keyboard->Update();  // not acquired: the device is not read
+        }
+        EXPECT_EQ(hi::PendingEvents(), 0u) << bufferSize;
+        EXPECT_EQ(keyboard->Acquire(), plat::kInputOk) << bufferSize;
+        EXPECT_NE(keyboard->Update(), nullptr);
+        EXPECT_EQ(keyboard->GetKeyState(kKeyA), bufferSize ? 0 : kInputDown) << bufferSize;
     }
 }
 

@@ -257,3 +257,64 @@ TEST_F(GLEffectsTest, ParticlesLandOnTheirProjectedPixelsTheNearerBucketOverTheF
 }
 
 }  // namespace
+
+namespace {
+
+// A system of a camera-facing line and a 3-D quad, kept in their own kinds' containers.
+class ShapesSystem : public ParticleSystemActor {
+public:
+    void CollectParticles(ParticleBucket* lists, int32_t) override {
+        for (ParticleLine& line : lines) lists[0].push_back(&line);
+        for (Particle3D& quad : quads) lists[0].push_back(&quad);
+    }
+    std::vector<ParticleLine> lines;
+    std::vector<Particle3D> quads;
+};
+
+TEST_F(GLEffectsTest, ALineFacesTheCameraAndAQuadCoversItsOwnCorners) {
+    ParticleManager manager;
+    VertexColourType opaque;
+    opaque.m_SrcBlend = kBlendOne;
+    opaque.m_DestBlend = kBlendZero;
+    ShapesSystem shapes;
+    shapes.m_BoxMinimum = {-2, -2, 0};
+    shapes.m_BoxMaximum = {2, 2, 0};
+    ParticleLine& line = shapes.lines.emplace_back();
+    line.m_Position = {-2.0f, -1.0f, 0.0f};
+    line.m_End = {0.0f, -1.0f, 0.0f};
+    line.m_Direction = {1, 0, 0};
+    line.m_HalfWidth = 0.15f;
+    line.m_Colour = 0xFFFF0000u;
+    line.m_Type = &opaque;
+    Particle3D& quad = shapes.quads.emplace_back();
+    quad.m_Position = {0.5f, 0.5f, 0.0f};
+    quad.m_Corner1 = {1.5f, 0.5f, 0.0f};
+    quad.m_Corner2 = {0.5f, 1.5f, 0.0f};
+    quad.m_Corner3 = {1.5f, 1.5f, 0.0f};
+    quad.m_Colour = quad.m_Colour1 = quad.m_Colour2 = quad.m_Colour3 = 0xFF00FF00u;
+    quad.m_Type = &opaque;
+    shapes.RegisterWithParticleManager(manager);
+
+    device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+    ParticleVertexDecl().Set();
+    manager.Prepare();
+    manager.Render();
+    const gltest::Image image = ReadBack();
+    uint32_t x, y;
+    // On the line, and a little off it either way across (within its half-width of 0.15).
+    for (const Vec3& p : {Vec3{-1.0f, -1.0f, 0.0f}, Vec3{-1.0f, -0.92f, 0.0f}, Vec3{-1.0f, -1.08f, 0.0f}}) {
+        Project(p, x, y);
+        EXPECT_EQ(Pixel(image, x, y), 0xFFFF0000u) << p.y;
+    }
+    Project({-1.0f, -0.7f, 0.0f}, x, y);  // beyond its width
+    EXPECT_EQ(Pixel(image, x, y), kClear);
+    for (const Vec3& p : {Vec3{1.0f, 1.0f, 0.0f}, Vec3{0.6f, 0.6f, 0.0f}, Vec3{1.4f, 1.4f, 0.0f}}) {
+        Project(p, x, y);
+        EXPECT_EQ(Pixel(image, x, y), 0xFF00FF00u) << p.x;
+    }
+    Project({1.7f, 1.0f, 0.0f}, x, y);  // outside its corners
+    EXPECT_EQ(Pixel(image, x, y), kClear);
+    shapes.UnregisterFromParticleManager();
+}
+
+}  // namespace

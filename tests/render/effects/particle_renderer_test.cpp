@@ -77,7 +77,7 @@ protected:
         ParticleVertexDecl().Set();
     }
     void TearDown() override {
-        ParticleManager::s_GlowPass = ParticleManager::s_DistortionPass = false;
+        ParticleManager::ResetForTests();
         RenAtmosphere::DestroyInstance();
         DeviceFixture::TearDown();
         DestroyFixedRenderObjects();
@@ -154,27 +154,31 @@ TEST_F(ParticleRendererTest, EachPassDrawsItsListsFarthestFirstAndTheAdditiveLis
     struct Case {
         const char* pass;
         bool glow, distortion;
+        bool wanted;  // the frame flag of a glow or distortion pass
         std::vector<std::string> batches;
     };
     const std::vector<Case> cases = {
         // Sparks (destination blend ONE) are the farthest, yet drawn after every list-0 particle.
-        {"screen", false, false, {"far smoke batch", "near smoke batch", "sparks batch"}},
-        {"glow", true, false, {"glow batch"}},
-        {"distortion", false, true, {"heat batch"}},
+        {"screen", false, false, false, {"far smoke batch", "near smoke batch", "sparks batch"}},
+        {"glow", true, false, true, {"glow batch"}},
+        {"distortion", false, true, true, {"heat batch"}},
+        {"glow not asked for", true, false, false, {}},
+        {"distortion not asked for", false, true, false, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.pass);
         ParticleManager::s_GlowPass = k.glow;
         ParticleManager::s_DistortionPass = k.distortion;
+        ParticleGlowPassWanted = ParticleDistortPassWanted = k.wanted;
         system->Log().Clear();
         manager.Prepare();
         manager.Render();
         EXPECT_EQ(Only(" batch"), k.batches);
         EXPECT_EQ(Only("DrawIndexedPrimitive").size(), k.batches.size());
-        if (k.distortion) {
+        if (k.distortion && k.wanted) {
             EXPECT_EQ(manager.GetListMode(), 2);
         }
-        if (k.glow) {
+        if (k.glow && k.wanted) {
             EXPECT_EQ(manager.GetListMode(), 4);
         }
     }

@@ -13,6 +13,7 @@
 #include "render/pipelines/frame/RenPipelineSM15.h"
 #include "render/pipelines/frame/RenPipelineSM1Old.h"
 #include "render/post/PostProcessManager.h"
+#include "render/scene/ParticleManager.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenItemDrawing.h"
 #include "render/scene/RenLight.h"
@@ -418,6 +419,40 @@ TEST_F(BackBufferPipelineTest, ShaderModel15GlowOnlyInFramesThatWantIt) {
         EXPECT_EQ(Only({targetClear}).size(), c.target ? 1u : 0u);
         EXPECT_FALSE(RenPipeline::Requests().glow);  // cleared at the end of every frame
     }
+}
+
+// A system that counts the passes collecting from it.
+class CountedSystem : public RenParticleSystem {
+public:
+    void GetWorldBox(float minimum[3], float maximum[3]) const override {
+        for (int i = 0; i < 3; ++i) minimum[i] = maximum[i] = 0.0f;
+    }
+    void CollectParticles(ParticleBucket*, int32_t) override { ++collected; }
+    void CollectSecondPassParticles(ParticleBucket&, int32_t) override {}
+    int collected = 0;
+};
+
+TEST_F(BackBufferPipelineTest, ShaderModel15RunsTheGlowParticlePassOnlyWhenTheFrameFlagIsRaised) {
+    RenderScene& scene = NewScene();
+    AddItem(scene, 1, "floor");
+    AddItem(scene, 10, "shine");
+    MainLight();
+    RenPipelineSM15& sm15 = Make<RenPipelineSM15>();
+    CountedSystem system;
+    scene.GetParticleManager().Register(&system);
+    glow = 3;  // the glow target
+    for (const bool wanted : {false, true, false}) {
+        SCOPED_TRACE(wanted);
+        ParticleGlowPassWanted = wanted;
+        ParticleDistortPassWanted = wanted;
+        system.collected = 0;
+        Frame(sm15, {&scene});
+        ASSERT_TRUE(sm15.GetFrameHadGlow());
+        EXPECT_EQ(system.collected, wanted ? 2 : 1);  // the screen's pass, and the glow's
+        EXPECT_FALSE(ParticleGlowPassWanted);  // lowered at the end of every frame
+        EXPECT_FALSE(ParticleDistortPassWanted);
+    }
+    scene.GetParticleManager().Remove(&system);
 }
 
 TEST_F(BackBufferPipelineTest, ShaderModel15PutsTheShadowEffectBackAfterTheTargetsAreRebuilt) {

@@ -7,6 +7,7 @@
 #include "render/pipelines/frame/RenPipelineSM2.h"
 #include "render/post/PostProcessGlow.h"
 #include "render/post/PostProcessShadows.h"
+#include "render/scene/ParticleManager.h"
 #include "render/shaders/RenShaderPerLight.h"
 #include "render/shaders/RenShaderTintDistort.h"
 #include "tests/render/pipelines/FramePipelineFixture.h"
@@ -215,6 +216,7 @@ TEST_F(PipelineSM2Test, ParticleGlowPlacesTheParticles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.particleGlow);
         particleGlow = c.particleGlow;
+        ParticleGlowPassWanted = true;  // a glowing system asks for the particle pass each frame
         system->Log().Clear();
         Frame({a});
         const Strings calls = Calls();

@@ -338,3 +338,26 @@ TEST(FloatRectTest, UnionAndStrictContainment) {
 }
 
 }  // namespace
+
+// The interface keeps its 4:3 shape on any display: its share of the display's width and height.
+TEST(InterfaceShareTest, TheInterfaceKeepsItsShapeOnEveryDisplay) {
+    struct Case {
+        float width, height, shareX, shareY;
+    } cases[] = {
+        {1024, 768, 1.0f, 1.0f},    {2048, 1536, 1.0f, 1.0f},  // 4:3
+        {1920, 1080, 0.75f, 1.0f},                              // wider: all of the height
+        {1280, 1024, 1.0f, 0.9375f},                            // taller: all of the width
+        {0, 0, 1.0f, 1.0f},                                     // no display
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        float x = 0.0f, y = 0.0f;
+        InterfaceShare(c.width, c.height, x, y);
+        EXPECT_FLOAT_EQ(x, c.shareX);
+        EXPECT_FLOAT_EQ(y, c.shareY);
+        // The box the shares make has the interface's shape.
+        if (c.width > 0) {
+            EXPECT_FLOAT_EQ(c.width * x * 3.0f, c.height * y * 4.0f);
+        }
+    }
+}

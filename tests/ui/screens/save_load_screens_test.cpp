@@ -222,11 +222,10 @@ TEST_F(SaveLoadScreensTest, TheChosenSaveShowsItsLevelNameDifficultyHealthAndDat
          L"[UI_DATETIME] 05/03/2005 - 09:07"},
         {1.0f, 2, 31, 12, 2026, 23, 59, L"[UI_HEALTH] 100%", L"[UI_DIFFICULTY] [UI_DIFFICULTY_HARD]",
          L"[UI_DATETIME] 31/12/2026 - 23:59"},
-        // A record from a file may hold anything: every text stays within its width.
-        {-3e38f, 7, -5, 1000, 123456, 2147483647, -1, L"[UI_HEALTH] 0%", L"[UI_DIFFICULTY] ",
-         L"[UI_DATETIME] 00/99/9999 - 99:00"},
-        {std::numeric_limits<float>::quiet_NaN(), 1, 1, 1, 1, 1, 1, L"[UI_HEALTH] 0%",
-         L"[UI_DIFFICULTY] [UI_DIFFICULTY_NORMAL]", L"[UI_DATETIME] 01/01/0001 - 01:01"},
+        // A record from a file may hold anything: one out of range is no record the game
+        // wrote, and is left out of the list.
+        {-3e38f, 7, -5, 1000, 123456, 2147483647, -1, L"", L"", L""},
+        {std::numeric_limits<float>::quiet_NaN(), 1, 1, 1, 1, 1, 1, L"", L"", L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.health);
@@ -236,6 +235,13 @@ TEST_F(SaveLoadScreensTest, TheChosenSaveShowsItsLevelNameDifficultyHealthAndDat
         info.day = c.day, info.month = c.month, info.year = c.year, info.hour = c.hour, info.minute = c.minute;
         Write(info);
         OpenFromPause(Load::kScreenId);
+        if (c.healthText.empty()) {
+            EXPECT_EQ(Text(Load::kName), L"");
+            EXPECT_TRUE(LoadScreen().GetLoadButton()->disabled);
+            UI().CloseUI(0);
+            ASSERT_TRUE(FramesUntilClosed());
+            continue;
+        }
         EXPECT_EQ(Text(Load::kName), L"LANTERN WATCH");
         EXPECT_EQ(Text(Load::kHealth), c.healthText);
         EXPECT_EQ(Text(Load::kDifficulty), c.difficultyText);

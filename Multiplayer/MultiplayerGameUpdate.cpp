@@ -1,0 +1,340 @@
+// The two games' per-frame updates, hosting and joining, the spawn points and the host record.
+#include <cmath>
+#include <cstring>
+
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerNetInterface.h"
+#include "core/HookRegistry.h"
+#include "core/ObjectRegistry.h"
+#include "core/RandomR250.h"
+
+namespace {
+
+MultiplayerHost& Host() {
+    static MultiplayerHost host;
+    return host;
+}
+
+// Each entry is a hook of its own, so that one left empty is named.
+const HookTableDeclaration<MultiplayerHost> kMultiplayerHooks(
+    "Multiplayer/MultiplayerHost.h:SetMultiplayerHost", &Host,
+    {
+        {"findPlayerEntity", &MultiplayerHost::findPlayerEntity},
+        {"entityPosition", &MultiplayerHost::entityPosition},
+        {"lastUsedProfile", &MultiplayerHost::lastUsedProfile},
+        {"writeCoopObjectives", &MultiplayerHost::writeCoopObjectives},
+    });
+
+void PutU32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+}
+
+void PutFloat(uint8_t* at, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    PutU32(at, v);
+}
+
+std::string ProfileName() {
+    const auto& name = Host().lastUsedProfile;
+    return name ? name() : std::string();
+}
+
+}  // namespace
+
+const MultiplayerHost& GetMultiplayerHost() { return Host(); }
+void SetMultiplayerHost(MultiplayerHost host) { Host() = std::move(host); }
+
+bool MultiplayerGame::IsPlayerInRange(int32_t playerId, const float point[3], float maxSquared,
+                                      float* outSquared) const {
+    if (!FindPlayerSlot(playerId) || !Host().findPlayerEntity || !Host().entityPosition) return false;
+    const Abstract* entity = ObjectRegistry::Instance().FindLive(Host().findPlayerEntity(playerId));
+    if (!entity) return false;
+    if (maxSquared == 0.0f) return true;
+    float at[3];
+    if (!Host().entityPosition(entity, at)) return false;
+    const float dx = at[0] - point[0], dy = at[1] - point[1], dz = at[2] - point[2];
+    const float squared = dx * dx + dy * dy + dz * dz;
+    if (outSquared) *outSquared = squared;
+    return squared < maxSquared;
+}
+
+Abstract* GetLocalPlayerEntity() {
+    const int32_t id = GetLocalPlayerId();
+    if (id == 0 || !Host().findPlayerEntity) return nullptr;
+    return ObjectRegistry::Instance().FindLive(Host().findPlayerEntity(id));
+}
+
+// ---- Spawn points -----------------------------------------------------------------------
+
+void SpawnPointTable::Clear() {
+    *this = SpawnPointTable{};
+}
+
+void SpawnPointTable::Add(const float boxMin[3], const float boxMax[3], float heading, int32_t team) {
+    if ((team != 0 && team != 1) || m_Count[team] >= kPerTeam) return;
+    Entry& entry = m_Entries[team][m_Count[team]];
+    entry.index = m_Count[team];
+    entry.team = team;
+    entry.present = true;
+    entry.position = {(boxMin[0] + boxMax[0]) * 0.5f, (boxMin[1] + boxMax[1]) * 0.5f + 0.1f,
+                      (boxMin[2] + boxMax[2]) * 0.5f};
+    entry.heading = heading;
+    entry.width = boxMax[0] - boxMin[0];
+    entry.depth = boxMax[2] - boxMin[2];
+    ++m_Count[team];
+}
+
+const SpawnPointTable::Point* SpawnPointTable::Get(int32_t team, int32_t i) const {
+    if ((team != 0 && team != 1) || i < 0 || i >= m_Count[team]) return nullptr;
+    return &m_Entries[team][i].position;
+}
+
+const SpawnPointTable::Point* SpawnPointTable::PickRandom(int32_t team) const {
+    if (team != 0 && team != 1) team = 0;
+    if (m_Count[team] == 0) team = 1 - team;
+    if (m_Count[team] == 0) return nullptr;
+    const double u = static_cast<double>(GlobalRandomR250().Next()) / 4294967296.0;
+    int32_t index = static_cast<int32_t>(u * (m_Count[team] - 1));
+    if (index < 0 || index >= m_Count[team]) index = 0;
+    return &m_Entries[team][index].position;
+}
+
+// ---- The server game --------------------------------------------------------------------
+
+MultiplayerServerGame::MultiplayerServerGame() {
+    SetServer(true);
+    m_PlayerLimit = 32;
+    m_ServerName = ProfileName().substr(0, ServerRecord::kNameMax);
+}
+
+MultiplayerServerGame::~MultiplayerServerGame() {
+    m_SessionChangeGuard = false;
+    StopHosting();
+}
+
+MultiplayerServerGame* MultiplayerServerGame::Get() {
+    return dynamic_cast<MultiplayerServerGame*>(MultiplayerGame::GetRunning());
+}
+
+void MultiplayerServerGame::StartHosting(const net::Address& bind) {
+    if (!m_NetInterface)
+        StartHosting(std::make_unique<MultiplayerNetInterface>(MultiplayerNetInterface::kServer, bind));
+    else
+        StartHosting(nullptr);
+}
+
+void MultiplayerServerGame::StartHosting(std::unique_ptr<MultiplayerNetInterface> netInterface) {
+    if (!m_NetInterface && netInterface) m_NetInterface = std::move(netInterface);
+    if (m_NetInterface) m_NetInterface->SetGame(this);
+    if (!(GetPlayerSlot(0).flags & PlayerSlot::kHost)) AddHostSlot(m_ServerName);
+    for (size_t i = 1; i < kPlayerSlots; ++i) GetPlayerSlot(i).flags &= PlayerSlot::kInUse;
+    SetLocalPlayerNumber(1);
+    SetJoined(true);
+}
+
+void MultiplayerServerGame::StopHosting() {
+    if (m_SessionChangeGuard) {
+        m_SessionChangeGuard = false;
+        SetJoined(false);
+        return;
+    }
+    // The slots' connections go before the interface they belong to.
+    for (size_t i = 0; i < kPlayerSlots; ++i) GetPlayerSlot(i).connection = nullptr;
+    m_NetInterface.reset();
+    SetJoined(false);
+}
+
+bool MultiplayerServerGame::FillServerRecord(ServerRecord& record) {
+    record = ServerRecord{};
+    record.serverName = m_ServerName;
+    record.levelDisplayName = m_LevelDisplayName;
+    record.levelKey = m_LevelKey;
+    record.levelIndex = static_cast<uint32_t>(m_LevelIndex);
+    record.maxPlayers = static_cast<uint32_t>(m_PlayerLimit);
+    record.playerCount = static_cast<uint32_t>(m_PlayerCount);
+    record.gameType = static_cast<uint32_t>(m_Settings.gameType);
+    record.difficulty = static_cast<uint8_t>(m_Settings.difficulty);
+    record.optionFlags = (m_Settings.hitOption ? ServerRecord::kOptionHit : 0) |
+                         (m_Settings.secondOption ? ServerRecord::kOptionSecond : 0);
+    return true;
+}
+
+void MultiplayerServerGame::SetRoundStarted(bool started) {
+    m_RoundStarted = started;
+    if (started) m_RoundTimer.Start();
+}
+
+void MultiplayerServerGame::Update() {
+    if (!m_NetInterface) return;
+    ServePendingAddresses();
+    SyncJoiners();
+    PollAcks();
+    m_NetInterface->Tick();
+    ServeDelayedRemovals();
+}
+
+void MultiplayerServerGame::SyncJoiners() {
+    if (!m_SyncTimer.HasElapsed() || !m_RoundStarted) return;
+    uint8_t message[32] = {};
+    const double elapsed = m_RoundTimer.ElapsedSeconds();
+    std::memcpy(message, &elapsed, 8);  // little-endian hosts only, as every target here
+    if (m_Settings.gameType == kCooperative && Host().writeCoopObjectives)
+        Host().writeCoopObjectives(message, sizeof message);
+    int64_t sum = 0;
+    int32_t count = 0;
+    for (size_t i = 1; i < kPlayerSlots; ++i) {
+        PlayerSlot& slot = GetPlayerSlot(i);
+        if (slot.flags & PlayerSlot::kInUse) {
+            if (slot.ping > 0 && slot.ping < 1000) {
+                sum += slot.ping;
+                ++count;
+            }
+            if (!(slot.flags & PlayerSlot::kInRound) && slot.connection) {
+                const SpawnPointTable::Point* point = m_SpawnPoints.Get(0, static_cast<int32_t>(i));
+                if (!point) point = m_SpawnPoints.PickRandom(0);
+                if (point) {
+                    PutFloat(message + 8, point->x);
+                    PutFloat(message + 12, point->y);
+                    PutFloat(message + 16, point->z);
+                    m_NetInterface->SendRawTo(RAW_ROUND_SYNC, sizeof message, message,
+                                              slot.connection->getNetAddress());
+                }
+            }
+        }
+        if (count) m_AveragePing = static_cast<int32_t>(sum / count);
+        if (m_AveragePing == 0) m_AveragePing = 70;
+    }
+}
+
+void MultiplayerServerGame::BeginAckWait() {
+    std::memset(m_Acks, 0, sizeof m_Acks);
+    m_AckTimer.SetPeriod(2.0);
+    m_AckTimer.Start();
+    m_AckWait = true;
+    m_AckDone = false;
+}
+
+void MultiplayerServerGame::EndAckWait() {
+    std::memset(m_Acks, 0, sizeof m_Acks);
+    m_AckWait = false;
+    m_AckDone = false;
+    m_AckTimer.Stop();
+}
+
+void MultiplayerServerGame::SetAck(int32_t playerId) {
+    if (playerId >= 1 && playerId <= 32) m_Acks[playerId] = 1;
+}
+
+void MultiplayerServerGame::PollAcks() {
+    if (!m_AckWait) return;
+    bool sent = false;
+    const uint8_t request = 1;
+    for (int32_t id = 2; id <= 32; ++id) {
+        const PlayerSlot* slot = FindPlayerSlot(id);
+        if (!slot || m_Acks[id]) continue;
+        if (slot->connection)
+            m_NetInterface->SendRawTo(RAW_CONTINUE, 1, &request, slot->connection->getNetAddress());
+        sent = true;
+    }
+    if (!sent) m_AckDone = true;
+    if (m_AckTimer.HasElapsed()) m_AckDone = true;
+}
+
+// ---- The client game --------------------------------------------------------------------
+
+MultiplayerClientGame::MultiplayerClientGame() {
+    SetServer(false);
+    SetLocalPlayerNumber(2);
+}
+
+MultiplayerClientGame::~MultiplayerClientGame() {
+    m_SessionChangeGuard = false;
+    quitGame();
+}
+
+MultiplayerClientGame* MultiplayerClientGame::Get() {
+    return dynamic_cast<MultiplayerClientGame*>(MultiplayerGame::GetRunning());
+}
+
+void MultiplayerClientGame::Connect(const net::Address& bind) {
+    if (!m_NetInterface)
+        Connect(std::make_unique<MultiplayerNetInterface>(MultiplayerNetInterface::kClient, bind));
+    else
+        Connect(nullptr);
+}
+
+void MultiplayerClientGame::Connect(std::unique_ptr<MultiplayerNetInterface> netInterface) {
+    if (!m_NetInterface && netInterface) m_NetInterface = std::move(netInterface);
+    if (m_NetInterface) m_NetInterface->SetGame(this);
+    m_RoundSync = false;
+}
+
+void MultiplayerClientGame::quitGame() {
+    if (m_SessionChangeGuard) {
+        m_SessionChangeGuard = false;
+        SetJoined(false);
+        return;
+    }
+    if (m_NetInterface) {
+        if (m_Connection && m_Connection->isEstablished())
+            m_Connection->disconnect("MultiplayerClientGame::quitGame()");
+        m_Connection = nullptr;
+        m_NetInterface.reset();
+    }
+    m_LinkEstablished = false;
+    SetJoined(false);
+}
+
+void MultiplayerClientGame::Update() {
+    if (m_NetInterface) {
+        m_NetInterface->Tick();
+        ServePendingAddresses();
+        net::Address join;
+        if (!m_Connection && m_MakeConnection && m_NetInterface->GetJoinAddress(join)) {
+            m_NetInterface->StopLanBrowsing();
+            if (net::NetConnection* connection = m_MakeConnection(ProfileName())) {
+                m_Connection = plat::Ref<net::NetConnection>(connection);
+                m_Connection->connect(m_NetInterface.get(), join);
+            }
+        }
+    }
+    ServeDelayedRemovals();
+    if (IsJoined() && m_PingInterval.HasElapsed()) StartPing();
+}
+
+void MultiplayerClientGame::StartPing() {
+    net::Address join;
+    if (m_NetInterface && m_NetInterface->GetJoinAddress(join)) m_NetInterface->SendEchoRequest(join);
+    m_PingStopwatch.Start();
+}
+
+void MultiplayerClientGame::OnPingReply() {
+    const double elapsed = m_PingStopwatch.ElapsedSeconds();
+    m_PingStopwatch.Stop();
+    PlayerSlot* slot = FindPlayerSlot(GetLocalPlayerNumber());
+    if (!slot) return;
+    const double ms = elapsed * 1000.0;
+    slot->ping = ms >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(ms);
+    net::Address join;
+    if (m_NetInterface && m_NetInterface->GetJoinAddress(join))
+        m_NetInterface->SendPlayerValue(static_cast<uint32_t>(slot->ping),
+                                        static_cast<uint8_t>(GetLocalPlayerNumber()), join);
+}
+
+void MultiplayerClientGame::SetJoinTarget(const ServerRecord& record) {
+    if (!m_NetInterface) return;
+    m_JoinTarget = record;
+    m_HasJoinTarget = true;
+    m_JoinReply = false;
+    m_NetInterface->SendPing(record.address);
+    m_JoinTimer.Start();
+}
+
+int32_t MultiplayerClientGame::GetJoinTargetState() {
+    if (!m_HasJoinTarget || !m_JoinTimer.IsRunning()) return 0;
+    // Once elapsed the answer stays: the timer is not restarted by a second look.
+    if (m_JoinTimer.ElapsedSeconds() < m_JoinTimer.GetPeriod()) return 0;
+    return m_JoinReply ? 1 : 2;
+}

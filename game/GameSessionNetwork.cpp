@@ -1,0 +1,112 @@
+#include "game/GameSessionNetwork.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetInterface.h"
+
+namespace {
+
+int32_t GetI32(const uint8_t* at) {
+    return static_cast<int32_t>(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |
+                                uint32_t(at[3]) << 24);
+}
+
+bool FiniteFloats(const uint8_t* at, int count) {
+    for (int i = 0; i < count; ++i) {
+        float f;
+        std::memcpy(&f, at + 4 * i, 4);
+        if (!std::isfinite(f)) return false;
+    }
+    return true;
+}
+
+void PutI32(uint8_t* at, int32_t value) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+void ProcessNetworkMessages() {
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    MultiplayerNetInterface* in = game ? game->GetNetInterface() : nullptr;
+    if (!in) return;
+    uint8_t buffer[MultiplayerNetInterface::kRawSlotSize];
+    size_t size = 0;
+    // Bounded by the queue's slots: a handler's own sends never queue here.
+    for (size_t i = 0; i < MultiplayerNetInterface::kRawSlots; ++i) {
+        if (!in->PopRawMessage(buffer, sizeof buffer, &size)) break;
+        HandleNetworkMessage(buffer, size);
+    }
+}
+
+void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
+    constexpr size_t kHeader = MultiplayerNetInterface::kRawHeader;
+    if (!buffer || size < kHeader) return;
+    const uint8_t kind = buffer[1];
+    const size_t length = static_cast<uint32_t>(GetI32(buffer + 4));
+    if (length > size - kHeader) return;
+    const int32_t sender = GetI32(buffer + 8);
+    const uint8_t* body = buffer + kHeader;
+    MultiplayerServerGame* server = MultiplayerServerGame::Get();
+    MultiplayerClientGame* client = MultiplayerClientGame::Get();
+    MultiplayerGame* game = server ? static_cast<MultiplayerGame*>(server) : client;
+    if (!game || !game->GetNetInterface()) return;
+    MultiplayerNetInterface& in = *game->GetNetInterface();
+    switch (kind) {
+        case RAW_ROUND_SYNC: {
+            // The server's round clock: a client answers once it asked to enter the round.
+            if (!client || length < 32 || !client->GetEnterRoundRequest() || sender != 1) return;
+            if (!FiniteFloats(body + 8, 3)) return;
+            double elapsed = 0.0;
+            std::memcpy(&elapsed, body, 8);
+            if (!std::isfinite(elapsed)) return;
+            client->SetRoundSync(true);
+            const PlayerSlot* slot = client->FindPlayerSlot(client->GetLocalPlayerNumber());
+            uint8_t answer[8];
+            PutI32(answer, client->GetLocalPlayerNumber());
+            PutI32(answer + 4, slot ? slot->team : 0);
+            in.SendRawTo(RAW_ROUND_ENTER, sizeof answer, answer, net::Address());
+            return;
+        }
+        case RAW_ROUND_ENTER: {
+            if (!server || length < 8) return;
+            const int32_t id = GetI32(body);
+            const int32_t team = GetI32(body + 4);
+            // A client enters only itself, on one of the two teams.
+            if (id != sender || id < 2 || (team != 0 && team != 1)) return;
+            server->SetPlayerSlotValue(id, team);
+            return;
+        }
+        case RAW_PROJECTILE_A:
+        case RAW_PROJECTILE_B: {
+            if (length < 28 || !FiniteFloats(body + 4, 6)) return;
+            const int32_t index = body[0];
+            const int32_t owner = body[1];
+            if (server && owner != sender) return;
+            if (owner == game->GetLocalPlayerNumber()) return;  // our own projectile's echo
+            if (!game->GetProjectileTable().Get(owner, index)) return;
+            if (server) in.SendRawToAll(kind, 28, body);
+            return;
+        }
+        case RAW_CONTINUE: {
+            if (length < 1) return;
+            if (client) {
+                if (sender != 1) return;
+                client->SetContinueRequest(true);
+                const uint8_t id = static_cast<uint8_t>(client->GetLocalPlayerNumber());
+                in.SendRawTo(RAW_CONTINUE, 1, &id, net::Address());
+            } else if (body[0] == sender) {
+                server->SetAck(sender);
+            }
+            return;
+        }
+        case RAW_PLAYER_INPUT:
+        default:
+            // Kind 21 reaches the remote player's body once it takes it; 22 to 25 and every
+            // kind above 30 are not in use.
+            return;
+    }
+}

@@ -1,0 +1,27 @@
+#include "particles/systems/ParticleHost.h"
+
+#include "core/HookRegistry.h"
+
+namespace {
+
+ParticleHost& Host() {
+    static ParticleHost host;
+    return host;
+}
+
+const HookTableDeclaration<ParticleHost> kParticleHooks(
+    "particles/systems/ParticleHost.h:SetParticleHost", &Host,
+    {{"effectQuality", &ParticleHost::effectQuality},
+     {"dynamicLights", &ParticleHost::dynamicLights},
+     {"pipeline", &ParticleHost::pipeline}});
+
+int Ask(const std::function<int()>& question, int otherwise) { return question ? question() : otherwise; }
+
+}  // namespace
+
+void SetParticleHost(const ParticleHost& host) { Host() = host; }
+const ParticleHost& GetParticleHost() { return Host(); }
+
+int ParticleEffectQuality() { return Ask(Host().effectQuality, 2); }
+int ParticleDynamicLights() { return Ask(Host().dynamicLights, 4); }
+int ParticlePipeline() { return Ask(Host().pipeline, 0); }

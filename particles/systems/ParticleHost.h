@@ -1,0 +1,22 @@
+// ParticleHost: what the particle systems read of the settings that live above them, in one
+// record the application installs at start-up: the effect quality (0 to 2, which thins emission
+// and shortens decals), the dynamic-lights level (0 to 4, which limits the lights effects make)
+// and the index of the active frame pipeline. Without a host the answers are the settings'
+// defaults: quality 2, lights 4, pipeline 0.
+#pragma once
+
+#include <functional>
+
+struct ParticleHost {
+    std::function<int()> effectQuality;
+    std::function<int()> dynamicLights;
+    std::function<int()> pipeline;
+};
+
+// Replaces the record; an empty one takes every answer back to its default.
+void SetParticleHost(const ParticleHost& host);
+const ParticleHost& GetParticleHost();
+
+int ParticleEffectQuality();
+int ParticleDynamicLights();
+int ParticlePipeline();

@@ -1,0 +1,194 @@
+// The game executable on hostile input: input scripts that take the devices away and give them
+// back, damaged saves chosen from the load screen and with the quick-load key, and damaged
+// level data. Every run must end by itself, said and, where the game can go on, with status 0.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/entry/GameProcess.h"
+#include "tests/entry/InputScript.h"
+#include "tests/support/SampleDataCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run that does not end by itself within this many seconds is killed and fails its test
+// (exit code -1), instead of hanging the test program.
+constexpr unsigned kRunLimitSeconds = 240;
+
+// The game as RunScriptedGame starts it, with an alarm armed in the child that survives the
+// program's start: a hung run ends with the alarm's signal.
+GameRun RunBounded(const std::string& data, const std::string& home, const std::string& script,
+                   std::vector<std::string> arguments,
+                   const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+    fs::create_directories(home + "/home");
+    std::ofstream(home + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
+                                        "desktop 640 480 70 X8R8G8B8\n"
+                                        "mode 640 480 70 X8R8G8B8\n";
+    std::ofstream(home + "/input.txt") << script;
+    arguments.insert(arguments.begin(), {"-m", "lowres"});
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", home + "/home"},
+        {"TOLVENAR_DATA_ROOT", data},
+        {"TOLVENAR_DOCUMENTS", home + "/Documents"},
+        {"TOLVENAR_RUNTIME_DIR", home},
+        {"TOLVENAR_GFX", "recording"},
+        {"TOLVENAR_AUDIO", "headless"},
+        {"TOLVENAR_GFX_CONFIG", home + "/gfx.cfg"},
+        {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    GameRun run;
+    int out[2];
+    if (pipe(out) != 0) return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[1]);
+        if (chdir(data.c_str()) != 0) _exit(126);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        alarm(kRunLimitSeconds);
+        std::vector<char*> argv{const_cast<char*>(GAME_EXECUTABLE)};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(GAME_EXECUTABLE, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return run;
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+class HostileRunTest : public ::testing::Test {
+protected:
+    GameRun Run(const std::string& script, std::vector<std::string> arguments = {},
+                const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+        return RunBounded(m_Data.Path(), m_Home.Path(), script, std::move(arguments), variables);
+    }
+    std::string Saves() const { return m_Home.Path() + "/Documents/Tolvenar/OVS/Saves"; }
+
+    TempFolder m_Home{"hostilerun"};
+    SampleDataCopy m_Data{"hostilerundata"};
+};
+
+}  // namespace
+
+// A device taken away and given back by the script: the run plays the rest of its script and
+// ends by itself, whether or not the program reads the device while it is gone.
+TEST_F(HostileRunTest, AScriptThatLosesAndRestoresADeviceEndsByItself) {
+    for (const char* device : {"keyboard", "mouse"}) {
+        const std::string name = device;
+        const GameRun run = Run("1000 " + name + " lost\n1500 " + name + " restored\n2500 keyboard 1 press\n2550 keyboard 1 release\n",
+                                {"-l", "Level_Cinderholt"});
+        EXPECT_EQ(run.exitCode, 0) << device << ": " << run.output;
+        EXPECT_EQ(run.output.find("Input script: stopped"), std::string::npos) << run.output;
+    }
+}
+
+namespace {
+
+constexpr int kEscape = 1, kQuickLoadKey = 67;
+// The menus' column and the one-line dialog's button, the pause screen's "Load game" row and
+// the load screen's "Load" button under its list, in interface units.
+constexpr float kMenuX = 512.0f, kDialogY = 315.0f, kPauseLoadY = 320.0f;
+constexpr float kListX = 314.5f, kLoadY = 528.0f + 24.0f;
+
+// The briefing's start, then play until the player's own view shows.
+InputScript IntoPlay() {
+    InputScript script;
+    script.ClickAt(1500, 293.0f, 645.0f);
+    return script;
+}
+
+// One byte in the middle of a file turned over.
+void Damage(const std::string& path) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    ASSERT_GT(size, 40);
+    file.seekg(size / 2);
+    char byte = 0;
+    file.get(byte);
+    file.seekp(size / 2);
+    file.put(static_cast<char>(byte ^ 0x5A));
+}
+
+}  // namespace
+
+// A save whose state is damaged, chosen on the load screen from the pause screen and loaded
+// with the quick-load key: each refusal is said in one line naming the file, the game goes on
+// in the level it was playing, and the run ends as any other.
+TEST_F(HostileRunTest, ADamagedSavesStateIsRefusedOnTheLoadScreenAndByQuickLoadAndTheGameGoesOn) {
+    InputScript first = IntoPlay();
+    first.Key(10000, kEscape).Key(10500, kEscape);
+    const GameRun saved = Run(first.Text(), {"-l", "Level_Cinderholt"}, {{"TOLVENAR_SAVE_GAME", "Ridge"}});
+    ASSERT_EQ(saved.exitCode, 0) << saved.output;
+    ASSERT_TRUE(fs::exists(Saves() + "/Ridge.SAV")) << saved.output;
+    Damage(Saves() + "/Ridge");
+    const std::string line = "Saved game \"Ridge\" cannot be loaded: its state " + Saves() + "/Ridge does not read; the game goes on";
+
+    InputScript menu = IntoPlay();
+    menu.Key(12000, kEscape)                 // the pause screen
+        .ClickAt(13000, kMenuX, kPauseLoadY)  // load game: the load screen, the save chosen
+        .ClickAt(14500, kListX, kLoadY)       // load
+        .ClickAt(16000, kMenuX, kDialogY)     // the notice's continue
+        .Key(17000, kEscape);
+    const GameRun fromMenu = Run(menu.Text(), {"-l", "Level_Cinderholt"});
+    EXPECT_EQ(fromMenu.exitCode, 0) << fromMenu.output;
+    EXPECT_EQ(CountInOutput(fromMenu.output, line), 1) << fromMenu.output;
+    EXPECT_EQ(CountInOutput(fromMenu.output, "Level Level_Cinderholt: loaded"), 1) << fromMenu.output;
+    EXPECT_EQ(fromMenu.output.find("restored from the saved game"), std::string::npos) << fromMenu.output;
+
+    InputScript quick = IntoPlay();
+    quick.Key(12000, kQuickLoadKey);
+    const GameRun fromKey = Run(quick.Text(), {"-l", "Level_Cinderholt"});
+    EXPECT_EQ(fromKey.exitCode, 0) << fromKey.output;
+    EXPECT_EQ(CountInOutput(fromKey.output, line), 1) << fromKey.output;
+    EXPECT_EQ(fromKey.output.find("restored from the saved game"), std::string::npos) << fromKey.output;
+    // The save itself is left as it was, for the player to see.
+    EXPECT_TRUE(fs::exists(Saves() + "/Ridge.SAV"));
+
+    // Its record with one bit turned over is left out of the load screen's list, said once.
+    {
+        std::fstream record(Saves() + "/Ridge.SAV", std::ios::binary | std::ios::in | std::ios::out);
+        record.seekp(140);  // the month
+        record.put(char(0x10 ^ 12));
+    }
+    const GameRun flipped = Run(menu.Text(), {"-l", "Level_Cinderholt"});
+    EXPECT_EQ(flipped.exitCode, 0) << flipped.output;
+    EXPECT_EQ(CountInOutput(flipped.output, "Saved game record " + Saves() + "/Ridge.SAV is left out: its month 28 is out of range"), 1)
+        << flipped.output;
+
+    // A state and a picture without their record, as a save stopped before its record leaves
+    // them, go at the next start, said; the files of a record that is there stay, even of
+    // one that does not read.
+    ASSERT_TRUE(fs::copy_file(Saves() + "/Ridge", Saves() + "/Cut short"));
+    ASSERT_TRUE(fs::copy_file(Saves() + "/Ridge.DDS", Saves() + "/Cut short.DDS"));
+    const GameRun swept = Run(IntoPlay().Text(), {"-l", "Level_Cinderholt"});
+    EXPECT_EQ(swept.exitCode, 0) << swept.output;
+    EXPECT_FALSE(fs::exists(Saves() + "/Cut short")) << swept.output;
+    EXPECT_FALSE(fs::exists(Saves() + "/Cut short.DDS")) << swept.output;
+    EXPECT_EQ(CountInOutput(swept.output, Saves() + "/Cut short has no record"), 1) << swept.output;
+    EXPECT_TRUE(fs::exists(Saves() + "/Ridge"));
+    EXPECT_TRUE(fs::exists(Saves() + "/Ridge.DDS"));
+}
