@@ -7,9 +7,9 @@
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
-#include "core/RandomR250.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/ParticleRandom.h"
 #include "platform/math/Math.h"
 #include "render/scene/View.h"
 #include "world/Atmospherics.h"
@@ -28,7 +28,6 @@ const HookDeclaration kEffectSourcesHook("particles/systems/ParticleSystemDust.h
 std::vector<Vec3> g_Turbulence;
 size_t g_TurbulenceCursor = 0;
 
-// One R250 draw read as unsigned over 2^32: [0, 1).
 const char* const kQuickSaveGroup = "QUICKSAVE_ParticleSystemDust";
 constexpr int kLockedAgainstValidation = 2;
 
@@ -49,10 +48,6 @@ void AddVector(PQVariableSet* set, const char* name, Vec3* field) {
     BoundFloat(group, "y", &field->y);
     BoundFloat(group, "z", &field->z);
     set->Add(group);
-}
-
-float UnitFromR250() {
-    return float(double(RandomR250()) / 4294967296.0);
 }
 
 }  // namespace
@@ -220,17 +215,17 @@ void ParticleSystemDust::Emit(int count) {
     const Vec3 c = (lo + hi) * 0.5f;
     const Vec3 e = hi - lo;
     for (int i = 0; i < k; ++i) {
-        const uint32_t flip = RandomR250();
+        const uint32_t flip = ParticleRandomR250();
         m_Template.m_U0 = (flip & 1u) ? m_Look.minU : m_Look.maxU;
         m_Template.m_U1 = (flip & 1u) ? m_Look.maxU : m_Look.minU;
         m_Template.m_V0 = (flip & 2u) ? m_Look.minV : m_Look.maxV;
         m_Template.m_V1 = (flip & 2u) ? m_Look.maxV : m_Look.minV;
-        m_Template.m_Position.x = c.x + e.x * (0.5f - UnitFromR250());
-        m_Template.m_Position.y = c.y + e.y * (0.5f - UnitFromR250());
-        m_Template.m_Position.z = c.z + e.z * (0.5f - UnitFromR250());
-        m_Template.m_Velocity.x = m_KickupVelocity.x + (0.5f - UnitFromR250()) * m_KickupVariance;
-        m_Template.m_Velocity.y = m_KickupVelocity.y + (0.5f - UnitFromR250()) * m_KickupVariance;
-        m_Template.m_Velocity.z = m_KickupVelocity.z + (0.5f - UnitFromR250()) * m_KickupVariance;
+        m_Template.m_Position.x = c.x + e.x * (0.5f - ParticleRandomUnit());
+        m_Template.m_Position.y = c.y + e.y * (0.5f - ParticleRandomUnit());
+        m_Template.m_Position.z = c.z + e.z * (0.5f - ParticleRandomUnit());
+        m_Template.m_Velocity.x = m_KickupVelocity.x + (0.5f - ParticleRandomUnit()) * m_KickupVariance;
+        m_Template.m_Velocity.y = m_KickupVelocity.y + (0.5f - ParticleRandomUnit()) * m_KickupVariance;
+        m_Template.m_Velocity.z = m_KickupVelocity.z + (0.5f - ParticleRandomUnit()) * m_KickupVariance;
         m_Particles.Add(m_Template);
     }
 }
@@ -402,9 +397,9 @@ void ParticleSystemDust::BuildTurbulence() {
     g_Turbulence.reserve(kTurbulenceSize);
     Vec3 sum{0, 0, 0};
     for (size_t i = 0; i + 1 < kTurbulenceSize; ++i) {
-        const float x = 0.5f - UnitFromR250();
-        const float y = 0.5f - UnitFromR250();
-        const float z = 0.5f - UnitFromR250();
+        const float x = 0.5f - ParticleRandomUnit();
+        const float y = 0.5f - ParticleRandomUnit();
+        const float z = 0.5f - ParticleRandomUnit();
         const Vec3 v = Vec3Normalize({x, y, z});
         sum += v;
         g_Turbulence.push_back(v);

@@ -123,7 +123,7 @@ public:
 
     // The turbulence every dust system shares: 50 vectors summing to zero and one cursor, so
     // that a particle's kick costs one read and the kicks of any 50 reads cancel out. Built from
-    // the R250 stream by the first system that finds it empty; FreeTurbulence empties it.
+    // the particles' own generator by the first system that finds it empty; FreeTurbulence empties it.
     static constexpr size_t kTurbulenceSize = 50;
     static void BuildTurbulence();
     static void FreeTurbulence();

@@ -4,7 +4,7 @@
 
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
-#include "core/RandomR250.h"
+#include "particles/systems/ParticleRandom.h"
 #include "world/WorldObjectLight.h"
 
 PQ_REGISTER_BUILDER(ParticleSystemLightEmitter, 1);
@@ -48,7 +48,7 @@ void ParticleSystemLightEmitter::Simulate(double time, float step) {
     ParticleSystemDust::Simulate(time, step);
     WorldObjectLight* light = GetLight();
     if (!light) return;
-    const float unit = float(double(RandomR250()) / 4294967296.0);
+    const float unit = ParticleRandomUnit();
     // SetRange re-registers the light with its new volume.
     light->SetRange(FlickerRadius(m_BaseRadius, m_KickupVariance, unit));
 }

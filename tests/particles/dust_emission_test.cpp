@@ -16,6 +16,7 @@
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
 #include "particles/systems/ParticlePool.h"
+#include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemDust.h"
 #include "particles/systems/ParticleSystemLightEmitter.h"
 #include "world/Atmospherics.h"
@@ -117,7 +118,7 @@ TEST(DustQualityTest, TheSourcesAnswerTheDefaultsUntilSet) {
 
 TEST(DustTurbulenceTest, FiftyReadsComeBackToTheStartAndSumToZero) {
     ParticleSystemDust::FreeTurbulence();
-    GlobalRandomR250().Seed();
+    ReseedParticleRandom();
     ParticleSystemDust::BuildTurbulence();
     ASSERT_EQ(ParticleSystemDust::GetTurbulenceTable().size(), ParticleSystemDust::kTurbulenceSize);
     // Built once: a second build keeps the table.
@@ -166,7 +167,7 @@ protected:
         m_Clock.Reset(0.0);
         GameTime::SetSessionClock(&m_Clock);
         GameObjectList::SetCurrent(&m_Objects);
-        GlobalRandomR250().Seed();
+        ReseedParticleRandom();
         g_Quality = 2;
         g_Load = 0.0f;
         ParticleSystemDust::SetEffectSources([] { return g_Quality; }, [] { return g_Load; });
@@ -216,11 +217,15 @@ TEST_F(DustSystemTest, EachParticleTakesSevenDrawsInOrder) {
     dust->SetKickupBox(box);
     dust->m_KickupVelocity = {1, 2, 3};
     dust->m_KickupVariance = 2.0f;
-    RandomR250Generator copy = GlobalRandomR250();
+    RandomR250Generator copy = ParticleRandomGenerator();
+    const RandomR250Generator game = GlobalRandomR250();
     dust->Emit(1);
     uint32_t draw[7];
     for (uint32_t& d : draw) d = copy.Next();
-    EXPECT_EQ(GlobalRandomR250().Next(), copy.Next());  // seven taken, no more
+    EXPECT_EQ(ParticleRandomR250(), copy.Next());  // seven taken, no more
+    // The game's own sequence is left as it was, however many particles come out.
+    EXPECT_EQ(GlobalRandomR250().GetIndex(), game.GetIndex());
+    EXPECT_EQ(GlobalRandomR250().GetTable(), game.GetTable());
     auto unit = [](uint32_t r) { return float(double(r) / 4294967296.0); };
     const ParticleMoving& p = dust->GetParticles()[dust->GetParticles().GetFirstLive()];
     EXPECT_EQ(p.m_U0, (draw[0] & 1u) ? 0.0f : 1.0f);
