@@ -364,12 +364,12 @@ void ParticleSystemDust::CollectSecondPassParticles(ParticleBucket& list, int32_
     for (size_t i = m_Particles.GetFirstLive(); i < m_Particles.GetSize(); ++i) list.push_back(&m_Particles[i]);
 }
 
-int ParticleSystemDust::QualityShare(int count, int quality, float loadFactor, float& carry) {
+int ParticleSystemDust::QualityShare(int count, int quality, float loadFactor, float& carry, float loadShare) {
     double share;
     switch (quality) {
         case 0: share = 0.0; break;
         case 1: share = 0.5 * double(count); break;
-        case 3: share = double(count) * (1.0 - 0.75 * double(std::clamp(loadFactor, 0.0f, 1.0f))); break;
+        case 3: share = double(count) * (1.0 - double(loadShare) * double(std::clamp(loadFactor, 0.0f, 1.0f))); break;
         default: share = double(count); break;
     }
     if (!(share > 0.0)) share = 0.0;

@@ -78,7 +78,7 @@ public:
     virtual void Simulate(double time, float step);
     // `count` particles in a box of that centre and size, at that velocity and variance; the
     // configured box, velocity and variance are kept.
-    void KickUpAt(int count, const Vec3& centre, const Vec3& size, const Vec3& velocity, float variance);
+    virtual void KickUpAt(int count, const Vec3& centre, const Vec3& size, const Vec3& velocity, float variance);
     // `count` particles with the variance given, the configured variance kept.
     void KickUpBurst(int count, float variance);
     // Up to `count` particles, after the effect quality; none while draining.
@@ -110,9 +110,10 @@ public:
     // How many of `count` particles the effect quality lets out, the fraction left over carried
     // in `carry` (kept in [0, 1]) so that a thinned stream loses none: quality 0 emits nothing,
     // 1 half, 3 a share that falls to a quarter as the renderer's load factor reaches 1, any
-    // other value all. At most kMaxEmitPerCall come out at once.
+    // other value all (`loadShare` is the part of quality 3's share the full load takes away).
+    // At most kMaxEmitPerCall come out at once.
     static constexpr int kMaxEmitPerCall = 4096;
-    static int QualityShare(int count, int quality, float loadFactor, float& carry);
+    static int QualityShare(int count, int quality, float loadFactor, float& carry, float loadShare = 0.75f);
 
     // Where the effect quality and the renderer's load factor come from; null answers 2 and 0.
     using QualitySource = int (*)();
@@ -157,6 +158,10 @@ protected:
     static double Now();
     static float FrameStep();
 
+    ParticleMoving m_Template;
+    ParticlePool<ParticleMoving> m_Particles;
+    float m_Carry = 0.0f;
+
 private:
     Look m_Look;
     PQVariableAbstractRef* m_ResourceRef = nullptr;  // owned by the variable set
@@ -166,9 +171,6 @@ private:
     float m_StartTimeValue = 0.0f, m_LastTValue = float(kNever);
     Abstract* m_Resource = nullptr;  // checked alive before use
     AABoundingBox m_KickupBox;
-    ParticleMoving m_Template;
-    ParticlePool<ParticleMoving> m_Particles;
-    float m_Carry = 0.0f;
     bool m_Draining = false;
     bool m_ReentryGuard = false;
     bool m_Frozen = false;
