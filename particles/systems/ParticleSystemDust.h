@@ -67,13 +67,6 @@ public:
     Vec3 GetPosition() const override;
     void SetPosition(const Vec3& point) override;
 
-    // A rate above the one it had restarts the emission from the current time rather than
-    // catching up at the new rate.
-    void SetKickupRate(double rate) {
-        if (rate > m_KickupRate) m_LastT = kNever;
-        m_KickupRate = rate;
-    }
-
     // One frame of emission and motion at `time` (seconds) over `step`.
     virtual void Simulate(double time, float step);
     // `count` particles in a box of that centre and size, at that velocity and variance; the
