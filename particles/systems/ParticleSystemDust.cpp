@@ -52,6 +52,10 @@ void AddVector(PQVariableSet* set, const char* name, Vec3* field) {
 
 }  // namespace
 
+bool ParticleSystemDust::IsFinitePoint(const Vec3& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
 ParticleSystemDust::ParticleSystemDust() {
     SetStorageClass(STORAGE_INSTANCE);
     SetProcessGroup(kParticleProcessGroup);
@@ -152,7 +156,9 @@ void ParticleSystemDust::ReadVariables() {
     if (m_ResourceRef) m_Resource = m_ResourceRef->GetTarget();
     if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) {
         box->Store();
-        m_KickupBox.Set(m_BoxMinimumValue, m_BoxMaximumValue);
+        // A corner that is not a finite point keeps the box it had.
+        if (IsFinitePoint(m_BoxMinimumValue) && IsFinitePoint(m_BoxMaximumValue))
+            m_KickupBox.Set(m_BoxMinimumValue, m_BoxMaximumValue);
     }
     for (const char* name : {"KickupVelocity", "KickupVariance", "bStartPopulated", "AutoDelete"})
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Store();

@@ -148,6 +148,7 @@ public:
     double m_LastT = kNever;
 
 protected:
+    static bool IsFinitePoint(const Vec3& point);
     static double Now();
     static float FrameStep();
 

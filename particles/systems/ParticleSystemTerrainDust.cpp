@@ -62,8 +62,10 @@ void ParticleSystemTerrainDust::ReadVariables() {
     if (auto* area = set->FindAs<PQVariableSet>("KickupArea")) {
         const char* names[] = {"X", "Y", "Z"};
         float* fields[] = {&m_KickupArea.x, &m_KickupArea.y, &m_KickupArea.z};
+        // A side that is not a finite size of 0 or more keeps the one it had.
         for (int i = 0; i < 3; ++i)
-            if (auto* v = area->FindAs<PQVariableFloat>(names[i])) *fields[i] = v->Get();
+            if (auto* v = area->FindAs<PQVariableFloat>(names[i]); v && std::isfinite(v->Get()) && v->Get() >= 0.0f)
+                *fields[i] = v->Get();
     }
 }
 
@@ -96,7 +98,13 @@ void ParticleSystemTerrainDust::BuildCollidables() {
 
 void ParticleSystemTerrainDust::BuildNodes() {
     m_Nodes.clear();
+    m_RayCount = 0;
     const Vec3 m = m_BoxMinimum, M = m_BoxMaximum;
+    // A box without finite corners probes nothing.
+    if (!IsFinitePoint(m) || !IsFinitePoint(M) || !std::isfinite(M.x - m.x) || !std::isfinite(M.z - m.z)) {
+        m_NodeLimit = 0;
+        return;
+    }
     const float spacing = std::isfinite(m_NodeSpacing) && m_NodeSpacing > 0.0f ? m_NodeSpacing : kDefaultNodeSpacing;
     m_CellsX = CellsFor(M.x - m.x, spacing);
     m_CellsZ = CellsFor(M.z - m.z, spacing);
@@ -104,7 +112,6 @@ void ParticleSystemTerrainDust::BuildNodes() {
     m_CellSizeZ = (M.z - m.z) / float(m_CellsZ);
     // One record per height, highest first; the first ray to reach a height keeps it.
     std::map<float, Node, std::greater<float>> heights;
-    m_RayCount = 0;
     for (int32_t i = 0; i <= m_CellsX; ++i)
         for (int32_t k = 0; k <= m_CellsZ; ++k) {
             const float x = m.x + float(i) * m_CellSizeX, z = m.z + float(k) * m_CellSizeZ;

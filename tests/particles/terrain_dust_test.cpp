@@ -170,13 +170,43 @@ TEST_F(TerrainDustTest, EachParticleIsAKickUpThatPassesTheQualityAgain) {
 }
 
 TEST_F(TerrainDustTest, ABoxWithNoTerrainGoesInactiveAndEmitsNothing) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float width;
+        bool ground;
+        int rays;
+    } cases[] = {
+            {"no ground under the box", 40.0f, false, 441},
+            {"a box without end", inf, true, 0},
+            {"a box wider than a float holds", 3e38f, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldDust* dust = Dust(80.0f, 4.0f);
+        if (c.ground) dust->field = [](float, float, float& y) { y = 0.0f; return true; };
+        AABoundingBox box;
+        box.Set({-c.width, -10, -c.width}, {c.width, 10, c.width});
+        dust->SetKickupBox(box);
+        dust->ResetBounds(box.GetMin());
+        dust->GrowBounds(box.GetMax());
+        dust->BuildCollidables();
+        EXPECT_EQ(dust->GetLastRayCount(), c.rays);
+        EXPECT_EQ(dust->GetNodeLimit(), 0u);
+        EXPECT_TRUE(dust->GetNodes().empty());
+        EXPECT_FALSE(dust->IsActive());
+        dust->EmitFromNodes(10);
+        EXPECT_EQ(dust->GetLiveCount(), 0u);
+    }
+}
+
+TEST_F(TerrainDustTest, ABoxCornerThatIsNotAFinitePointKeepsTheBoxItHad) {
     FieldDust* dust = Dust(80.0f, 4.0f);
-    dust->BuildCollidables();
-    EXPECT_EQ(dust->GetNodeLimit(), 0u);
-    EXPECT_TRUE(dust->GetNodes().empty());
-    EXPECT_FALSE(dust->IsActive());
-    dust->EmitFromNodes(10);
-    EXPECT_EQ(dust->GetLiveCount(), 0u);
+    PQVariableSet* min = dust->GetVariableSet()->FindAs<PQVariableSet>("KickupAABB")->FindAs<PQVariableSet>("Min");
+    min->FindAs<PQVariableFloat>("x")->SetValue(std::numeric_limits<float>::quiet_NaN());
+    dust->ReadVariables();
+    EXPECT_EQ(dust->GetKickupBox().GetMin().x, 0.0f);
+    EXPECT_EQ(dust->GetKickupBox().GetMax().x, 80.0f);
 }
 
 }  // namespace
