@@ -16,7 +16,6 @@
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "particles/materials/MaterialManager.h"
-#include "particles/systems/ParticleSystemDust.h"
 #include "particles/systems/ParticleHost.h"
 #include "render/device/RenderSettings.h"
 #include "player/weapons/AIWeaponRailgun.h"
@@ -99,18 +98,13 @@ std::span<const AppHook> apphooks::World() {
              WorldObjectDecal::SetEffectQualitySource([] { return GameSession::GetHost().GetEffectQuality(); });
          },
          [](AppGame&) { WorldObjectDecal::SetEffectQualitySource(nullptr); }},
-        // The dust emitters thin their particles by the same effect quality and the renderer's load.
-        {[](AppGame&) {
-             ParticleSystemDust::SetEffectSources([] { return GameSession::GetHost().GetEffectQuality(); },
-                                                  [] { return GameSession::GetHost().GetAdaptiveFactor(); });
-         },
-         [](AppGame&) { ParticleSystemDust::SetEffectSources(nullptr, nullptr); }},
-        // The particle systems read the effect quality, the dynamic-lights level and the
-        // pipeline from their host.
+        // The particle systems read the effect quality, the dynamic-lights level, the pipeline
+        // and the renderer's load from their host.
         {[](AppGame&) {
              SetParticleHost({[] { return GameSession::GetHost().GetEffectQuality(); },
                               [] { return int(RenderSettings::GraphicsDynamicLights()); },
-                              [] { return int(RenderSettings::GraphicsPipeline()); }});
+                              [] { return int(RenderSettings::GraphicsPipeline()); },
+                              [] { return GameSession::GetHost().GetAdaptiveFactor(); }});
          },
          [](AppGame&) { SetParticleHost({}); }},
         // The shadow settings reach the world's contexts through the session's host.

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/Builder.h"
-#include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleRandom.h"
 #include "platform/math/Math.h"
 #include "render/scene/View.h"
@@ -20,10 +20,6 @@ namespace {
 
 constexpr int kParticleProcessGroup = 2;
 
-ParticleSystemDust::QualitySource g_QualitySource = nullptr;
-ParticleSystemDust::LoadSource g_LoadSource = nullptr;
-const HookDeclaration kEffectSourcesHook("particles/systems/ParticleSystemDust.h:SetEffectSources",
-                                         [] { return g_QualitySource != nullptr; });
 
 std::vector<Vec3> g_Turbulence;
 size_t g_TurbulenceCursor = 0;
@@ -385,17 +381,12 @@ int ParticleSystemDust::QualityShare(int count, int quality, float loadFactor, f
     return int(std::min(whole, double(kMaxEmitPerCall)));
 }
 
-void ParticleSystemDust::SetEffectSources(QualitySource quality, LoadSource load) {
-    g_QualitySource = quality;
-    g_LoadSource = load;
-}
-
 int ParticleSystemDust::GetEffectQuality() {
-    return g_QualitySource ? g_QualitySource() : 2;
+    return ParticleEffectQuality();
 }
 
 float ParticleSystemDust::GetLoadFactor() {
-    return g_LoadSource ? g_LoadSource() : 0.0f;
+    return ParticleLoadFactor();
 }
 
 void ParticleSystemDust::BuildTurbulence() {

@@ -108,10 +108,7 @@ public:
     static constexpr int kMaxEmitPerCall = 4096;
     static int QualityShare(int count, int quality, float loadFactor, float& carry, float loadShare = 0.75f);
 
-    // Where the effect quality and the renderer's load factor come from; null answers 2 and 0.
-    using QualitySource = int (*)();
-    using LoadSource = float (*)();
-    static void SetEffectSources(QualitySource quality, LoadSource load);
+    // The effect quality and the renderer's load factor, as the particle host answers them.
     static int GetEffectQuality();
     static float GetLoadFactor();
 

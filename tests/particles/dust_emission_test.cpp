@@ -15,6 +15,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticlePool.h"
 #include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemDust.h"
@@ -106,14 +107,14 @@ TEST(DustQualityTest, TheShareOfAnEmissionFollowsTheQualityAndCarriesTheFraction
     }
 }
 
-TEST(DustQualityTest, TheSourcesAnswerTheDefaultsUntilSet) {
-    ParticleSystemDust::SetEffectSources(nullptr, nullptr);
+TEST(DustQualityTest, TheHostAnswersTheDefaultsUntilSet) {
+    SetParticleHost({});
     EXPECT_EQ(ParticleSystemDust::GetEffectQuality(), 2);
     EXPECT_EQ(ParticleSystemDust::GetLoadFactor(), 0.0f);
-    ParticleSystemDust::SetEffectSources([] { return 3; }, [] { return 0.5f; });
+    SetParticleHost({[] { return 3; }, nullptr, nullptr, [] { return 0.5f; }});
     EXPECT_EQ(ParticleSystemDust::GetEffectQuality(), 3);
     EXPECT_EQ(ParticleSystemDust::GetLoadFactor(), 0.5f);
-    ParticleSystemDust::SetEffectSources(nullptr, nullptr);
+    SetParticleHost({});
 }
 
 TEST(DustTurbulenceTest, FiftyReadsComeBackToTheStartAndSumToZero) {
@@ -170,10 +171,10 @@ protected:
         ReseedParticleRandom();
         g_Quality = 2;
         g_Load = 0.0f;
-        ParticleSystemDust::SetEffectSources([] { return g_Quality; }, [] { return g_Load; });
+        SetParticleHost({[] { return g_Quality; }, nullptr, nullptr, [] { return g_Load; }});
     }
     void TearDown() override {
-        ParticleSystemDust::SetEffectSources(nullptr, nullptr);
+        SetParticleHost({});
         EventQueue::DestroyInstance();
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);

@@ -11,6 +11,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemTerrainDust.h"
 
@@ -47,10 +48,10 @@ protected:
         GameObjectList::SetCurrent(&m_Objects);
         ReseedParticleRandom();
         g_Quality = 2;
-        ParticleSystemDust::SetEffectSources([] { return g_Quality; }, nullptr);
+        SetParticleHost({[] { return g_Quality; }, nullptr, nullptr, nullptr});
     }
     void TearDown() override {
-        ParticleSystemDust::SetEffectSources(nullptr, nullptr);
+        SetParticleHost({});
         EventQueue::DestroyInstance();
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
