@@ -301,7 +301,7 @@ void ParticleSystemDust::Simulate(double time, float step) {
         p.m_Velocity += NextTurbulence() * m_Look.diffusion;
         p.m_Velocity.y -= step * m_Look.gravity * 10.0f;
         if (air) {
-            const Vec3 w = air->SampleWindAtHeight(p.m_Position);
+            const Vec3 w = air->SampleWindAtHeight(p.m_Position, ParticleRandomGenerator());
             p.m_Velocity += (w - p.m_Velocity) * (m_Look.drag * step);
         }
         p.m_Position += p.m_Velocity * step;

@@ -177,7 +177,7 @@ void ParticleSystemTerrainDust::Simulate(double time, float step) {
         p.m_Velocity += Vec3Normalize({0.5f - u3, 0.5f - u2, 0.5f - u1}) * look.diffusion;
         p.m_Velocity.y -= step * look.gravity * 10.0f;
         if (air) {
-            const Vec3 w = air->SampleWindAtHeight(p.m_Position);
+            const Vec3 w = air->SampleWindAtHeight(p.m_Position, ParticleRandomGenerator());
             p.m_Velocity += (w - p.m_Velocity) * (look.drag * step);
         }
         p.m_Position += p.m_Velocity * step;

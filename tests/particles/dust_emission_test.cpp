@@ -239,6 +239,21 @@ TEST_F(DustSystemTest, EachParticleTakesSevenDrawsInOrder) {
     EXPECT_FLOAT_EQ(p.m_Velocity.z, 3.0f + (0.5f - unit(draw[6])) * 2.0f);
 }
 
+TEST_F(DustSystemTest, ASteadyCloudInTheWindLeavesTheGamesSequenceAsItWas) {
+    // The wind's gusts for the particles come from the particles' generator too: a cloud of
+    // any size never shifts what the fight, the spawners and the weapons draw.
+    Atmospherics::Instance();
+    CountingDust* dust = Dust(40.0, 2.0f);
+    const RandomR250Generator game = GlobalRandomR250();
+    const RandomR250Generator particles = ParticleRandomGenerator();
+    for (int i = 1; i <= 60; ++i) dust->Simulate(10.0 + i / 30.0, 1.0f / 30.0f);
+    EXPECT_GT(dust->GetLiveCount(), 20u);
+    EXPECT_EQ(GlobalRandomR250().GetIndex(), game.GetIndex());
+    EXPECT_EQ(GlobalRandomR250().GetTable(), game.GetTable());
+    EXPECT_NE(ParticleRandomGenerator().GetTable(), particles.GetTable());
+    delete Atmospherics::Existing();
+}
+
 TEST_F(DustSystemTest, RateEmissionKeepsTheFractionInTheLastTime) {
     CountingDust* dust = Dust(10.0);
     dust->Emit(1);
