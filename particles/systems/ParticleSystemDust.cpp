@@ -8,6 +8,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/GameTime.h"
+#include "particles/resources/ResourceParticleTypeSimple.h"
 #include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleRandom.h"
 #include "platform/math/Math.h"
@@ -101,15 +102,21 @@ void ParticleSystemDust::SetPosition(const Vec3& point) {
     UpdateContext();
 }
 
+ParticleType* ParticleSystemDust::LookType() const {
+    if (m_Look.type || !m_Look.typeName) return m_Look.type;
+    ResourceParticleTypeSimple* named = ResourceParticleTypeSimple::Find(m_Look.typeName);
+    return named && named->TryLoad() ? named->GetParticleType() : nullptr;
+}
+
 void ParticleSystemDust::Reinitialise() {
     m_Template = ParticleMoving();
-    m_Template.m_Type = m_Look.type;
+    m_Template.m_Type = LookType();
     m_Template.m_User = this;
     m_Template.m_Colour = m_Look.colour;
     m_Template.m_Width = m_Template.m_Height = m_Look.startSize;
     m_Template.m_Time = 0.0f;
     m_RenderTarget = m_Look.target;
-    m_Template.m_RenderList = ListOf(m_RenderTarget, m_Look.type);
+    m_Template.m_RenderList = ListOf(m_RenderTarget, m_Template.m_Type);
     BuildTurbulence();
 }
 
@@ -260,6 +267,9 @@ void ParticleSystemDust::Simulate(double time, float step) {
     if (m_Particles.GetLiveCount() == 0) m_LastT = rate > 0.0 ? time - 2.0 / rate : time;
 
     if (m_LastT > 0.0 && rate > 0.0 && IsSwitchedOn()) {
+        // A type resource that loaded after the system was made is taken up now.
+        if (!m_Template.m_Type && (m_Template.m_Type = LookType()))
+            m_Template.m_RenderList = ListOf(m_RenderTarget, m_Template.m_Type);
         const int k = std::min(m_LevelOfDetail, 6);
         m_Template.m_Scale = k <= 0 ? 1.0f : std::pow(m_Look.lodFactor, float(k));
         // A millionth of a particle of slack: "two intervals back" must give two, not the one

@@ -46,6 +46,8 @@ public:
         float minU = 0.0f, maxU = 1.0f, minV = 0.0f, maxV = 1.0f;
         eParticleRenderTargets target = PARTICLERENDERTARGET_SCREEN;
         ParticleType* type = nullptr;
+        // Without a type, the named particle type resource's, once it has loaded.
+        const char* typeName = "ParticleType_Blend";
     };
 
     // Rate 0, switched on, active in the particle group; box (-1, 0, -1) to (1, 0, 1).
@@ -146,6 +148,8 @@ public:
 
 protected:
     static bool IsFinitePoint(const Vec3& point);
+    // The look's type, or the named type resource's while the look has none.
+    ParticleType* LookType() const;
     static double Now();
     static float FrameStep();
 
