@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/Geometry.h"
+#include "core/PQVariableAbstractRef.h"
 #include "core/Watcher.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
@@ -165,6 +166,32 @@ TEST_F(DustBurstTest, AStillBurstStopsAfterItsLifeAndDeletesItselfOnceEmpty) {
     EXPECT_FALSE(burst->IsAttached());
     EXPECT_TRUE(burst->IsDeletionQueued());
     EXPECT_EQ(burst->GetLiveCount(), 0u);
+}
+
+TEST_F(DustBurstTest, TheResourceReadIsTypeTestedAndAnotherClassReadsAsNone) {
+    auto* burst = new ParticleSystemDustEx;
+    auto* fireball = new ResourceParticleDustEx;
+    fireball->m_LaunchNum = 10;
+    auto* stranger = new ParticleSystemDustEx;  // an object, but not a burst resource
+    const struct {
+        const char* name;
+        Abstract* named;
+        bool held;
+        double rate;
+    } cases[] = {{"a burst resource", fireball, true, 40.0}, {"another class", stranger, false, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        burst->GetVariableSet()->FindAs<PQVariableAbstractRef>("ParticleResource")->Set(c.named, true);
+        burst->ReadVariables();
+        EXPECT_EQ(burst->GetResource() != nullptr, c.held);
+        EXPECT_DOUBLE_EQ(burst->GetTuning().kickupRate, c.rate);  // 10 over the 0.25 s life
+    }
+    // Without a resource nothing comes out.
+    burst->Start(nullptr, {0, 0, 0}, {0, 1, 0}, nullptr);
+    burst->Simulate(0.1, 0.1f);
+    burst->Simulate(0.2, 0.1f);
+    EXPECT_EQ(burst->GetLiveCount(), 0u);
+    delete fireball;
 }
 
 }  // namespace
