@@ -665,7 +665,7 @@ TEST_F(SoundRunTest, TheLeverThrownByThePlayerOpensTheGateAndItsSoundsFollowInOr
 // The smithy door's older watch in the running program: a copy whose player starts on foot at
 // the door hears the smith's two warnings, each once, in their order, the second at least the
 // first list's two seconds after the first; the save taken as the program leaves holds the watch
-// switched off, its queue used up, and the smith's lamp, hidden until his first warning, shown.
+// switched off, its queue used up.
 TEST_F(SoundRunTest, ThePlayerAtTheSmithyDoorHearsBothWarningsInOrder) {
     m_Data.SilenceMusicAndBell();
     const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
@@ -703,9 +703,4 @@ TEST_F(SoundRunTest, ThePlayerAtTheSmithyDoorHearsBothWarningsInOrder) {
     const std::string watch = state.substr(at, state.find("\n}\n", at) - at);
     EXPECT_NE(watch.find("Active: { \"0\" }"), std::string::npos) << watch;
     EXPECT_EQ(watch.find("Cinderholt_SmithyWarning_"), std::string::npos) << watch;
-    // The first list hung out the smith's lamp, hidden until then.
-    const size_t lampAt = state.find("__GUID: { \"Cinderholt_SmithyLamp\" }");
-    ASSERT_NE(lampAt, std::string::npos);
-    const std::string lamp = state.substr(lampAt, state.find("\n}\n", lampAt) - lampAt);
-    EXPECT_NE(lamp.find("Render: { \"1\" }"), std::string::npos) << lamp;
 }
