@@ -143,7 +143,7 @@ TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
         const std::string firefly = SavedObject(state, name);
         ASSERT_FALSE(firefly.empty()) << name;
         EXPECT_TRUE(Holds(firefly, "\tActive: { \"1\" }")) << firefly;
-        // The crest's trigger then sends them on at their fast speed.
+        // The crest's trigger then hurries the flight on: each member at its fast speed.
         EXPECT_TRUE(Holds(firefly, "m_DesSpeed: { \"50\" }")) << firefly;
     }
 }
