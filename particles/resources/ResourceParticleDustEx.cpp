@@ -5,7 +5,6 @@
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
 
-PQ_REGISTER_BUILDER(ResourceParticleDustEx, 1);
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "core/PQVariableTemplate.h"
 #include "particles/BoundVariables.h"
 
-PQ_REGISTER_BUILDER(ResourceParticleDustRing, 1);
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "particles/BoundVariables.h"
 #include "render/scene/RenAtmosphere.h"
 
-PQ_REGISTER_BUILDER(ResourceParticleDustStorm);
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "core/PQVariableTemplate.h"
 #include "particles/BoundVariables.h"
 
-PQ_REGISTER_BUILDER(ResourceParticleFlare, 1);
 
 using bound_variables::BoundFloat;
 

@@ -3,7 +3,6 @@
 #include "core/Builder.h"
 #include "particles/BoundVariables.h"
 
-PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4Vent, 1);
 
 using bound_variables::BoundBool;
 using bound_variables::BoundFloat;

@@ -6,8 +6,6 @@
 #include "core/PQVariableTemplate.h"
 #include "particles/BoundVariables.h"
 
-PQ_REGISTER_BUILDER(ResourceParticleNuclearBlast, 1);
-PQ_REGISTER_BUILDER(ResourceParticleNuclearBlastControl, 1);
 
 namespace {
 

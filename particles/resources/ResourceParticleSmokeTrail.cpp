@@ -5,7 +5,6 @@
 #include "core/PQVariableTemplate.h"
 #include "particles/BoundVariables.h"
 
-PQ_REGISTER_BUILDER(ResourceParticleSmokeTrail, 1);
 
 namespace {
 

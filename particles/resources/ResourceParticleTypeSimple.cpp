@@ -1,31 +1,52 @@
 #include "particles/resources/ResourceParticleTypeSimple.h"
 
-#include "core/Builder.h"
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableEnum.h"
+#include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
-
-PQ_REGISTER_BUILDER(ResourceParticleTypeSimple, 1);
 
 namespace {
 
 const char* const kTexture = "Texture";
 const char* const kEmissive = "Emissive";
-const char* const kDiffuse = "DiffuseColour";
-const char* const kAmbient = "AmbientColour";
 const char* const kSrcBlend = "SrcBlend";
 const char* const kDestBlend = "DestBlend";
+const char* const kAmbient = "AmbientColour";
+const char* const kDiffuse = "DiffuseColour";
+const char* const kAmbientFactor = "AmbientFactor";
+const char* const kDiffuseFactor = "DiffuseFactor";
 
-// A blend factor from a file: a name outside the table reads as the default.
-eBlendType Valid(eBlendType value, eBlendType otherwise) {
-    return value > BLEND_INVALID && value <= BLEND_INVBLENDFACTOR ? value : otherwise;
+// A factor of older data: when the set holds it, it leaves the set and, when it is a number,
+// its grey replaces the colour and the colour's property.
+void TakeFactor(PQVariableSet* set, const char* factorName, const char* colourName, uint32_t& colour) {
+    PQVariable* factor = set->Find(factorName);
+    if (!factor) return;
+    uint32_t grey = 0;
+    const bool number = ResourceParticleTypeSimple::FactorToGrey(factor->ToString(), grey);
+    set->RemoveByName(factorName);
+    if (!number) return;
+    colour = grey;
+    if (auto* v = set->FindAs<PQVariableColour>(colourName)) v->SetValue(PQColour(grey));
+}
+
+void SetBlend(uint32_t& factor, int index) {
+    if (index >= BLEND_ZERO && index <= BLEND_INVBLENDFACTOR) factor = uint32_t(index);
 }
 
 }  // namespace
 
-ResourceParticleTypeSimple::ResourceParticleTypeSimple() {
-    m_KeyName = InternedName("ResourceParticleTypeSimple");
-    Apply();
+ResourceParticleTypeSimple::ResourceParticleTypeSimple() : m_Type(std::make_unique<ParticleTypeSimpleTexture>()) {
+    m_Type->m_SrcBlend = BLEND_SRCALPHA;
+    m_Type->m_DestBlend = BLEND_INVSRCALPHA;
+    m_KeyName = InternedName("ParticleTypeSimple");
+    m_bPreload = false;
+    // A type whose texture is missing keeps drawing with the texture it had; a reference to it
+    // is no failed load.
+    m_bLoadsNothing = true;
 }
 
 ResourceParticleTypeSimple::~ResourceParticleTypeSimple() = default;
@@ -33,58 +54,80 @@ ResourceParticleTypeSimple::~ResourceParticleTypeSimple() = default;
 void ResourceParticleTypeSimple::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableString(kTexture, m_TextureName));
-    set->Add(new PQVariableColour(kEmissive, PQColour(m_Emissive)));
-    set->Add(new PQVariableColour(kDiffuse, PQColour(m_DiffuseColour)));
-    set->Add(new PQVariableColour(kAmbient, PQColour(m_AmbientColour)));
-    set->Add(new PQVariableEnum<eBlendType>(kSrcBlend, m_SrcBlend));
-    set->Add(new PQVariableEnum<eBlendType>(kDestBlend, m_DestBlend));
+    set->Add(new PQVariableTexture(kTexture));
+    set->Add(new PQVariableColour(kEmissive));
+    set->Add(new PQVariableEnum<eBlendType>(kSrcBlend));
+    set->Add(new PQVariableEnum<eBlendType>(kDestBlend));
+    set->Add(new PQVariableColour(kAmbient));
+    set->Add(new PQVariableColour(kDiffuse));
+    set->SetAcceptsNewMembers(true);
+    WriteVariables();
 }
 
 void ResourceParticleTypeSimple::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = set->FindAs<PQVariableString>(kTexture)) m_TextureName = v->Get();
-    if (auto* v = set->FindAs<PQVariableColour>(kEmissive)) m_Emissive = uint32_t(v->Get());
-    if (auto* v = set->FindAs<PQVariableColour>(kDiffuse)) m_DiffuseColour = uint32_t(v->Get());
-    if (auto* v = set->FindAs<PQVariableColour>(kAmbient)) m_AmbientColour = uint32_t(v->Get());
-    if (auto* v = set->FindAs<PQVariableEnum<eBlendType>>(kSrcBlend)) m_SrcBlend = Valid(v->Get(), BLEND_SRCALPHA);
-    if (auto* v = set->FindAs<PQVariableEnum<eBlendType>>(kDestBlend)) m_DestBlend = Valid(v->Get(), BLEND_ONE);
-    Apply();
+    ParticleTypeSimpleTexture& type = *m_Type;
+
+    int src = BLEND_INVALID;
+    int dest = BLEND_INVALID;
+    if (auto* v = set->FindAs<PQVariableEnumBase>(kSrcBlend)) src = v->GetIndex();
+    if (auto* v = set->FindAs<PQVariableEnumBase>(kDestBlend)) dest = v->GetIndex();
+
+    TextureHandle texture(TextureHandle::kReducible);
+    if (auto* v = set->FindAs<PQVariableTexture>(kTexture)) {
+        m_TextureName = v->GetValue();
+        if (!m_TextureName.empty()) texture.SetName(m_TextureName);
+    }
+
+    uint32_t emissive = type.m_Emissive;
+    uint32_t ambient = type.m_AmbientColour;
+    uint32_t diffuse = type.m_DiffuseColour;
+    if (auto* v = set->FindAs<PQVariableColour>(kEmissive)) emissive = uint32_t(v->Get());
+    if (auto* v = set->FindAs<PQVariableColour>(kAmbient)) ambient = uint32_t(v->Get());
+    if (auto* v = set->FindAs<PQVariableColour>(kDiffuse)) diffuse = uint32_t(v->Get());
+    TakeFactor(set, kAmbientFactor, kAmbient, ambient);
+    TakeFactor(set, kDiffuseFactor, kDiffuse, diffuse);
+
+    if (texture.HasDeviceTexture()) type.m_Texture = texture;
+    type.m_Emissive = emissive;
+    SetBlend(type.m_SrcBlend, src);
+    SetBlend(type.m_DestBlend, dest);
+    type.m_AmbientColour = ambient;
+    type.m_DiffuseColour = diffuse;
+
     m_bPropertiesRead = true;
+    m_bLoaded = type.m_Texture.HasDeviceTexture();
 }
 
 void ResourceParticleTypeSimple::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = set->FindAs<PQVariableString>(kTexture)) v->SetValue(m_TextureName);
-    if (auto* v = set->FindAs<PQVariableColour>(kEmissive)) v->SetValue(PQColour(m_Emissive));
-    if (auto* v = set->FindAs<PQVariableColour>(kDiffuse)) v->SetValue(PQColour(m_DiffuseColour));
-    if (auto* v = set->FindAs<PQVariableColour>(kAmbient)) v->SetValue(PQColour(m_AmbientColour));
-    if (auto* v = set->FindAs<PQVariableEnum<eBlendType>>(kSrcBlend)) v->Set(m_SrcBlend);
-    if (auto* v = set->FindAs<PQVariableEnum<eBlendType>>(kDestBlend)) v->Set(m_DestBlend);
-}
-
-void ResourceParticleTypeSimple::Apply() {
-    m_Type.m_Emissive = m_Emissive;
-    m_Type.m_DiffuseColour = m_DiffuseColour;
-    m_Type.m_AmbientColour = m_AmbientColour;
-    m_Type.m_SrcBlend = m_SrcBlend;
-    m_Type.m_DestBlend = m_DestBlend;
-}
-
-void ResourceParticleTypeSimple::Load() {
-    Apply();
-    m_Type.m_Texture = m_TextureName.empty() ? TextureHandle() : TextureHandle(m_TextureName, TextureHandle::kFullSize);
-    m_bLoaded = true;
-}
-
-void ResourceParticleTypeSimple::Unload() {
-    m_Type.m_Texture.Reset(TextureHandle::kFullSize);
-    m_bLoaded = false;
+    const ParticleTypeSimpleTexture& type = *m_Type;
+    if (auto* v = set->FindAs<PQVariableColour>(kAmbient)) v->SetValue(PQColour(type.m_AmbientColour));
+    if (auto* v = set->FindAs<PQVariableColour>(kDiffuse)) v->SetValue(PQColour(type.m_DiffuseColour));
+    if (auto* v = set->FindAs<PQVariableColour>(kEmissive)) v->SetValue(PQColour(type.m_Emissive));
+    if (auto* v = set->FindAs<PQVariableTexture>(kTexture)) v->FromString(type.m_Texture.GetName(), true);
+    if (auto* v = set->FindAs<PQVariableEnumBase>(kSrcBlend)) v->SetValue(int(type.m_SrcBlend));
+    if (auto* v = set->FindAs<PQVariableEnumBase>(kDestBlend)) v->SetValue(int(type.m_DestBlend));
 }
 
 ResourceParticleTypeSimple* ResourceParticleTypeSimple::Find(const std::string& name) {
     if (name.empty()) return nullptr;
     return dynamic_cast<ResourceParticleTypeSimple*>(ObjectRegistry::Instance().FindByName(name));
+}
+
+bool ResourceParticleTypeSimple::FactorToGrey(const std::string& text, uint32_t& grey) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double factor = std::strtod(begin, &end);
+    if (end == begin || errno == ERANGE || !std::isfinite(factor)) return false;
+    // The low byte of the truncated product, as a two's-complement integer would hold it, for
+    // any finite factor (no conversion that could overflow).
+    double low = std::fmod(std::trunc(factor * 255.0), 256.0);
+    if (low < 0) low += 256.0;
+    const uint32_t g = uint32_t(low);
+    grey = 0xFF000000u + g * 0x010101u;
+    return true;
 }

@@ -34,6 +34,8 @@ ParticleSystemAnimatedOABB::ParticleSystemAnimatedOABB() {
     SetProcessGroup(kParticleProcessGroup);
     m_BoxMinimum = {-0.5f, -0.5f, -0.5f};
     m_BoxMaximum = {0.5f, 0.5f, 0.5f};
+    // A new system burns until it is told its kind.
+    m_Resource.SetByName(GetResourceName(0));
 }
 
 ParticleSystemAnimatedOABB::~ParticleSystemAnimatedOABB() {

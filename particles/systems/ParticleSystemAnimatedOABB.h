@@ -16,6 +16,7 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
 #include "models/ModelAttachedParticles.h"
+#include "particles/resources/ResourceParticleAnimatedOABB.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "resources/ResourcePtr.h"
 #include "world/AABoundingBox.h"
@@ -51,6 +52,8 @@ public:
     // The resource name of a type (none outside the three).
     static const char* GetResourceName(int type);
     const ResourceBasePtr& GetResourceRef() const { return m_Resource; }
+    // The tuning its particles take, or none while no resource of that class has the name.
+    ResourceParticleAnimatedOABB* GetResource() const { return m_Resource.Get(); }
     // The box it emits from, copied (a wreck's smoke that burns on no body); a system on a body
     // follows the body's box instead.
     void SetBox(const AABoundingBox& box);
@@ -77,7 +80,7 @@ private:
     void End();
 
     int32_t m_Type = ModelAttachedParticles::kFlames;
-    ResourceBasePtr m_Resource;
+    ResourcePtr<ResourceParticleAnimatedOABB> m_Resource;
     ModelDetailDynamic* m_Model = nullptr;  // checked alive before use
     bool m_ModelRefValid = false;           // placed on a model by name
     float m_RateFactor = 1.0f;

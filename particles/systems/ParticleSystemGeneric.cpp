@@ -87,10 +87,11 @@ void ParticleSystemGeneric::Start(ResourcePtr<ResourceParticleGeneric> resource,
     // Both are bounded, so a damaged resource cannot ask for millions.
     constexpr int32_t kMostPerBurst = 1024;
     const int32_t wanted = std::clamp(count > 0 ? count : tuning->m_LaunchNum, 0, kMostPerBurst);
-    // The render type the resource names, loaded on first use; without one nothing is drawn.
+    // The render type the resource names (it draws untextured until its texture loads); without
+    // one nothing is drawn.
     ParticleType* type = nullptr;
     if (ResourceParticleTypeSimple* named = ResourceParticleTypeSimple::Find(tuning->m_ParticleTypeName))
-        if (named->TryLoad()) type = named->GetParticleType();
+        type = named->GetParticleType();
     const float size = std::isfinite(tuning->m_SizeStart) ? std::max(tuning->m_SizeStart, 0.0f) * m_Scale : 0.0f;
     ResetBounds(m_Position);
     for (int32_t i = 0; i < wanted; ++i) {

@@ -67,11 +67,23 @@ int ParticleSystemSmokeTrail::EmitParticles(int count) {
     return count < 0 ? count : 0;
 }
 
+bool ParticleSystemSmokeTrail::GetTuning(Tuning& tuning) const {
+    const ResourceParticleSmokeTrail* resource = m_Resource.Get();
+    if (!resource) return false;
+    tuning.rate = resource->m_Rate;
+    tuning.life = resource->m_Life;
+    tuning.drag = resource->m_Drag;
+    tuning.gravity = resource->m_Gravity;
+    tuning.random = resource->m_Random;
+    return true;
+}
+
 void ParticleSystemSmokeTrail::Process() {
     const double now = GameTime::GetSessionGameTime();
     const float dt = float(GameTime::GetSessionStep());
-    const ResourceParticleSmokeTrail* resource = m_Resource.Get();
-    if (m_bLaunch && m_Attached && resource) {
+    Tuning tuning;
+    const bool tuned = GetTuning(tuning);
+    if (m_bLaunch && m_Attached && tuned) {
         if (now - dt - 1.0 > m_LastPuffTime) {
             m_LastPuffTime = now;
             m_LastLaunchPoint = GetNozzlePoint();
@@ -80,9 +92,10 @@ void ParticleSystemSmokeTrail::Process() {
             const double span = now - m_LastPuffTime;
             if (span > 0.0) m_EmitterVelocity = d * float(1.0 / span);
             float length = Vec3Length(d);
+            const bool visible = span > 0.0 && double(length) / span > double(tuning.minSpeed);
             // A rate of 0 (or less) lays nothing.
-            if (length > 0.0f && resource->m_Rate > 0.0f) {
-                float spacing = m_Scale / resource->m_Rate;
+            if (length > 0.0f && tuning.rate > 0.0f) {
+                float spacing = m_Scale / tuning.rate;
                 if (!(spacing > 0.0f) || length / spacing > float(kMostPuffsPerFrame)) spacing = length * 0.001f;
                 const Vec3 step = d * (spacing / length);
                 const double timeStep = span * double(spacing / length);
@@ -92,16 +105,18 @@ void ParticleSystemSmokeTrail::Process() {
                     m_LastPuffTime += timeStep;
                     m_LastLaunchPoint = m_LastLaunchPoint + step;
                     const float u1 = Unit(), u2 = Unit(), u3 = Unit();
-                    const Vec3 jitter = Vec3{0.5f - u3, 0.5f - u2, 0.5f - u1} * resource->m_Random;
-                    m_Puffs.push_back(Puff{m_LastLaunchPoint, m_EmitterVelocity + jitter, float(now - m_LastPuffTime)});
+                    const Vec3 jitter = Vec3{0.5f - u3, 0.5f - u2, 0.5f - u1} * tuning.random;
+                    if (!visible) continue;
+                    const Vec3 start = tuning.inheritVelocity ? m_EmitterVelocity : Vec3{0, 0, 0};
+                    m_Puffs.push_back(Puff{m_LastLaunchPoint, start + jitter, float(now - m_LastPuffTime)});
                 }
             }
         }
     }
     // Ageing and motion: drag towards still air, then gravity.
-    const float life = resource ? resource->m_Life * m_Scale : 0.0f;
-    const float drag = resource && m_Scale > 0.0f ? resource->m_Drag / m_Scale : 0.0f;
-    const float gravity = resource ? resource->m_Gravity : 0.0f;
+    const float life = tuned ? tuning.life * m_Scale : 0.0f;
+    const float drag = tuned && m_Scale > 0.0f ? tuning.drag / m_Scale : 0.0f;
+    const float gravity = tuned ? tuning.gravity : 0.0f;
     bool first = true;
     for (auto it = m_Puffs.begin(); it != m_Puffs.end();) {
         Puff& puff = *it;
@@ -162,7 +177,7 @@ void ParticleSystemSmokeTrail::ReadVariables() {
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kResource); v && !v->ToString().empty())
-        m_Resource.SetByName(v->ToString());
+        TrailResource().SetByName(v->ToString());
     if (auto* v = FindMember<PQVariableFloat>(group, kScale); v && std::isfinite(v->Get())) m_Scale = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(group, kColourScale); v && std::isfinite(v->Get())) m_ColourScale = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kLaunch)) m_bLaunch = v->Get();
@@ -176,10 +191,11 @@ void ParticleSystemSmokeTrail::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kResource)) {
-        if (ResourceObject* held = m_Resource.GetResource())
+        const ResourceBasePtr& resource = TrailResource();
+        if (ResourceObject* held = resource.GetResource())
             v->Set(held, true);
         else
-            v->FromString(m_Resource.GetKeptName(), true);
+            v->FromString(resource.GetKeptName(), true);
     }
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kScale)) v->SetValue(m_Scale);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kColourScale)) v->SetValue(m_ColourScale);

@@ -75,6 +75,26 @@ public:
     bool m_bAutoDelete = false;
     float m_ColourScale = 1.0f;
 
+protected:
+    // What laying and ageing read from the resource. A trail whose source moves no faster than
+    // `minSpeed` follows the path without laying points (still drawing its jitter).
+    struct Tuning {
+        float rate = 0.0f;
+        float life = 0.0f;
+        float drag = 0.0f;
+        float gravity = 0.0f;
+        float random = 0.0f;
+        float minSpeed = -1.0f;
+        bool inheritVelocity = true;  // a new point starts with the source's velocity
+    };
+    struct NoResource {};
+    // Bound to nothing: a derived trail holds its own kind of resource.
+    explicit ParticleSystemSmokeTrail(NoResource) { Init(); }
+    // The resource's values; false while there is none.
+    virtual bool GetTuning(Tuning& tuning) const;
+    // The reference a quick save keeps.
+    virtual ResourceBasePtr& TrailResource() { return m_Resource; }
+
 private:
     void Init();
 

@@ -39,9 +39,9 @@ TEST_F(ParticleTypeResourceTest, ThePropertiesFillTheTypeAndAnUnknownBlendKeepsI
     EXPECT_EQ(type.m_DiffuseColour, 0xFF808080u);
     EXPECT_EQ(type.m_AmbientColour, 0xFF000000u);
     EXPECT_EQ(type.m_SrcBlend, uint32_t(BLEND_ONE));
-    EXPECT_EQ(type.m_DestBlend, uint32_t(BLEND_ONE));  // the default: the name is no blend
-    // As the file has it; the texture handle collapses the doubled separators.
-    EXPECT_EQ(embers->m_TextureName, "Textures\\\\Particles\\\\ember_sheet.tga");
+    EXPECT_EQ(type.m_DestBlend, uint32_t(BLEND_INVSRCALPHA));  // the default: the name is no blend
+    // The texture property keeps the name tidied: the doubled separators collapse.
+    EXPECT_EQ(embers->m_TextureName, "Textures\\Particles\\ember_sheet.tga");
     EXPECT_EQ(ResourceParticleTypeSimple::Find("Type_Missing"), nullptr);
     EXPECT_EQ(ResourceParticleTypeSimple::Find(""), nullptr);
 }

@@ -1,0 +1,80 @@
+// Particle scripts: the input is a resource script of particle types and particle resources,
+// loaded and reflected as the global scripts are. Promises:
+// - every type reference of a particle resource holds nothing or a live type resource;
+// - a type's blend factors are always device factors (1 to 15), whatever the names or the
+//   older light factors the text gives, and the factors never stay in the set after a read;
+// - written and read again, a resource keeps its held types and their counts.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/DirectoryNode.h"
+#include "core/ObjectRegistry.h"
+#include "core/TextObjectReader.h"
+#include "fuzz/FuzzSupport.h"
+#include "particles/resources/ResourceParticleAnimatedOABB.h"
+#include "particles/resources/ResourceParticleBlastCloud.h"
+#include "particles/resources/ResourceParticleBlood.h"
+#include "particles/resources/ResourceParticleBulletHit.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
+    if (auto* r = dynamic_cast<ResourceParticleBlastCloud*>(resource))
+        return {&r->m_DebrisType, &r->m_FingersType, &r->m_CloudType};
+    if (auto* r = dynamic_cast<ResourceParticleCloud*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleBlood*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleBloodSpurt*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleBulletHitDebris*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleBulletHitDust*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleAnimatedOABB*>(resource)) return {&r->m_ParticleType};
+    return {};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        DataRootNode().SetName(fuzz::Scratch());
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+        return true;
+    }();
+    (void)ready;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (LoadScriptText("Global_Particles.resources", text)) {
+        ReflectLoadedObjects(false);
+        LoadedObjectList().clear();
+    }
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    const ResourceManager::ResourceList resources = ResourceManager::Instance().GetResources();
+    for (ResourceObject* resource : resources) {
+        if (auto* type = dynamic_cast<ResourceParticleTypeSimple*>(resource)) {
+            const ParticleTypeSimpleTexture& render = *type->GetParticleType();
+            FUZZ_CHECK(render.m_SrcBlend >= 1 && render.m_SrcBlend <= 15);
+            FUZZ_CHECK(render.m_DestBlend >= 1 && render.m_DestBlend <= 15);
+            if (PQVariableSet* set = type->GetVariableSet()) {
+                FUZZ_CHECK(!set->Find("AmbientFactor"));
+                FUZZ_CHECK(!set->Find("DiffuseFactor"));
+            }
+        }
+        const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
+        std::vector<ResourceParticleTypeSimple*> held;
+        std::vector<int> counts;
+        for (const ParticleTypeRef* t : types) {
+            ResourceParticleTypeSimple* live = t->Get();
+            FUZZ_CHECK(!live || registry.FindLiveAs<ResourceParticleTypeSimple>(live) == live);
+            held.push_back(live);
+            counts.push_back(live ? live->GetRefCount() : 0);
+        }
+        if (types.empty()) continue;
+        resource->WriteVariables();
+        resource->ReadVariables();
+        for (size_t i = 0; i < types.size(); ++i) {
+            FUZZ_CHECK(types[i]->Get() == held[i]);
+            FUZZ_CHECK(!held[i] || held[i]->GetRefCount() == counts[i]);
+        }
+    }
+    ResourceManager::DestroyInstance();
+    return 0;
+}

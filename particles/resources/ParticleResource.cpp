@@ -1,0 +1,73 @@
+#include "particles/resources/ParticleResource.h"
+
+#include "core/PQVariableAbstractRef.h"
+
+namespace {
+
+const char* const kParticleType = "ParticleType";
+
+// A colour variable bound to a plain 32-bit field (0xAARRGGBB).
+class BoundColour : public PQVariableColour {
+public:
+    BoundColour(const char* name, uint32_t* field) : PQVariableColour(name, PQColour(*field)), m_Field(field) {}
+    void Store() override { *m_Field = uint32_t(Get()); }
+    void Fetch() override { SetValue(PQColour(*m_Field)); }
+
+private:
+    uint32_t* m_Field;
+};
+
+template <class Variable, class Field>
+void AddBound(PQVariableSet* set, const char* name, Field* field) {
+    auto* variable = new Variable(name, *field);
+    variable->Bind(field);
+    set->Add(variable);
+}
+
+}  // namespace
+
+ParticleResource::ParticleResource(const char* keyName) {
+    m_KeyName = InternedName(keyName);
+    m_bPreload = false;
+}
+
+void ParticleResource::Float(PQVariableSet* set, const char* name, float* field) {
+    AddBound<PQVariableFloat>(set, name, field);
+}
+
+void ParticleResource::Int(PQVariableSet* set, const char* name, int32_t* field) {
+    AddBound<PQVariableInt>(set, name, field);
+}
+
+void ParticleResource::Bool(PQVariableSet* set, const char* name, bool* field) {
+    AddBound<PQVariableBool>(set, name, field);
+}
+
+void ParticleResource::Colour(PQVariableSet* set, const char* name, uint32_t* field) {
+    set->Add(new BoundColour(name, field));
+}
+
+PQVariableSet* ParticleResource::Nested(PQVariableSet* set, const char* name) {
+    auto* nested = new PQVariableSet(name);
+    set->Add(nested);
+    return nested;
+}
+
+PQVariableSet* ParticleResource::Member(const PQVariableSet* set, const char* name) {
+    PQVariable* member = set ? set->Find(name) : nullptr;
+    return member ? member->AsSet() : nullptr;
+}
+
+void ParticleResource::DeclareType(PQVariableSet* set) {
+    set->Add(new PQVariableAbstractRef(kParticleType));
+}
+
+void ParticleResource::ReadType(const PQVariableSet* set, ParticleTypeRef& type) {
+    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kParticleType) : nullptr;
+    if (reference) type.SetByName(reference->ToString());
+}
+
+void ParticleResource::WriteType(PQVariableSet* set, const ParticleTypeRef& type) {
+    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kParticleType) : nullptr;
+    if (reference) reference->Set(type.GetResource());
+}

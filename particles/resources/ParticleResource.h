@@ -1,0 +1,59 @@
+// What every particle resource shares. A particle resource is tuning that particle systems read
+// in place: numbers, colours and references to the render types its particles are drawn with.
+// It has no file of its own, so loading and unloading do nothing; the text fills its properties,
+// a read stores them into the fields and points its type references at the objects they name,
+// and from its first read it counts as loaded, so a count taken on it never loads anything.
+//
+// Each property is a variable bound to its field, made with the field's value, so a text that
+// leaves it out keeps the constructor's default. A "ParticleType" is an unbound object reference
+// beside a ResourcePtr<ResourceParticleTypeSimple>: re-pointed only when its name changes, empty
+// for another class's object or "_NULL_", waiting for a name not made yet; the resource holds
+// one count on each type it points at, given back when it lets go or dies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/PQVariable.h"
+#include "core/PQVariableTemplate.h"
+#include "particles/resources/ResourceParticleTypeSimple.h"
+#include "resources/ResourceObject.h"
+#include "resources/ResourcePtr.h"
+
+using ParticleTypeRef = ResourcePtr<ResourceParticleTypeSimple>;
+
+class ParticleResource : public ResourceObject {
+public:
+    void Load() override {}
+    void Unload() override {}
+
+protected:
+    // The key name; the preload flag cleared.
+    explicit ParticleResource(const char* keyName);
+
+    // The property helpers: each adds to `set` a variable bound to the field, holding its value.
+    static void Float(PQVariableSet* set, const char* name, float* field);
+    static void Int(PQVariableSet* set, const char* name, int32_t* field);
+    static void Colour(PQVariableSet* set, const char* name, uint32_t* field);
+    static void Bool(PQVariableSet* set, const char* name, bool* field);
+    // A nested set under its name, added to `set`; its members go into it.
+    static PQVariableSet* Nested(PQVariableSet* set, const char* name);
+    // The "ParticleType" reference of `set` (the object's or a nested one).
+    static void DeclareType(PQVariableSet* set);
+    static void ReadType(const PQVariableSet* set, ParticleTypeRef& type);
+    static void WriteType(PQVariableSet* set, const ParticleTypeRef& type);
+    // The nested set of that name within `set`, or null.
+    static PQVariableSet* Member(const PQVariableSet* set, const char* name);
+
+    // The read's last step: properties read and loaded.
+    void MarkRead() {
+        m_bPropertiesRead = true;
+        m_bLoaded = true;
+    }
+};
+
+// The render type a particle takes from a type reference: the type resource's, or none.
+inline ParticleTypeSimpleTexture* RenderTypeOf(const ParticleTypeRef& type) {
+    ResourceParticleTypeSimple* resource = type.Get();
+    return resource ? resource->GetParticleType() : nullptr;
+}

@@ -1,0 +1,40 @@
+// The builders of the particle resources, in one list: one translation unit constructs them in
+// this order before main, and it is never dropped from a static link by need, as the engine links
+// its libraries whole. The type resource's flag is 0, every other class's 1. A class joins the
+// list at its place in the order when it is made.
+#include "core/Builder.h"
+#include "particles/resources/ResourceParticleAnimatedOABB.h"
+#include "particles/resources/ResourceParticleBlastCloud.h"
+#include "particles/resources/ResourceParticleBlood.h"
+#include "particles/resources/ResourceParticleBulletHit.h"
+#include "particles/resources/ResourceParticleConTrail.h"
+#include "particles/resources/ResourceParticleDustEx.h"
+#include "particles/resources/ResourceParticleDustRing.h"
+#include "particles/resources/ResourceParticleDustStorm.h"
+#include "particles/resources/ResourceParticleFlare.h"
+#include "particles/resources/ResourceParticleGeneric.h"
+#include "particles/resources/ResourceParticleMoritiaMk4Vent.h"
+#include "particles/resources/ResourceParticleNuclearBlast.h"
+#include "particles/resources/ResourceParticleSimple3D.h"
+#include "particles/resources/ResourceParticleSmokeTrail.h"
+#include "particles/resources/ResourceParticleTypeSimple.h"
+
+PQ_REGISTER_BUILDER(ResourceParticleAnimatedOABB, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBlastCloud, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBlood, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBloodSpurt, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBulletHitDebris, 1);
+PQ_REGISTER_BUILDER(ResourceParticleBulletHitDust, 1);
+PQ_REGISTER_BUILDER(ResourceParticleCloud, 1);
+PQ_REGISTER_BUILDER(ResourceParticleConTrail, 1);
+PQ_REGISTER_BUILDER(ResourceParticleDustEx, 1);
+PQ_REGISTER_BUILDER(ResourceParticleDustRing, 1);
+PQ_REGISTER_BUILDER(ResourceParticleDustStorm, 1);
+PQ_REGISTER_BUILDER(ResourceParticleFlare, 1);
+PQ_REGISTER_BUILDER(ResourceParticleGeneric, 1);
+PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4Vent, 1);
+PQ_REGISTER_BUILDER(ResourceParticleNuclearBlast, 1);
+PQ_REGISTER_BUILDER(ResourceParticleNuclearBlastControl, 1);
+PQ_REGISTER_BUILDER(ResourceParticleSimple3D, 1);
+PQ_REGISTER_BUILDER(ResourceParticleSmokeTrail, 1);
+PQ_REGISTER_BUILDER(ResourceParticleTypeSimple, 0);

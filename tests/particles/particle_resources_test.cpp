@@ -1,0 +1,286 @@
+// The particle resources of the blast cloud, cloud, contrail, blood, bullet-hit and animated-box
+// families: what every class shares (builder, key, defaults kept through both reads, type
+// references counted once and let go once), then each family's own reading.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/TextObjectReader.h"
+#include "particles/resources/ResourceParticleAnimatedOABB.h"
+#include "particles/resources/ResourceParticleBlastCloud.h"
+#include "particles/resources/ResourceParticleBlood.h"
+#include "particles/resources/ResourceParticleBulletHit.h"
+#include "particles/resources/ResourceParticleConTrail.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+class ParticleResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ObjectRegistry::Instance().SetPhase(PHASE_RUNNING); }
+    void TearDown() override { ResourceManager::DestroyInstance(); }
+    static void Read(const std::string& text) {
+        LoadedObjectList().clear();
+        EXPECT_TRUE(LoadScriptText("particles.resources", text));
+        ReflectLoadedObjects(false);
+        LoadedObjectList().clear();
+    }
+    template <class T>
+    static T* Find(const std::string& name) {
+        return dynamic_cast<T*>(ObjectRegistry::Instance().FindByName(name));
+    }
+    static ResourceParticleTypeSimple* Type(const std::string& name) { return ResourceParticleTypeSimple::Find(name); }
+};
+
+// One row per class: its key, the path of each type reference ("" the top level), and a test of
+// the defaults on a read object.
+struct ClassRow {
+    const char* className;
+    const char* keyName;
+    std::vector<const char*> typeSets;
+    std::function<std::vector<const ParticleTypeRef*>(Abstract*)> types;
+    std::function<bool(Abstract*)> defaults;
+};
+
+template <class T>
+T& As(Abstract* o) {
+    return *dynamic_cast<T*>(o);
+}
+
+const std::vector<ClassRow>& Rows() {
+    static const std::vector<ClassRow> rows = {
+        {"ResourceParticleAnimatedOABB", "ResourceParticleAnimatedOABB", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleAnimatedOABB>(o).m_ParticleType}; },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleAnimatedOABB>(o);
+             return r.m_StartSize == 0 && r.m_EndSize == 1 && r.m_StartColour == 0xFFFFFFFFu &&
+                    r.m_EndColour == 0x00FFFFFFu && r.m_Life == 1 && r.m_Gravity == 0 && r.m_Drag == 0 &&
+                    r.m_Rate == 10 && r.m_FireDamageFactor == 0 && r.m_DontDrawProcessDist == 200 && r.m_MaxU == 1;
+         }},
+        {"ResourceParticleBlastCloud", "BlastCloud_Resource", {"Debris", "Fingers", "Cloud"},
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleBlastCloud>(o);
+             return std::vector<const ParticleTypeRef*>{&r.m_DebrisType, &r.m_FingersType, &r.m_CloudType};
+         },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleBlastCloud>(o);
+             return r.m_CloudNum == 16 && r.m_Debris.size == 1 && r.m_Fingers.colour == 0xFFFFFFFFu &&
+                    r.m_Cloud.maxV == 1 && r.m_Cloud.minU == 0;
+         }},
+        {"ResourceParticleBlood", "BloodSpurtResource", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleBlood>(o).m_ParticleType}; },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleBlood>(o);
+             return r.m_Blob.maxU == 1 && r.m_Spray.maxV == 1 && r.m_Spray.minU == 0;
+         }},
+        {"ResourceParticleBloodSpurt", "BloodSpurt_Resource", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleBloodSpurt>(o).m_ParticleType}; },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleBloodSpurt>(o);
+             return r.m_Spurt.launchNum == 10 && r.m_Spray.launchNum == 10 && r.m_Spurt.launchVel == 10 &&
+                    r.m_Spray.launchVel == 1 && r.m_Spurt.startSize == 0.1f && r.m_Spray.life == 1 &&
+                    r.m_Texture.maxU == 1;
+         }},
+        {"ResourceParticleBulletHitDebris", "BulletHitDebris_Resource", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleBulletHitDebris>(o).m_ParticleType}; },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleBulletHitDebris>(o);
+             return r.m_LaunchNum == 1 && r.m_SizeStart == 0.1f && r.m_LaunchVel == 10 && r.m_VelVariance == 10 &&
+                    r.GetStartColour() == 0xFFFFFFFFu && r.GetEndColour() == 0xFFFFFFFFu;
+         }},
+        {"ResourceParticleBulletHitDust", "BulletHitDust_Resource", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleBulletHitDust>(o).m_ParticleType}; },
+         [](Abstract* o) { return As<ResourceParticleBulletHitDust>(o).m_MaxV == 1; }},
+        {"ResourceParticleCloud", "CloudResource", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleCloud>(o).m_ParticleType}; },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleCloud>(o);
+             return r.m_BrownianFactor == 0.01f && r.m_DriftSpeed == 1 && r.m_SizeVariant == 0.01f &&
+                    r.m_Colour == 0xFFFFAA00u && r.m_MaxU == 1;
+         }},
+        {"ResourceParticleConTrail", "ConTrail_Resource", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleConTrail>(o).m_ParticleType}; },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleConTrail>(o);
+             return r.m_MaxV == 1 && r.m_StartColour == 0xFFFFFFFFu && r.m_EndColour == 0x00FFFFFFu && r.m_Rate == 10 &&
+                    r.m_Life == 1 && r.m_StartWidth == 0.25f && r.m_EndWidth == 0 && r.m_Gravity == 0 &&
+                    r.m_Random == 0 && r.m_MinVisibleSpeed == 1 && r.m_MaxVisibleSpeed == 5;
+         }},
+    };
+    return rows;
+}
+
+// The object text of a class whose every type reference names `type`.
+std::string ObjectText(const ClassRow& row, const std::string& name, const std::string& type) {
+    std::string text = std::string("class_") + row.className + ":\n{\n\t__GUID: { \"" + name + "\" }\n";
+    for (const char* set : row.typeSets) {
+        if (*set) text += std::string("\t") + set + ":\n\t{\n\t\tParticleType: { \"" + type + "\" }\n\t}\n";
+        else text += "\tParticleType: { \"" + type + "\" }\n";
+    }
+    return text + "}\n";
+}
+
+PQVariableAbstractRef* TypeVariable(Abstract* object, const char* set) {
+    PQVariableSet* s = object->GetVariableSet();
+    if (*set) s = s->Find(set)->AsSet();
+    return s->FindAs<PQVariableAbstractRef>("ParticleType");
+}
+
+TEST_F(ParticleResourcesTest, EveryClassFollowsThePattern) {
+    Read("class_ResourceParticleTypeSimple:\n{\n\t__GUID: { \"Type_Ash\" }\n}\n"
+         "class_ResourceParticleBulletHitDust:\n{\n\t__GUID: { \"Dust_NotAType\" }\n}\n");
+    ResourceParticleTypeSimple* ash = Type("Type_Ash");
+    ASSERT_NE(ash, nullptr);
+    for (const ClassRow& row : Rows()) {
+        SCOPED_TRACE(row.className);
+        Builder* builder = BuilderRegistry::Instance().Find(InternedName(std::string("class_") + row.className));
+        ASSERT_NE(builder, nullptr);
+        EXPECT_EQ(builder->GetFlag(), 1);
+
+        const int before = ash->GetRefCount();
+        const std::string name = std::string("Res_") + row.className;
+        Read(ObjectText(row, name, "Type_Ash"));
+        auto* object = dynamic_cast<ResourceObject*>(ObjectRegistry::Instance().FindByName(name));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetKeyName(), row.keyName);
+        EXPECT_FALSE(object->IsPreload());
+        EXPECT_TRUE(object->IsLoaded());
+        EXPECT_TRUE(object->ArePropertiesRead());
+        EXPECT_TRUE(row.defaults(object));  // after both reflection passes
+        const size_t n = row.typeSets.size();
+        for (const ParticleTypeRef* t : row.types(object)) EXPECT_EQ(t->Get(), ash);
+        EXPECT_EQ(ash->GetRefCount(), before + int(n));
+
+        // Another read of the same text, and a write then a read: nothing moves.
+        object->ReadVariables();
+        object->WriteVariables();
+        object->ReadVariables();
+        EXPECT_EQ(ash->GetRefCount(), before + int(n));
+        EXPECT_TRUE(row.defaults(object));
+        // A count on a read resource never loads it (it is loaded already, and has nothing to load).
+        object->AddRef();
+        EXPECT_FALSE(object->HasLoadFailed());
+        object->Release();
+
+        // Another class's object holds nothing and writes "_NULL_"; "_NULL_" lets the type go.
+        TypeVariable(object, row.typeSets[0])->FromString("Dust_NotAType", true);
+        object->ReadVariables();
+        EXPECT_EQ(row.types(object)[0]->Get(), nullptr);
+        EXPECT_EQ(ash->GetRefCount(), before + int(n) - 1);
+        object->WriteVariables();
+        EXPECT_EQ(TypeVariable(object, row.typeSets[0])->ToString(), "_NULL_");
+        for (const char* set : row.typeSets) TypeVariable(object, set)->FromString("_NULL_", true);
+        object->ReadVariables();
+        EXPECT_EQ(ash->GetRefCount(), before);
+
+        // Destroying the resource gives each count back once.
+        for (const char* set : row.typeSets) TypeVariable(object, set)->FromString("Type_Ash", true);
+        object->ReadVariables();
+        EXPECT_EQ(ash->GetRefCount(), before + int(n));
+        delete object;
+        EXPECT_EQ(ash->GetRefCount(), before);
+    }
+}
+
+TEST_F(ParticleResourcesTest, ATypeNamedBeforeItIsMadeBindsWhenItAppears) {
+    Read("class_ResourceParticleBulletHitDust:\n{\n\t__GUID: { \"Dust_Early\" }\n"
+         "\tParticleType: { \"Type_Late\" }\n}\n");
+    auto* dust = Find<ResourceParticleBulletHitDust>("Dust_Early");
+    ASSERT_NE(dust, nullptr);
+    EXPECT_EQ(dust->m_ParticleType.Get(), nullptr);
+    Read("class_ResourceParticleTypeSimple:\n{\n\t__GUID: { \"Type_Late\" }\n}\n");
+    ASSERT_NE(Type("Type_Late"), nullptr);
+    EXPECT_EQ(dust->m_ParticleType.Get(), Type("Type_Late"));
+    EXPECT_EQ(Type("Type_Late")->GetRefCount(), 1);
+}
+
+TEST_F(ParticleResourcesTest, TwoResourcesNamingOneTypeDrawWithOneRenderType) {
+    Read("class_ResourceParticleTypeSimple:\n{\n\t__GUID: { \"Type_Grit\" }\n}\n"
+         "class_ResourceParticleBulletHitDust:\n{\n\t__GUID: { \"Dust_Grit\" }\n\tParticleType: { \"Type_Grit\" }\n}\n"
+         "class_ResourceParticleAnimatedOABB:\n{\n\t__GUID: { \"Box_Grit\" }\n\tParticleType: { \"Type_Grit\" }\n}\n");
+    auto* dust = Find<ResourceParticleBulletHitDust>("Dust_Grit");
+    auto* box = Find<ResourceParticleAnimatedOABB>("Box_Grit");
+    ASSERT_TRUE(dust && box);
+    ParticleTypeSimpleTexture* type = RenderTypeOf(dust->m_ParticleType);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(RenderTypeOf(box->m_ParticleType), type);
+    Type("Type_Grit")->GetVariableSet()->Find("DestBlend")->FromString("BLEND_ONE", true);
+    Type("Type_Grit")->ReadVariables();
+    EXPECT_EQ(RenderTypeOf(dust->m_ParticleType)->m_DestBlend, uint32_t(BLEND_ONE));
+    EXPECT_EQ(RenderTypeOf(box->m_ParticleType)->m_DestBlend, uint32_t(BLEND_ONE));
+}
+
+TEST_F(ParticleResourcesTest, DebrisColoursAreReadIntoBytesAndPackedBackUnsigned) {
+    // 0x80FF4020: alpha 128, red 255, green 64, blue 32.
+    Read("class_ResourceParticleBulletHitDebris:\n{\n\t__GUID: { \"Debris_Half\" }\n"
+         "\tTextureInfo:\n\t{\n\t\tColour_Start: { \"2164211744\" }\n\t}\n"
+         "\tLaunchInfo:\n\t{\n\t\tMin_Life: { \"3\" }\n\t\tMax_Life: { \"2\" }\n\t\tLaunchNum: { \"0\" }\n\t}\n}\n");
+    auto* debris = Find<ResourceParticleBulletHitDebris>("Debris_Half");
+    ASSERT_NE(debris, nullptr);
+    EXPECT_EQ(debris->m_StartA, 128);
+    EXPECT_EQ(debris->m_StartR, 255);
+    EXPECT_EQ(debris->m_StartG, 64);
+    EXPECT_EQ(debris->m_StartB, 32);
+    EXPECT_EQ(debris->GetEndColour(), 0xFFFFFFFFu);  // left out: opaque white
+    // Used as read, reversed lives and no pieces included.
+    EXPECT_EQ(debris->m_MinLife, 3.0f);
+    EXPECT_EQ(debris->m_MaxLife, 2.0f);
+    EXPECT_EQ(debris->m_LaunchNum, 0);
+    debris->WriteVariables();
+    PQVariableSet* texture = debris->GetVariableSet()->Find("TextureInfo")->AsSet();
+    EXPECT_EQ(uint32_t(texture->FindAs<PQVariableColour>("Colour_Start")->Get()), 0x80FF4020u);
+    EXPECT_EQ(uint32_t(texture->FindAs<PQVariableColour>("Colour_End")->Get()), 0xFFFFFFFFu);
+    EXPECT_EQ(ResourceParticleBulletHitDebris::Pack(255, 255, 255, 255), 0xFFFFFFFFu);
+}
+
+TEST_F(ParticleResourcesTest, NestedSetsOfOneClassKeepTheirOwnValues) {
+    Read("class_ResourceParticleBloodSpurt:\n{\n\t__GUID: { \"Spurt_Kit\" }\n"
+         "\tSpurt:\n\t{\n\t\tLaunchNum: { \"0\" }\n\t\tColour: { \"4294901760\" }\n\t}\n"
+         "\tSpray:\n\t{\n\t\tLaunchNum: { \"0\" }\n\t\tLife: { \"0\" }\n\t}\n}\n"
+         "class_ResourceParticleBlastCloud:\n{\n\t__GUID: { \"Blast_Kit\" }\n"
+         "\tCloud:\n\t{\n\t\tNum: { \"0\" }\n\t\tSize: { \"0.5\" }\n\t}\n\tFingers:\n\t{\n\t\tSize: { \"2\" }\n\t}\n}\n");
+    auto* spurt = Find<ResourceParticleBloodSpurt>("Spurt_Kit");
+    auto* blast = Find<ResourceParticleBlastCloud>("Blast_Kit");
+    ASSERT_TRUE(spurt && blast);
+    EXPECT_EQ(spurt->m_Spurt.launchNum, 0);
+    EXPECT_EQ(spurt->m_Spurt.colour, 0xFFFF0000u);
+    EXPECT_EQ(spurt->m_Spurt.life, 1.0f);
+    EXPECT_EQ(spurt->m_Spray.launchNum, 0);
+    EXPECT_EQ(spurt->m_Spray.life, 0.0f);
+    EXPECT_EQ(spurt->m_Spray.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(blast->m_CloudNum, 0);
+    EXPECT_EQ(blast->m_Cloud.size, 0.5f);
+    EXPECT_EQ(blast->m_Fingers.size, 2.0f);
+    EXPECT_EQ(blast->m_Debris.size, 1.0f);
+}
+
+}  // namespace
+
+#include "particles/systems/ParticleSystemAnimatedOABB.h"
+
+namespace {
+
+TEST_F(ParticleResourcesTest, AnAnimatedBoxSystemHoldsTheResourceOfItsKindByName) {
+    Read("class_ResourceParticleAnimatedOABB:\n{\n\t__GUID: { \"AnimatedOABB_Fire_Resource\" }\n}\n"
+         "class_ResourceParticleBulletHitDust:\n{\n\t__GUID: { \"AnimatedOABB_Smoke_Resource\" }\n}\n");
+    auto* fire = Find<ResourceParticleAnimatedOABB>("AnimatedOABB_Fire_Resource");
+    ASSERT_NE(fire, nullptr);
+    const int before = fire->GetRefCount();
+    auto* system = new ParticleSystemAnimatedOABB;
+    EXPECT_EQ(system->GetResource(), fire);  // a new system is a fire
+    EXPECT_EQ(fire->GetRefCount(), before + 1);
+    system->SetType(1);  // named by another class: holds nothing
+    EXPECT_EQ(system->GetResource(), nullptr);
+    EXPECT_EQ(fire->GetRefCount(), before);
+    system->SetType(0);
+    EXPECT_EQ(system->GetResource(), fire);
+    delete system;
+    EXPECT_EQ(fire->GetRefCount(), before);
+}
+
+}  // namespace
