@@ -332,6 +332,11 @@ int main(int argc, char** argv) {
         // The narrator's remark on the scarecrow the fire gas tears.
         {level / "Speech" / "cinderholt_scarecrow.ogg",
          vorbis_encoder::Encode(Speech(1.0, 22050, 300.0, 3), 1, 22050, 0.1f)},
+        // The smith's two warnings at his door, the first low and long, the second higher.
+        {level / "Speech" / "cinderholt_smithy_warning_1.ogg",
+         vorbis_encoder::Encode(Speech(1.4, 22050, 170.0, 5), 1, 22050, 0.1f)},
+        {level / "Speech" / "cinderholt_smithy_warning_2.ogg",
+         vorbis_encoder::Encode(Speech(1.1, 22050, 250.0, 4), 1, 22050, 0.1f)},
         // The town's ash: two crackles a folio picks from, read whole into memory.
         {level / "FX" / "ash_crackle_a.wav", Wave(Crackle(0.25, 44100, noise, 18.0), 1, 44100)},
         {level / "FX" / "ash_crackle_b.wav", Wave(Crackle(0.2, 44100, noise, 30.0), 1, 44100)},

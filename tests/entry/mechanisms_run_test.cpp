@@ -113,8 +113,8 @@ TEST(MechanismsPlayTest, ASoldierSentToTheWellsPostKneelsThere) {
 }
 
 // The ridge's fireflies in the running program: asleep on their waypoints until someone comes over
-// the ridge's northern crest; a copy whose player starts on foot there wakes both, and the save
-// taken as the program leaves holds them awake.
+// the ridge's northern crest; a copy whose player starts on foot there wakes both and sends their
+// flight on fast, and the save taken as the program leaves holds them awake, at that speed.
 TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
     SampleDataCopy data("crestplay");
     TempFolder homeFolder("crestplayhome");
@@ -143,6 +143,8 @@ TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
         const std::string firefly = SavedObject(state, name);
         ASSERT_FALSE(firefly.empty()) << name;
         EXPECT_TRUE(Holds(firefly, "\tActive: { \"1\" }")) << firefly;
+        // The crest's trigger then hurries the flight on: each member at its fast speed.
+        EXPECT_TRUE(Holds(firefly, "m_DesSpeed: { \"50\" }")) << firefly;
     }
 }
 

@@ -682,6 +682,10 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
     if (HasFatalFailure()) return;
     std::ofstream(scripts / "Level_Cinderholt.instancesstatic", std::ios::binary | std::ios::trunc)
         << statics;
+    // With the ground gone the player falls all through the flight: the kill plane off, he does
+    // not die (and end the flight) once he is below it.
+    data.Replace("OV/Globals/Scripts/Misc_global_tds.instances", "KillPlaneHeight: { \"-60\" }",
+                 "KillPlaneHeight: { \"1\" }");
 
     // The flight as the level gives it: from the camera through its waypoints, at its speed,
     // looking at the centre of the stone's box (a 1.4 by 2 by 1.4 stone standing on its place).

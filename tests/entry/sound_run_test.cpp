@@ -18,6 +18,9 @@
 
 #include "packages/CompressedScript.h"
 #include "packages/File.h"
+#include "tests/app/HeardSound.h"
+#include "tests/support/HeardStarts.h"
+#include "tests/support/MixSearch.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavSamples.h"
@@ -657,4 +660,47 @@ TEST_F(SoundRunTest, TheLeverThrownByThePlayerOpensTheGateAndItsSoundsFollowInOr
     EXPECT_LE(FitVoices(mix, {{&loop, gateAt, true}}, endAt - 2205, endAt).residual, 2.0) << "the loop until then";
     EXPECT_NEAR((endAt - gateAt) / kRate, 2.0, 0.1) << "the gate swings in two seconds";
     EXPECT_LT(leverAt, gateAt);
+}
+
+// The smithy door's older watch in the running program: a copy whose player starts on foot at
+// the door hears the smith's two warnings, each once, in their order, the second at least the
+// first list's two seconds after the first; the save taken as the program leaves holds the watch
+// switched off, its queue used up.
+TEST_F(SoundRunTest, ThePlayerAtTheSmithyDoorHearsBothWarningsInOrder) {
+    m_Data.SilenceMusicAndBell();
+    const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    m_Data.Replace(instances,
+                   "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
+                   "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"23\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"41\" }\n\t}");
+    m_Data.Replace(instances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    const std::string script = m_Home.Path() + "/play.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "16000 keyboard 57 release\n";
+    const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "' TOLVENAR_SAVE_GAME=Door",
+                              "-l Level_Cinderholt");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
+    ASSERT_GT(mix.size(), size_t(2 * 44100 * 10)) << run.output;
+    const std::string speech = std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/";
+    std::vector<double> spoken;
+    for (const char* file : {"cinderholt_smithy_warning_1.ogg", "cinderholt_smithy_warning_2.ogg"}) {
+        const std::vector<double> sound = HeardOgg(speech + file);
+        ASSERT_GT(sound.size(), size_t(44100 / 2)) << file;
+        const std::vector<testsupport::Heard> heard = testsupport::HeardAt(mix, sound, 0, mix.size() / 2, 0.55, 4410);
+        for (const testsupport::Heard& h : heard)
+            std::printf("[ smithy  ] %s at %.3f s (match %.2f, gain %.2f)\n", file, testsupport::MixSeconds(h.frame),
+                        h.match, h.gain);
+        ASSERT_EQ(heard.size(), 1u) << file;
+        spoken.push_back(testsupport::MixSeconds(heard[0].frame));
+    }
+    EXPECT_GE(spoken[1] - spoken[0], 2.0 - 0.05) << "the second warning before the first list's delay";
+
+    FileDataRef saved = OpenCompressedScript(m_Home.Path() + "/Documents/Tolvenar/OVS/Saves/Door");
+    ASSERT_TRUE(saved) << run.output;
+    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    const size_t at = state.find("__GUID: { \"Cinderholt_SmithyDoorWatch\" }");
+    ASSERT_NE(at, std::string::npos);
+    const std::string watch = state.substr(at, state.find("\n}\n", at) - at);
+    EXPECT_NE(watch.find("Active: { \"0\" }"), std::string::npos) << watch;
+    EXPECT_EQ(watch.find("Cinderholt_SmithyWarning_"), std::string::npos) << watch;
 }

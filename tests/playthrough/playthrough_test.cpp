@@ -389,8 +389,9 @@ TEST(PlaythroughTest, OnEglThePicturesShowTheMainMenuTheBriefingTheMissionEndAnd
 
 // The campaign's extras: the single-player menu offers the extra levels (under the campaign's
 // continue), whose list holds the drop field Velloran; loaded at normal difficulty and its
-// briefing started, the marauder dropship flies the player in and lands on its field, and the
-// pause screen's exit leads back to the main menu.
+// briefing started, the marauder dropship flies the player in and lands on its field, the cargo
+// dropship beside it lands on its own place, and the pause screen's exit leads back to the main
+// menu.
 TEST(PlaythroughTest, TheExtraLevelsOfferVelloranWhereTheMarauderLandsThePlayer) {
     constexpr int kExtraLevels = 23;
     constexpr float kExtraLevelsRow = 320.0f, kLoadX = 315.0f, kLoadY = 570.0f;
@@ -407,7 +408,8 @@ TEST(PlaythroughTest, TheExtraLevelsOfferVelloranWhereTheMarauderLandsThePlayer)
         .WaitScreen(kBriefing)
         .Click(kBriefingStartX, kBriefingStartY)
         .Wait("playing")
-        .Wait("near Velloran_Marauder 0 -12 0.2 within 120000");
+        .Wait("near Velloran_Marauder 0 -12 0.2 within 120000")
+        .Wait("near Velloran_Cargo 60 10 0.3 within 60000");
     // An extra level is not saved: the pause screen has no save or load, its exit stands third
     // under continue.
     script.Key(kEscape)
@@ -430,6 +432,7 @@ TEST(PlaythroughTest, TheExtraLevelsOfferVelloranWhereTheMarauderLandsThePlayer)
         "Input script: screen 3 at",
         "Input script: playing at",
         "Input script: near Velloran_Marauder 0 -12 0.2 at",
+        "Input script: near Velloran_Cargo 60 10 0.3 at",
         "Input script: level Level_UserInterface at",
         "Shut-down",
     });
