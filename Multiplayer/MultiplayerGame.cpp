@@ -1,9 +1,11 @@
 #include "Multiplayer/MultiplayerGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "core/RandomR250.h"
@@ -122,6 +124,65 @@ int32_t MultiplayerGame::BindLinkToSlot(net::NetConnection* connection, const st
         return slot.playerId;
     }
     return 0;
+}
+
+int32_t MultiplayerGame::AddPlayer(MultiplayerLink* link) {
+    if (!link) return 0;
+    const int32_t id = BindLinkToSlot(link, link->GetPlayerName());
+    if (id != 0) link->SetPlayerId(id);
+    return id;
+}
+
+void MultiplayerGame::AddLink(MultiplayerLink* link) {
+    if (link && std::find(m_Links.begin(), m_Links.end(), link) == m_Links.end()) m_Links.push_back(link);
+}
+
+void MultiplayerGame::RemoveLink(MultiplayerLink* link) {
+    m_Links.erase(std::remove(m_Links.begin(), m_Links.end(), link), m_Links.end());
+}
+
+void MultiplayerGame::AddScopeObject(MultiplayerScope* object) {
+    if (object && std::find(m_ScopeObjects.begin(), m_ScopeObjects.end(), object) == m_ScopeObjects.end())
+        m_ScopeObjects.push_back(object);
+}
+
+void MultiplayerGame::RemoveScopeObject(MultiplayerScope* object) {
+    m_ScopeObjects.erase(std::remove(m_ScopeObjects.begin(), m_ScopeObjects.end(), object), m_ScopeObjects.end());
+}
+
+void MultiplayerGame::AnnounceAllPlayers() {
+    for (int32_t id = 2; id <= static_cast<int32_t>(kPlayerSlots); ++id)
+        if (PlayerSlot* slot = FindPlayerSlot(id))
+            if (auto* link = dynamic_cast<MultiplayerLink*>(slot->connection.Get())) link->AnnouncePlayer();
+}
+
+void MultiplayerGame::ShowCenterMessage(const std::string& text, bool highlight) {
+    if (const auto& show = GetMultiplayerHost().showCenterMessage) show(text, highlight);
+}
+
+MultiplayerNetObject* MultiplayerGame::GetPlayerNetObject(int32_t playerId) {
+    if (!FindPlayerSlot(playerId)) return nullptr;
+    const auto& find = GetMultiplayerHost().findPlayerEntity;
+    Abstract* entity = find ? ObjectRegistry::Instance().FindLive(find(playerId)) : nullptr;
+    if (!entity) return nullptr;
+    return IsServer() ? entity->GetNetObject() : entity->GetNetGhost();
+}
+
+int32_t MultiplayerGame::SortTeamPlayersByFrags(PlayerSlot* out[kPlayerSlots], int32_t team) {
+    for (size_t i = 0; i < kPlayerSlots; ++i) out[i] = nullptr;
+    int32_t inUse = 0;
+    size_t filled = 0;
+    for (PlayerSlot& slot : m_PlayerSlots) {
+        if (!(slot.flags & PlayerSlot::kInUse)) continue;
+        ++inUse;
+        if (team < 0 || slot.team != team) continue;
+        size_t at = 0;
+        while (at < filled && out[at]->frags >= slot.frags) ++at;
+        for (size_t i = filled; i > at; --i) out[i] = out[i - 1];
+        out[at] = &slot;
+        ++filled;
+    }
+    return inUse;
 }
 
 void MultiplayerGame::FreePlayerSlot(int32_t playerId) {
@@ -312,8 +373,17 @@ const PlayerSlot* MultiplayerGame::FindPlayerSlot(int32_t playerId) const {
 namespace {
 
 bool s_Joined = false;
+bool s_ConnectionLost = false;
 
 }  // namespace
+
+bool GetConnectionLost() {
+    return s_ConnectionLost;
+}
+
+void SetConnectionLost(bool lost) {
+    s_ConnectionLost = lost;
+}
 
 bool IsMultiplayerJoined() {
     const MultiplayerGame* game = MultiplayerGame::GetRunning();
@@ -325,10 +395,18 @@ void SetMultiplayerJoined(bool joined) {
     if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->SetJoined(joined);
 }
 
-bool IsLocalPlayerEntity(const Abstract* entity, bool defaultValue) {
+bool IsLocalPlayerEntity(const Abstract* entity, bool strict) {
     const MultiplayerGame* game = MultiplayerGame::GetRunning();
-    if (!game) return defaultValue;
-    return entity && entity == game->GetLocalPlayerEntity();
+    if (!game) return true;
+    if (!entity) return false;
+    const MultiplayerNetObject* object = game->IsServer() ? entity->GetNetObject() : entity->GetNetGhost();
+    // A player's object names its player; until the object has been given one, the entity the
+    // game knows as its own player stands in. Any other entity without a player's object is
+    // not local, strict or not: taking it as local would make every remote copy that has no
+    // ghost yet sound, show and report as this machine's player.
+    (void)strict;
+    if (object && object->GetPlayerId() != 0) return object->GetPlayerId() == game->GetLocalPlayerNumber();
+    return entity == game->GetLocalPlayerEntity();
 }
 
 int32_t GetLocalPlayerId() {

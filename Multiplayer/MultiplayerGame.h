@@ -25,6 +25,8 @@
 
 class Abstract;
 class Animation;
+class MultiplayerScope;
+class MultiplayerLink;
 class MultiplayerNetInterface;
 class MultiplayerNetObject;
 
@@ -117,6 +119,10 @@ public:
     // The base only runs the stopwatch; the client measures its round trip to the server.
     virtual void StartPing();
     virtual void OnPingReply();
+    // Before a level change: the networked objects of the session's objects let go of their
+    // entities (the server's objects of their owners, a client's ghosts of the entities they
+    // drive). The base lets go of nothing.
+    virtual void DetachNetObjects() {}
     // The server's answer to a ping query; false when this game serves none.
     virtual bool FillServerRecord(ServerRecord&) { return false; }
 
@@ -139,8 +145,36 @@ public:
     // The first slot whose flags byte is 0 becomes the connection's; its player id (slot index
     // + 1), or 0 when every slot is taken.
     int32_t BindLinkToSlot(net::NetConnection* connection, const std::string& name);
+    // The networked object of the player's entity (on a client, the ghost that drives it), or
+    // null when the slot, the entity or the object is missing.
+    MultiplayerNetObject* GetPlayerNetObject(int32_t playerId);
+    // Fills out with the in-use slots of the team, most frags first (equal frags keep slot
+    // order), and gives the number of in-use slots of every team; team -1 fills nothing.
+    int32_t SortTeamPlayersByFrags(PlayerSlot* out[kPlayerSlots], int32_t team);
     // Frees the slot of the player id.
     void FreePlayerSlot(int32_t playerId);
+    // The link's player takes the first free slot (BindLinkToSlot with the link's name) and its
+    // id; nothing when every slot is taken.
+    int32_t AddPlayer(MultiplayerLink* link);
+    // The connection list (the server's links to its clients).
+    void AddLink(MultiplayerLink* link);
+    void RemoveLink(MultiplayerLink* link);
+    const std::vector<MultiplayerLink*>& GetLinks() const { return m_Links; }
+    // The scope objects known to this process (not owned): through them the calls reach every
+    // connection.
+    void AddScopeObject(MultiplayerScope* object);
+    void RemoveScopeObject(MultiplayerScope* object);
+    const std::vector<MultiplayerScope*>& GetScopeObjects() const { return m_ScopeObjects; }
+    // Runs the announcement (MultiplayerLink::AnnouncePlayer) for the link of each player 2 to 32.
+    void AnnounceAllPlayers();
+    // The message line, for 5 seconds.
+    void ShowCenterMessage(const std::string& text, bool highlight);
+    // The game's networked entities, in serial order.
+    void InsertNetEntity(Abstract* entity) { AddNetEntity(entity); }
+    template <class F>
+    void ForEachNetEntity(F&& visit) const {
+        for (const auto& [serial, entity] : m_NetEntities) visit(entity);
+    }
 
     // ---- Pending addresses: each gets an empty datagram every frame for 10 s ---------------
     void AddPendingAddress(const net::Address& address);
@@ -149,6 +183,7 @@ public:
 
     // ---- Delayed removals: a departed player's networked objects live one more second ----
     void AddDelayedRemoval(int32_t playerId);
+    void ClearDelayedRemovals() { m_DelayedRemovals.clear(); }
     size_t GetDelayedRemovalCount() const { return m_DelayedRemovals.size(); }
 
     bool IsJoined() const { return m_Joined; }
@@ -294,6 +329,8 @@ private:
     std::vector<PickupEntry> m_Pickups;
 
     std::map<uint32_t, Abstract*> m_NetEntities;  // by the entity's serial number
+    std::vector<MultiplayerLink*> m_Links;        // each removes itself when it ends
+    std::vector<MultiplayerScope*> m_ScopeObjects;
     std::vector<RespawnEntry> m_Usables;
     std::vector<Abstract*> m_NetSpawners;  // checked alive when read
     bool m_Server = false;
@@ -320,8 +357,14 @@ Abstract* GetLocalPlayerEntity();
 // connection, cleared when it leaves (and when the game ends).
 bool IsMultiplayerJoined();
 void SetMultiplayerJoined(bool joined);
-// Whether the entity is this machine's player; outside a multiplayer game the default.
-bool IsLocalPlayerEntity(const Abstract* entity, bool defaultValue);
+// Whether the entity is this machine's player: always outside a multiplayer game; otherwise its
+// networked object (the server's) or ghost (a client's) decides by its player id, and an entity
+// whose object names no player is local only when it is the game's own player entity.
+bool IsLocalPlayerEntity(const Abstract* entity, bool strict);
+
+// Set when a client's connection ends while it is in a game; the menu screens read and clear it.
+bool GetConnectionLost();
+void SetConnectionLost(bool lost);
 
 // Ends whatever multiplayer game is left over (the server game or the client game), deleting
 // it, so that the menus start a fresh one; nothing when none is running. A game handed to this
@@ -343,10 +386,16 @@ public:
     // Ends hosting unless the session-change guard was set (then only the guard and the joined
     // flag clear).
     void StopHosting();
+    // A client's connection ended: the player's object departs, the leave line is shown, the slot
+    // is freed and the link leaves the connection list.
+    void RemovePlayer(MultiplayerLink* link);
+    // The host's scope object's name; empty before hosting.
+    std::string GetHostPlayerName() const;
     // Once per frame.
     void Update();
 
     bool FillServerRecord(ServerRecord& record) override;
+    void DetachNetObjects() override;
     void SetLevelDisplayName(const std::string& text) { m_LevelDisplayName = text.substr(0, 255); }
     void SetLevelKey(const std::string& text) { m_LevelKey = text.substr(0, 128); }
     void SetLevelIndex(int32_t index) { m_LevelIndex = index; }
@@ -377,6 +426,7 @@ private:
     bool m_AckWait = false;
     bool m_AckDone = false;
     std::string m_ServerName;
+    std::unique_ptr<MultiplayerScope> m_HostScope;
     std::string m_LevelDisplayName;
     std::string m_LevelKey;
     int32_t m_LevelIndex = 0;
@@ -401,6 +451,7 @@ public:
 
     void StartPing() override;
     void OnPingReply() override;
+    void DetachNetObjects() override;
 
     // The server the player picked: it is sent a ping query and has 5 s to answer.
     void SetJoinTarget(const ServerRecord& record);
@@ -420,6 +471,16 @@ public:
     }
     bool GetRoundSync() const { return m_RoundSync; }
     void SetRoundSync(bool set) { m_RoundSync = set; }
+    // While set (in a level), a lost connection opens the connection-error screen.
+    void SetInGame(bool set) { m_InGame = set; }
+    bool IsInGame() const { return m_InGame; }
+    bool IsConnectionAccepted() const { return m_ConnectionAccepted; }
+    void SetConnectionAccepted(bool set) { m_ConnectionAccepted = set; }
+    // The serial of this machine's player entity on the server, from the accept.
+    void SetLocalEntitySerial(uint32_t serial) { m_LocalEntitySerial = serial; }
+    uint32_t GetLocalEntitySerial() const { return m_LocalEntitySerial; }
+    bool IsServerFull() const { return m_ServerFull; }
+    void SetServerFull(bool set) { m_ServerFull = set; }
     bool GetEnterRoundRequest() const { return m_EnterRound; }
     void SetEnterRoundRequest(bool set) { m_EnterRound = set; }
 
@@ -430,6 +491,9 @@ private:
     bool m_HasJoinTarget = false;
     ServerRecord m_JoinTarget;
     bool m_EnterRound = false;
+    bool m_InGame = false;
+    bool m_ConnectionAccepted = false;
+    uint32_t m_LocalEntitySerial = 0;
     std::string m_JoinedServerName;
     plat::Ref<net::NetConnection> m_Connection;
     std::function<net::NetConnection*(const std::string& name)> m_MakeConnection;

@@ -4,7 +4,10 @@
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "core/Abstract.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "core/RandomR250.h"
@@ -24,6 +27,11 @@ const HookTableDeclaration<MultiplayerHost> kMultiplayerHooks(
         {"entityPosition", &MultiplayerHost::entityPosition},
         {"lastUsedProfile", &MultiplayerHost::lastUsedProfile},
         {"writeCoopObjectives", &MultiplayerHost::writeCoopObjectives},
+        {"forEachSessionObject", &MultiplayerHost::forEachSessionObject},
+        {"setEntityPosition", &MultiplayerHost::setEntityPosition},
+        {"uiText", &MultiplayerHost::uiText},
+        {"showCenterMessage", &MultiplayerHost::showCenterMessage},
+        {"showScreen", &MultiplayerHost::showScreen},
     });
 
 void PutU32(uint8_t* at, uint32_t v) {
@@ -39,6 +47,11 @@ void PutFloat(uint8_t* at, float f) {
 std::string ProfileName() {
     const auto& name = Host().lastUsedProfile;
     return name ? name() : std::string();
+}
+
+std::string UiLine(const char* key) {
+    const auto& text = Host().uiText;
+    return text ? text(key) : std::string(key);
 }
 
 }  // namespace
@@ -128,10 +141,37 @@ void MultiplayerServerGame::StartHosting(const net::Address& bind) {
 void MultiplayerServerGame::StartHosting(std::unique_ptr<MultiplayerNetInterface> netInterface) {
     if (!m_NetInterface && netInterface) m_NetInterface = std::move(netInterface);
     if (m_NetInterface) m_NetInterface->SetGame(this);
-    if (!(GetPlayerSlot(0).flags & PlayerSlot::kHost)) AddHostSlot(m_ServerName);
+    if (!m_HostScope) {
+        m_HostScope = std::make_unique<MultiplayerScope>();
+        m_HostScope->SetName(ProfileName());
+        m_HostScope->SetPlayerId(1);
+        AddScopeObject(m_HostScope.get());
+        if (!(GetPlayerSlot(0).flags & PlayerSlot::kHost)) AddHostSlot(m_HostScope->GetName());
+    }
     for (size_t i = 1; i < kPlayerSlots; ++i) GetPlayerSlot(i).flags &= PlayerSlot::kInUse;
+    ClearDelayedRemovals();
     SetLocalPlayerNumber(1);
     SetJoined(true);
+}
+
+namespace {
+
+void ForEachSessionObject(const std::function<void(Abstract*)>& visit) {
+    if (const auto& walk = GetMultiplayerHost().forEachSessionObject) walk(visit);
+}
+
+}  // namespace
+
+void MultiplayerServerGame::DetachNetObjects() {
+    ForEachSessionObject([](Abstract* object) {
+        if (MultiplayerNetObject* netObject = object->GetNetObject()) netObject->SetEntity(nullptr);
+    });
+}
+
+void MultiplayerClientGame::DetachNetObjects() {
+    ForEachSessionObject([](Abstract* object) {
+        if (MultiplayerNetObject* ghost = object->GetNetGhost()) ghost->SetEntity(nullptr);
+    });
 }
 
 void MultiplayerServerGame::StopHosting() {
@@ -143,7 +183,34 @@ void MultiplayerServerGame::StopHosting() {
     // The slots' connections go before the interface they belong to.
     for (size_t i = 0; i < kPlayerSlots; ++i) GetPlayerSlot(i).connection = nullptr;
     m_NetInterface.reset();
+    if (m_HostScope) {
+        RemoveScopeObject(m_HostScope.get());
+        m_HostScope.reset();
+    }
     SetJoined(false);
+}
+
+std::string MultiplayerServerGame::GetHostPlayerName() const {
+    return m_HostScope ? m_HostScope->GetName() : std::string();
+}
+
+void MultiplayerServerGame::RemovePlayer(MultiplayerLink* link) {
+    if (!link) return;
+    const int32_t id = link->GetPlayerId();
+    PlayerSlot* slot = id > 1 ? FindPlayerSlot(id) : nullptr;
+    if (slot && slot->connection.Get() == link) {
+        // (The host's "player left" call is carried with the other calls.)
+        const auto& find = GetMultiplayerHost().findPlayerEntity;
+        Abstract* entity = find ? ObjectRegistry::Instance().FindLive(find(id)) : nullptr;
+        if (MultiplayerNetObject* object = entity ? entity->GetNetObject() : nullptr) {
+            object->SetDead(true);
+            AddDelayedRemoval(id);
+        }
+        const std::string name = slot->name;
+        ShowCenterMessage(JoinLine(name, UiLine("UI_MP_LEFT_GAME")), true);
+        FreePlayerSlot(id);
+    }
+    RemoveLink(link);
 }
 
 bool MultiplayerServerGame::FillServerRecord(ServerRecord& record) {
@@ -292,9 +359,17 @@ void MultiplayerClientGame::Update() {
         m_NetInterface->Tick();
         ServePendingAddresses();
         net::Address join;
-        if (!m_Connection && m_MakeConnection && m_NetInterface->GetJoinAddress(join)) {
+        if (!m_Connection && m_NetInterface->GetJoinAddress(join)) {
             m_NetInterface->StopLanBrowsing();
-            if (net::NetConnection* connection = m_MakeConnection(ProfileName())) {
+            net::NetConnection* connection = nullptr;
+            if (m_MakeConnection) {
+                connection = m_MakeConnection(ProfileName());
+            } else {
+                auto* link = new MultiplayerLink;
+                link->SetPlayerName(ProfileName());
+                connection = link;
+            }
+            if (connection) {
                 m_Connection = plat::Ref<net::NetConnection>(connection);
                 m_Connection->connect(m_NetInterface.get(), join);
             }

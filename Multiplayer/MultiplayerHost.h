@@ -19,6 +19,16 @@ struct MultiplayerHost {
     // The objective manager writes the co-operative objective state into bytes 20 to 31 of the
     // round clock sent to a joiner (the whole 32-byte message is given).
     std::function<void(uint8_t* message, size_t size)> writeCoopObjectives;
+    // Runs the visitor on every object of the current session, in the session's order.
+    std::function<void(const std::function<void(Abstract*)>& visit)> forEachSessionObject;
+    // Moves the entity (a world object) to the point.
+    std::function<void(Abstract* entity, const float at[3])> setEntityPosition;
+    // The localised text of a key of the UI's string table.
+    std::function<std::string(const std::string& key)> uiText;
+    // The multiplayer message line (5 seconds), highlighted or not.
+    std::function<void(const std::string& text, bool highlight)> showCenterMessage;
+    // Opens a menu screen by its id.
+    std::function<void(int screenId)> showScreen;
 };
 
 const MultiplayerHost& GetMultiplayerHost();

@@ -120,6 +120,9 @@ public:
     uint32_t GetId() const { return m_Id; }
     uint32_t GetValue() const { return m_Value; }
     uint32_t GetSerial() const { return m_Serial; }
+    // The id (1 to 32) of the player whose entity owns the object; 0 for every other object.
+    void SetPlayerId(int32_t id) { m_PlayerId = id; }
+    int32_t GetPlayerId() const { return m_PlayerId; }
 
     // State bits waiting to be sent to the clients (bit 2: the transform). The network code
     // sends and clears them.
@@ -187,6 +190,7 @@ private:
     uint32_t m_Id = 0;
     uint32_t m_Value = 0xFFFFFFFFu;  // -1
     uint32_t m_Serial = 0;
+    int32_t m_PlayerId = 0;
     uint8_t m_StateByte = 1;
     uint32_t m_MaskBits = 0;
 };

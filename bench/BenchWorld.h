@@ -108,7 +108,23 @@ inline void BoxModel(const char* name, RenModel* body) {
     model->SetRenderModel(body);
 }
 
-// The bugs' world: a root zone 5,000 about the origin, a collision store, animation playback,
+// Files a tree of zones under `parent`: the square of `side` from (x, z) split in four, and each
+// quarter again, down to squares of `leaf` or less, as a level's zones keep a query near an
+// object from walking the whole level.
+inline void SplitIntoZones(WorldObjectContext* parent, float x, float z, float side, float leaf) {
+    if (side <= leaf) return;
+    const float half = side * 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        const float cx = x + half * float(i % 2), cz = z + half * float(i / 2);
+        auto* zone = new WorldObjectContext;
+        zone->GetWorldBox().Set({cx, -100, cz}, {cx + half, 100, cz + half});
+        parent->AddChild(zone);
+        SplitIntoZones(zone, cx, cz, half, leaf);
+    }
+}
+
+// The bugs' world: a root zone 5,000 about the origin holding a tree of 20 m zones over the
+// crowd's ground (each crowd place the middle of one), a collision store, animation playback,
 // the random sequence seeded and the clock at 10 s.
 struct BugWorld {
     std::unique_ptr<CollisionCellStore> store = std::make_unique<CollisionCellStore>();
@@ -124,6 +140,7 @@ struct BugWorld {
         world.Set({-5000, -100, -5000}, {5000, 100, 5000});
         root->GetWorldBox() = world;
         WorldObjectContext::SetRoot(root);
+        SplitIntoZones(root, -1010.0f, -1010.0f, 2560.0f, 20.0f);
         SetPlaybackAnimationHooks(AIAnimation::GetPlaybackHooks());
         SeedRandomR250();
         clock.Reset(10.0);

@@ -4,7 +4,8 @@
 // - BM_DamageOverFloor/T "ratio": 1,000 hits of damage type T alone (T from 0 to 10; 11: all
 //   eleven together) through AIPlayer::ApplyDamage, sounds silent (no playables), over the
 //   floor: copying the same 1,000 damage records and one division per type present, timed in
-//   interleaved batches in the same run. Goal: at most 3.
+//   interleaved batches in the same run, and for a light hit the sight test from the light to
+//   the player that a flash needs (one segment query). Goal: at most 3.
 // - BM_WeaponStepOverWeaponFrame "ratio": the player's weapon step of a frame (the carbine in
 //   hand, the fire control held) over the carbine's own per-frame step, interleaved in the
 //   same run. Goal: at most 1.5.
@@ -20,6 +21,8 @@
 #include "player/PlayerHooks.h"
 #include "player/weapons/AIWeaponMoritiaMk2Carbine.h"
 #include "ai/AIEntity.h"
+#include "world/Collider.h"
+#include "world/CollisionQuery.h"
 #include "world/DamageInfo.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldObjectContextGroup.h"
@@ -101,6 +104,7 @@ void BM_DamageOverFloor(benchmark::State& state) {
     const std::vector<DamageInfo> hits = Hits(type, field.glower);
     std::vector<DamageInfo> copies(hits.size());
     const PlayerDamageTuning& tuning = AIPlayer::DamageTuning();
+    Collider sight;
     double damageSeconds = 0.0, floorSeconds = 0.0;
     float sink = 0.0f;
     for (auto _ : state) {
@@ -118,6 +122,12 @@ void BM_DamageOverFloor(benchmark::State& state) {
             for (int t = 0; t < kAllTypes; ++t)
                 if (copies[i].m_Intensity[t] > 0.0f)
                     sink += copies[i].m_Intensity[t] * copies[i].m_fDamage / tuning.shieldToughness[size_t(t)];
+            if (copies[i].m_Intensity[DAMAGETYPE_LIGHT] > 0.0f) {
+                sight.m_Query.m_TypeMask = COLTYPE_SIGHT;
+                sight.m_Query.Set(field.glower->GetWorldBox().GetCentre(), field.player->GetTargetPoint(0.0f), 0.0f,
+                                  1.0f, 1.0f, 1.0f);
+                benchmark::DoNotOptimize(WorldQueryManager::Instance().Collide(sight, field.player));
+            }
         }
         floorSeconds += ThreadSeconds() - t0;
         benchmark::DoNotOptimize(sink);

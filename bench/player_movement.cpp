@@ -5,10 +5,11 @@
 // boxes scattered round it (100 to 10,000), through AIPlayer::MoveAndCollide. The floor, in the
 // same run: at every sub-step's position the movement took, the same queries issued directly
 // (per pass, the ground ray and one sphere per body sphere, two passes). Counters: "ns_substep"
-// the movement's cost per sub-step, "x_floor" = movement / floor (goal within 1.3, and flat
-// across N).
+// the movement's cost per sub-step, "x_floor" = movement / floor (goal within 1.3), and
+// "ns_substep" flat across N (goal: at 10,000 within 1.3 times its figure at 100).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -69,25 +70,51 @@ public:
 };
 
 // The world: a flat floor, a ledge to fall from, a slope, and N boxes of the player's blockers
-// scattered away from the player's path.
+// scattered away from the player's path, at the same density whatever N (a field that grows
+// with it), filed as a level files them: under a tree of zones split in four down to 20 m
+// squares, so that a query near the player walks the zones round it, not the whole field.
 struct World {
+    static void Split(WorldObjectContext* parent, float x, float z, float side) {
+        if (side <= 20.0f) return;
+        const float half = side * 0.5f;
+        for (int i = 0; i < 4; ++i) {
+            const float cx = x + half * float(i % 2), cz = z + half * float(i / 2);
+            auto* zone = new WorldObjectContext;
+            AABoundingBox box;
+            box.Set({cx, -100, cz}, {cx + half, 100, cz + half});
+            zone->GetWorldBox() = box;
+            parent->AddChild(zone);
+            Split(zone, cx, cz, half);
+        }
+    }
     explicit World(int boxes) {
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
         GameObjectList::SetCurrent(&objects);
         CollisionCellStore::SetCurrent(&cells);
+        // About one box to every 144 m2, on a square a little smaller than the field of 20 m
+        // zones (a power of two to the side), never smaller than the paths need.
+        const float spreadHalf = std::max(40.0f, std::sqrt(float(boxes) * 144.0f) * 0.5f);
+        float half = 80.0f;
+        while (half < spreadHalf + 2.0f) half *= 2.0f;
         root = new WorldObjectContext;
         AABoundingBox all;
-        all.Set({-1000, -1000, -1000}, {1000, 1000, 1000});
+        all.Set({-half - 20, -100, -half - 20}, {half + 20, 100, half + 20});
         root->GetWorldBox() = all;
         WorldObjectContext::SetRoot(root);
-        new Block({-200, -1, -200}, {200, 0, 200}, COLTYPE_TERRAIN);
+        Split(root, -half, -half, 2.0f * half);
+        new Block({-half, -1, -half}, {half, 0, half}, COLTYPE_TERRAIN);
         new Block({-5, 0, 40}, {5, 6, 50}, COLTYPE_OBJECT | COLTYPE_PLAYER);
         const Vec3 quad[4] = {{-20, 0, -10}, {-20, -40, -50}, {20, 0, -10}, {20, -40, -50}};
         new Slab({-20, -40, -50}, {20, 0, -10}, quad);
+        // Each box lies inside one 20 m square: one across a zone's edge belongs to the zone
+        // above, which every query below it walks.
         std::mt19937 rng(7);
-        std::uniform_real_distribution<float> spread(-190.0f, 190.0f);
+        const int cells = std::max(1, int(2.0f * spreadHalf / 20.0f));
+        std::uniform_int_distribution<int> cell(0, cells - 1);
+        std::uniform_real_distribution<float> spot(1.0f, 18.0f);
+        const float corner = -20.0f * float(cells / 2);
         for (int i = 0; i < boxes; ++i) {
-            float x = spread(rng), z = spread(rng);
+            float x = corner + 20.0f * float(cell(rng)) + spot(rng), z = corner + 20.0f * float(cell(rng)) + spot(rng);
             // Off the paths: the walk runs along x = 0.
             if (std::fabs(x) < 8.0f) x += x < 0 ? -10.0f : 10.0f;
             new Block({x, 0, z}, {x + 1.0f, 1.0f + float(i % 3), z + 1.0f}, COLTYPE_OBJECT | COLTYPE_PLAYER);

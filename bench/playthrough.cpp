@@ -11,6 +11,8 @@
 // - share_ai, share_player, share_weapons, share_rendering, share_audio: the parts' time over
 //   the frames' time (particle systems count as rendering; the rest is the objectives, the
 //   events, the animation and the frame's other work);
+// - BM_HeadlessFightScaled: the same fight with ten times the bugs (the level's spawners scaled),
+//   headless; "p50_over_sample" its median frame over the sample fight's (goal: at most 5);
 // - BM_HeadlessFloor's "fight_over_floor": the headless fight's median frame over the median
 //   frame of the same level with every entity but the player asleep (TOLVENAR_ENTITIES_ASLEEP),
 //   given the same input at the same times and measured over the same stretch (goal: at most 2).
@@ -83,6 +85,9 @@ std::string TiltBy(double degrees) {
     return "mouse y " + std::to_string(std::lround(degrees * 1000.0 / 180.0));
 }
 
+// The larger fight's scale of the sample level's spawners.
+constexpr int kFightScale = 10;
+
 constexpr const char* kFightStart = "objective Cinderholt_Objective_Brood main";
 constexpr const char* kFightEnd = "objective Cinderholt_Objective_Brood success within 150000";
 
@@ -150,30 +155,62 @@ std::string TemporaryFolder(const char* name) {
 }
 
 // The installation copy the runs play (a run may write into its installation), removed as the
-// program ends.
+// program ends. With a scale above 1 the level's spawners are scaled in the copy: every spawner's
+// total and every spawn group's wave and number active times the scale.
 struct InstallationCopy {
-    InstallationCopy() : folder(TemporaryFolder("tolvenar_playthrough_bench")) {
+    explicit InstallationCopy(int scale) : folder(TemporaryFolder("tolvenar_playthrough_bench")) {
         std::error_code ec;
         if (!folder.empty())
             fs::copy(std::string(ENGINE_SOURCE_DIR) + "/data", folder + "/data", fs::copy_options::recursive, ec);
-        if (!folder.empty() && !ec) path = folder + "/data";
+        if (folder.empty() || ec) return;
+        if (scale > 1 && !ScaleSpawners(folder + "/data/OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances", scale))
+            return;
+        path = folder + "/data";
     }
     ~InstallationCopy() {
         std::error_code ec;
         if (!folder.empty()) fs::remove_all(folder, ec);
     }
+    // Multiplies the number of every line `Total_Number: { "n" }`, `Number_in_Wave` and
+    // `Max_Number_Active`; false when the file could not be read or written, or has none.
+    static bool ScaleSpawners(const std::string& file, int scale) {
+        std::ifstream in(file);
+        if (!in) return false;
+        std::ostringstream out;
+        std::string line;
+        int scaled = 0;
+        while (std::getline(in, line)) {
+            for (const char* field : {"Total_Number:", "Number_in_Wave:", "Max_Number_Active:"}) {
+                const size_t at = line.find(field);
+                const size_t quote = at == std::string::npos ? at : line.find('"', at);
+                if (quote == std::string::npos) continue;
+                const size_t end = line.find('"', quote + 1);
+                if (end == std::string::npos) continue;
+                const int n = std::atoi(line.c_str() + quote + 1);
+                line = line.substr(0, quote + 1) + std::to_string(n * scale) + line.substr(end);
+                ++scaled;
+            }
+            out << line << "\n";
+        }
+        in.close();
+        std::ofstream(file, std::ios::trunc) << out.str();
+        return scaled > 0 && fs::file_size(file) > 0;
+    }
     std::string folder, path;
 };
-const std::string& Installation() {
-    static const InstallationCopy copy;
-    return copy.path;
+const std::string& Installation(int scale = 1) {
+    static const InstallationCopy copy(1);
+    if (scale == 1) return copy.path;
+    static const InstallationCopy scaled(kFightScale);
+    return scaled.path;
 }
 
 // One run of the script; its frames of play, or none and why. `output` is the run's.
 std::vector<Frame> Play(const std::string& script, const std::string& gfx, bool asleep, std::string& output,
-                        std::string& problem) {
+                        std::string& problem, int scale = 1) {
     const std::string home = TemporaryFolder("tolvenar_fight");
-    if (home.empty() || Installation().empty()) {
+    const std::string& installation = Installation(scale);
+    if (home.empty() || installation.empty()) {
         problem = "no temporary folder or installation copy";
         return {};
     }
@@ -182,9 +219,9 @@ std::vector<Frame> Play(const std::string& script, const std::string& gfx, bool 
                                         "desktop 1024 768 70 X8R8G8B8\n"
                                         "mode 1024 768 70 X8R8G8B8\n";
     std::ofstream(home + "/input.txt") << script;
-    const GameRun run = RunGameProcess(Installation(), {"-m", "hires", "-l", "Level_Cinderholt"},
+    const GameRun run = RunGameProcess(installation, {"-m", "hires", "-l", "Level_Cinderholt"},
                                        {{"HOME", home + "/home"},
-                                        {"TOLVENAR_DATA_ROOT", Installation()},
+                                        {"TOLVENAR_DATA_ROOT", installation},
                                         {"TOLVENAR_DOCUMENTS", home + "/Documents"},
                                         {"TOLVENAR_RUNTIME_DIR", home},
                                         {"TOLVENAR_CACHE_DIR", home + "/cache"},
@@ -262,11 +299,11 @@ double g_FightP50 = 0.0;
 
 // The fight's frames of a run that played it: from the brood's objective to its success.
 bool FightFrames(benchmark::State& state, const std::string& gfx, std::map<std::string, int>& met,
-                 std::vector<Frame>& fight) {
+                 std::vector<Frame>& fight, int scale = 1) {
     const Steps steps = FightSteps();
     std::vector<Frame> frames;
     std::string output, problem;
-    for (auto _ : state) frames = Play(ScriptText(steps), gfx, false, output, problem);
+    for (auto _ : state) frames = Play(ScriptText(steps), gfx, false, output, problem, scale);
     met = WaitsMet(output, steps);
     if (frames.empty() || !met.count(kFightStart) || !met.count(Said(kFightEnd))) {
         state.SkipWithError(problem.empty() ? "the fight was not played" : problem.c_str());
@@ -302,6 +339,21 @@ void BM_HeadlessFloor(benchmark::State& state) {
     state.counters["fight_over_floor"] = g_FightP50 / p50;
 }
 BENCHMARK(BM_HeadlessFloor)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same fight with ten times the level's bugs (its spawners scaled in a copy of the level),
+// headless: "p50_over_sample" is its median frame over the sample fight's (goal: at most 5), and
+// its own "p99_over_p50" has the sample's goal.
+void BM_HeadlessFightScaled(benchmark::State& state) {
+    if (g_FightP50 <= 0.0) {
+        state.SkipWithError("the headless fight did not run");
+        return;
+    }
+    std::map<std::string, int> met;
+    std::vector<Frame> fight;
+    if (!FightFrames(state, "recording", met, fight, kFightScale)) return;
+    state.counters["p50_over_sample"] = Report(state, fight) / g_FightP50;
+}
+BENCHMARK(BM_HeadlessFightScaled)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_EglFight(benchmark::State& state) {
     std::map<std::string, int> met;

@@ -33,6 +33,7 @@ bool ObjectNameIndex::Add(const std::string& name, Abstract* object) {
     entry.object = object;
     entry.name = name;
     ++m_Count;
+    ++m_Changes;
     return true;
 }
 
@@ -68,6 +69,7 @@ void ObjectNameIndex::EraseAt(size_t slot) {
     freed.hash = 0;
     freed.name.clear();
     --m_Count;
+    ++m_Changes;
 }
 
 void ObjectNameIndex::Grow() {

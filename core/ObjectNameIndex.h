@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Abstract;
@@ -38,6 +39,9 @@ public:
     void AssignEmptyName(Abstract* object, std::string& name);
 
     size_t GetSize() const { return m_Count; }
+    // Counts every entry made or erased: while it stays the same, Find answers every name as it
+    // did before.
+    uint64_t GetChanges() const { return m_Changes; }
 
 private:
     struct Entry {
@@ -57,4 +61,28 @@ private:
     size_t m_Mask = 0;
     unsigned m_Shift = 63;
     size_t m_Count = 0;
+    uint64_t m_Changes = 0;
+};
+
+// The object of one fixed name, for a path that asks for it per hit or per frame: the index is
+// asked again only after some name was entered or erased since the last answer, so a look-up
+// that finds nothing is kept as well as one that finds the object.
+class NamedObjectLookup {
+public:
+    explicit NamedObjectLookup(std::string name) : m_Name(std::move(name)) {}
+    Abstract* Get() {
+        const ObjectNameIndex& index = ObjectNameIndex::Instance();
+        if (!m_Asked || m_Changes != index.GetChanges()) {
+            m_Object = index.Find(m_Name);
+            m_Changes = index.GetChanges();
+            m_Asked = true;
+        }
+        return m_Object;
+    }
+
+private:
+    std::string m_Name;
+    Abstract* m_Object = nullptr;
+    uint64_t m_Changes = 0;
+    bool m_Asked = false;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 
 namespace {
@@ -78,6 +79,11 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             // A client enters only itself, on one of the two teams.
             if (id != sender || id < 2 || (team != 0 && team != 1)) return;
             server->SetPlayerSlotValue(id, team);
+            // A player whose entity lost its networked object (a level change) gets it back
+            // and is announced again.
+            if (!server->GetPlayerNetObject(id))
+                if (PlayerSlot* slot = server->FindPlayerSlot(id))
+                    if (auto* link = dynamic_cast<MultiplayerLink*>(slot->connection.Get())) link->AnnouncePlayer();
             return;
         }
         case RAW_PROJECTILE_A:

@@ -57,7 +57,9 @@ void GameSession::PrepareCompiledTerrain() {
     }
 
     GetHost().ResetMaterials();
-    if (root) new ModelTerrainCompiled(root, nullptr);
+    // The root's piece stands in no zone, so it is not among the objects collected below: it
+    // is kept here to go with the others once its zones' pieces are cut from it.
+    ModelTerrainCompiled* rootPiece = root ? new ModelTerrainCompiled(root, nullptr) : nullptr;
 
     std::vector<ModelTerrainCompiled*> built;
     CollectWorldObjects(objects, false);
@@ -70,6 +72,9 @@ void GameSession::PrepareCompiledTerrain() {
         ReportLoadingProgress(kCutting, 1, 0);
     }
     const bool saved = compiled.Save();
+    // Every piece the cut made goes, the root's too: the level then holds the pieces read
+    // back, exactly as on every later start that finds the compiled terrain current.
+    if (rootPiece) built.push_back(rootPiece);
     for (ModelTerrainCompiled* piece : built)
         if (ObjectRegistry::Instance().FindLiveAs<ModelTerrainCompiled>(piece)) delete piece;
     // A file that could not be written (said once) does not leave the level without ground:

@@ -1,6 +1,7 @@
 #include "game/PlayerProfile.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -208,13 +209,54 @@ void PlayerProfile::SetBind(eBindingPair pair, int32_t first, int32_t second) {
     m_Bindings[slot + 1] = second;
 }
 
+namespace {
+
+// Ids are mostly numbered in runs: neighbours keep neighbouring slots (the table is walked in
+// order as a run is added), and the high half is folded in so that ids far apart spread too.
+size_t SlotOf(uint64_t key, size_t mask) { return size_t(key ^ (key >> 16) ^ (key >> 32)) & mask; }
+
+}  // namespace
+
+bool PlayerProfile::IdSet::insert(int32_t id) {
+    if ((m_Count + 1) * 2 > m_Slots.size()) Grow(std::max<size_t>(16, m_Slots.size() * 2));
+    const uint64_t key = uint64_t(uint32_t(id)) + 1;
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
+        if (m_Slots[slot] == key) return false;
+        if (m_Slots[slot] == 0) {
+            m_Slots[slot] = key;
+            ++m_Count;
+            return true;
+        }
+    }
+}
+
+void PlayerProfile::IdSet::reserve(size_t ids) {
+    if (ids * 2 <= m_Slots.size()) return;
+    Grow(std::bit_ceil(std::max<size_t>(16, ids * 2)));
+}
+
+void PlayerProfile::IdSet::Grow(size_t slots) {
+    std::vector<uint64_t> old(slots, 0);
+    old.swap(m_Slots);
+    const size_t mask = m_Slots.size() - 1;
+    for (uint64_t key : old) {
+        if (key == 0) continue;
+        size_t slot = SlotOf(key, mask);
+        while (m_Slots[slot] != 0) slot = (slot + 1) & mask;
+        m_Slots[slot] = key;
+    }
+}
+
 bool PlayerProfile::UnlockItem(int32_t id) {
-    if (!m_UnlockedItemSet.insert(id).second) return false;
+    if (!m_UnlockedItemSet.insert(id)) return false;
     m_UnlockedItemIDs.push_back(id);
     return true;
 }
 
 int PlayerProfile::UnlockItems(const std::vector<int32_t>& ids) {
+    m_UnlockedItemSet.reserve(m_UnlockedItemIDs.size() + ids.size());
+    m_UnlockedItemIDs.reserve(m_UnlockedItemIDs.size() + ids.size());
     int added = 0;
     for (int32_t id : ids) added += UnlockItem(id) ? 1 : 0;
     return added;

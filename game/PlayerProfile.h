@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "core/Abstract.h"
@@ -185,8 +184,27 @@ private:
     std::string m_LastLevelAttackLevelPlayed;
     float m_HUDAlphaModifier = 1.0f;
     float m_HUDCrosshairAlphaModifier = 1.0f;
+    // The unlocked identifiers, for the test of a repeat: a booking adds thousands at a time, so
+    // they sit in one flat table (open addressing, each slot the id plus one, 0 an empty slot,
+    // at most half full) instead of a node per id.
+    class IdSet {
+    public:
+        // False when the id is already held.
+        bool insert(int32_t id);
+        // Room for that many ids in all, so that a booking's ids go in without a rehash.
+        void reserve(size_t ids);
+        void clear() {
+            m_Slots.clear();
+            m_Count = 0;
+        }
+
+    private:
+        void Grow(size_t slots);
+        std::vector<uint64_t> m_Slots;
+        size_t m_Count = 0;
+    };
+
     std::vector<int32_t> m_UnlockedItemIDs;
-    // The same identifiers, for the test of an unlock: a booking adds many at a time.
-    std::unordered_set<int32_t> m_UnlockedItemSet;
+    IdSet m_UnlockedItemSet;
     std::array<int32_t, kBindingValueCount> m_Bindings{};
 };

@@ -11,6 +11,7 @@
 #include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
+#include "core/RandomR250.h"
 #include "models/CompiledModelFile.h"
 #include "models/CompiledModelRecords.h"
 #include "models/CompiledTerrain.h"
@@ -315,6 +316,17 @@ void RebindShaderParams(const ResourceShaderMap& oldMap, const ResourceShaderMap
 
 }  // namespace
 
+bool ResourceObjectModel::BuildFromSourceKeepingDraws() {
+    // The import draws from the game's one generator (the shaders it makes take phases of
+    // their own), and it is a throwaway: the model is read back from its compiled bytes. The
+    // generator is put back as it was, so that a start that compiles the model plays on the
+    // same numbers as every later start that reads the compiled file.
+    const RandomR250Generator before = GlobalRandomR250();
+    const bool built = BuildFromSource();
+    GlobalRandomR250().Restore(before.GetTable(), before.GetIndex());
+    return built;
+}
+
 XFileModel* ResourceObjectModel::GetXFileModel() {
     if (!m_XFileModel && !m_FilePath.empty()) m_XFileModel = std::make_unique<XFileModel>(m_FilePath);
     return m_XFileModel.get();
@@ -346,7 +358,7 @@ void ResourceObjectModel::Load() {
                   << ", and its source " << plat::ResolvePath(m_FilePath)
                   << " is missing; the model is not loaded\n";
         ReleaseRenderModel();
-    } else if (!loaded && BuildFromSource()) {
+    } else if (!loaded && BuildFromSourceKeepingDraws()) {
         std::vector<uint8_t> bytes;
         compiledfiles::WrittenTo where = compiledfiles::WrittenTo::kNowhere;
         std::string error;

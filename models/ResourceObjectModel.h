@@ -155,6 +155,8 @@ private:
     // The source and its variants imported; the model in place hands its instances on. False
     // when the source gives no model.
     bool BuildFromSource();
+    // BuildFromSource, the game's random numbers left as they were before it.
+    bool BuildFromSourceKeepingDraws();
     void AddModelUses();
     void RebuildPhysicalMaterials();
 

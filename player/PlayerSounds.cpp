@@ -7,6 +7,7 @@
 #include "audio/AudioPlayableManager.h"
 #include "audio/ResourceSound.h"
 #include "game/objects/GameTime.h"
+#include "core/ObjectNameIndex.h"
 #include "core/ObjectRegistry.h"
 #include "particles/systems/ParticleSystemSimple3D.h"
 #include "particles/effects/ResourceObjectSFXPlayer.h"
@@ -146,9 +147,11 @@ void AIPlayer::SpawnFlashParticles(float strength) {
     // and where their fade starts. A look that is missing is skipped: a system without one would
     // never run out.
     const Matrix44* camera = ParticleSystemSimple3D::GetCameraMatrix();
+    // A light hit comes many times a second: the looks are not looked up by name on each.
+    static NamedObjectLookup looks[] = {NamedObjectLookup(kFlashLook), NamedObjectLookup(kFlashDistortLook)};
     ObjectRegistry& registry = ObjectRegistry::Instance();
-    for (const char* name : {kFlashLook, kFlashDistortLook}) {
-        auto* look = registry.FindLiveAs<ResourceParticleSimple3D>(registry.FindByName(name));
+    for (NamedObjectLookup& lookup : looks) {
+        auto* look = registry.FindLiveAs<ResourceParticleSimple3D>(lookup.Get());
         if (!look) continue;
         auto* flash = new ParticleSystemSimple3D(ResourcePtr<ResourceParticleSimple3D>(look), AABoundingBox(), 0.0,
                                                  {0, 0, 0}, 0.0f, kFlashTimeActive, 0.0, this);

@@ -591,6 +591,17 @@ bool WriteTga(const fs::path& path, int w, int h, Texel texel) {
     return WriteFile(path, bytes.data(), bytes.size());
 }
 
+// A normal map of normals straight out of the surface, for a texture whose surface is flat: a
+// model asks for its diffuse texture's "_n" map and takes the flat stand-in only when that is
+// missing, so each textured model's map is in the installation.
+bool WriteFlatNormals(const fs::path& path) {
+    return WriteTga(path, 4, 4, [](int, int, uint8_t& r, uint8_t& g, uint8_t& b) {
+        r = 128;
+        g = 128;
+        b = 255;
+    });
+}
+
 bool WriteModel(const fs::path& folder, const std::string& name, const std::string& text) {
     const auto binary = xfile::TextToBinary(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (binary.empty()) {
@@ -1429,6 +1440,7 @@ int main(int argc, char** argv) {
              g = stripe ? 60 : 40;
              b = stripe ? 40 : 30;
          });
+    ok = ok && WriteFlatNormals(models / "ArmSleeve_N.tga");
     ok = ok && WriteTga(models / "ArmBrass.tga", 16, 16, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              const int shine = 40 * ((x * 3 + y) % 4);
              r = uint8_t(150 + shine / 2);
@@ -1545,6 +1557,7 @@ int main(int argc, char** argv) {
              g = seam ? 72 : rivet ? 152 : 122;
              b = seam ? 78 : rivet ? 160 : 130;
          });
+    ok = ok && WriteFlatNormals(ship / "DeckPlate_N.tga");
     // The ammunition pickups, small and told apart at a glance: a hundred rounds are a green tin
     // with a lid and a carrying handle; a hand grenade is a grey casing with its lever, on a low
     // board so that it shows on rough ground.
@@ -1592,18 +1605,12 @@ int main(int argc, char** argv) {
              g = drift ? 86 : 120;
              b = drift ? 80 : 108;
          });
-    // What a material without a texture shows: a dull magenta check, plain to spot.
-    ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
-             const bool check = ((x / 4) + (y / 4)) % 2 == 0;
-             r = check ? 160 : 60;
-             g = check ? 40 : 20;
-             b = check ? 160 : 60;
+    // What a material without a texture shows: white, so that the material's own colours (the
+    // weapons', the craft's and the creatures' models name no texture) are what is seen.
+    ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int, int, uint8_t& r, uint8_t& g, uint8_t& b) {
+             r = g = b = 255;
          });
-    // A normal map of normals straight out of the surface.
-    ok = ok && WriteTga(textures / "FlatNormals_N.tga", 4, 4, [](int, int, uint8_t& r, uint8_t& g, uint8_t& b) {
-             r = 128;
-             g = 128;
-             b = 255;
-         });
+    ok = ok && WriteFlatNormals(textures / "NoTexture_N.tga");
+    ok = ok && WriteFlatNormals(textures / "FlatNormals_N.tga");
     return ok ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the sample installation's two small pictures under data/Textures.
+"""Writes the sample installation's small pictures under data/Textures.
 
 Usage: make_textures.py [<output folder>]
 
@@ -8,6 +8,10 @@ Usage: make_textures.py [<output folder>]
   fading to dark red at the rim, alpha falling with the brightness.
 - AshSmudge.tga: a grey smudge of ash, 32 x 16 texels, uncompressed 32-bit true colour, rows
   stored bottom first as the format's default order has them, alpha a soft ellipse.
+- AshSmudge_N.tga: the smudge's normal map (the decal asks for its texture's "_n" map), 4 x 4
+  texels of normals straight out of the surface.
+- Torch2D.tga: what a torch's spot light throws, 32 x 32 texels, 24-bit: a white disc, full up
+  to half its radius and fading smoothly to black at the rim, black in the corners.
 - Particles/: the particle render types' pictures, 32-bit TGA as above, white or warm colour with
   the shape in the alpha: soft_puff.tga (a soft round puff, 32 x 32), ember_sheet.tga (a 4 x 4
   flip-book of 16 embers of 16 x 16 texels each, shrinking and cooling frame by frame, 64 x 64),
@@ -25,6 +29,7 @@ from pathlib import Path
 
 GLOW_EDGE = 32
 SMUDGE_WIDTH, SMUDGE_HEIGHT = 32, 16
+TORCH_EDGE = 32
 
 
 def smooth(k):
@@ -82,6 +87,21 @@ def write_smudge(path):
     path.write_bytes(bytes(data))
 
 
+def write_true_colour(path, width, height, texel):
+    # Type 2, 24 bits, no alpha bits, bottom-left origin: rows from the bottom up.
+    data = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0))
+    for y in range(height):
+        for x in range(width):
+            r, g, b = (int(v + 0.5) for v in texel(x, y))
+            data += bytes((b, g, r))
+    path.write_bytes(bytes(data))
+
+
+def torch_texel(x, y):
+    dx = (x + 0.5) / TORCH_EDGE * 2.0 - 1.0
+    dy = (y + 0.5) / TORCH_EDGE * 2.0 - 1.0
+    k = smooth((1.0 - math.sqrt(dx * dx + dy * dy)) * 2.0)  # 1 within half the radius
+    return (255.0 * k, 255.0 * k, 255.0 * k)
 def write_tga(path, width, height, texel):
     """A 32-bit TGA of texel(u, v) -> (red, green, blue, alpha), u and v the texel centres in 0..1,
     v = 0 the top row (stored last, the format's bottom-first order)."""
@@ -137,6 +157,8 @@ def main():
     folder.mkdir(parents=True, exist_ok=True)
     write_glow(folder / "EmberGlow.dds")
     write_smudge(folder / "AshSmudge.tga")
+    write_true_colour(folder / "AshSmudge_N.tga", 4, 4, lambda x, y: (128.0, 128.0, 255.0))
+    write_true_colour(folder / "Torch2D.tga", TORCH_EDGE, TORCH_EDGE, torch_texel)
     particles = folder / "Particles"
     particles.mkdir(exist_ok=True)
     write_tga(particles / "soft_puff.tga", 32, 32, soft_puff)

@@ -55,7 +55,8 @@ WorldObjectLightTorch::WorldObjectLightTorch() {
     light.SetRange(kRange);
     Refresh();
     light.SetAttenuation(1.0f);
-    light.GetSpotTexture().SetName(TextureFolderNode.GetFullPath() + kTextureName);
+    // Named below the data root, as every texture name is: the handle puts the root before it.
+    light.GetSpotTexture().SetName(TextureFolderNode.GetRelativePath() + kTextureName);
 }
 
 WorldObjectLightTorch::~WorldObjectLightTorch() = default;

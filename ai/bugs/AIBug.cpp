@@ -11,6 +11,7 @@
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/Geometry.h"
+#include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "models/animation/AnimationRegistry.h"
@@ -140,6 +141,20 @@ bool AIBug::LoseScaledHealth(float amount, float nonPlayerFactor) {
 
 void AIBug::ShowDamage(const ResourceMaterial* material, const DamageInfo& info) {
     if (material) material->ApplyDamageEffects(info);
+}
+
+bool AIBug::TakeHit(const DamageInfo& info, const HitRule& rule) {
+    if (!IsActive() && GetHealth() > 0.0f) return false;
+    SetAggressor(ObjectRegistry::Instance().FindLiveAs<AIEntity>(info.m_pAggressor));
+    for (int type = DAMAGETYPE_PIERCESOFT; type <= DAMAGETYPE_PSIOPS; ++type) {
+        if (!(info.m_Intensity[type] > 0.0f)) continue;
+        if (type == DAMAGETYPE_ELECTRICITY && rule.electricityOnlyInPlay && !IsActive()) continue;
+        const float loss = KindLoss(info, type, rule.strengthBase);
+        LoseHealthOrDie(loss, rule.nonPlayerFactor);
+        if (type == DAMAGETYPE_HEAT && GetMode() >= AIMODE_DYING && loss > rule.burnAbove)
+            UpdateAttachedParticles(1, 1.0f, 1.0f);
+    }
+    return true;
 }
 
 float AIBug::KindLoss(const DamageInfo& info, int type, int strengthBase) {
@@ -301,12 +316,16 @@ void AIBug::StartRagDollPose(PoseAt pose, const AABoundingBox& box, float raise,
     ragDoll->ApplyBlast(push);
 }
 
-void AIBug::FinishDeath() {
+void AIBug::CountKindKill() {
+    if (BugKindData* data = GetKindData()) ++data->kills;
+}
+
+void AIBug::EndLife() {
     SetMode(AIMODE_DEAD);
     SetActive(false);
     if (!m_KillCounted) {
         m_KillCounted = true;
-        if (BugKindData* data = GetKindData()) ++data->kills;
+        CountKindKill();
         RegisterEntityDeath(this, GetAggressor());
     }
     UnregisterAsTarget();
@@ -314,6 +333,10 @@ void AIBug::FinishDeath() {
         group->RemoveIfMember(this);
         SetGroupAndMemberId(nullptr, -1);
     }
+}
+
+void AIBug::FinishDeath() {
+    EndLife();
     GetCollisionInfo().SetFlags(COLTYPE_BULLET);
 }
 

@@ -12,6 +12,7 @@
 //   in play, so both bear being run more than once.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,20 @@ public:
     // Health lost by a hit: the non-player factor unless a player did it, then the
     // vulnerability. True when this loss took a live bug to 0 (the caller starts its death).
     bool LoseScaledHealth(float amount, float nonPlayerFactor);
+    // How a ground bug's kind takes a hit (TakeHit): where its strengths start, what a hit by
+    // anyone but a player is worth, and the exceptions to the rule, each named.
+    struct HitRule {
+        int strengthBase = 0;          // the tuning value of the first kind's strength (pierce soft)
+        float nonPlayerFactor = 1.0f;  // a hit by anyone but a player is worth this share
+        // A heat loss above this sets a bug that is dying (or that it killed) alight.
+        float burnAbove = std::numeric_limits<float>::infinity();
+        // The electric fence harms only a bug in play, not a corpse.
+        bool electricityOnlyInPlay = false;
+    };
+    // A ground bug's hit: ignored by a bug out of play that still has health; otherwise the
+    // hit's aggressor becomes the bug's and every kind of damage the hit carries takes its
+    // KindLoss (LoseHealthOrDie), kind by kind. False when the hit was ignored.
+    bool TakeHit(const DamageInfo& info, const HitRule& rule);
     // The kind's material shows the hit's damage effects; nothing without one.
     static void ShowDamage(const ResourceMaterial* material, const DamageInfo& info);
     // The health a hit's intensity of one kind takes: intensity x the hit's scale / the kind's
@@ -169,7 +184,10 @@ public:
     void WriteMoveQuickSave(PQVariableSet* group);
     void ReadMoveQuickSave(PQVariableSet* group);
     // The end of every death: dead, not processed, the kill counted once (in the register and
-    // in the kind's count), out of the target list and the group, hit only by bullets.
+    // in the kind's count, CountKindKill), out of the target list and the group.
+    void EndLife();
+    // EndLife, and the body is hit only by bullets from then on: the end of every kind's death
+    // but the baby plasma bug's, whose body keeps its collision.
     void FinishDeath();
     bool IsKillCounted() const { return m_KillCounted; }
 
@@ -179,6 +197,9 @@ public:
 protected:
     // The kind's shared data; none for a kind that keeps its own.
     virtual BugKindData* GetKindData() const { return nullptr; }
+    // One more kill of this kind: in the kind's shared data; a kind that keeps its own counts
+    // there.
+    virtual void CountKindKill();
     // The constructor's part of the class data: the references named, the child points added to
     // the live model, the live model worn.
     void SetUpKindModels(const char* modelName, const char* deadName, const char* targetsName);

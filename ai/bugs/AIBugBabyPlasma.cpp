@@ -129,7 +129,7 @@ ResourceObjectModel* AIBugBabyPlasma::GetDeadModel() {
     return Data().deadModel.Get();
 }
 
-void AIBugBabyPlasma::CountKill() {
+void AIBugBabyPlasma::CountKindKill() {
     ++Data().kills;
 }
 

@@ -229,7 +229,7 @@ private:
     static double Now();
     static double FrameStep();
     static ResourceObjectModel* GetDeadModel();
-    static void CountKill();
+    void CountKindKill() override;
 
     bool m_bFightStrike = false;
     bool m_LaunchedFireball = false;

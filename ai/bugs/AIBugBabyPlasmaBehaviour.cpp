@@ -7,7 +7,6 @@
 #include "ai/AIGroup.h"
 #include "ai/AIRules.h"
 #include "ai/AIWaypoint.h"
-#include "ai/EntityCombatant.h"
 #include "ai/bugs/AIBugBabyPlasma.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
 #include "ai/bugs/SurfaceEffects.h"
@@ -591,17 +590,6 @@ void AIBugBabyPlasma::FinishDying() {
             continue;
         soldier->Kill(false, true, 1.0f);
     }
-    SetMode(AIMODE_DEAD);
-    SetActive(false);
-    if (!m_KillCounted) {
-        m_KillCounted = true;
-        CountKill();
-        RegisterEntityDeath(this, GetAggressor());
-    }
-    UnregisterAsTarget();
-    if (AIGroup* group = GetGroup()) {
-        group->RemoveIfMember(this);
-        SetGroupAndMemberId(nullptr, -1);
-    }
+    EndLife();
     m_pSurfaceEffects.reset();
 }

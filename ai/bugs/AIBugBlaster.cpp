@@ -268,48 +268,13 @@ void AIBugBlaster::OnMoverPostMove(WorldObject* carrier) {
 // ---- Damage --------------------------------------------------------------------------------------
 
 void AIBugBlaster::ApplyDamage(DamageInfo& info) {
-    if (!IsActive() && GetHealth() > 0.0f) return;
-    SetAggressor(ObjectRegistry::Instance().FindLiveAs<AIEntity>(info.m_pAggressor));
-    const float* intensity = info.m_Intensity;
-    if (intensity[DAMAGETYPE_PIERCESOFT] + intensity[DAMAGETYPE_PIERCEHARD] != 0.0f) OnPierceDamage(info);
-    if (intensity[DAMAGETYPE_BLAST] != 0.0f) OnBlastDamage(info);
-    if (intensity[DAMAGETYPE_SLASH] != 0.0f) OnSlashDamage(info);
-    if (intensity[DAMAGETYPE_PUNCH] != 0.0f) OnPunchDamage(info);
-    if (intensity[DAMAGETYPE_HEAT] != 0.0f) {
-        OnHeatDamage(info);
-        const float strength = airules::Tuning(int(TUNE_STRENGTH) + int(DAMAGETYPE_HEAT));
-        if (GetMode() >= AIMODE_DYING && strength > 0.0f &&
-            info.m_fDamage * intensity[DAMAGETYPE_HEAT] / strength >
-                airules::Tuning(TUNE_RESISTANCE_THRESHOLD))
-            UpdateAttachedParticles(1, 1.0f, 1.0f);
-    }
-    if (intensity[DAMAGETYPE_CORROSIVE] != 0.0f) OnCorrosiveDamage(info);
-    if (intensity[DAMAGETYPE_ELECTRICITY] != 0.0f) OnElectricityDamage(info);
-    if (intensity[DAMAGETYPE_PSIOPS] != 0.0f) OnPsiOpsDamage(info);
+    HitRule rule;
+    rule.strengthBase = TUNE_STRENGTH;
+    rule.nonPlayerFactor = airules::Tuning(TUNE_NON_PLAYER_FACTOR);
+    rule.burnAbove = airules::Tuning(TUNE_RESISTANCE_THRESHOLD);
+    if (!TakeHit(info, rule)) return;
     if (ResourceObjectSFXBlaster* effects = ResourceObjectSFXBlaster::GetInstance())
         ShowDamage(effects->GetMaterial(), info);
-}
-
-void AIBugBlaster::LoseByKind(const DamageInfo& info, eDamageType type) {
-    LoseHealth(KindLoss(info, type, TUNE_STRENGTH));
-}
-
-void AIBugBlaster::OnPierceDamage(const DamageInfo& info) {
-    LoseByKind(info, DAMAGETYPE_PIERCESOFT);
-    LoseByKind(info, DAMAGETYPE_PIERCEHARD);
-}
-void AIBugBlaster::OnSlashDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_SLASH); }
-void AIBugBlaster::OnPunchDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_PUNCH); }
-void AIBugBlaster::OnBlastDamage(const DamageInfo& info) {
-    if (info.m_Intensity[DAMAGETYPE_BLAST] > 0.0f) LoseByKind(info, DAMAGETYPE_BLAST);
-}
-void AIBugBlaster::OnHeatDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_HEAT); }
-void AIBugBlaster::OnCorrosiveDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_CORROSIVE); }
-void AIBugBlaster::OnElectricityDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_ELECTRICITY); }
-void AIBugBlaster::OnPsiOpsDamage(const DamageInfo& info) { LoseByKind(info, DAMAGETYPE_PSIOPS); }
-
-void AIBugBlaster::LoseHealth(float amount) {
-    LoseHealthOrDie(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR));
 }
 
 void AIBugBlaster::StartGib(float force) {

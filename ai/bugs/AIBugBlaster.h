@@ -122,16 +122,6 @@ public:
 
     void Process() override;
 
-    // ---- Damage by kind (the hit's intensity of that kind, scaled and divided by its strength)
-    virtual void OnPierceDamage(const DamageInfo& info);
-    virtual void OnSlashDamage(const DamageInfo& info);
-    virtual void OnPunchDamage(const DamageInfo& info);
-    virtual void OnBlastDamage(const DamageInfo& info);
-    virtual void OnHeatDamage(const DamageInfo& info);
-    virtual void OnCorrosiveDamage(const DamageInfo& info);
-    virtual void OnElectricityDamage(const DamageInfo& info);
-    virtual void OnPsiOpsDamage(const DamageInfo& info);
-
     // ---- Behaviour
     void Decide();
     // The matrix at the game time, leaning upright in mid-move.
@@ -197,8 +187,6 @@ private:
     // The live model stays; the bug finishes dying once the move under way has ended.
     void StartGib(float force) override;
     void UpdateTarget();
-    void LoseHealth(float amount);
-    void LoseByKind(const DamageInfo& info, eDamageType type);
     void StartDying();
     void FinishDying();
     void PlaceAvoidance();

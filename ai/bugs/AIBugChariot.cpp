@@ -223,32 +223,15 @@ void AIBugChariot::OnMoverPostMove(WorldObject* carrier) {
 // ---- Damage --------------------------------------------------------------------------------------
 
 void AIBugChariot::ApplyDamage(DamageInfo& info) {
-    if (!IsActive() && GetHealth() > 0.0f) return;
-    SetAggressor(ObjectRegistry::Instance().FindLiveAs<AIEntity>(info.m_pAggressor));
-    const float* intensity = info.m_Intensity;
-    if (intensity[DAMAGETYPE_PIERCESOFT] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_PIERCESOFT, TUNE_STRENGTH));
-    if (intensity[DAMAGETYPE_PIERCEHARD] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_PIERCEHARD, TUNE_STRENGTH));
-    if (intensity[DAMAGETYPE_BLAST] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_BLAST, TUNE_STRENGTH));
-    if (intensity[DAMAGETYPE_HEAT] > 0.0f) {
-        const float loss = KindLoss(info, DAMAGETYPE_HEAT, TUNE_STRENGTH);
-        LoseHealth(loss);
-        if (GetMode() >= AIMODE_DYING && loss > airules::Tuning(TUNE_RESISTANCE_THRESHOLD))
-            UpdateAttachedParticles(1, 1.0f, 1.0f);
-    }
-    if (intensity[DAMAGETYPE_SLASH] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_SLASH, TUNE_STRENGTH));
-    if (intensity[DAMAGETYPE_PUNCH] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_PUNCH, TUNE_STRENGTH));
-    if (intensity[DAMAGETYPE_CORROSIVE] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_CORROSIVE, TUNE_STRENGTH));
-    // The electric fence harms only a chariot in play, whatever its health.
-    if (intensity[DAMAGETYPE_ELECTRICITY] > 0.0f && IsActive())
-        LoseHealth(KindLoss(info, DAMAGETYPE_ELECTRICITY, TUNE_STRENGTH));
-    if (intensity[DAMAGETYPE_PSIOPS] > 0.0f) LoseHealth(KindLoss(info, DAMAGETYPE_PSIOPS, TUNE_STRENGTH));
+    HitRule rule;
+    rule.strengthBase = TUNE_STRENGTH;
+    rule.nonPlayerFactor = airules::Tuning(TUNE_NON_PLAYER_FACTOR);
+    rule.burnAbove = airules::Tuning(TUNE_RESISTANCE_THRESHOLD);
+    rule.electricityOnlyInPlay = true;
+    if (!TakeHit(info, rule)) return;
     if (RagDoll* ragDoll = GetRagDoll()) ragDoll->ApplyBlast(info);
     if (ResourceObjectSFXChariot* effects = ResourceObjectSFXChariot::GetInstance())
         ShowDamage(effects->GetMaterial(), info);
-}
-
-void AIBugChariot::LoseHealth(float amount) {
-    LoseHealthOrDie(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR));
 }
 
 void AIBugChariot::StartGib(float force) {

@@ -106,7 +106,6 @@ private:
     // A step of the "Moving" set towards the goal (straight along it with `straight`); whether
     // the planner reports the goal reached.
     bool PlannedStep(const Vec3& goal, bool straight);
-    void LoseHealth(float amount);
     BugKindData* GetKindData() const override;
     void DecideDeath() override { Decide(); }
     // A gibbed chariot wears its dead model and dies at once.

@@ -254,17 +254,13 @@ void AIBugCliffMite::BuildCollidables() {
 // ---- Damage --------------------------------------------------------------------------------------
 
 void AIBugCliffMite::ApplyDamage(DamageInfo& info) {
-    if (!IsActive() && GetHealth() > 0.0f) return;
-    SetAggressor(ObjectRegistry::Instance().FindLiveAs<AIEntity>(info.m_pAggressor));
     // Heat hurts like the rest but never sets a cliff mite on fire.
-    for (int type = DAMAGETYPE_PIERCESOFT; type <= DAMAGETYPE_PSIOPS; ++type)
-        if (info.m_Intensity[type] > 0.0f) LoseHealth(KindLoss(info, type, TUNE_STRENGTH));
+    HitRule rule;
+    rule.strengthBase = TUNE_STRENGTH;
+    rule.nonPlayerFactor = airules::Tuning(TUNE_NON_PLAYER_FACTOR);
+    if (!TakeHit(info, rule)) return;
     if (ResourceObjectSFXCliffMite* effects = ResourceObjectSFXCliffMite::GetInstance())
         ShowDamage(effects->GetMaterial(), info);
-}
-
-void AIBugCliffMite::LoseHealth(float amount) {
-    LoseHealthOrDie(amount, airules::Tuning(TUNE_NON_PLAYER_FACTOR));
 }
 
 void AIBugCliffMite::StartGib(float force) {

@@ -126,7 +126,6 @@ private:
     void Turn(float yaw);
     void Spit(const Vec3& toTarget, float yawDegrees);
     void FireStep();
-    void LoseHealth(float amount);
     void StartDying();
     BugKindData* GetKindData() const override;
     void DecideDeath() override { Decide(); }

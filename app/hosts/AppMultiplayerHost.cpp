@@ -9,8 +9,13 @@
 #include "app/Settings.h"
 #include "app/hosts/AppHookList.h"
 #include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
 #include "game/Player.h"
+#include "game/objects/GameObject.h"
 #include "objectives/ObjectiveManager.h"
+#include "platform/os/Os.h"
+#include "ui/UIManager.h"
+#include "world/Positionable.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -34,6 +39,23 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
     host.writeCoopObjectives = [](uint8_t* message, size_t size) {
         ObjectiveManager::Instance().WriteObjectUseState(std::span<uint8_t>(message, size));
     };
+    host.forEachSessionObject = [](const std::function<void(Abstract*)>& visit) {
+        GameSession* session = GameSession::GetCurrent();
+        if (!session) return;
+        std::vector<GameObject*> objects;
+        session->CopyObjectList(objects);
+        for (GameObject* object : objects)
+            if (Abstract* live = ObjectRegistry::Instance().FindLive(static_cast<Abstract*>(object))) visit(live);
+    };
+    host.setEntityPosition = [](Abstract* entity, const float at[3]) {
+        if (auto* object = dynamic_cast<Positionable*>(entity)) object->SetPosition(Vec3(at[0], at[1], at[2]));
+    };
+    host.uiText = [](const std::string& key) { return plat::WideToNarrow1252(GetUIText(key)); };
+    // The message box of the HUD carries the multiplayer lines; it has no highlight of its own.
+    host.showCenterMessage = [](const std::string& text, bool) {
+        UIManager::Instance().AddMessageLine(plat::NarrowToWide1252(text));
+    };
+    host.showScreen = [](int id) { UIManager::Instance().ShowScreen(id); };
     return host;
 }
 

@@ -480,8 +480,8 @@ void GlDevice::InvalidateGlState() {
     m_TexturesDirty = m_SamplersDirty = 0xFF;
     m_IndexBufferBound = 0xFFFFFFFFu;
     m_VaoBound = false;
-    ++m_VcVersion;
-    ++m_PcVersion;
+    m_VcAll = ++m_VcVersion;
+    m_PcAll = ++m_PcVersion;
     ++m_PositionVersion;
     ++m_ClipVersion;
     ++m_FixedVersion;
@@ -714,11 +714,12 @@ void GlDevice::ApplyTexture(uint32_t stage, BaseTexture* texture) {
     if ((texture ? texture->GetType() : 0) != before) m_FixedPixelDirty = true;
 }
 
-void GlDevice::ApplyConstants(float* to, const float* from, size_t floats, uint64_t& version) {
+void GlDevice::ApplyConstants(float* to, const float* from, size_t floats, uint64_t& version, uint64_t* stamps) {
     // Constants set again to what they hold are no new upload.
     if (std::memcmp(to, from, floats * sizeof(float)) == 0) return;
     std::memcpy(to, from, floats * sizeof(float));
     ++version;
+    for (size_t r = 0; r < floats / 4; ++r) stamps[r] = version;
 }
 
 void GlDevice::ApplySetting(const Setting& s) {
@@ -762,10 +763,10 @@ void GlDevice::ApplySetting(const Setting& s) {
             m_M.pixelShader = Ref<PixelShader>(static_cast<PixelShader*>(s.object.Get()));
             return;
         case Setting::kVertexConstants:
-            ApplyConstants(m_M.vertexConstants[s.a], s.floats.data(), s.floats.size(), m_VcVersion);
+            ApplyConstants(m_M.vertexConstants[s.a], s.floats.data(), s.floats.size(), m_VcVersion, &m_VcStamp[s.a]);
             return;
         case Setting::kPixelConstants:
-            ApplyConstants(m_M.pixelConstants[s.a], s.floats.data(), s.floats.size(), m_PcVersion);
+            ApplyConstants(m_M.pixelConstants[s.a], s.floats.data(), s.floats.size(), m_PcVersion, &m_PcStamp[s.a]);
             return;
         case Setting::kClipPlane:
             std::memcpy(m_M.clipPlanes[s.a], s.floats.data(), 4 * sizeof(float));
@@ -1105,7 +1106,7 @@ Result GlDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uin
         return kErrInvalidCall;
     if (count == 0) return kOk;
     if (!m_Recording) {
-        ApplyConstants(m_M.vertexConstants[start], data, 4 * static_cast<size_t>(count), m_VcVersion);
+        ApplyConstants(m_M.vertexConstants[start], data, 4 * static_cast<size_t>(count), m_VcVersion, &m_VcStamp[start]);
         return kOk;
     }
     Setting s;
@@ -1127,7 +1128,7 @@ Result GlDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint
     if (!data || start >= kMaxPixelConstants || count > kMaxPixelConstants - start) return kErrInvalidCall;
     if (count == 0) return kOk;
     if (!m_Recording) {
-        ApplyConstants(m_M.pixelConstants[start], data, 4 * static_cast<size_t>(count), m_PcVersion);
+        ApplyConstants(m_M.pixelConstants[start], data, 4 * static_cast<size_t>(count), m_PcVersion, &m_PcStamp[start]);
         return kOk;
     }
     Setting s;
@@ -1787,6 +1788,15 @@ LinkedProgram* GlDevice::Link(const GlShaderObject*, GLuint vsShader, uint64_t v
     };
     arrayUniform(kVertexConstantsName, p.vc, p.vcCount);
     arrayUniform(kPixelConstantsName, p.pc, p.pcCount);
+    auto inRow = [&](const char* name, GLint location, GLint count) {
+        if (location < 0 || count <= 1) return true;
+        const std::string base(name);
+        return glGetUniformLocation(program, (base + "[1]").c_str()) == location + 1 &&
+               glGetUniformLocation(program, (base + "[" + std::to_string(count - 1) + "]").c_str()) ==
+                   location + count - 1;
+    };
+    p.vcInRow = inRow(kVertexConstantsName, p.vc, p.vcCount);
+    p.pcInRow = inRow(kPixelConstantsName, p.pc, p.pcCount);
     p.positionScale = glGetUniformLocation(program, kPositionScaleName);
     p.positionOffset = glGetUniformLocation(program, kPositionOffsetName);
     p.alphaFunc = glGetUniformLocation(program, kAlphaFuncName);
@@ -1812,15 +1822,34 @@ void GlDevice::UseProgram(GLuint program) {
     m_Gl.program = program;
 }
 
+namespace {
+
+// The registers of a program's array that changed since it last received them, sent as one run
+// from the first of them to the last; all of them when the array's locations are not in a row or
+// everything counts as changed.
+void SendConstants(GLint location, GLint count, bool inRow, const float (*registers)[4], const uint64_t* stamps,
+                   uint64_t all, uint64_t& seen, uint64_t version) {
+    GLint first = 0, end = count;
+    if (inRow && seen >= all) {
+        first = count;
+        end = 0;
+        for (GLint r = 0; r < count; ++r)
+            if (stamps[r] > seen) {
+                first = std::min(first, r);
+                end = r + 1;
+            }
+    }
+    if (end > first) glUniform4fv(location + first, end - first, registers[first]);
+    seen = version;
+}
+
+}  // namespace
+
 void GlDevice::UploadUniforms(LinkedProgram& p) {
-    if (p.vc >= 0 && p.vcSeen != m_VcVersion) {
-        glUniform4fv(p.vc, p.vcCount, &m_M.vertexConstants[0][0]);
-        p.vcSeen = m_VcVersion;
-    }
-    if (p.pc >= 0 && p.pcSeen != m_PcVersion) {
-        glUniform4fv(p.pc, p.pcCount, &m_M.pixelConstants[0][0]);
-        p.pcSeen = m_PcVersion;
-    }
+    if (p.vc >= 0 && p.vcSeen != m_VcVersion)
+        SendConstants(p.vc, p.vcCount, p.vcInRow, m_M.vertexConstants, m_VcStamp, m_VcAll, p.vcSeen, m_VcVersion);
+    if (p.pc >= 0 && p.pcSeen != m_PcVersion)
+        SendConstants(p.pc, p.pcCount, p.pcInRow, m_M.pixelConstants, m_PcStamp, m_PcAll, p.pcSeen, m_PcVersion);
     if (p.positionSeen != m_PositionVersion) {
         p.positionSeen = m_PositionVersion;
         const float w = static_cast<float>(std::max(m_M.viewport.width, 1u));

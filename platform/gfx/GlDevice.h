@@ -56,6 +56,9 @@ struct LinkedProgram {
     GLuint program = 0;  // 0: the pair did not link
     GLint attribute[20] = {};  // location of each prelude input (VertexInputName order), -1 none
     GLint vc = -1, vcCount = 0, pc = -1, pcCount = 0;
+    // The registers' elements have locations in a row from vc and pc, so that part of either
+    // array can be sent.
+    bool vcInRow = false, pcInRow = false;
     GLint positionScale = -1, positionOffset = -1, alphaFunc = -1, alphaRef = -1, clipPlanes = -1;
     GLint textureFactor = -1, bumpMat = -1, bumpLuminance = -1;
     GLint fixed[kFixedUniformCount] = {};
@@ -192,7 +195,7 @@ public:
     void ApplyRenderState(uint32_t state, uint32_t value);
     void ApplySamplerState(uint32_t sampler, uint32_t state, uint32_t value);
     void ApplyTexture(uint32_t stage, BaseTexture* texture);
-    void ApplyConstants(float* to, const float* from, size_t floats, uint64_t& version);
+    void ApplyConstants(float* to, const float* from, size_t floats, uint64_t& version, uint64_t* stamps);
     void CaptureSetting(Setting& setting) const;
     bool IsUsable() const { return m_Status == Status::Ok; }
 
@@ -315,6 +318,11 @@ private:
     uint32_t m_TexturesDirty = 0xFF, m_SamplersDirty = 0xFF;
     uint64_t m_VcVersion = 1, m_PcVersion = 1, m_PositionVersion = 1, m_ClipVersion = 1, m_FixedVersion = 1,
              m_StageVersion = 1;
+    // The version at which each constant register last changed, and the version from which every
+    // register counts as changed (a new context): a program receives only the registers that
+    // changed since it last drew, not all 256 on every draw that follows a constant write.
+    uint64_t m_VcStamp[kMaxVertexConstants] = {}, m_PcStamp[kMaxPixelConstants] = {};
+    uint64_t m_VcAll = 1, m_PcAll = 1;
 
     Layout m_Layout;
     GlCache m_Gl;

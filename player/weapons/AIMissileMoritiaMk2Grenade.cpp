@@ -19,6 +19,7 @@
 #include "particles/effects/ResourceObjectSFXMoritiaMk4.h"
 #include "platform/math/Math.h"
 #include "player/weapons/ProjectileEffects.h"
+#include "player/weapons/ProjectileTrail.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"

@@ -129,12 +129,7 @@ AIMissileMoritiaMk4Grenade::AIMissileMoritiaMk4Grenade() {
 }
 
 AIMissileMoritiaMk4Grenade::~AIMissileMoritiaMk4Grenade() {
-    if (ParticleSystemSmokeTrail* trail = m_SmokeTrail.Get()) {
-        if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
-            trail->Release();
-        else
-            trail->SetAttachment(nullptr, {0, 0, 0});  // never left holding this matrix
-    }
+    EndTrail(m_SmokeTrail.Get());
     m_ExplosionSound.Release();
     RemoveClassUser();
 }

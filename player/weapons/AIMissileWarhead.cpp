@@ -12,6 +12,7 @@
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "platform/math/Math.h"
 #include "player/weapons/ProjectileEffects.h"
+#include "player/weapons/ProjectileTrail.h"
 #include "render/models/RenModelInstance.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"

@@ -17,6 +17,7 @@
 #include "particles/effects/ResourceObjectSFXProjectileFlare.h"
 #include "platform/math/Math.h"
 #include "player/weapons/ProjectileEffects.h"
+#include "player/weapons/ProjectileTrail.h"
 #include "render/device/RenderSettings.h"
 #include "render/models/RenModelInstance.h"
 #include "world/CollisionInfo.h"

@@ -6,8 +6,6 @@
 #include <array>
 #include <string>
 
-#include "core/ObjectRegistry.h"
-#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "resources/ResourcePtr.h"
 
 inline constexpr int kBlastEffectCount = 7;
@@ -21,13 +19,3 @@ inline const BlastEffects& MakeBlastEffects(const std::string& prefix) {
     return *made;
 }
 
-// What an ending projectile does with a trail it made: in play the trail stops laying puffs and
-// deletes itself once its last one is gone; while a level is torn down the level deletes the
-// trail, which must no longer read the projectile's matrix. None is harmless.
-inline void EndTrail(ParticleSystemSmokeTrail* trail) {
-    if (!trail) return;
-    if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
-        trail->Release();
-    else
-        trail->SetAttachment(nullptr, {0, 0, 0});
-}

@@ -10,6 +10,7 @@
 #include "core/ObjectRegistry.h"
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "platform/math/Math.h"
+#include "player/weapons/ProjectileTrail.h"
 
 namespace projectile_frame {
 
@@ -46,15 +47,9 @@ inline Matrix44 LookAlong(const Vec3& direction, const Vec3& at) {
     return Frame(right, Vec3Cross(forward, right), forward, at);
 }
 
-// A trail its body no longer draws: in play it stops and goes once its puffs are gone; outside
-// play it is only let go of the body's matrix. The body forgets it.
+// A trail its body no longer draws ends (EndTrail), and the body forgets it.
 inline void ReleaseTrail(LivePointer<ParticleSystemSmokeTrail>& kept) {
-    if (ParticleSystemSmokeTrail* trail = kept.Get()) {
-        if (ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
-            trail->Release();
-        else
-            trail->SetAttachment(nullptr, {0, 0, 0});
-    }
+    EndTrail(kept.Get());
     kept.Reset(nullptr);
 }
 

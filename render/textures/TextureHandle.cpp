@@ -60,27 +60,37 @@ bool TextureHandle::SetName(const std::string& name) {
     Release();
     m_Name = m_Path = upper;
     if (!FindLoaded()) {
-        // A shader that names no texture has none: its empty name is no path into the texture
-        // folder (which would be read as a file and said missing).
-        if (!m_Path.empty() && m_Path.find(':') == std::string::npos) {
+        // The name as it was given, in its own letter case, is what a message shows.
+        std::string shown = name;
+        CollapseDoubleBackslashes(shown);
+        // A name that already starts with the data root is a full path: the root is not put
+        // before it twice. A shader that names no texture has none: its empty name is no path
+        // into the texture folder (which would be read as a file and said missing).
+        const std::string root = DataRootNode().GetFullPath();
+        const bool full = root.size() > 1 && m_Path.rfind(UpperCase(root), 0) == 0;
+        if (!m_Path.empty() && m_Path.find(':') == std::string::npos && !full) {
             const bool bare = m_Path.find_first_of("\\/") == std::string::npos;
-            m_Path = (bare ? TextureFolderNode : DataRootNode()).GetFullPath() + m_Path;
+            const std::string folder = (bare ? TextureFolderNode : DataRootNode()).GetFullPath();
+            m_Path = folder + m_Path;
+            shown = folder + shown;
         }
         if (!FindLoaded()) {
             // Neither try says its file is missing: the handle says it once for both.
             CreateResource(false);
-            if (m_Texture && !m_Texture->HasTexture() && m_Path != upper) {
-                // Once more under the name as given; what that gives stays cached, so the file
-                // system is not asked again for this name.
+            if (m_Texture && !m_Texture->HasTexture()) {
                 const std::string first = m_Texture->GetName();
-                m_Path = upper;
-                delete m_Texture;
-                m_Texture = nullptr;
-                CreateResource(false);
-                if (m_Texture && !m_Texture->HasTexture() && RenderDevice::Existing() &&
+                if (m_Path != upper) {
+                    // Once more under the name as given; what that gives stays cached, so the
+                    // file system is not asked again for this name.
+                    m_Path = upper;
+                    delete m_Texture;
+                    m_Texture = nullptr;
+                    CreateResource(false);
+                }
+                if (m_Texture && !m_Texture->HasTexture() && !m_Path.empty() && RenderDevice::Existing() &&
                     RenderDevice::Existing()->GetDevice() && !FileSystem::HasFile(first) &&
                     !FileSystem::HasFile(m_Texture->GetName()) && !NamesMovie(first))
-                    SayMissingTexture(first);
+                    SayMissingTexture(shown);
             }
             if (m_Texture) TextureManager::Instance().NameMap()[m_Path] = m_Texture;
         }

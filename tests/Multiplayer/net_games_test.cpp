@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Multiplayer/MessageQueue.h"
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/PerfTimer.h"
 #include "Multiplayer/ServerRecord.h"
 #include "core/Abstract.h"
@@ -562,6 +565,132 @@ TEST_F(NetGamesTest, APlayerIsInRangeStrictlyBelowTheMaximum) {
     EXPECT_FALSE(game->IsPlayerInRange(3, origin, 0.0f, &squared));  // no slot
     EXPECT_EQ(GetLocalPlayerEntity(), nullptr);  // player 1 has no entry here
     SetMultiplayerHost({});
+}
+
+TEST_F(NetGamesTest, TeamPlayersSortByFragsAndEqualFragsKeepSlotOrder) {
+    MultiplayerServerGame* game = HostWith(0);
+    struct Joiner {
+        const char* name;
+        int8_t team;
+        int32_t frags;
+    };
+    const Joiner joiners[] = {{"Vessa", 0, 3}, {"Brom", 1, 7}, {"Caddow", 0, 5}, {"Irrin", 0, 3}, {"Malt", 1, 0}};
+    for (const Joiner& j : joiners) {
+        const int32_t id = game->BindLinkToSlot(nullptr, j.name);
+        PlayerSlot* slot = game->FindPlayerSlot(id);
+        slot->team = j.team;
+        slot->frags = j.frags;
+    }
+    game->GetPlayerSlot(0).frags = 4;  // the host, team 0
+    struct Case {
+        int32_t team;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {0, {"Caddow", "", "Vessa", "Irrin"}},  // "" is the host's slot, named by AddHostSlot
+        {1, {"Brom", "Malt"}},
+        {-1, {}},
+        {5, {}},
+    };
+    const std::string host = game->GetPlayerSlot(0).name;
+    for (const Case& c : cases) {
+        PlayerSlot* out[MultiplayerGame::kPlayerSlots];
+        out[3] = reinterpret_cast<PlayerSlot*>(&out);  // stale content must not survive
+        EXPECT_EQ(game->SortTeamPlayersByFrags(out, c.team), 6) << c.team;
+        size_t n = 0;
+        while (n < MultiplayerGame::kPlayerSlots && out[n]) ++n;
+        ASSERT_EQ(n, c.order.size()) << c.team;
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(out[i]->name, c.order[i].empty() ? host : c.order[i]) << c.team << " at " << i;
+    }
+}
+
+TEST_F(NetGamesTest, APlayersObjectIsFoundThroughItsSlotAndLetsGoBeforeALevelChange) {
+    Body hostBody, joinerBody, crate;
+    hostBody.CreateNetObject(0, 1, 0, 1);
+    joinerBody.CreateNetObject(0, 2, 0, 1);
+    hostBody.GetNetObject()->SetEntity(&hostBody);
+    joinerBody.GetNetObject()->SetEntity(&joinerBody);
+    MultiplayerHost hooks;
+    hooks.findPlayerEntity = [&](int32_t id) -> Abstract* {
+        return id == 1 ? &hostBody : id == 2 ? &joinerBody : id == 3 ? &crate : nullptr;
+    };
+    hooks.forEachSessionObject = [&](const std::function<void(Abstract*)>& visit) {
+        for (Abstract* object : {static_cast<Abstract*>(&hostBody), static_cast<Abstract*>(&joinerBody),
+                                 static_cast<Abstract*>(&crate)})
+            visit(object);
+    };
+    SetMultiplayerHost(hooks);
+    MultiplayerServerGame* game = HostWith(0);
+    game->BindLinkToSlot(nullptr, "Tarrow");  // id 2
+    game->BindLinkToSlot(nullptr, "Fenwick");  // id 3: its entity has no object
+    EXPECT_EQ(game->GetPlayerNetObject(1), hostBody.GetNetObject());
+    EXPECT_EQ(game->GetPlayerNetObject(2), joinerBody.GetNetObject());
+    EXPECT_EQ(game->GetPlayerNetObject(3), nullptr);
+    EXPECT_EQ(game->GetPlayerNetObject(4), nullptr);  // no slot
+    game->FreePlayerSlot(2);
+    EXPECT_EQ(game->GetPlayerNetObject(2), nullptr);  // the slot went, the entity did not
+    game->DetachNetObjects();
+    EXPECT_EQ(hostBody.GetNetObject()->GetEntity(), nullptr);
+    EXPECT_EQ(joinerBody.GetNetObject()->GetEntity(), nullptr);
+    SetMultiplayerHost({});
+}
+
+TEST_F(NetGamesTest, AClientsGhostsLetGoOfTheEntitiesTheyDrive) {
+    Body driven;
+    MultiplayerNetObject ghost;
+    ghost.SetEntity(&driven);
+    driven.SetNetGhost(&ghost);
+    MultiplayerHost hooks;
+    hooks.forEachSessionObject = [&](const std::function<void(Abstract*)>& visit) { visit(&driven); };
+    SetMultiplayerHost(hooks);
+    auto* client = new MultiplayerClientGame;
+    client->DetachNetObjects();
+    EXPECT_EQ(ghost.GetEntity(), nullptr);
+    driven.SetNetGhost(nullptr);
+    SetMultiplayerHost({});
+}
+
+TEST_F(NetGamesTest, TheLocalPlayerIsTheOneWhoseObjectNamesTheLocalId) {
+    Body entity;
+    EXPECT_TRUE(IsLocalPlayerEntity(&entity, true));  // no game
+    EXPECT_TRUE(IsLocalPlayerEntity(&entity, false));
+    struct Case {
+        bool server;
+        int32_t objectPlayer;  // -1: the entity has no object
+        bool strict;
+        bool local;
+    };
+    const Case cases[] = {
+        {true, 1, true, true},   {true, 3, true, false},   {true, 0, false, false},
+        {true, -1, true, false}, {true, -1, false, false}, {false, 2, true, true},
+        {false, 1, false, false}, {false, -1, true, false}, {false, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        MultiplayerGame* game = c.server ? static_cast<MultiplayerGame*>(new MultiplayerServerGame)
+                                         : new MultiplayerClientGame;
+        MultiplayerNetObject ghost;
+        if (c.objectPlayer >= 0) {
+            if (c.server) {
+                entity.CreateNetObject(0, 9, 0, 1);
+                entity.GetNetObject()->SetPlayerId(c.objectPlayer);
+            } else {
+                ghost.SetPlayerId(c.objectPlayer);
+                entity.SetNetGhost(&ghost);
+            }
+        }
+        EXPECT_EQ(IsLocalPlayerEntity(&entity, c.strict), c.local)
+            << c.server << " " << c.objectPlayer << " " << c.strict;
+        EXPECT_FALSE(IsLocalPlayerEntity(nullptr, false));
+        entity.DeleteNetObject();
+        entity.SetNetGhost(nullptr);
+        DestroyMultiplayerGames();
+        (void)game;
+    }
+    // The game's own player entity stands in while its object names no player yet.
+    auto* client = new MultiplayerClientGame;
+    client->SetLocalPlayerEntity(&entity);
+    EXPECT_TRUE(IsLocalPlayerEntity(&entity, true));
 }
 
 }  // namespace

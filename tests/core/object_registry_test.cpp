@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/LivePointer.h"
+#include "core/ObjectNameIndex.h"
 #include "objmodel_support.h"
 
 namespace {
@@ -45,6 +46,28 @@ TEST(AbstractName, NameLeavesTheIndexWithTheObject) {
     EXPECT_EQ(Registry().FindByName("Leaving"), nullptr);
     TestThing b;
     EXPECT_TRUE(b.SetName("Leaving"));
+}
+
+// A kept look-up answers as the index would at every step: before the name exists, after it is
+// given, taken away by a rename, given to another object, and after its holder dies.
+TEST(AbstractName, KeptLookUpFollowsEveryChangeOfTheName) {
+    NamedObjectLookup lookup("Watchtower");
+    EXPECT_EQ(lookup.Get(), nullptr);
+    auto a = std::make_unique<TestThing>();
+    auto b = std::make_unique<TestThing>();
+    ASSERT_TRUE(a->SetName("Watchtower"));
+    EXPECT_EQ(lookup.Get(), a.get());
+    EXPECT_EQ(lookup.Get(), a.get());
+    ASSERT_TRUE(a->SetName("Gatehouse"));
+    EXPECT_EQ(lookup.Get(), nullptr);
+    ASSERT_TRUE(b->SetName("Watchtower"));
+    EXPECT_EQ(lookup.Get(), b.get());
+    b.reset();
+    EXPECT_EQ(lookup.Get(), nullptr);
+    // An unnamed object given a made-up name changes nothing for it.
+    TestThing c;
+    (void)c.GetName();
+    EXPECT_EQ(lookup.Get(), nullptr);
 }
 
 TEST(AbstractName, GenerateUniqueName) {

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "packages/CompressedScript.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
 #include "tests/support/SampleDataCopy.h"
@@ -191,4 +193,41 @@ TEST_F(HostileRunTest, ADamagedSavesStateIsRefusedOnTheLoadScreenAndByQuickLoadA
     EXPECT_EQ(CountInOutput(swept.output, Saves() + "/Cut short has no record"), 1) << swept.output;
     EXPECT_TRUE(fs::exists(Saves() + "/Ridge"));
     EXPECT_TRUE(fs::exists(Saves() + "/Ridge.DDS"));
+}
+
+namespace {
+
+// A saved state's text with the names the game makes up for its objects (numbers that differ
+// from run to run by design) put as "N".
+std::string StateText(const std::string& path) {
+    std::vector<uint8_t> block;
+    if (!ReadCompressedScript(path, block)) return std::string();
+    std::string text(block.begin(), block.end());
+    return std::regex_replace(text, std::regex("[0-9]{12,}"), "N");
+}
+
+std::string LoadedLine(const std::string& output) {
+    std::smatch found;
+    return std::regex_search(output, found, std::regex("Level Level_Cinderholt: loaded [0-9]+ objects")) ? found.str()
+                                                                                                     : std::string();
+}
+
+}  // namespace
+
+// The first start on a fresh installation compiles the models and cuts the terrain; every
+// later one reads what it wrote. Both play the same fight: the same objects, and the same state
+// after the same input.
+TEST_F(HostileRunTest, TheFirstStartOnAFreshInstallationPlaysAsEveryLaterStart) {
+    InputScript script = IntoPlay();
+    script.Line(30000, "mouse x 0");
+    const GameRun first = Run(script.Text(), {"-l", "Level_Cinderholt"}, {{"TOLVENAR_SAVE_GAME", "First"}});
+    const GameRun later = Run(script.Text(), {"-l", "Level_Cinderholt"}, {{"TOLVENAR_SAVE_GAME", "Later"}});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_EQ(later.exitCode, 0) << later.output;
+    ASSERT_NE(first.output.find("Cutting terrain"), std::string::npos) << first.output;
+    ASSERT_NE(later.output.find("Loading compiled terrain"), std::string::npos) << later.output;
+    EXPECT_EQ(LoadedLine(first.output), LoadedLine(later.output));
+    const std::string firstState = StateText(Saves() + "/First"), laterState = StateText(Saves() + "/Later");
+    ASSERT_FALSE(firstState.empty()) << first.output;
+    EXPECT_TRUE(firstState == laterState) << "the first start's state differs from a later start's";
 }

@@ -19,6 +19,7 @@
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
 #include "tests/entry/ScreenshotBitmap.h"
+#include "tests/support/HudMeterPicture.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
@@ -90,14 +91,16 @@ struct Shot {
     }
 };
 
-bool Red(int r, int g, int b) { return r > 150 && r > g + 60 && r > b + 60; }
-bool Blue(int r, int, int b) { return b > 150 && b > r + 60; }
 bool Green(int r, int g, int b) { return g > 60 && g > r + 25 && g > b; }
 bool White(int r, int g, int b) { return std::min({r, g, b}) > 200; }
 // Small text is drawn soft: its brightest pixels stay well below full white.
 bool Light(int r, int g, int b) { return std::min({r, g, b}) > 120; }
-// The smallest figures, at the display's own size, are fainter still.
-bool Lit(int r, int g, int b) { return std::min({r, g, b}) > 60; }
+// The smallest figures, at the display's own size, are fainter still: grey where they are
+// faint, white where they are full, unlike the warm light of the square round them.
+bool Figure(int r, int g, int b) {
+    const int low = std::min({r, g, b});
+    return (low > 60 && std::max({r, g, b}) - low < 30) || low > 180;
+}
 bool Any(int, int, int) { return true; }
 
 class PlayPictureTest : public ::testing::Test {
@@ -158,24 +161,31 @@ TEST_F(PlayPictureTest, OnEglTheFrameAndTheTiledPictureShowTheHUDOverTheMuster) 
     for (const auto& [what, shot, width] : shots) {
         SCOPED_TRACE(what);
         ASSERT_EQ(shot.width, width) << run.output;
-        // The meters as the player's HUD lays them out: the shield's 120 by 14 from (23, 23),
-        // the health's 123 by 11 from (21, 49.5), both full; inside a margin of two units
-        // nearly every pixel is the meter's colour, and the shield's band holds no health.
-        EXPECT_GT(shot.Share(27, 26, 139, 34, Blue), 0.9) << "the shield meter";
-        EXPECT_GT(shot.Share(25, 52, 140, 58, Red), 0.9) << "the health meter";
-        EXPECT_EQ(shot.Share(27, 26, 139, 34, Red), 0.0);
+        // The meters as the player's HUD lays them out, both full: nearly every pixel of each
+        // band adds its meter's colour over the panel, and neither band adds the other's.
+        const auto meter = [&shot](const testsupport::MeterBand& band, testsupport::MeterColour colour) {
+            return testsupport::ReadMeter(
+                shot.width, shot.height,
+                [&shot](uint32_t x, uint32_t y) { return &shot.rgb[(size_t(y) * shot.width + x) * 3]; }, band,
+                colour);
+        };
+        EXPECT_GT(meter(testsupport::kShieldBand, testsupport::kShieldColour).adds, 0.9) << "the shield meter";
+        EXPECT_GT(meter(testsupport::kHealthBand, testsupport::kHealthColour).adds, 0.9) << "the health meter";
+        EXPECT_EQ(meter(testsupport::kShieldBand, testsupport::kHealthColour).adds, 0.0);
+        EXPECT_EQ(meter(testsupport::kHealthBand, testsupport::kShieldColour).adds, 0.0);
         // The radar's rings at the lower left, the countdown's figures at the top middle.
         EXPECT_GT(shot.Share(86, 596, 214, 724, Green), 0.05) << "the radar";
         EXPECT_GT(shot.Share(440, 80, 584, 110, Light), 0.02) << "the countdown";
         // The well's marker: a white arrow whose point stands on the well (the crosshair in the
-        // middle stays out of the rectangle looked in), and its distance, 8, in figures over it.
-        const Shot::Spot arrow = shot.Find(wellX - 60, wellY - 60, wellX + 60, wellY + 30, White);
+        // middle, and the shaft of light glowing white above and left of the well, stay
+        // out of the rectangle looked in), and its distance, 8, in figures over it.
+        const Shot::Spot arrow = shot.Find(wellX - 60, wellY - 40, wellX + 60, wellY + 30, White);
         EXPECT_GT(arrow.share, 0.005) << "the well's marker";
         EXPECT_NEAR(arrow.x, wellX, 8.0f) << "the well's marker";
         EXPECT_NEAR(arrow.y, wellY - 10.0f, 10.0f) << "the well's marker";
-        EXPECT_GT(shot.Share(arrow.x - 10, arrow.y - 28, arrow.x + 10, arrow.y - 8, Lit), 0.02)
+        EXPECT_GT(shot.Share(arrow.x - 10, arrow.y - 28, arrow.x + 10, arrow.y - 8, Figure), 0.02)
             << "the marker's distance";
-        EXPECT_EQ(shot.Share(arrow.x - 10, arrow.y - 60, arrow.x + 10, arrow.y - 40, Lit), 0.0)
+        EXPECT_EQ(shot.Share(arrow.x - 10, arrow.y - 60, arrow.x + 10, arrow.y - 40, Figure), 0.0)
             << "nothing over the distance";
         // The scene under it is drawn (not the clear colour alone).
         EXPECT_LT(shot.Share(0, 0, 1024, 768, [](int r, int g, int b) { return r + g + b == 0; }), 0.9);

@@ -122,6 +122,20 @@ TEST(PlayerProfile, UnlockingAddsEachIdOnce) {
     EXPECT_FALSE(profile.UnlockItem(5));
     EXPECT_EQ(profile.UnlockItems({3, 5, 3}), 1);
     EXPECT_EQ(profile.GetUnlockedItemIDs(), (std::vector<int32_t>{5, 3}));
+
+    // Ids at the ends of the range, 0 and -1 are ids like any other; so are ids that share a
+    // slot of the table (65,536 apart) and thousands of them, through every growth of the table.
+    for (int32_t id : {0, -1, INT32_MIN, INT32_MAX}) {
+        EXPECT_TRUE(profile.UnlockItem(id)) << id;
+        EXPECT_FALSE(profile.UnlockItem(id)) << id;
+    }
+    std::vector<int32_t> many;
+    for (int32_t i = 0; i < 5000; ++i) many.push_back(i % 2 ? i * 65536 : -i * 7);
+    EXPECT_EQ(profile.UnlockItems(many), 4999);  // 0 (the first) is held already
+    EXPECT_EQ(profile.UnlockItems(many), 0);
+    profile.ClearUnlockedItems();
+    EXPECT_TRUE(profile.UnlockItem(5));
+    EXPECT_TRUE(profile.GetUnlockedItemIDs() == std::vector<int32_t>{5});
 }
 
 TEST(PlayerProfile, RenamingMakesANewScoreAndTheSameNameKeepsIt) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HudMeterPicture.h"
 #include "tests/support/PngPicture.h"
 
 namespace {
@@ -32,15 +33,25 @@ double Share(const testsupport::Picture& picture, float left, float top, float r
     return all ? double(passed) / double(all) : 0.0;
 }
 
-// The HUD's meters and radar over a picture in play.
-void ExpectTheHUD(const testsupport::Picture& picture) {
-    const auto blue = [](int r, int, int b) { return b > 150 && b > r + 60; };
-    const auto red = [](int r, int g, int b) { return r > 150 && r > g + 60 && r > b + 60; };
+// The HUD's meters and radar over a picture in play. The meters are read by what they add over
+// the panel beneath them; the health is full in every picture, the shield full unless the
+// player has been hit, and then filled from the left to what is left of it.
+void ExpectTheHUD(const testsupport::Picture& picture, bool shieldFull = true) {
+    const auto meter = [&picture](const testsupport::MeterBand& band, testsupport::MeterColour colour) {
+        return testsupport::ReadMeter(
+            picture.width, picture.height, [&picture](uint32_t x, uint32_t y) { return picture.At(x, y); }, band,
+            colour);
+    };
+    const testsupport::MeterReading shield = meter(testsupport::kShieldBand, testsupport::kShieldColour);
+    if (shieldFull) {
+        EXPECT_GT(shield.adds, 0.9) << "the shield meter";
+    } else {
+        EXPECT_GT(shield.filled, 0.5) << "the shield meter";
+        EXPECT_LT(shield.gaps, 0.05) << "the shield meter";
+    }
+    EXPECT_GT(meter(testsupport::kHealthBand, testsupport::kHealthColour).adds, 0.9) << "the health meter";
+    EXPECT_EQ(meter(testsupport::kShieldBand, testsupport::kHealthColour).adds, 0.0) << "the shield's band";
     const auto green = [](int r, int g, int b) { return g > 60 && g > r + 25 && g > b; };
-    // The shield's band from (23, 23), 120 by 14, the health's from (21, 49.5), 123 by 11, both
-    // full, looked at inside a margin of a few units.
-    EXPECT_GT(Share(picture, 27, 26, 139, 34, blue), 0.9) << "the shield meter";
-    EXPECT_GT(Share(picture, 25, 52, 140, 58, red), 0.9) << "the health meter";
     EXPECT_GT(Share(picture, 86, 596, 214, 724, green), 0.05) << "the radar";
 }
 
@@ -107,18 +118,19 @@ TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderThe
             << "the countdown";
     }
     // The fight: the square's ash drawn beyond the smithy's bellows, which stand a few paces off
-    // between the player and the brood's crack and fill the middle of the view, their dark bulk
-    // under the crosshair where the rifle's rounds strike, the HUD over it all.
+    // between the player and the brood's crack and fill the middle of the view, their dim bulk
+    // in the forge's shade under the crosshair where the rifle's rounds strike, the HUD over it
+    // all (the brood's hits have taken some of the shield by now).
     testsupport::Picture fight;
     ASSERT_TRUE(testsupport::ReadPng(run.UserFolder("Screenshots/ovs_hires_2560x1920_002.png"), fight));
     ASSERT_EQ(fight.width, 2560u);
     {
         SCOPED_TRACE("the fight");
         const auto lit = [](int r, int g, int b) { return std::max({r, g, b}) > 8; };
-        const auto dark = [](int r, int g, int b) { return std::max({r, g, b}) < 10; };
+        const auto dim = [](int r, int g, int b) { return std::max({r, g, b}) < 60; };
         EXPECT_GT(Share(fight, 0, 130, 1024, 280, lit), 0.5) << "the square beyond the bellows";
-        EXPECT_GT(Share(fight, 250, 400, 1000, 700, dark), 0.5) << "the bellows";
-        ExpectTheHUD(fight);
+        EXPECT_GT(Share(fight, 250, 400, 1000, 700, dim), 0.5) << "the bellows";
+        ExpectTheHUD(fight, false);
     }
 }
 

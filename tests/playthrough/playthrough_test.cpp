@@ -272,14 +272,12 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
         << game.output;
     EXPECT_GT(std::stoi(carried[1]), std::stoi(left[1]));
     // No line but the program's own stage lines: a failed load, a missing file, a script's or the
-    // AI's complaint or a sanitiser's report is a line of its own. The textures the sample
-    // installation does not hold yet are told apart, so that any other one missing fails.
+    // AI's complaint or a sanitiser's report is a line of its own.
     const std::regex stage("(Start-up|Start-up movies|Shut-down): .*|Level Level_[A-Za-z0-9_]+: (loaded|level scripts|global scripts|[0-9]+ of [0-9]+ resources|[0-9]+ materials|[0-9]+ decals|[0-9]+ frames|Cutting terrain|Loading compiled terrain).*|Input script: [^ ].* at [0-9]+ ms.*|Screenshot: /.*\\.(png|bmp)( \\(game time .*)?|Saved game .*");
-    const std::regex knownMissing("Texture .*/(NOTEXTURE_N|ARMSLEEVE_N|DECKPLATE_N|ASHSMUDGE_N|LANG_ENGLISH/LOADING|TORCH2D)(\\.TGA)? is missing; what uses it is drawn without it");
     std::istringstream lines(game.output);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty()) continue;
-        EXPECT_TRUE(std::regex_match(line, stage) || std::regex_match(line, knownMissing)) << line;
+        EXPECT_TRUE(std::regex_match(line, stage)) << line;
     }
     // The name as stored: one plain file of the profiles' folder, holding that name, and a
     // record of each campaign level and of the extra level.

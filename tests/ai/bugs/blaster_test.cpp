@@ -6,6 +6,8 @@
 #include "ai/AIJumpPlanner.h"
 #include "ai/AvoidanceVolume.h"
 #include "ai/bugs/AIMissileTigerSpit.h"
+#include "models/ModelAttachedParticles.h"
+#include "models/ModelHooks.h"
 #include "tests/ai/bugs/GroundBugRig.h"
 
 namespace bug_rig {
@@ -118,6 +120,54 @@ TEST_F(GroundBugTest, EachDamageKindIsDividedByItsStrengthAndPierceCountsBothKin
     bug->ApplyDamage(both);
     EXPECT_NEAR(bug->GetHealth(), 0.7f, 1e-5f);
     delete bug;
+}
+
+TEST_F(GroundBugTest, HeatThatKillsABlasterOrAChariotAboveItsResistanceSetsItAlightAndAMiteNever) {
+    BlasterModels();
+    ChariotModels();
+    MiteModels();
+    Target player(AITYPEID_PLAYER, AITYPEID_HUMAN);
+    SetTuning(int(Blast::TUNE_STRENGTH) + int(DAMAGETYPE_HEAT), 10.0f);
+    SetTuning(int(AIBugChariot::TUNE_STRENGTH) + int(DAMAGETYPE_HEAT), 10.0f);
+    SetTuning(int(AIBugCliffMite::TUNE_STRENGTH) + int(DAMAGETYPE_HEAT), 10.0f);
+    SetTuning(Blast::TUNE_RESISTANCE_THRESHOLD, 2.0f);
+    SetTuning(AIBugChariot::TUNE_RESISTANCE_THRESHOLD, 2.0f);
+    enum Kind { kBlaster, kChariot, kMite };
+    const struct {
+        const char* what;
+        Kind kind;
+        float health, heat;  // the heat's loss is heat / 10
+        bool burns;
+    } cases[] = {
+        {"a blaster killed by a loss above its resistance", kBlaster, 1.0f, 30.0f, true},
+        {"a blaster killed by a loss below it", kBlaster, 1.0f, 15.0f, false},
+        {"a blaster that lives through a loss above it", kBlaster, 5.0f, 30.0f, false},
+        {"a chariot killed by a loss above its resistance", kChariot, 1.0f, 30.0f, true},
+        {"a chariot killed by a loss below it", kChariot, 1.0f, 15.0f, false},
+        {"a chariot that lives through a loss above it", kChariot, 5.0f, 30.0f, false},
+        {"a cliff mite killed by any heat", kMite, 1.0f, 30.0f, false},
+    };
+    // The flames a body asks for, counted; none is made.
+    static int flamesAsked;
+    ModelHooks hooks;
+    hooks.createAttachedParticles = [](int type) -> ModelAttachedParticles* {
+        if (type == ModelAttachedParticles::kFlames) ++flamesAsked;
+        return nullptr;
+    };
+    SetModelHooks(hooks);
+    for (const auto& c : cases) {
+        flamesAsked = 0;
+        AIBug* bug = c.kind == kBlaster   ? static_cast<AIBug*>(Blaster())
+                     : c.kind == kChariot ? static_cast<AIBug*>(PlaceChariot())
+                                          : static_cast<AIBug*>(PlaceMite());
+        bug->StartInPlay();
+        bug->SetHealth(c.health);
+        DamageInfo heat = Hit(DAMAGETYPE_HEAT, c.heat, &player);
+        bug->ApplyDamage(heat);
+        EXPECT_EQ(flamesAsked > 0, c.burns) << c.what;
+        delete bug;
+    }
+    SetModelHooks({});
 }
 
 TEST_F(GroundBugTest, ABlasterKilledByDamageDiesIntoItsDeadModelAndIsCountedOnce) {

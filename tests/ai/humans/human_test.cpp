@@ -495,7 +495,7 @@ TEST(MultiplayerSliceTest, OutsideAGameThePlayerIsTheDefaultAndNothingIsJoined) 
     AIHuman human;
     EXPECT_FALSE(IsMultiplayerJoined());
     EXPECT_TRUE(IsLocalPlayerEntity(&human, true));
-    EXPECT_FALSE(IsLocalPlayerEntity(&human, false));
+    EXPECT_TRUE(IsLocalPlayerEntity(&human, false));  // outside a game every entity is local
     {
         MultiplayerClientGame game;
         SetMultiplayerJoined(true);

@@ -268,6 +268,28 @@ TEST_F(GlDeviceRulesTest, ProgramsReadTheirConstantsAndPreTransformedVerticesByp
     ExpectPicture(ReadBack(), Filled(0xFFFF0000u), "rhw 0", 0);
 }
 
+// Each program receives the registers written since it last drew, however many programs drew
+// in between: here two registers apart, written while the other program was in use.
+TEST_F(GlDeviceRulesTest, AProgramReceivesEveryRegisterWrittenSinceItLastDrew) {
+    Ref<PixelShader> both = MakePixelProgram("void main() { oC0 = vec4(pc[2].rgb + pc[5].rgb, 1.0); }");
+    Ref<PixelShader> fifth = MakePixelProgram("void main() { oC0 = vec4(pc[5].rgb, 1.0); }");
+    const float red[4] = {0.25f, 0, 0, 0}, green[4] = {0, 0.5f, 0, 0}, blue[4] = {0, 0, 1, 0}, none[4] = {};
+    device->SetPixelShaderConstantF(2, red, 1);
+    device->SetPixelShaderConstantF(5, none, 1);
+    device->SetPixelShader(both.Get());
+    FullQuad(0xFFFFFFFFu);
+    ExpectPicture(ReadBack(), Filled(Argb(255, 64, 0, 0)), "the first program", 1);
+    device->SetPixelShader(fifth.Get());
+    device->SetPixelShaderConstantF(5, green, 1);
+    FullQuad(0xFFFFFFFFu);
+    ExpectPicture(ReadBack(), Filled(Argb(255, 0, 128, 0)), "the second program", 1);
+    device->SetPixelShaderConstantF(2, blue, 1);
+    device->SetPixelShader(both.Get());
+    FullQuad(0xFFFFFFFFu);
+    ExpectPicture(ReadBack(), Filled(Argb(255, 0, 128, 255)), "the first again, with both changes", 1);
+    device->SetPixelShader(nullptr);
+}
+
 TEST_F(GlDeviceRulesTest, TheVertexStandInTransformsAndLightsAsItsFormulaSays) {
     struct Lit {
         float x, y, z, nx, ny, nz;

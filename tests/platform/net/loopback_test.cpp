@@ -136,7 +136,10 @@ TEST_F(LoopbackTest, OrderedEventsAndGhostStatesSurviveTheFaultRelay) {
     const std::vector<std::function<void()>> steps = {[&] { client.Tick(); }, [&] { relay.Pump(); },
                                                       [&] { server.Tick(); }, [&] { relay.Pump(); }};
     ASSERT_TRUE(Pump(steps, [&] { return c->isEstablished() && !server.getConnections().empty(); }, 20000));
-    auto* serverSide = static_cast<TestConnection*>(server.getConnections()[0].Get());
+    // Held, so that a connection the server drops (a peer starved past its timeout on a loaded
+    // machine) fails the waits below instead of leaving them reading a deleted object.
+    plat::Ref<net::NetConnection> serverRef = server.getConnections()[0];
+    auto* serverSide = static_cast<TestConnection*>(serverRef.Get());
 
     constexpr uint32_t kEvents = 10000;
     uint32_t posted = 0;
@@ -213,7 +216,8 @@ TEST_F(LoopbackTest, AnInterfaceWithFaultsConnectsThroughARelayOfItsOwn) {
     const std::vector<std::function<void()>> steps = {[&] { client.Tick(); }, [&] { server.Tick(); }};
     ASSERT_TRUE(Pump(steps, [&] { return c->isEstablished() && !server.getConnections().empty(); }, 20000));
     for (uint32_t i = 0; i < 200; ++i) c->postNetEvent(new nettest::NumberEvent(i));
-    auto* serverSide = static_cast<TestConnection*>(server.getConnections()[0].Get());
+    plat::Ref<net::NetConnection> serverRef = server.getConnections()[0];
+    auto* serverSide = static_cast<TestConnection*>(serverRef.Get());
     ASSERT_TRUE(Pump(steps, [&] { return serverSide->record.numbers.size() == 200; }, 30000));
     EXPECT_EQ(serverSide->record.numbers.back(), 199u);
 }

@@ -141,7 +141,8 @@ TEST(RoutingSwitchTest, TwoInterfacesConnectThroughTheQueuesAlone) {
     }
     ASSERT_TRUE(c->isEstablished());
     ASSERT_EQ(server.getConnections().size(), 1u);
-    auto* serverSide = static_cast<nettest::TestConnection*>(server.getConnections()[0].Get());
+    plat::Ref<net::NetConnection> serverRef = server.getConnections()[0];  // outlives a dropped connection
+    auto* serverSide = static_cast<nettest::TestConnection*>(serverRef.Get());
     EXPECT_EQ(serverSide->getNetAddress(), clientPublic);
     EXPECT_EQ(c->getNetAddress(), serverPublic);
     for (uint32_t i = 0; i < 50; ++i) c->postNetEvent(new nettest::NumberEvent(i));

@@ -237,16 +237,16 @@ TEST_F(GlLambertRegionsTest, AmbientPlusLambertPerRegionShadowedRegionWithoutThe
     sun.AddToScene(&scene);
     lamp.AddToScene(&scene);
 
-    // The programs' formula per light: base x (c0 + c1 x N.L x a), c0 = ambient x k x the
-    // material's, c1 = diffuse x k x the material's, k = multiplier / 2, N the flat normal in
-    // the floor's frame, a the point light's linear fall-off. The shader's own programs
-    // (`own`) draw 2 x base x (c0 + c1 x N.L x a), a = 1 - (d / range)^2.
+    // The programs' formula per light: 2 x base x (c0 + c1 x N.L x a), c0 = ambient x k x the
+    // material's, c1 = diffuse x k x the material's, k = multiplier / 2 (so the doubled terms
+    // come to the multiplier), N the flat normal in the floor's frame, a the point light's linear
+    // fall-off; the shader's own programs (`own`) draw the same with a = 1 - (d / range)^2.
     const Rgb base = Texel(kDiffuseTexel);
     const float flat = 128.0f / 255.0f * 2.0f - 1.0f;
     const Vec3 n = Vec3Normalize({flat, flat, 1.0f});
     auto inFrame = [](const Vec3& w) { return Vec3{w.x, -w.y, -w.z}; };
     auto term = [&](const RenLight& light, const Vec3& p, bool own) {
-        const float k = light.GetMultiplier() * (own ? 1.0f : 0.5f);
+        const float k = light.GetMultiplier();
         const Vec3 towards = light.GetType() == RenLight::kDirectional ? -1.0f * light.GetDirection()
                                                                        : light.GetPosition() - p;
         float a = 1.0f;

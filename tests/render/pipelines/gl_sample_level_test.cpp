@@ -631,12 +631,11 @@ TEST_F(GlSampleLevelTest, TheClosingFadeDarkensTheViewByTheShareOfItsDurationPas
     view->SetScreenEffect(nullptr);
 }
 
-// The shader-model-2 pipeline adds the lit scene's own pixels into the glow target before the
-// glow is spread and added back; the older pipelines draw only the glow items there. So with
-// "Glow" 0 the shader-model-1.5 and 2 pipelines show the overlook alike, and with "Glow" 1 the
-// newest one's picture gains many times what the shader-model-1.5 one gains: this is where most
-// of its brighter picture comes from.
-TEST_F(GlSampleLevelTest, OnlyTheNewestPipelineAddsTheLitSceneToTheGlow) {
+// The shader-model-2 pipeline adds to the glow target only what its floating-point scene holds
+// above full brightness; the older pipelines draw only the glow items there. So with "Glow" 0 the
+// shader-model-1.5 and 2 pipelines show the overlook alike, and with "Glow" 1 both gain about
+// what the glow items give: the lit town, within the picture's range, adds nothing to the glow.
+TEST_F(GlSampleLevelTest, TheNewestPipelineGlowsOnlyWhereTheOlderOneDoes) {
     if (IsSkipped()) return;
     GameSession* session = StartLevel();
     ASSERT_NE(session, nullptr);
@@ -663,5 +662,5 @@ TEST_F(GlSampleLevelTest, OnlyTheNewestPipelineAddsTheLitSceneToTheGlow) {
     EXPECT_NEAR(means[0][1], means[0][0], 0.05 * means[0][0]) << "without glow the two pipelines draw alike";
     const double olderGain = means[1][0] - means[0][0], newestGain = means[1][1] - means[0][1];
     EXPECT_GT(olderGain, 0.0) << "the glow items glow under the older pipeline";
-    EXPECT_GT(newestGain, 4.0 * olderGain) << "the newest pipeline's glow holds the lit scene too";
+    EXPECT_NEAR(newestGain, olderGain, 0.5 * olderGain + 0.001) << "the lit scene within range adds no glow";
 }

@@ -459,8 +459,8 @@ struct Plane {
 
 
 // The glow as its programs compute it: each chain level (half the size of the one above) weighs
-// three taps two source texels apart, across on even levels and down on odd ones, masked by
-// (1, 1, 0, 1) on level 0 and (1, 1, 1, 0) after; then from the coarsest level up each level,
+// three taps two source texels apart, across on even levels and down on odd ones, the first level
+// weighing the colour by the glow's alpha; then from the coarsest level up each level,
 // read between its four nearest texels at twice its size, is added with its weight onto the level
 // above, and level 0 onto the picture.
 Plane GlowModel(const Plane& glow, const Plane& scene, int levels, float b0, float b1, const float* weights) {
@@ -469,13 +469,17 @@ Plane GlowModel(const Plane& glow, const Plane& scene, int levels, float b0, flo
         const Plane& source = i == 0 ? glow : chain.back();
         Plane level(source.w / 2, source.h / 2);
         const float dx = i % 2 == 0 ? 2.0f : 0.0f, dy = i % 2 == 0 ? 0.0f : 2.0f;
-        const std::array<float, 4> mask = i == 0 ? std::array<float, 4>{1, 1, 0, 1} : std::array<float, 4>{1, 1, 1, 0};
         for (int y = 0; y < level.h; ++y)
             for (int x = 0; x < level.w; ++x) {
                 const float sx = 2.0f * float(x) + 1.0f, sy = 2.0f * float(y) + 1.0f;
                 const auto c = source.Sample(sx, sy);
                 const auto p = source.Sample(sx + dx, sy + dy), m = source.Sample(sx - dx, sy - dy);
-                for (size_t k = 0; k < 4; ++k) level.at(x, y)[k] = Stored((c[k] * b0 + (p[k] + m[k]) * b1) * mask[k]);
+                std::array<float, 4> sum{};
+                for (size_t k = 0; k < 4; ++k) sum[k] = c[k] * b0 + (p[k] + m[k]) * b1;
+                // The first level weighs the colour by the glow's alpha and keeps no alpha; the
+                // later ones keep the sum.
+                for (size_t k = 0; k < 3; ++k) level.at(x, y)[k] = Stored(i == 0 ? sum[k] * sum[3] : sum[k]);
+                level.at(x, y)[3] = Stored(i == 0 ? 0.0f : sum[3]);
             }
         chain.push_back(std::move(level));
     }
@@ -555,8 +559,9 @@ TEST_F(GLGlowTest, TheChainMatchesItsModelOfBlurDownAndBlendUp) {
     const int w = int(width_), h = int(height_);
     const Plane expected = GlowModel(ToPlane(glowImage, w, h), ToPlane(scene, w, h), levels, 0.5f, 0.25f, weights);
     // Every level rounds to 8 bits on its way down and again on its way up, and the coarse ones
-    // reach the whole screen.
-    ExpectPicture(ReadBack(), ToImage(expected), "post glow chain", 6);
+    // reach the whole screen; the first level's product of colour and alpha, both sums of
+    // filtered taps, doubles the filter's rounding at the square's corners.
+    ExpectPicture(ReadBack(), ToImage(expected), "post glow chain", 9);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
     const Vec3 n = Vec3Normalize({flat, flat, 1.0f});
     const Vec3 eye{0, 0, -5};
     const Rgb base = Texel(kDiffuseTexel);
-    // rgb = base x (c0 + c1 x diffuse x a) + c2 x specular x a; the anisotropic programs scale the
+    // rgb = 2 x (base x (c0 + c1 x diffuse x a) + c2 x specular x a); the anisotropic programs scale the
     // specular term by the anisotropic map; the two-texture blend lights both textures and mixes
     // them by the vertex alpha. Under a spot light the diffuse term is also scaled by the spot
     // texture's red and the specular term by its colour.
@@ -154,8 +154,9 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
                 tex = {base.r + (t2.r - base.r) * weight, base.g + (t2.g - base.g) * weight,
                        base.b + (t2.b - base.b) * weight};
             }
-            return Rgb{tex.r * (c0.r + c1.r * d) + c2.r * spec.r, tex.g * (c0.g + c1.g * d) + c2.g * spec.g,
-                       tex.b * (c0.b + c1.b * d) + c2.b * spec.b};
+            // The terms come halved (k), and the programs double what they light.
+            return Rgb{2.0f * (tex.r * (c0.r + c1.r * d) + c2.r * spec.r), 2.0f * (tex.g * (c0.g + c1.g * d) + c2.g * spec.g),
+                       2.0f * (tex.b * (c0.b + c1.b * d) + c2.b * spec.b)};
         };
     };
     RenShaderBumpSpecular rock(TextureHandle(), TextureHandle(), colours, InternedName("Rock"), false, 5);

@@ -272,16 +272,23 @@ TEST_F(TextureHandleTest, ARefusedFileGivesNoTextureAndSaysWhich) {
     // The path as it is on disk, not as the handle keeps the name.
     EXPECT_NE(said.find("Texture " + m_Root.Path() + "/Textures/Broken.dds is refused: "), std::string::npos) << said;
     EXPECT_EQ(handle.GetTexture()->GetImageInfo(), gfx::ImageInfo{});
-    // A missing file is said once, with the path it was looked for at, and leaves no texture.
+    // A missing file is said once, with the path it was looked for at, its name as it was given
+    // (not in the letter case the handle keeps), and leaves no texture.
     testing::internal::CaptureStderr();
     TextureHandle missing("nothing_here.dds", 1);
     TextureHandle again("nothing_here.dds", 1);
     const std::string missingSaid = testing::internal::GetCapturedStderr();
     const std::string line =
-        "Texture " + m_Root.Path() + "/Textures/NOTHING_HERE.DDS is missing; what uses it is drawn without it\n";
+        "Texture " + m_Root.Path() + "/Textures/nothing_here.dds is missing; what uses it is drawn without it\n";
     EXPECT_NE(missingSaid.find(line), std::string::npos) << missingSaid;
     EXPECT_EQ(missingSaid.find(line), missingSaid.rfind(line)) << missingSaid;
     EXPECT_FALSE(missing.HasDeviceTexture());
+    // A name that is already a full path under the data root gets no second root before it.
+    testing::internal::CaptureStderr();
+    TextureHandle full(m_Root.Path() + "\\Textures\\Gone.dds", 1);
+    const std::string fullSaid = testing::internal::GetCapturedStderr();
+    EXPECT_NE(fullSaid.find("Texture " + m_Root.Path() + "/Textures/Gone.dds is missing"), std::string::npos)
+        << "[" << fullSaid << "]";
 }
 
 TEST_F(TextureHandleTest, AMovieNameLoadsOnlyItsPicture) {

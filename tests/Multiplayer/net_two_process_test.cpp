@@ -1,0 +1,130 @@
+// A host and a client in two processes over loopback, on real sockets: the client finds the host
+// by its discovery query, lists its record, joins through a player link, gets player id 2 on
+// both sides, and leaving frees its slot on the host. Each side prints its stages; every wait is
+// on the games' own state, bounded in count.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerLink.h"
+#include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/ServerRecord.h"
+#include "platform/os/Os.h"
+
+namespace {
+
+constexpr int kWaitSteps = 10000;  // 1 ms apart: 10 s at the most
+
+bool Wait(const std::function<void()>& tick, const std::function<bool()>& done) {
+    for (int i = 0; i < kWaitSteps; ++i) {
+        if (done()) return true;
+        tick();
+        plat::SleepMilliseconds(1);
+    }
+    return done();
+}
+
+void Stage(const char* side, const std::string& text) {
+    std::printf("%s: %s\n", side, text.c_str());
+    std::fflush(stdout);
+}
+
+// The host: binds an ephemeral port on 127.0.0.2, tells it through the pipe, waits for player 2
+// to join and then to leave.
+int RunHost(int pipeOut) {
+    MultiplayerHost hooks;
+    hooks.lastUsedProfile = [] { return std::string("Brackenholt"); };
+    SetMultiplayerHost(hooks);
+    auto* game = new MultiplayerServerGame;
+    game->SetLevelDisplayName("Cinder Terraces");
+    game->StartHosting(net::Address("IP:127.0.0.2:0"));
+    if (!game->GetNetInterface()->isOpen()) return 10;
+    const uint16_t port = game->GetNetInterface()->getBoundAddress().port;
+    if (::write(pipeOut, &port, sizeof port) != ssize_t(sizeof port)) return 11;
+    ::close(pipeOut);
+    Stage("host", "hosting on port " + std::to_string(port));
+    const auto tick = [game] { game->Update(); };
+    if (!Wait(tick, [game] { return game->FindPlayerSlot(2) != nullptr; })) return 12;
+    Stage("host", "player 2 joined as " + game->FindPlayerSlot(2)->name + ", players " +
+                      std::to_string(game->GetPlayerCount()));
+    if (!Wait(tick, [game] { return game->FindPlayerSlot(2) == nullptr; })) return 13;
+    Stage("host", "player 2 left, players " + std::to_string(game->GetPlayerCount()));
+    const int status = game->GetPlayerCount() == 1 && game->GetLinks().empty() ? 0 : 14;
+    DestroyMultiplayerGames();
+    return status;
+}
+
+TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoAndLeaving) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        ::_exit(RunHost(fds[1]));
+    }
+    ::close(fds[1]);
+    // A failed check below leaves early: the host process does not outlive the test.
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reap{child};
+    uint16_t port = 0;
+    ASSERT_EQ(::read(fds[0], &port, sizeof port), ssize_t(sizeof port));
+    ::close(fds[0]);
+    const net::Address host(0x7F000002u, port);
+
+    MultiplayerHost hooks;
+    hooks.lastUsedProfile = [] { return std::string("Ysolde"); };
+    SetMultiplayerHost(hooks);
+    auto* game = new MultiplayerClientGame;
+    game->Connect(net::Address("IP:127.0.0.3:0"));
+    MultiplayerNetInterface* in = game->GetNetInterface();
+    ASSERT_TRUE(in->isOpen());
+    in->setDiscoveryAddresses({host});
+    in->SetLanBrowsing();
+    const auto tick = [game] { game->Update(); };
+    ASSERT_TRUE(Wait(tick, [in] { return in->GetServerCount() == 1; }));
+    const ServerRecord record = in->GetServerList().front();
+    Stage("client", "listed " + record.serverName + " on " + record.levelDisplayName + ", version " +
+                        std::to_string(record.version) + ", ping " + std::to_string(record.ping) + " ms");
+    EXPECT_EQ(record.serverName, "Brackenholt");
+    EXPECT_EQ(record.version, ServerRecord::kProtocolVersion);
+    EXPECT_EQ(record.playerCount, 1u);
+    EXPECT_GE(record.ping, 0);
+    EXPECT_TRUE(record.address == host);
+
+    game->SetInGame(true);
+    in->RequestJoin(record.address);
+    ASSERT_TRUE(Wait(tick, [game] { return game->IsConnectionAccepted() && game->IsLinkEstablished(); }));
+    Stage("client", "joined as player " + std::to_string(game->GetLocalPlayerNumber()));
+    EXPECT_EQ(game->GetLocalPlayerNumber(), 2);
+    EXPECT_TRUE(game->IsJoined());
+    EXPECT_FALSE(in->IsLanBrowsing());
+
+    game->SetInGame(false);  // leaving on purpose opens no error screen
+    game->quitGame();
+    DestroyMultiplayerGames();
+    SetMultiplayerHost({});
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    reap.pid = 0;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
