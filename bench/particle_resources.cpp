@@ -124,7 +124,7 @@ struct LocalDebris {
     int32_t launchNum;
 };
 
-struct Piece {
+struct Spark {
     float vx, vy, vz, life, size;
 };
 
@@ -136,10 +136,10 @@ inline float Next(uint32_t& seed) {
 
 // The emit itself: the fields are read once at its start, wherever they live.
 inline void Emit(float sizeStart, float minLife, float maxLife, float launchVel, float velVariance, float gravity,
-                 int32_t count, std::vector<Piece>& out, uint32_t& seed) {
+                 int32_t count, std::vector<Spark>& out, uint32_t& seed) {
     out.clear();
     for (int32_t i = 0; i < count; ++i) {
-        Piece p;
+        Spark p;
         p.vx = (Next(seed) - 0.5f) * velVariance;
         p.vy = launchVel + (Next(seed) - 0.5f) * velVariance - gravity * (1.0f / 30.0f);
         p.vz = (Next(seed) - 0.5f) * velVariance;
@@ -150,11 +150,11 @@ inline void Emit(float sizeStart, float minLife, float maxLife, float launchVel,
 }
 
 // The same emit twice: from the local copy, and from the resource's own fields read in place.
-inline void EmitFrom(const LocalDebris& t, std::vector<Piece>& out, uint32_t& seed) {
+inline void EmitFrom(const LocalDebris& t, std::vector<Spark>& out, uint32_t& seed) {
     Emit(t.sizeStart, t.minLife, t.maxLife, t.launchVel, t.velVariance, t.gravity, t.launchNum, out, seed);
 }
 
-inline void EmitFrom(const ResourceParticleBulletHitDebris& r, std::vector<Piece>& out, uint32_t& seed) {
+inline void EmitFrom(const ResourceParticleBulletHitDebris& r, std::vector<Spark>& out, uint32_t& seed) {
     Emit(r.m_SizeStart, r.m_MinLife, r.m_MaxLife, r.m_LaunchVel, r.m_VelVariance, r.m_Gravity, r.m_LaunchNum, out,
          seed);
 }
@@ -163,7 +163,7 @@ inline void EmitFrom(const ResourceParticleBulletHitDebris& r, std::vector<Piece
 // compiled differently enough to hide what is measured): the tuning taken once a frame from
 // `source`, then `emits` emits made from its fields.
 template <class Source>
-[[gnu::noinline]] void EmitFrames(int frames, int emits, std::vector<Piece>& out, uint32_t& seed, Source source) {
+[[gnu::noinline]] void EmitFrames(int frames, int emits, std::vector<Spark>& out, uint32_t& seed, Source source) {
     for (int f = 0; f < frames; ++f) {
         const auto* tuning = source();
         if (!tuning) continue;
@@ -190,20 +190,20 @@ void BM_EmitFromResource(benchmark::State& state) {
     const LocalDebris local{debris->m_SizeStart, debris->m_MinLife,   debris->m_MaxLife, debris->m_LaunchVel,
                             debris->m_VelVariance, debris->m_Gravity, debris->m_LaunchNum};
     const LocalDebris* volatile localPointer = &local;
-    std::vector<Piece> pieces;
-    pieces.reserve(64);
+    std::vector<Spark> sparks;
+    sparks.reserve(64);
     constexpr int kFrames = 256;
     constexpr int kEmitsPerFrame = 8;
     uint32_t seedFloor = 1, seedRead = 1;
     double floorTime = 0.0, readTime = 0.0, lookupTime = 0.0;
     const auto floorRun = [&] {
         const double start = benchdata::ThreadSeconds();
-        EmitFrames(kFrames, kEmitsPerFrame, pieces, seedFloor, [&]() -> const LocalDebris* { return localPointer; });
+        EmitFrames(kFrames, kEmitsPerFrame, sparks, seedFloor, [&]() -> const LocalDebris* { return localPointer; });
         floorTime += benchdata::ThreadSeconds() - start;
     };
     const auto readRun = [&] {
         const double start = benchdata::ThreadSeconds();
-        EmitFrames(kFrames, kEmitsPerFrame, pieces, seedRead, [&] { return held.Get(); });
+        EmitFrames(kFrames, kEmitsPerFrame, sparks, seedRead, [&] { return held.Get(); });
         readTime += benchdata::ThreadSeconds() - start;
     };
     // Whichever runs second in an iteration is slowed a little, so the order alternates.
