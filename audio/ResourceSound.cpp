@@ -120,8 +120,8 @@ void ResourceSound::ReadVariables() {
     else if (m_bLoaded)
         reload = false;
     if (auto* type = set->FindAs<PQVariableEnum<eSoundGroupName>>(kType)) m_Group = type->Get();
-    if (reload) Load();
     m_bPropertiesRead = true;
+    if (reload) Load();
     for (const FolderGroup& rule : kFolderGroups) {
         if (m_FileName.find(rule.folder) == std::string::npos) continue;
         m_Group = rule.group;
@@ -152,6 +152,10 @@ std::string ResourceSound::GetFullPath() const { return RootedDataName(m_FileNam
 
 void ResourceSound::Load() {
     Unload();
+    // A sound counted before its properties are read (a reference bound as soon as a script
+    // names the sound, as when a restarted level's kept music action finds it again) has
+    // nothing to load yet, which is no failure: the properties load it when they come.
+    m_bLoadsNothing = m_FileName.empty() && !m_bPropertiesRead;
     if (m_FileName.empty()) return;
     const std::string fullPath = GetFullPath();
     if (AudioUseOggSound() == 1) {

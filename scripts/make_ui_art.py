@@ -223,6 +223,36 @@ GLYPHS = {
 }
 WORD = "TOLVENAR"
 
+# The credits' lines, in the same face: the letters beside the name's.
+CREDIT_GLYPHS = dict(GLYPHS, **{
+    " ": [".....", ".....", ".....", ".....", ".....", ".....", "....."],
+    "B": ["####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."],
+    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
+    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
+    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#...."],
+    "G": [".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."],
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "I": [".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "K": ["#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"],
+    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
+    "P": ["####.", "#...#", "#...#", "####.", "#....", "#....", "#...."],
+    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
+})
+# Each card's two lines, drawn dark across its band of light.
+CREDIT_LINES = [("TOLVENAR", "A SAMPLE CAMPAIGN"),
+                ("ENGINE AND GAME", "MADE BY ITS TEAM"),
+                ("THANK YOU", "FOR PLAYING")]
+
+
+def credit_letter_at(x, y, line, left, top, cell):
+    """Whether texel (x, y) lies in the line's letters, drawn from (left, top) in cells of `cell`."""
+    col, row = (x - left) // cell, (y - top) // cell
+    if x < left or y < top or row >= 7 or col // 6 >= len(line) or col % 6 == 5:
+        return False
+    return CREDIT_GLYPHS[line[col // 6]][row][col % 6] == "#"
+
 
 def letter_at(i, j, w, h, cell):
     """Whether texel (i, j) of a w x h frame lies in the game's name, centred, in cells of `cell`."""
@@ -542,15 +572,22 @@ def main():
     sketch = scene_picture(256, 192, (120, 150, 190), (220, 200, 160), [(0.65, 0.6), (0.8, 0.4)],
                            (255, 255, 255), 10.0, 1.0)
     write_tga(ui / "extras" / "cinderholt_sketch.tga", sketch + [[(0, 0, 0, 255)] * 256 for _ in range(64)])
-    # The credits' cards: dawn, noon and dusk over the valley, a pale band across each.
+    # The credits' cards: dawn, noon and dusk over the valley, a pale band across each with two
+    # lines of the credits on it.
     for n, (top, bottom, accent) in enumerate([((60, 70, 110), (230, 170, 130), (255, 230, 200)),
                                                ((90, 140, 200), (200, 220, 230), (255, 255, 255)),
                                                ((40, 24, 40), (190, 90, 60), (255, 160, 90))], start=1):
-        write_tga(ui / "credits" / f"credits{n}.tga", credits_card(top, bottom, accent, 11.0 + n))
+        write_tga(ui / "credits" / f"credits{n}.tga",
+                  credits_card(top, bottom, accent, 11.0 + n, CREDIT_LINES[n - 1]))
 
 
-def credits_card(sky_top, sky_bottom, accent, seed):
-    """A 512 x 512 card: the valley in the top 384 rows under a band of light, black below."""
+def credits_card(sky_top, sky_bottom, accent, seed, lines):
+    """A 512 x 512 card: the valley in the top 384 rows under a band of light with the card's two
+    lines across it, black below."""
+    cell = 3
+    # The band runs over rows 138 to 192: two lines of 7 cells with a cell between, centred.
+    top = 138 + (54 - 15 * cell) // 2
+    placed = [((512 - (len(line) * 6 - 1) * cell) // 2, top + k * 8 * cell, line) for k, line in enumerate(lines)]
     texels = []
     for y in range(512):
         if y >= 384:
@@ -562,6 +599,8 @@ def credits_card(sky_top, sky_bottom, accent, seed):
             colour = valley_texel(x, y, u, v, sky_top, sky_bottom, [(0.7, 0.5), (0.85, 0.3)], accent, seed, 1.0)
             if 0.36 < v < 0.5:
                 colour = tuple(int(c + (255 - c) * 0.55) for c in colour)
+                if any(credit_letter_at(x, y, line, left, line_top, cell) for left, line_top, line in placed):
+                    colour = tuple(int(c * 0.15) for c in sky_top)
             row.append(colour + (255,))
         texels.append(row)
     return texels

@@ -264,6 +264,30 @@ TEST_F(ResourceSoundTest, AFileIsReadOnceUntilItsNameChangesAndPlayablesKeepThei
     EXPECT_TRUE(g_Failures.empty());
 }
 
+// A sound counted before its properties are read (a kept music action's reference binding as
+// soon as a restarted level's script names the sound) is not a failure: it loads when its
+// properties come, and later counts find it loaded. Without a file name once read it fails.
+TEST_F(ResourceSoundTest, ACountBeforeThePropertiesIsNoFailureAndThePropertiesLoadTheSound) {
+    ResourceManager::Instance();
+    Write("Sounds\\Music\\theme.wav", Wave(Pattern(48, 3)));
+    auto* sound = new ResourceSound;
+    sound->SetName("Kept_Theme");
+    sound->AddRef();
+    EXPECT_FALSE(sound->IsLoaded());
+    EXPECT_FALSE(sound->HasLoadFailed());
+    SetProperties(*sound, {{"Filename", "Sounds\\Music\\theme.wav"}});
+    sound->ReadVariables();
+    EXPECT_TRUE(sound->IsLoaded());
+    sound->AddRef();
+    EXPECT_TRUE(sound->TryLoad());
+    EXPECT_TRUE(g_Failures.empty()) << g_Failures.front();
+
+    auto* nameless = MakeResource("Nameless");
+    nameless->AddRef();
+    EXPECT_TRUE(nameless->HasLoadFailed());
+    EXPECT_EQ(g_Failures, std::vector<std::string>{"Resource Nameless failed to load"});
+}
+
 TEST_F(ResourceSoundTest, AFileThatCannotBeReadIsSaidOnceWithItsPathAndPlaysSilence) {
     Write("Sounds\\noise.wav", Bytes(40, 0x5A));  // no RIFF header
     struct Case {
