@@ -166,6 +166,11 @@ void MultiplayerNetObject::unpackUpdate(net::GhostConnection*, net::BitStream* s
     }
 }
 
+void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection) {
+    auto* entity = dynamic_cast<MultiplayerNetEntity*>(ObjectRegistry::Instance().FindLive(m_Entity));
+    if (entity) entity->OnNetCall(call, args, this, connection);
+}
+
 MultiplayerNetObject::~MultiplayerNetObject() {
     // The entity may be gone already: reach it only through the registry. A ghost flagged dead
     // is still the entity's link, so compare the link itself rather than GetNetGhost.

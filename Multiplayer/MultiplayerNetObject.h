@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Multiplayer/FourStateNetRecord.h"
+#include "Multiplayer/NetCalls.h"
 #include "platform/net/NetObject.h"
 
 class Abstract;
@@ -92,6 +93,10 @@ public:
     // rpcPlayerPickedup_S2C on every machine (the server gave it); only players answer, each
     // kind by its own list (a weapon by the holder, a pickup item by the entity).
     virtual void OnNetPickedUp(int32_t /*index*/, int32_t /*kind*/, bool /*apply*/, bool /*request*/) {}
+    // A remote procedure call of the catalogue (NetCalls.h) that reached this entity's object
+    // (the server's object or a client's ghost), with the connection it came on.
+    virtual void OnNetCall(size_t /*call*/, const NetCallArgs& /*args*/, MultiplayerNetObject* /*through*/,
+                           net::NetConnection* /*connection*/) {}
 };
 
 // The kinds of networked entity, decided from the owner's class the first time the object is
@@ -166,6 +171,10 @@ public:
     }
     // Server: flags the position for the ghosts when the owner moved since the last look.
     void NotePosition();
+
+    // A call the kit delivered to this object: its entity's handler, when the entity still
+    // lives and answers calls.
+    void ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection);
 
     // ---- Remote procedure calls
     // On the server: sends the entity's new health to every client.

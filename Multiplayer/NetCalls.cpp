@@ -4,6 +4,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/NetClass.h"
 
@@ -65,8 +66,6 @@ const NetCallInfo kCatalogue[kNetCallCount] = {
     {"rpcPickupRespawn", D::ToGhost, 1, {A::I32}},
     {"rpcPlayerEntered_S2C", D::ToGhost, 2, {A::U32, A::U32}},
 };
-
-NetCallReceiver s_Receiver = nullptr;
 
 // The registered class of one call: the receiving end makes the call's event through it.
 class NetCallClassRep : public net::NetClassRep {
@@ -207,10 +206,6 @@ bool ReadNetCallArgs(size_t index, net::BitStream& s, NetCallArgs& out) {
     return s.isValid();
 }
 
-void SetNetCallReceiver(NetCallReceiver receiver) {
-    s_Receiver = receiver;
-}
-
 // ---- The event ----------------------------------------------------------------------------
 
 NetCallEvent::NetCallEvent(size_t index, net::NetObject* destination, NetCallArgs args)
@@ -239,9 +234,9 @@ void NetCallEvent::unpackArguments(net::BitStream* stream) {
 }
 
 bool NetCallEvent::checkClass(net::NetObject* destination) const {
-    return m_Read && destination && s_Receiver;
+    return m_Read && dynamic_cast<MultiplayerNetObject*>(destination) != nullptr;
 }
 
 void NetCallEvent::processOn(net::NetObject* destination, net::NetConnection* connection) {
-    if (s_Receiver) s_Receiver(m_Index, destination, m_Args, connection);
+    static_cast<MultiplayerNetObject*>(destination)->ReceiveCall(m_Index, m_Args, connection);
 }

@@ -65,12 +65,6 @@ bool WriteNetCallArgs(size_t index, const NetCallArgs& args, net::BitStream& str
 // a call. A vector or string is read only as far as its count and the stream allow.
 bool ReadNetCallArgs(size_t index, net::BitStream& stream, NetCallArgs& out);
 
-// What receives a call: installed by the networked object's owner of the handlers. The
-// connection is the one the call came on.
-using NetCallReceiver = void (*)(size_t index, net::NetObject* destination, const NetCallArgs& args,
-                                 net::NetConnection* connection);
-void SetNetCallReceiver(NetCallReceiver receiver);
-
 // The event of one call: its class is the call's registered class.
 class NetCallEvent : public net::NetObjectEvent {
 public:
@@ -83,6 +77,8 @@ public:
 
     void packArguments(net::BitStream* stream) override;
     void unpackArguments(net::BitStream* stream) override;
+    // True when the arguments were read and the destination is a networked entity's object,
+    // which hands the call to its entity.
     bool checkClass(net::NetObject* destination) const override;
     void processOn(net::NetObject* destination, net::NetConnection* connection) override;
 

@@ -1,6 +1,6 @@
 // The networked object's remote procedure calls: the catalogue against the calls' names, every
 // call's arguments through encode and decode, and calls between a hosting server game and a
-// joined link through the kit, on the scope object both ends hold.
+// joined link through the kit, on a networked entity's object and its ghost.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +12,9 @@
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/NetCalls.h"
+#include "core/Abstract.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/FakeTransport.h"
 #include "platform/net/NetClass.h"
@@ -134,60 +136,81 @@ TEST(NetCallsTest, LongTextsAndVectorsAreCutAndValuesOfTheWrongTypeAreNotSent) {
 
 struct Received {
     size_t call;
-    net::NetObject* destination;
+    MultiplayerNetObject* through;
     NetCallArgs args;
     net::NetConnection* connection;
 };
-std::vector<Received> g_Received;
-void Record(size_t call, net::NetObject* destination, const NetCallArgs& args, net::NetConnection* connection) {
-    g_Received.push_back({call, destination, args, connection});
-}
+
+// A networked entity that keeps the calls reaching it. In one process the client's ghost finds
+// this same entity by its name, so both ends' calls arrive here, told apart by their object.
+class SignalMast : public Abstract, public MultiplayerNetEntity {
+    PQ_DECLARE_CLASS(SignalMast)
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    void OnNetApplyDamage(float) override {}
+    void OnNetCall(size_t call, const NetCallArgs& args, MultiplayerNetObject* through,
+                   net::NetConnection* connection) override {
+        received.push_back({call, through, args, connection});
+    }
+    std::vector<Received> received;
+};
 
 class NetCallsKitTest : public ::testing::Test {
 protected:
     NetCallsKitTest() {
-        g_Received.clear();
-        SetNetCallReceiver(&Record);
+        MultiplayerHost hooks;
+        hooks.classifyNetEntity = [](const Abstract*) { return uint8_t(NETKIND_GENERIC); };
+        SetMultiplayerHost(hooks);
     }
     ~NetCallsKitTest() override {
         link = nullptr;
         client.reset();
         DestroyMultiplayerGames();
-        SetNetCallReceiver(nullptr);
+        mast.DeleteNetObject();
+        mast.SetNetGhost(nullptr);
+        SetMultiplayerHost({});
     }
     template <class F>
     bool RunUntil(F done, int ticks = 200) {
         for (int i = 0; i < ticks; ++i) {
             if (done()) return true;
-            server->GetNetInterface()->Tick();
+            server->Update();
             client->Tick();
             network.advance(10);
         }
         return done();
     }
     void Join() {
+        ASSERT_TRUE(mast.SetName("Signal Mast"));
         server = new MultiplayerServerGame;
         server->StartHosting(std::make_unique<MultiplayerNetInterface>(
             MultiplayerNetInterface::kServer, network.makeTransport(), net::Address("IP:127.0.0.2:3307")));
+        server->InsertNetEntity(&mast);
+        mast.CreateNetObject(0, mast.GetSerialNumber(), 0, 1);
+        object = mast.GetNetObject();
+        ASSERT_NE(object, nullptr);
         client = std::make_unique<net::NetInterface>(network.makeTransport(), net::Address("IP:127.0.0.3:3307"));
         link = plat::Ref<MultiplayerLink>(new MultiplayerLink);
         link->SetPlayerName("Ombrel");
         ASSERT_TRUE(link->connect(client.get(), net::Address("IP:127.0.0.2:3307")));
         ASSERT_TRUE(RunUntil([&] { return link->isEstablished() && server->GetLinks().size() == 1; }));
-        scope = server->GetLinks()[0]->GetScopeObject();
-        ASSERT_NE(scope, nullptr);
         // The ghost is complete once the client's notice of it came back.
-        ASSERT_TRUE(RunUntil([&] { return server->GetLinks()[0]->isGhostAvailable(scope); }));
-        ghost = link->resolveGhost(uint32_t(server->GetLinks()[0]->getGhostIndex(scope)));
+        ASSERT_TRUE(RunUntil([&] { return server->GetLinks()[0]->isGhostAvailable(object); }));
+        ghost = dynamic_cast<MultiplayerNetObject*>(
+            link->resolveGhost(uint32_t(server->GetLinks()[0]->getGhostIndex(object))));
         ASSERT_NE(ghost, nullptr);
+        EXPECT_EQ(ghost->GetEntity(), &mast);  // linked by name
     }
 
     net::FakeNetwork network;
+    SignalMast mast;
     MultiplayerServerGame* server = nullptr;
     std::unique_ptr<net::NetInterface> client;
     plat::Ref<MultiplayerLink> link;
-    MultiplayerScope* scope = nullptr;
-    net::NetObject* ghost = nullptr;
+    MultiplayerNetObject* object = nullptr;
+    MultiplayerNetObject* ghost = nullptr;
 };
 
 TEST_F(NetCallsKitTest, CallsRunOnTheOtherEndsCopyInSendingOrderWithTheirConnection) {
@@ -195,33 +218,35 @@ TEST_F(NetCallsKitTest, CallsRunOnTheOtherEndsCopyInSendingOrderWithTheirConnect
     const size_t gameOver = size_t(FindNetCall("rpcGameOver"));
     const size_t chat = size_t(FindNetCall("rpcPlayerChat_S2C"));
     const size_t team = size_t(FindNetCall("rpcPlayerSwitchedTeam_C2S"));
-    scope->postNetEvent(new NetCallEvent(gameOver, scope, {uint8_t(1)}));
-    scope->postNetEvent(new NetCallEvent(chat, scope, {net::StringPtr("Hold the ridge")}));
+    object->postNetEvent(new NetCallEvent(gameOver, object, {uint8_t(1)}));
+    object->postNetEvent(new NetCallEvent(chat, object, {net::StringPtr("Hold the ridge")}));
     ghost->postNetEvent(new NetCallEvent(team, ghost, {uint8_t(1)}));
-    ASSERT_TRUE(RunUntil([] { return g_Received.size() == 3; }));
-    // Each direction keeps its own order.
+    ASSERT_TRUE(RunUntil([&] { return mast.received.size() == 3; }));
     std::vector<Received> down, up;
-    for (const Received& r : g_Received) (r.destination == ghost ? down : up).push_back(r);
+    for (const Received& r : mast.received) (r.through == ghost ? down : up).push_back(r);
+    // Each direction keeps its own order.
     ASSERT_EQ(down.size(), 2u);
     EXPECT_EQ(down[0].call, gameOver);
     EXPECT_EQ(down[1].call, chat);
     EXPECT_EQ(std::get<net::StringPtr>(down[1].args[0]).str(), "Hold the ridge");
     EXPECT_EQ(down[0].connection, link.Get());
     ASSERT_EQ(up.size(), 1u);
-    EXPECT_EQ(up[0].destination, scope);
+    EXPECT_EQ(up[0].through, object);
     EXPECT_EQ(up[0].call, team);
     EXPECT_EQ(up[0].connection, server->GetLinks()[0]);
 }
 
 TEST_F(NetCallsKitTest, ACallOnAnObjectWithoutAGhostSendsNothing) {
     Join();
-    MultiplayerScope unseen;  // in nobody's scope
+    MultiplayerNetObject unseen;  // in nobody's scope
+    unseen.SetEntity(&mast);
     const size_t left = size_t(FindNetCall("rpcPlayerLeftGame"));
     plat::Ref<NetCallEvent> event(new NetCallEvent(left, &unseen, {int32_t(4)}));
     unseen.postNetEvent(event.Get());
     EXPECT_EQ(event->RefCount(), 1u);  // no connection holds it
     RunUntil([] { return false; }, 20);
-    EXPECT_TRUE(g_Received.empty());
+    EXPECT_TRUE(mast.received.empty());
+    unseen.SetEntity(nullptr);
 }
 
 }  // namespace
