@@ -32,6 +32,7 @@ const HookTableDeclaration<MultiplayerHost> kMultiplayerHooks(
         {"uiText", &MultiplayerHost::uiText},
         {"showCenterMessage", &MultiplayerHost::showCenterMessage},
         {"showScreen", &MultiplayerHost::showScreen},
+        {"classifyNetEntity", &MultiplayerHost::classifyNetEntity},
     });
 
 void PutU32(uint8_t* at, uint32_t v) {
@@ -238,6 +239,12 @@ void MultiplayerServerGame::Update() {
     ServePendingAddresses();
     SyncJoiners();
     PollAcks();
+    // A moved entity's ghosts get its new position with this tick's updates.
+    if (!GetLinks().empty())
+        ForEachNetEntity([](Abstract* entity) {
+            Abstract* live = ObjectRegistry::Instance().FindLive(entity);
+            if (MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr) object->NotePosition();
+        });
     m_NetInterface->Tick();
     ServeDelayedRemovals();
 }

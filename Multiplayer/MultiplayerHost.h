@@ -27,6 +27,8 @@ struct MultiplayerHost {
     std::function<std::string(const std::string& key)> uiText;
     // The multiplayer message line (5 seconds), highlighted or not.
     std::function<void(const std::string& text, bool highlight)> showCenterMessage;
+    // The networked kind of an entity (eNetEntityKind 1 to 5 by its class, 6 for any other).
+    std::function<uint8_t(const Abstract* entity)> classifyNetEntity;
     // Opens a menu screen by its id.
     std::function<void(int screenId)> showScreen;
 };

@@ -53,6 +53,15 @@ MultiplayerLink* MultiplayerScope::GetConnection() const {
 
 void MultiplayerScope::performScopeQuery(net::GhostConnection* connection) {
     connection->objectInScope(this);
+    MultiplayerServerGame* game = MultiplayerServerGame::Get();
+    if (!game) return;
+    // The connection ghosts at most 1024 objects, this one among them; the kit waits the rest
+    // (and says so once).
+    game->ForEachNetEntity([connection](Abstract* entity) {
+        Abstract* live = ObjectRegistry::Instance().FindLive(entity);
+        MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr;
+        if (object && object->GetNetKind() != NETKIND_NONE) connection->objectInScope(object);
+    });
 }
 
 bool MultiplayerScope::onGhostAdd(net::GhostConnection*) {

@@ -3,8 +3,173 @@
 #include <cmath>
 #include <utility>
 
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
 #include "core/Abstract.h"
 #include "core/HookRegistry.h"
+#include "core/ObjectRegistry.h"
+#include "platform/net/BitStream.h"
+
+NET_IMPLEMENT_NETOBJECT(MultiplayerNetObject);
+
+MultiplayerNetObject::MultiplayerNetObject() {
+    setGhostable(true);
+}
+
+uint8_t MultiplayerNetObject::GetNetKind() {
+    if (m_NetKind != NETKIND_UNCLASSIFIED || isGhost()) return m_NetKind;
+    Abstract* owner = ObjectRegistry::Instance().FindLive(m_Entity);
+    const auto& classify = GetMultiplayerHost().classifyNetEntity;
+    const uint8_t kind = owner && classify ? classify(owner) : uint8_t(NETKIND_NONE);
+    m_NetKind = kind >= NETKIND_WARRIOR && kind <= NETKIND_GENERIC ? kind : uint8_t(NETKIND_NONE);
+    return m_NetKind;
+}
+
+void MultiplayerNetObject::NotePosition() {
+    Abstract* owner = ObjectRegistry::Instance().FindLive(m_Entity);
+    const auto& where = GetMultiplayerHost().entityPosition;
+    float at[3];
+    if (!owner || !where || !where(owner, at)) return;
+    if (m_HasPosition && at[0] == m_LastPosition[0] && at[1] == m_LastPosition[1] && at[2] == m_LastPosition[2])
+        return;
+    setMaskBits(kPositionBit);
+}
+
+void MultiplayerNetObject::PackPosition(net::BitStream* s) {
+    Abstract* owner = ObjectRegistry::Instance().FindLive(m_Entity);
+    const auto& where = GetMultiplayerHost().entityPosition;
+    float at[3] = {m_LastPosition[0], m_LastPosition[1], m_LastPosition[2]};
+    if (owner && where && where(owner, at)) {
+        for (int i = 0; i < 3; ++i) m_LastPosition[i] = at[i];
+        m_HasPosition = true;
+    }
+    for (float v : at) s->writeFloat(v);
+}
+
+void MultiplayerNetObject::PackInitial(net::BitStream* s) {
+    Abstract* owner = ObjectRegistry::Instance().FindLive(m_Entity);
+    if (owner) m_Serial = owner->GetSerialNumber();
+    s->writeString(owner ? owner->GetName() : std::string());
+    s->writeInt(m_NetKind, 8);
+    s->writeU32(m_Serial);
+    // The spawner and template go with every warrior, so that the reader always reads them.
+    if (m_NetKind == NETKIND_WARRIOR) {
+        s->writeSignedInt(m_SpawnerIndex, 32);
+        s->writeSignedInt(m_TemplateIndex, 32);
+    }
+    if (m_NetKind == NETKIND_HUMAN) {
+        // A player whose slot is gone sends a record of the same form naming player 0.
+        MultiplayerServerGame* game = MultiplayerServerGame::Get();
+        const PlayerSlot* slot = game ? game->FindPlayerSlot(m_PlayerId) : nullptr;
+        s->writeSignedInt(slot ? m_PlayerId : 0, 32);
+        s->writeString(slot ? slot->name : std::string());
+        s->writeSignedInt(slot ? slot->playerId : 0, 32);
+        s->writeInt(slot ? slot->flags : 0, 8);
+        s->writeSignedInt(slot ? slot->frags : 0, 32);
+        s->writeSignedInt(slot ? slot->deaths : 0, 32);
+        s->writeInt(slot ? uint8_t(slot->team) : 0, 8);
+        s->writeSignedInt(slot ? slot->ping : 0, 32);
+        s->writeSignedInt(slot ? slot->counter : 0, 32);
+    }
+}
+
+uint32_t MultiplayerNetObject::packUpdate(net::GhostConnection*, uint32_t mask, net::BitStream* s) {
+    if (GetNetKind() == NETKIND_NONE) return 0;
+    if (s->writeFlag(mask & kInitialBit)) {
+        PackInitial(s);
+        if (s->writeFlag(mask & kPositionBit)) PackPosition(s);
+        return 0;
+    }
+    if (m_NetKind == NETKIND_WEAPON) mask = 0;
+    if (m_NetKind == NETKIND_HUMAN) mask |= kMotionBit;
+    if (s->writeFlag(mask & kPositionBit)) PackPosition(s);
+    if (s->writeFlag(mask & kMotionBit)) {
+        // The motion of a player's remote body: flags, heading, view pitch, velocity. The body
+        // is not carried yet; the record keeps its form.
+        s->writeInt(0, 8);
+        for (int i = 0; i < 5; ++i) s->writeFloat(0.0f);
+    }
+    return 0;
+}
+
+void MultiplayerNetObject::UnpackInitial(net::BitStream* s) {
+    m_ReceivedName = s->readString();
+    const uint8_t kind = static_cast<uint8_t>(s->readInt(8));
+    m_Serial = s->readU32();
+    m_PlayerId = 0;
+    m_NetKind = kind >= NETKIND_WARRIOR && kind <= NETKIND_GENERIC ? kind : uint8_t(NETKIND_NONE);
+    if (m_NetKind == NETKIND_WARRIOR) {
+        m_SpawnerIndex = s->readSignedInt(32);
+        m_TemplateIndex = s->readSignedInt(32);
+    }
+    int32_t playerId = 0;
+    PlayerSlot record;
+    if (m_NetKind == NETKIND_HUMAN) {
+        playerId = s->readSignedInt(32);
+        record.name = s->readString();
+        record.playerId = s->readSignedInt(32);
+        record.flags = static_cast<uint8_t>(s->readInt(8));
+        record.frags = s->readSignedInt(32);
+        record.deaths = s->readSignedInt(32);
+        record.team = static_cast<int8_t>(s->readInt(8));
+        record.ping = s->readSignedInt(32);
+        record.counter = s->readSignedInt(32);
+    }
+    if (!s->isValid()) return;
+    Abstract* found = m_ReceivedName.empty() ? nullptr : ObjectRegistry::Instance().FindByName(m_ReceivedName);
+    // A second initial record moves the link: the entity linked before lets go of this ghost.
+    if (Abstract* before = ObjectRegistry::Instance().FindLive(m_Entity); before && before != found)
+        before->ForgetNetGhost(this);
+    m_Entity = found;
+    if (found) found->SetNetGhost(this);
+    // A player id outside the slots addresses none: the record is read and dropped.
+    if (m_NetKind != NETKIND_HUMAN || playerId < 1 || playerId > int32_t(MultiplayerGame::kPlayerSlots)) return;
+    m_PlayerId = playerId;
+    if (MultiplayerClientGame* game = MultiplayerClientGame::Get()) {
+        PlayerSlot& slot = game->GetPlayerSlot(size_t(playerId - 1));
+        slot.name = record.name;
+        slot.playerId = record.playerId;
+        slot.flags = record.flags;
+        slot.frags = record.frags;
+        slot.deaths = record.deaths;
+        slot.team = record.team;
+        slot.ping = record.ping;
+        slot.counter = record.counter;
+        if (found && playerId == game->GetLocalPlayerNumber()) game->SetLocalPlayerEntity(found);
+    }
+}
+
+void MultiplayerNetObject::UnpackPosition(net::BitStream* s, bool apply) {
+    float at[3];
+    for (float& v : at) v = s->readFloat();
+    if (!apply || !s->isValid() || !std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) return;
+    // A player's position belongs to its remote body, which is not carried yet.
+    if (m_NetKind == NETKIND_HUMAN) return;
+    Abstract* entity = ObjectRegistry::Instance().FindLive(m_Entity);
+    const auto& move = GetMultiplayerHost().setEntityPosition;
+    if (entity && move) move(entity, at);
+}
+
+void MultiplayerNetObject::unpackUpdate(net::GhostConnection*, net::BitStream* s) {
+    if (s->readFlag()) {
+        UnpackInitial(s);
+        if (s->readFlag()) UnpackPosition(s, true);
+        return;
+    }
+    bool apply = true;
+    if (MultiplayerClientGame* game = MultiplayerClientGame::Get())
+        if (m_Serial != 0 && m_Serial == game->GetLocalEntitySerial()) apply = false;  // our own player
+    if (s->readFlag()) UnpackPosition(s, apply);
+    if (s->readFlag()) {
+        s->readInt(8);
+        for (int i = 0; i < 5; ++i) s->readFloat();
+    }
+}
+
+void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection) {
+    auto* entity = dynamic_cast<MultiplayerNetEntity*>(ObjectRegistry::Instance().FindLive(m_Entity));
+    if (entity) entity->OnNetCall(call, args, this, connection);
+}
 
 MultiplayerNetObject::~MultiplayerNetObject() {
     // The entity may be gone already: reach it only through the registry. A ghost flagged dead

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Multiplayer/FourStateNetRecord.h"
+#include "Multiplayer/NetCalls.h"
+#include "platform/net/NetObject.h"
 
 class Abstract;
 class MultiplayerNetObject;
@@ -90,11 +93,35 @@ public:
     // rpcPlayerPickedup_S2C on every machine (the server gave it); only players answer, each
     // kind by its own list (a weapon by the holder, a pickup item by the entity).
     virtual void OnNetPickedUp(int32_t /*index*/, int32_t /*kind*/, bool /*apply*/, bool /*request*/) {}
+    // A remote procedure call of the catalogue (NetCalls.h) that reached this entity's object
+    // (the server's object or a client's ghost), with the connection it came on.
+    virtual void OnNetCall(size_t /*call*/, const NetCallArgs& /*args*/, MultiplayerNetObject* /*through*/,
+                           net::NetConnection* /*connection*/) {}
 };
 
-class MultiplayerNetObject {
+// The kinds of networked entity, decided from the owner's class the first time the object is
+// packed; each kind sends its own records.
+enum eNetEntityKind : uint8_t {
+    NETKIND_UNCLASSIFIED = 0,
+    NETKIND_WARRIOR = 1,  // initial record with its spawner and template; position
+    NETKIND_HUMAN = 2,    // initial record with the player record; position and motion
+    NETKIND_SPAWNER = 3,  // position
+    NETKIND_WEAPON = 4,   // the initial record only
+    NETKIND_GENERIC = 5,  // position
+    NETKIND_NONE = 6,     // sends nothing, and is never put in scope
+};
+
+// The server's object of a networked entity, ghosted to every client; on a client the ghost
+// finds the client's own copy of the entity by name and moves it.
+class MultiplayerNetObject : public net::NetObject {
+    NET_DECLARE_CLASS(MultiplayerNetObject)
 public:
-    MultiplayerNetObject() = default;
+    // Update mask bits: the initial record, the position, the motion.
+    static constexpr uint32_t kInitialBit = 1;
+    static constexpr uint32_t kPositionBit = 2;
+    static constexpr uint32_t kMotionBit = 8;
+
+    MultiplayerNetObject();
     // Clears the entity's net-ghost link when this object ghosts a still living entity.
     virtual ~MultiplayerNetObject();
     MultiplayerNetObject(const MultiplayerNetObject&) = delete;
@@ -129,6 +156,25 @@ public:
     void SetMaskBits(uint32_t bits) { m_MaskBits |= bits; }
     void ClearMaskBits(uint32_t bits) { m_MaskBits &= ~bits; }
     uint32_t GetMaskBits() const { return m_MaskBits; }
+
+    // ---- Ghosting
+    uint32_t packUpdate(net::GhostConnection* connection, uint32_t mask, net::BitStream* stream) override;
+    void unpackUpdate(net::GhostConnection* connection, net::BitStream* stream) override;
+    // Never a scope object: the connections' scope objects put these objects in scope.
+    void performScopeQuery(net::GhostConnection*) override {}
+    // The kind, classified on first need (the server's owner decides; a ghost takes the sent one).
+    uint8_t GetNetKind();
+    const std::string& GetReceivedName() const { return m_ReceivedName; }
+    void SetSpawnOrigin(int32_t spawnerIndex, int32_t templateIndex) {
+        m_SpawnerIndex = spawnerIndex;
+        m_TemplateIndex = templateIndex;
+    }
+    // Server: flags the position for the ghosts when the owner moved since the last look.
+    void NotePosition();
+
+    // A call the kit delivered to this object: its entity's handler, when the entity still
+    // lives and answers calls.
+    void ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection);
 
     // ---- Remote procedure calls
     // On the server: sends the entity's new health to every client.
@@ -183,7 +229,18 @@ public:
     void Receive(const NetCallRecord& call);
 
 private:
+    void PackInitial(net::BitStream* stream);
+    void PackPosition(net::BitStream* stream);
+    void UnpackInitial(net::BitStream* stream);
+    void UnpackPosition(net::BitStream* stream, bool apply);
+
     std::vector<NetCallRecord> m_SentCalls;
+    std::string m_ReceivedName;
+    uint8_t m_NetKind = NETKIND_UNCLASSIFIED;
+    int32_t m_SpawnerIndex = -1;
+    int32_t m_TemplateIndex = -1;
+    float m_LastPosition[3] = {0, 0, 0};
+    bool m_HasPosition = false;
     uint8_t m_Dead = 0;
     Abstract* m_Entity = nullptr;
     uint8_t m_Kind = 0;

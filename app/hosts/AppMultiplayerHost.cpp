@@ -4,6 +4,12 @@
 #include <span>
 
 #include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "ai/AIFakeTarget.h"
+#include "ai/AISpawnerBase.h"
+#include "ai/bugs/AIBugWarriorBase.h"
+#include "ai/humans/AIHuman.h"
+#include "player/weapons/AIWeapon.h"
 #include "player/AIPlayer.h"
 #include "app/AppGame.h"
 #include "app/Settings.h"
@@ -56,6 +62,15 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
         UIManager::Instance().AddMessageLine(plat::NarrowToWide1252(text));
     };
     host.showScreen = [](int id) { UIManager::Instance().ShowScreen(id); };
+    // In this order: a spawner that is also a human counts as a spawner.
+    host.classifyNetEntity = [](const Abstract* entity) -> uint8_t {
+        if (dynamic_cast<const AISpawnerBase*>(entity)) return NETKIND_SPAWNER;
+        if (dynamic_cast<const AIHuman*>(entity)) return NETKIND_HUMAN;
+        if (dynamic_cast<const AIBugWarriorBase*>(entity)) return NETKIND_WARRIOR;
+        if (dynamic_cast<const AIWeapon*>(entity)) return NETKIND_WEAPON;
+        if (dynamic_cast<const AIEntityGeneric*>(entity)) return NETKIND_GENERIC;
+        return NETKIND_NONE;
+    };
     return host;
 }
 

@@ -1,6 +1,7 @@
 // A host and a client in two processes over loopback, on real sockets: the client finds the host
 // by its discovery query, lists its record, joins through a player link, gets player id 2 on
-// both sides, and leaving frees its slot on the host. Each side prints its stages; every wait is
+// both sides, its copy of the host's moving entity follows it, and leaving frees its slot on the
+// host. Each side prints its stages; every wait is
 // on the games' own state, bounded in count.
 #include <gtest/gtest.h>
 
@@ -17,10 +18,38 @@
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/ServerRecord.h"
+#include "core/Abstract.h"
 #include "platform/os/Os.h"
 
 namespace {
+
+// A networked entity that both processes have under one name: the host moves its own, the
+// client's copy follows through its ghost.
+class Lantern : public Abstract {
+    PQ_DECLARE_CLASS(Lantern)
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    float at[3] = {0, 2, 0};
+};
+constexpr float kLanternEnd = 10.0f;
+
+MultiplayerHost Hooks(const char* profile) {
+    MultiplayerHost hooks;
+    hooks.lastUsedProfile = [profile] { return std::string(profile); };
+    hooks.entityPosition = [](const Abstract* e, float out[3]) {
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<const Lantern*>(e)->at[i];
+        return true;
+    };
+    hooks.setEntityPosition = [](Abstract* e, const float at[3]) {
+        for (int i = 0; i < 3; ++i) static_cast<Lantern*>(e)->at[i] = at[i];
+    };
+    hooks.classifyNetEntity = [](const Abstract*) { return uint8_t(NETKIND_GENERIC); };
+    return hooks;
+}
 
 constexpr int kWaitSteps = 10000;  // 1 ms apart: 10 s at the most
 
@@ -40,11 +69,11 @@ void Stage(const char* side, const std::string& text) {
 
 // The host: binds an ephemeral port on 127.0.0.2, tells it through the pipe, waits for player 2
 // to join and then to leave.
-int RunHost(int pipeOut) {
-    MultiplayerHost hooks;
-    hooks.lastUsedProfile = [] { return std::string("Brackenholt"); };
-    SetMultiplayerHost(hooks);
+int RunHost(int pipeOut, Lantern& lantern) {
+    SetMultiplayerHost(Hooks("Brackenholt"));
     auto* game = new MultiplayerServerGame;
+    game->InsertNetEntity(&lantern);
+    lantern.CreateNetObject(0, lantern.GetSerialNumber(), 0, 1);
     game->SetLevelDisplayName("Cinder Terraces");
     game->StartHosting(net::Address("IP:127.0.0.2:0"));
     if (!game->GetNetInterface()->isOpen()) return 10;
@@ -52,18 +81,25 @@ int RunHost(int pipeOut) {
     if (::write(pipeOut, &port, sizeof port) != ssize_t(sizeof port)) return 11;
     ::close(pipeOut);
     Stage("host", "hosting on port " + std::to_string(port));
-    const auto tick = [game] { game->Update(); };
+    // The lantern moves while a player is there, half a unit a frame up to its end.
+    const auto tick = [game, &lantern] {
+        if (game->FindPlayerSlot(2) && lantern.at[0] < kLanternEnd) lantern.at[0] += 0.5f;
+        game->Update();
+    };
     if (!Wait(tick, [game] { return game->FindPlayerSlot(2) != nullptr; })) return 12;
     Stage("host", "player 2 joined as " + game->FindPlayerSlot(2)->name + ", players " +
                       std::to_string(game->GetPlayerCount()));
     if (!Wait(tick, [game] { return game->FindPlayerSlot(2) == nullptr; })) return 13;
-    Stage("host", "player 2 left, players " + std::to_string(game->GetPlayerCount()));
+    Stage("host", "player 2 left, players " + std::to_string(game->GetPlayerCount()) + ", the lantern at x " +
+                      std::to_string(lantern.at[0]));
     const int status = game->GetPlayerCount() == 1 && game->GetLinks().empty() ? 0 : 14;
     DestroyMultiplayerGames();
     return status;
 }
 
-TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoAndLeaving) {
+TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoFollowsItsEntityAndLeaves) {
+    Lantern lantern;
+    ASSERT_TRUE(lantern.SetName("Lantern Post"));
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     std::fflush(stdout);
@@ -71,7 +107,7 @@ TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoAndLeaving) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(fds[0]);
-        ::_exit(RunHost(fds[1]));
+        ::_exit(RunHost(fds[1], lantern));
     }
     ::close(fds[1]);
     // A failed check below leaves early: the host process does not outlive the test.
@@ -88,9 +124,7 @@ TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoAndLeaving) {
     ::close(fds[0]);
     const net::Address host(0x7F000002u, port);
 
-    MultiplayerHost hooks;
-    hooks.lastUsedProfile = [] { return std::string("Ysolde"); };
-    SetMultiplayerHost(hooks);
+    SetMultiplayerHost(Hooks("Ysolde"));
     auto* game = new MultiplayerClientGame;
     game->Connect(net::Address("IP:127.0.0.3:0"));
     MultiplayerNetInterface* in = game->GetNetInterface();
@@ -115,6 +149,10 @@ TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoAndLeaving) {
     EXPECT_EQ(game->GetLocalPlayerNumber(), 2);
     EXPECT_TRUE(game->IsJoined());
     EXPECT_FALSE(in->IsLanBrowsing());
+    // Its copy of the host's lantern is found by name and follows it to its end.
+    ASSERT_TRUE(Wait(tick, [&lantern] { return lantern.at[0] == kLanternEnd; }));
+    ASSERT_NE(lantern.GetNetGhost(), nullptr);
+    Stage("client", "the lantern's copy followed to x " + std::to_string(lantern.at[0]));
 
     game->SetInGame(false);  // leaving on purpose opens no error screen
     game->quitGame();
