@@ -304,9 +304,15 @@ def paint_ui(style, i, j, w, h):
     if kind == "bar":
         # A steel-blue band with a bright line along its inner edge, fading away from the edge
         # of the screen it stands at.
+        # The header's line stands a sixth of the band above its foot, so that the headings the
+        # screens set just below the band (centred 109 units down) stand clear of it; the band
+        # ends at its line.
         top = style[1] == "top"
         edge = 1.0 - v if top else v
-        line = abs((h - 3 if top else 2) - j) <= 1
+        rule = h - 19 if top else 2
+        if top and j > rule + 1:
+            return 0, 0, 0, 0
+        line = abs(rule - j) <= 1
         shade = 0.85 + 0.15 * math.sin(u * math.pi)
         if line:
             return int(170 * shade), int(200 * shade), int(220 * shade), 230
