@@ -74,6 +74,22 @@ int GameMode() {
 
 using aigeometry::Row;
 
+// The aggressor of the last hit as an entity. A burst of hits comes from one aggressor, and the
+// cast through its class tree was a quarter of a hit: a found entity is kept while no object has
+// died since (a living object's type never changes; the address of one that died may hold
+// another). What is not an entity is asked again each time.
+AIEntity* LiveAggressor(const void* pointer) {
+    static const void* s_From = nullptr;
+    static AIEntity* s_Entity = nullptr;
+    static uint64_t s_Deaths = 0;
+    const uint64_t deaths = ObjectRegistry::DeathCount();
+    if (s_Entity && pointer == s_From && deaths == s_Deaths) return s_Entity;
+    s_From = pointer;
+    s_Deaths = deaths;
+    s_Entity = ObjectRegistry::Instance().FindLiveAs<AIEntity>(pointer);
+    return s_Entity;
+}
+
 }  // namespace
 
 // ---- Tuning -----------------------------------------------------------------------------------------
@@ -195,7 +211,7 @@ void AIPlayer::TakeDamage(int type, float intensity, float damage, bool shield) 
 void AIPlayer::ApplyDamage(DamageInfo& d) {
     if (!Multiplayer() && GetMode() == AIMODE_DEAD) return;
     const SerialPointer<AIPlayer> self(this);
-    auto* aggressor = ObjectRegistry::Instance().FindLiveAs<AIEntity>(d.m_pAggressor);
+    AIEntity* aggressor = LiveAggressor(d.m_pAggressor);
     const float* in = d.m_Intensity;
     const float bullet = in[DAMAGETYPE_PIERCESOFT] + in[DAMAGETYPE_PIERCEHARD];
     const bool spit = aggressor && aggressor->IsA(AITYPEID_BUGTIGERSPIT);

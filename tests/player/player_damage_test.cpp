@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,29 @@ TEST_F(PlayerDamageTest, TheShieldTakesEveryTypeWhileItHoldsAnyChargeThenTheHeal
         delete player;
         m_Players.clear();
     }
+}
+
+// The player keeps the last aggressor it found between hits: what is made at the address of a
+// soldier that died (no entity at all) hits as what it is, not as the soldier.
+TEST_F(PlayerDamageTest, AHitFromWhatWasMadeWhereADeadSoldierStoodIsNoSoldiersShot) {
+    AIPlayer* player = MakePlayer("Oslet_Varran");
+    ASSERT_NE(player, nullptr);
+    player->m_ShieldVal = 0.0f;
+    constexpr size_t kSize = std::max(sizeof(AITestEntity), sizeof(WorldObject));
+    void* block = GameObject::operator new(kSize);
+    auto* soldier = ::new (block) AITestEntity(AITYPEID_HUMAN);
+    DamageInfo shot = Hit(DAMAGETYPE_PIERCESOFT, 50.0f, soldier);
+    player->ApplyDamage(shot);
+    EXPECT_EQ(player->GetHealth(), 1.0f);  // a soldier's bullets do nothing
+    soldier->~AITestEntity();
+
+    auto* stone = ::new (block) WorldObject;
+    ASSERT_EQ(static_cast<void*>(stone), static_cast<void*>(soldier));
+    DamageInfo thrown = Hit(DAMAGETYPE_PIERCESOFT, 50.0f, stone);
+    player->ApplyDamage(thrown);
+    EXPECT_LT(player->GetHealth(), 1.0f);
+    stone->~WorldObject();
+    GameObject::operator delete(block, kSize);
 }
 
 TEST_F(PlayerDamageTest, BulletsOfBothKindsGoTogetherToWhereTheFirstWentAndALossRestartsTheRechargeClock) {
