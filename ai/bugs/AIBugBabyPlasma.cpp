@@ -481,7 +481,7 @@ void AIBugBabyPlasma::ApplyDamage(DamageInfo& info) {
     const bool abdomen = part == kAbdomenPart;
     bool counts = head || abdomen;
     int divisors = abdomen ? TUNE_ABDOMEN_STRENGTH : TUNE_HEAD_STRENGTH;
-    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetCurrent()) {
+    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance()) {
         const int shown = head ? ResourceObjectSFXBabyPlasma::PART_HEAD
                           : abdomen ? ResourceObjectSFXBabyPlasma::PART_REAR
                                     : ResourceObjectSFXBabyPlasma::PART_BODY;

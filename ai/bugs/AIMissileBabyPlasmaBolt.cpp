@@ -57,7 +57,7 @@ void AIMissileBabyPlasmaBolt::Launch(const Vec3& start, const Vec3& direction, c
     m_ArrivalTime = m_LaunchTime + std::min(flight, kMaxFlightTime);
     m_Launched = true;
     ++s_LaunchCount;
-    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetCurrent())
+    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance())
         PlayAt(effects->GetSoundBoltFire(), start);
     SetActive(true);
 }
@@ -87,7 +87,7 @@ void AIMissileBabyPlasmaBolt::Burst(const Vec3& at) {
     m_BurstPoint = m_Position = at;
     ++s_BurstCount;
     SetActive(false);
-    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetCurrent())
+    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance())
         PlayAt(effects->GetSoundBoltExplode(), at);
     AIEntity* owner = GetOwner();
     DamageInfo damage(at, {0, 1, 0}, at, owner, 1.0f);

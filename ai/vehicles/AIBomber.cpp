@@ -98,7 +98,7 @@ float AIBomber::GetRotationRate() const {
 }
 
 ResourceSound* AIBomber::GetFlyBySound() const {
-    ResourceObjectSFXBomber* set = ResourceObjectSFXBomber::GetCurrent();
+    ResourceObjectSFXBomber* set = ResourceObjectSFXBomber::GetInstance();
     return set ? set->GetSoundFlyBy() : nullptr;
 }
 
@@ -120,7 +120,7 @@ void AIBomber::BuildCollidables() {
 }
 
 void AIBomber::Process() {
-    if (!GetEffectResource()) SetEffectResource(ResourceObjectSFXBomber::GetCurrent());
+    if (!GetEffectResource()) SetEffectResource(ResourceObjectSFXBomber::GetInstance());
     AIFlyingVehicle::Process();
 }
 

@@ -79,9 +79,9 @@ ClassData& Data(AIDropship::Kind kind) {
 
 ResourceObjectSFXFlyingVehicle* CurrentSounds(AIDropship::Kind kind) {
     switch (kind) {
-        case AIDropship::KIND_CARGO: return ResourceObjectSFXDropshipCargo::GetCurrent();
-        case AIDropship::KIND_GRUNT: return ResourceObjectSFXDropshipGrunt::GetCurrent();
-        default: return ResourceObjectSFXDropshipMarauder::GetCurrent();
+        case AIDropship::KIND_CARGO: return ResourceObjectSFXDropshipCargo::GetInstance();
+        case AIDropship::KIND_GRUNT: return ResourceObjectSFXDropshipGrunt::GetInstance();
+        default: return ResourceObjectSFXDropshipMarauder::GetInstance();
     }
 }
 

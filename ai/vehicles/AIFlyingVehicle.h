@@ -130,6 +130,9 @@ public:
     void SetNextSpecialMode(eAIFlyingVehicleSpecialMode mode) { m_NextFVSpecialMode = mode; }
     ParticleSystemDustRing* GetDustRing() const;
     AudioPlayable* GetEngineSound() const { return m_Engine; }
+    AudioPlayable* GetHoverSound() const { return m_Hover; }
+    AudioPlayable* GetAscendSound() const { return m_Ascend; }
+    AudioPlayable* GetDescendSound() const { return m_Descend; }
     AudioPlayable* GetFlyBySoundInstance() const { return m_FlyBy; }
     // The progress of the current segment at the time; 1 for a segment of no length.
     float SegmentProgress(double now) const;

@@ -1,27 +1,27 @@
 #include "particles/effects/ResourceObjectSFXFlyingVehicle.h"
 
-#include "core/Builder.h"
-#include "core/ObjectRegistry.h"
-
-PQ_REGISTER_BUILDER(ResourceObjectSFXBomber, 1);
-PQ_REGISTER_BUILDER(ResourceObjectSFXDropshipCargo, 1);
-PQ_REGISTER_BUILDER(ResourceObjectSFXDropshipGrunt, 1);
-PQ_REGISTER_BUILDER(ResourceObjectSFXDropshipMarauder, 1);
-
 namespace {
 
 const char* const kSoundNames[ResourceObjectSFXFlyingVehicle::SOUND_COUNT] = {
     "SoundGlobal_Engine", "SoundGlobal_Ascend", "SoundGlobal_Descend", "SoundGlobal_Hover",
     "SoundGlobal_FlyBy"};
-const char* const kPackage = "global_aivehicles";
+
+// The kinds' default object names follow their packages; the grunts' drop ship shares its
+// package with the drop-ship sounds of ResourceObjectSFXGruntDropship.
+const EffectResourceNames kBomber = {"ResourceSFXBomber", "Global_AIBomber", "AIResourceObjectSFXGlobal_AIBomber"};
+const EffectResourceNames kDropshipCargo = {"ResourceSFXDropshipCargo", "Global_AIDropshipCargo",
+                                            "AIResourceObjectSFXGlobal_AIDropshipCargo"};
+const EffectResourceNames kDropshipGrunt = {"ResourceSFXDropshipGrunt", "Global_AIDropship",
+                                            "AIResourceObjectSFXGlobal_AIDropshipGrunt"};
+const EffectResourceNames kDropshipMarauder = {"ResourceSFXDropshipMarauder", "Global_AIDropshipMarauder",
+                                               "AIResourceObjectSFXGlobal_AIDropshipMarauder"};
+const EffectResourceNames kMissileBomberBomb = {"ResourceSFXMissileBomberBomb", "Global_AIMissileBomberBomb",
+                                                "AIResourceObjectSFXGlobal_AIMissileBomberBomb"};
 
 }  // namespace
 
-ResourceObjectSFXFlyingVehicle::ResourceObjectSFXFlyingVehicle(const char* keyName)
-    : m_Sounds(kSoundNames, SOUND_COUNT) {
+ResourceObjectSFXFlyingVehicle::ResourceObjectSFXFlyingVehicle() : m_Sounds(kSoundNames, SOUND_COUNT) {
     m_bLoadsNothing = true;
-    m_KeyName = InternedName(keyName);
-    SetPackageByName(kPackage);
 }
 
 void ResourceObjectSFXFlyingVehicle::DeclareVariables() {
@@ -40,19 +40,16 @@ void ResourceObjectSFXFlyingVehicle::WriteVariables() {
     m_Sounds.Write(GetVariableSet());
 }
 
-#define TOLVENAR_FLYING_VEHICLE_SFX_BODY(Kind)                       \
-    ResourceObjectSFX##Kind::ResourceObjectSFX##Kind()               \
-        : ResourceObjectSFXFlyingVehicle("ResourceSFX" #Kind) {      \
-        EffectInstance<ResourceObjectSFX##Kind>::Take(this);         \
-    }                                                                \
-    ResourceObjectSFX##Kind::~ResourceObjectSFX##Kind() {            \
-        EffectInstance<ResourceObjectSFX##Kind>::Drop();             \
-    }                                                                \
-    ResourceObjectSFX##Kind* ResourceObjectSFX##Kind::GetCurrent() { \
-        return EffectInstance<ResourceObjectSFX##Kind>::Get();       \
+#define TOLVENAR_FLYING_VEHICLE_SFX_BODY(Kind)                                         \
+    ResourceObjectSFX##Kind::ResourceObjectSFX##Kind() {                               \
+        effect_resource::BecomeCurrent(this, m_KeyName, k##Kind);                      \
+    }                                                                                  \
+    ResourceObjectSFX##Kind::~ResourceObjectSFX##Kind() {                              \
+        EffectInstance<ResourceObjectSFX##Kind>::Drop();                               \
     }
 
 TOLVENAR_FLYING_VEHICLE_SFX_BODY(Bomber)
 TOLVENAR_FLYING_VEHICLE_SFX_BODY(DropshipCargo)
 TOLVENAR_FLYING_VEHICLE_SFX_BODY(DropshipGrunt)
 TOLVENAR_FLYING_VEHICLE_SFX_BODY(DropshipMarauder)
+TOLVENAR_FLYING_VEHICLE_SFX_BODY(MissileBomberBomb)

@@ -1,7 +1,8 @@
 // ResourceObjectSFXFlyingVehicle: the sounds of a flying vehicle: the engine's and the hover's
-// loops, the climb and the descent, and the rush of a close pass. Each of the four kinds (the
-// bomber and the three dropships) is its own class whose last one made is its current one, which
-// every vehicle of the kind takes as its sound set; its destruction clears it.
+// loops, the climb and the descent, and the rush of a close pass. It is never made by itself (no
+// builder); each of its five kinds (the bomber, the three drop ships and the bomber's bomb) is its
+// own class whose last one made is its current one, which every vehicle of the kind takes as its
+// sound set; the destruction of any instance of the kind clears it.
 #pragma once
 
 #include "particles/effects/EffectSoundList.h"
@@ -34,8 +35,7 @@ public:
     ResourceSound* GetSound(int sound) const { return m_Sounds.Get(sound); }
 
 protected:
-    // In the package "global_aivehicles".
-    explicit ResourceObjectSFXFlyingVehicle(const char* keyName);
+    ResourceObjectSFXFlyingVehicle();
 
 private:
     EffectSoundList m_Sounds;
@@ -48,12 +48,15 @@ private:
         ResourceObjectSFX##Kind();                                          \
         ~ResourceObjectSFX##Kind() override;                                \
         /* The last one made while it lives; none otherwise. */             \
-        static ResourceObjectSFX##Kind* GetCurrent();                       \
+        static ResourceObjectSFX##Kind* GetInstance() {                     \
+            return EffectInstance<ResourceObjectSFX##Kind>::Get();          \
+        }                                                                   \
     };
 
 TOLVENAR_FLYING_VEHICLE_SFX(Bomber)
 TOLVENAR_FLYING_VEHICLE_SFX(DropshipCargo)
 TOLVENAR_FLYING_VEHICLE_SFX(DropshipGrunt)
 TOLVENAR_FLYING_VEHICLE_SFX(DropshipMarauder)
+TOLVENAR_FLYING_VEHICLE_SFX(MissileBomberBomb)
 
 #undef TOLVENAR_FLYING_VEHICLE_SFX

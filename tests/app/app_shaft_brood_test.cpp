@@ -111,7 +111,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
         tuning->GetUnit(TDSTYPE_GLOBALNORMAL, AIBugBabyPlasma::TUNE_MOVE_CHANCE)->SetValue(50.0f);
     ASSERT_EQ(shaft.stage, Shaft::DONE);
     EXPECT_TRUE(shaft.problems.empty()) << ::testing::PrintToString(shaft.problems);
-    const ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetCurrent();
+    const ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance();
     ASSERT_NE(effects, nullptr);
     EXPECT_NE(effects->GetSoundBoltFire(), nullptr);
     EXPECT_NE(effects->GetSoundBoltExplode(), nullptr);

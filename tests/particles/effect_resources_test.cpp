@@ -16,7 +16,15 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameObject.h"
 #include "particles/effects/EffectResource.h"
+#include "particles/effects/ResourceObjectSFXBabyPlasma.h"
 #include "particles/effects/ResourceObjectSFXElectricFence.h"
+#include "particles/effects/ResourceObjectSFXFlyingVehicle.h"
+#include "particles/effects/ResourceObjectSFXGroundBug.h"
+#include "particles/effects/ResourceObjectSFXGruntDropship.h"
+#include "particles/effects/ResourceObjectSFXHopperRippler.h"
+#include "particles/effects/ResourceObjectSFXPlasma.h"
+#include "particles/effects/ResourceObjectSFXRhino.h"
+#include "particles/effects/ResourceObjectSFXWarrior.h"
 #include "particles/effects/ResourceObjectSFXFireball.h"
 #include "particles/effects/ResourceObjectSFXHandGrenade.h"
 #include "particles/effects/ResourceObjectSFXHuman.h"
@@ -131,6 +139,54 @@ const std::vector<ClassRow>& Classes() {
         {"ResourceObjectSFXStaticGunDouble", "ResourceSFXStaticGunDouble",
          "Global_AIStaticGunDouble", "AIResourceObjectSFXStaticGunDouble",
          Current<ResourceObjectSFXStaticGunDouble>()},
+        {"ResourceObjectSFXBabyPlasma", "ResourceSFXBabyPlasma", "Global_AIBabyPlasma", "AIResourceObjectSFXBabyPlasma",
+         Current<ResourceObjectSFXBabyPlasma>()},
+        {"ResourceObjectSFXBlaster", "ResourceSFXBlaster", "Global_AIBlaster", "AIResourceObjectSFXBlaster",
+         Current<ResourceObjectSFXBlaster>()},
+        {"ResourceObjectSFXBomber", "ResourceSFXBomber", "Global_AIBomber", "AIResourceObjectSFXGlobal_AIBomber",
+         Current<ResourceObjectSFXBomber>()},
+        {"ResourceObjectSFXChariot", "ResourceSFXChariot", "Global_AIChariot", "AIResourceObjectSFXChariot",
+         Current<ResourceObjectSFXChariot>()},
+        {"ResourceObjectSFXCliffMite", "ResourceSFXCliffMite", "Global_AICliffMite", "AIResourceObjectSFXCliffMite",
+         Current<ResourceObjectSFXCliffMite>()},
+        {"ResourceObjectSFXDropshipCargo", "ResourceSFXDropshipCargo", "Global_AIDropshipCargo", "AIResourceObjectSFXGlobal_AIDropshipCargo",
+         Current<ResourceObjectSFXDropshipCargo>()},
+        {"ResourceObjectSFXDropshipGrunt", "ResourceSFXDropshipGrunt", "Global_AIDropship", "AIResourceObjectSFXGlobal_AIDropshipGrunt",
+         Current<ResourceObjectSFXDropshipGrunt>()},
+        {"ResourceObjectSFXDropshipMarauder", "ResourceSFXDropshipMarauder", "Global_AIDropshipMarauder", "AIResourceObjectSFXGlobal_AIDropshipMarauder",
+         Current<ResourceObjectSFXDropshipMarauder>()},
+        {"ResourceObjectSFXGruntDropship", "ResourceSFXGruntDropship", "Global_AIDropship", "AIResourceObjectSFXGlobal_AIDropship",
+         Current<ResourceObjectSFXGruntDropship>()},
+        {"ResourceObjectSFXHopper", "ResourceSFXHopper", "Global_AIHopper", "AIResourceObjectSFXHopper",
+         Current<ResourceObjectSFXHopper>()},
+        {"ResourceObjectSFXHopperFirefly", "ResourceSFXHopperFirefly", "Global_AIFirefly", "AIResourceObjectSFXHopperFirefly",
+         Current<ResourceObjectSFXHopperFirefly>()},
+        {"ResourceObjectSFXHopperRippler", "ResourceSFXHopperRippler", "Global_AIRippler", "AIResourceObjectSFXHopperRippler",
+         Current<ResourceObjectSFXHopperRippler>()},
+        {"ResourceObjectSFXMissileBomberBomb", "ResourceSFXMissileBomberBomb", "Global_AIMissileBomberBomb", "AIResourceObjectSFXGlobal_AIMissileBomberBomb",
+         Current<ResourceObjectSFXMissileBomberBomb>()},
+        {"ResourceObjectSFXPlasma", "ResourceSFXPlasma", "global_aiplasmabolt", "AIResourceObjectSFXPlasma",
+         Current<ResourceObjectSFXPlasma>()},
+        {"ResourceObjectSFXRhino", "ResourceSFXRhino", "Global_AIRhino", "AIResourceObjectSFXRhino",
+         Current<ResourceObjectSFXRhino>()},
+        {"ResourceObjectSFXSentinel", "ResourceSFXSentinel", "Global_AISentinel", "AIResourceObjectSFXSentinel",
+         Current<ResourceObjectSFXSentinel>()},
+        {"ResourceObjectSFXTanker", "ResourceSFXTanker", "Global_AITanker", "AIResourceObjectSFXTanker",
+         Current<ResourceObjectSFXTanker>()},
+        {"ResourceObjectSFXTankerBaby", "ResourceSFXTankerBaby", "Global_AITankerBaby", "AIResourceObjectSFXTankerBaby",
+         Current<ResourceObjectSFXTankerBaby>()},
+        {"ResourceObjectSFXTiger", "ResourceSFXTiger", "Global_AITiger", "AIResourceObjectSFXTiger",
+         Current<ResourceObjectSFXTiger>()},
+        {"ResourceObjectSFXTigerShard", "ResourceSFXTigerShard", "Global_AITigerShard", "AIResourceObjectSFXTigerShard",
+         Current<ResourceObjectSFXTigerShard>()},
+        {"ResourceObjectSFXTigerSpit", "ResourceSFXTigerSpit", "Global_AITigerSpit", "AIResourceObjectSFXTigerSpit",
+         Current<ResourceObjectSFXTigerSpit>()},
+        {"ResourceObjectSFXWarrior", "ResourceSFXWarrior", "Global_AIWarrior", "AIResourceObjectSFXWarrior",
+         Current<ResourceObjectSFXWarrior>()},
+        {"ResourceObjectSFXWarriorRoyal", "ResourceSFXWarriorRoyal", "Global_AIWarriorRoyal", "AIResourceObjectSFXWarriorRoyal",
+         Current<ResourceObjectSFXWarriorRoyal>()},
+        {"ResourceObjectSFXWarriorRoyalX", "ResourceSFXWarriorRoyalX", "Global_AIWarriorRoyalX", "AIResourceObjectSFXWarriorRoyalX",
+         Current<ResourceObjectSFXWarriorRoyalX>()},
     };
     return rows;
 }
@@ -180,6 +236,12 @@ TEST_F(EffectResourcesTest, EachClassIsBuiltByItsKeyAndTakesItsNamesAsTheCurrent
         EXPECT_EQ(row.current(), second);
         delete second;
     }
+}
+
+TEST_F(EffectResourcesTest, TheFlyingVehiclesSharedBaseHasNoBuilder) {
+    const InternedName key("class_ResourceObjectSFXFlyingVehicle");
+    EXPECT_EQ(BuilderRegistry::Instance().Find(key), nullptr);
+    EXPECT_EQ(BuilderRegistry::Instance().CreateByName(key), nullptr);
 }
 
 TEST_F(EffectResourcesTest, DestroyingAnyInstanceClearsTheCurrentOneAndTheSoldiersKeepTheirFirst) {
@@ -253,6 +315,33 @@ TEST_F(EffectResourcesTest, PropertiesFollowTheBasesInTheirOrder) {
           "MouthTiming"}},
         {[] { return new ResourceObjectSFXPlayer; },
          {"SoundEffects", "HitEffectColours", "DamageSoundEffects"}},
+        {[] { return new ResourceObjectSFXBlaster; }, {"SoundDeath", "Material"}},
+        {[] { return new ResourceObjectSFXSentinel; }, {"SoundDeath", "Material"}},
+        {[] { return new ResourceObjectSFXHopper; }, {"Material"}},
+        {[] { return new ResourceObjectSFXHopperFirefly; }, {"SoundFireSpurt", "Material"}},
+        {[] { return new ResourceObjectSFXHopperRippler; },
+         {"Material", "LightOn", "LightColour", "LightRange"}},
+        {[] { return new ResourceObjectSFXBabyPlasma; },
+         {"SoundBoltFire", "SoundBoltExplode", "ScaleFactor", "MaterialHead", "MaterialRear",
+          "MaterialBody"}},
+        {[] { return new ResourceObjectSFXPlasma; },
+         {"SoundBoltFire", "SoundBoltExplode", "LightColour", "LightRange", "MaterialHead",
+          "MaterialRear", "MaterialBody", "MaterialHeadCower"}},
+        {[] { return new ResourceObjectSFXRhino; }, {"MaterialHead", "MaterialRear", "MaterialBody"}},
+        {[] { return new ResourceObjectSFXTankerBaby; },
+         {"MaterialHead", "MaterialRear", "MaterialBody"}},
+        {[] { return new ResourceObjectSFXWarrior; }, {"Material"}},
+        {[] { return new ResourceObjectSFXTigerShard; }, {"MaterialBody", "MaterialShields"}},
+        {[] { return new ResourceObjectSFXWarriorRoyal; },
+         {"MaterialShields", "MaterialEyes", "MaterialRicochet"}},
+        {[] { return new ResourceObjectSFXWarriorRoyalX; },
+         {"MaterialShields", "MaterialEyes", "MaterialRicochet", "MaterialDeathBone"}},
+        {[] { return new ResourceObjectSFXMissileBomberBomb; },
+         {"SoundGlobal_Engine", "SoundGlobal_Ascend", "SoundGlobal_Descend", "SoundGlobal_Hover",
+          "SoundGlobal_FlyBy"}},
+        {[] { return new ResourceObjectSFXGruntDropship; },
+         {"SoundGlobal_AIDropshipAscend", "SoundGlobal_AIDropshipDescend",
+          "SoundGlobal_AIDropshipHover"}},
     };
     for (const Case& c : cases) {
         ResourceObject* made = c.make();

@@ -217,4 +217,39 @@ TEST_F(BomberTest, AQuickSaveInMidFallAndAQuickLoadContinueTheSameFall) {
     EXPECT_NE(bomb->GetNapalm(), nullptr);
 }
 
+TEST_F(BomberTest, ABomberTakesItsClassesSoundsOnTheFirstFrameOneExistsAndKeepsThem) {
+    AIBomber* bomber = Cruising();
+    // No effect resource of the class yet: silent, and the frames above made nothing.
+    EXPECT_EQ(bomber->GetEffectResource(), nullptr);
+    EXPECT_EQ(bomber->GetEngineSound(), nullptr);
+    EXPECT_EQ(bomber->GetFlyBySound(), nullptr);
+
+    // A set whose hover names nothing: only that slot stays empty.
+    std::string body;
+    for (const char* role : {"Engine", "Ascend", "Descend", "FlyBy"})
+        body += std::string("\tSoundGlobal_") + role + ": { \"" + Sound(std::string("Rig_Bomb_") + role)->GetName() +
+                "\" }\n";
+    Load(models_test::ScriptObject("ResourceObjectSFXBomber", "Rig_BomberSounds", body));
+    auto* first = Find<ResourceObjectSFXBomber>("Rig_BomberSounds");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(ResourceObjectSFXBomber::GetInstance(), first);
+    Frame(*bomber);
+    EXPECT_EQ(bomber->GetEffectResource(), first);
+    AudioPlayable* engine = bomber->GetEngineSound();
+    EXPECT_NE(engine, nullptr);
+    EXPECT_EQ(bomber->GetHoverSound(), nullptr);
+    EXPECT_NE(bomber->GetAscendSound(), nullptr);
+    EXPECT_NE(bomber->GetDescendSound(), nullptr);
+
+    // A later current instance reaches only the fly-by query; the slots and the set stay.
+    auto* later = Sounds<ResourceObjectSFXBomber>("Rig_LaterSounds");
+    ASSERT_EQ(ResourceObjectSFXBomber::GetInstance(), later);
+    Frame(*bomber);
+    EXPECT_EQ(bomber->GetEffectResource(), first);
+    EXPECT_EQ(bomber->GetEngineSound(), engine);
+    EXPECT_EQ(bomber->GetHoverSound(), nullptr);
+    EXPECT_EQ(bomber->GetFlyBySound(), later->GetSoundFlyBy());
+    delete bomber;
+}
+
 }  // namespace

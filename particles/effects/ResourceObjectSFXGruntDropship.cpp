@@ -1,0 +1,12 @@
+#include "particles/effects/ResourceObjectSFXGruntDropship.h"
+
+namespace {
+
+const EffectResourceNames kNames = {"ResourceSFXGruntDropship", "Global_AIDropship",
+                                    "AIResourceObjectSFXGlobal_AIDropship"};
+const char* const kSoundNames[ResourceObjectSFXGruntDropship::SOUND_COUNT] = {
+    "SoundGlobal_AIDropshipAscend", "SoundGlobal_AIDropshipDescend", "SoundGlobal_AIDropshipHover"};
+
+}  // namespace
+
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXGruntDropship, kNames, kSoundNames)
