@@ -272,6 +272,36 @@ TEST_F(NetCallsKitTest, AClientsCallsToTheServerRunOnlyOnItsOwnPlayersObject) {
     }
 }
 
+TEST_F(NetCallsKitTest, APlayerLeavingIsToldOnTheHostPlayersObject) {
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 ? &mast : nullptr; };
+    SetMultiplayerHost(hooks);
+    Join();  // the mast stands for the host's player here
+    net::NetInterface second(network.makeTransport(), net::Address("IP:127.0.0.4:3307"));
+    plat::Ref<MultiplayerLink> leaving(new MultiplayerLink);
+    leaving->SetPlayerName("Wystan");
+    ASSERT_TRUE(leaving->connect(&second, net::Address("IP:127.0.0.2:3307")));
+    const auto tickBoth = [&] {
+        second.Tick();
+        return server->GetLinks().size() == 2;
+    };
+    ASSERT_TRUE(RunUntil(tickBoth));
+    EXPECT_EQ(leaving->GetPlayerId(), 3);
+    leaving->disconnect("gone");
+    second.Tick();
+    const size_t left = size_t(FindNetCall("rpcPlayerLeftGame"));
+    ASSERT_TRUE(RunUntil([&] {
+        for (const Received& r : mast.received)
+            if (r.call == left && r.through == ghost) return true;
+        return false;
+    }));
+    for (const Received& r : mast.received) {
+        if (r.call != left) continue;
+        EXPECT_EQ(std::get<int32_t>(r.args[0]), 3);
+    }
+    EXPECT_EQ(server->FindPlayerSlot(3), nullptr);
+}
+
 TEST_F(NetCallsKitTest, ACallOnAnObjectWithoutAGhostSendsNothing) {
     Join();
     MultiplayerNetObject unseen;  // in nobody's scope
