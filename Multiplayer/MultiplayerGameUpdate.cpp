@@ -7,6 +7,7 @@
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
+#include "Multiplayer/NetCalls.h"
 #include "core/Abstract.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
@@ -200,8 +201,11 @@ void MultiplayerServerGame::RemovePlayer(MultiplayerLink* link) {
     const int32_t id = link->GetPlayerId();
     PlayerSlot* slot = id > 1 ? FindPlayerSlot(id) : nullptr;
     if (slot && slot->connection.Get() == link) {
-        // (The host's "player left" call is carried with the other calls.)
         const auto& find = GetMultiplayerHost().findPlayerEntity;
+        // Every client hears of it on the host player's object.
+        Abstract* hostEntity = find ? ObjectRegistry::Instance().FindLive(find(1)) : nullptr;
+        if (MultiplayerNetObject* host = hostEntity ? hostEntity->GetNetObject() : nullptr)
+            host->postNetEvent(new NetCallEvent(size_t(FindNetCall("rpcPlayerLeftGame")), host, {int32_t(id)}));
         Abstract* entity = find ? ObjectRegistry::Instance().FindLive(find(id)) : nullptr;
         if (MultiplayerNetObject* object = entity ? entity->GetNetObject() : nullptr) {
             object->SetDead(true);

@@ -5,6 +5,7 @@
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerLink.h"
 #include "core/Abstract.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
@@ -167,6 +168,15 @@ void MultiplayerNetObject::unpackUpdate(net::GhostConnection*, net::BitStream* s
 }
 
 void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection) {
+    // A client speaks only for its own player: a call to the server on another player's (or
+    // any other entity's) object is dropped, except the warrior's damage report, which goes on
+    // the warrior (the server takes its aggressor from the connection).
+    const NetCallInfo* info = GetNetCallInfo(call);
+    if (info && info->direction == net::ObjectDirection::ToGhostParent &&
+        call != size_t(FindNetCall("rpcAIBugWarriorBase_ApplyDamage2Server"))) {
+        const auto* link = dynamic_cast<const MultiplayerLink*>(connection);
+        if (!link || link->GetPlayerId() == 0 || link->GetPlayerId() != m_PlayerId) return;
+    }
     auto* entity = dynamic_cast<MultiplayerNetEntity*>(ObjectRegistry::Instance().FindLive(m_Entity));
     if (entity) entity->OnNetCall(call, args, this, connection);
 }

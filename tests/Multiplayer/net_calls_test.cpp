@@ -218,6 +218,7 @@ TEST_F(NetCallsKitTest, CallsRunOnTheOtherEndsCopyInSendingOrderWithTheirConnect
     const size_t gameOver = size_t(FindNetCall("rpcGameOver"));
     const size_t chat = size_t(FindNetCall("rpcPlayerChat_S2C"));
     const size_t team = size_t(FindNetCall("rpcPlayerSwitchedTeam_C2S"));
+    object->SetPlayerId(2);  // the joiner's own player object, as far as the calls go
     object->postNetEvent(new NetCallEvent(gameOver, object, {uint8_t(1)}));
     object->postNetEvent(new NetCallEvent(chat, object, {net::StringPtr("Hold the ridge")}));
     ghost->postNetEvent(new NetCallEvent(team, ghost, {uint8_t(1)}));
@@ -234,6 +235,71 @@ TEST_F(NetCallsKitTest, CallsRunOnTheOtherEndsCopyInSendingOrderWithTheirConnect
     EXPECT_EQ(up[0].through, object);
     EXPECT_EQ(up[0].call, team);
     EXPECT_EQ(up[0].connection, server->GetLinks()[0]);
+}
+
+TEST_F(NetCallsKitTest, AClientsCallsToTheServerRunOnlyOnItsOwnPlayersObject) {
+    Join();
+    const size_t team = size_t(FindNetCall("rpcPlayerSwitchedTeam_C2S"));
+    const size_t warrior = size_t(FindNetCall("rpcAIBugWarriorBase_ApplyDamage2Server"));
+    const NetCallArgs damage = {std::vector<float>{1, 2, 3}, int32_t(5), int32_t(0), int32_t(1)};
+    struct Case {
+        int32_t objectPlayer;  // the player the server's object belongs to (0: none)
+        size_t call;
+        NetCallArgs args;
+        bool runs;
+    };
+    const Case cases[] = {
+        {2, team, {uint8_t(1)}, true},   // the joiner's own player
+        {3, team, {uint8_t(1)}, false},  // another player's
+        {0, team, {uint8_t(1)}, false},  // an entity that is nobody's
+        {0, warrior, damage, true},      // the warrior's damage report goes on the warrior
+    };
+    for (const Case& c : cases) {
+        mast.received.clear();
+        object->SetPlayerId(c.objectPlayer);
+        ghost->postNetEvent(new NetCallEvent(c.call, ghost, c.args));
+        // The warrior's report always runs: once it arrived, the call before it had its turn.
+        ghost->postNetEvent(new NetCallEvent(warrior, ghost, damage));
+        const auto count = [&](size_t call) {
+            size_t n = 0;
+            for (const Received& r : mast.received) n += r.through == object && r.call == call;
+            return n;
+        };
+        const size_t markers = c.call == warrior ? 2 : 1;
+        ASSERT_TRUE(RunUntil([&] { return count(warrior) >= markers; }));
+        const size_t up = c.call == warrior ? count(warrior) - 1 : count(c.call);
+        EXPECT_EQ(up, c.runs ? 1u : 0u) << c.objectPlayer << " " << GetNetCallInfo(c.call)->name;
+    }
+}
+
+TEST_F(NetCallsKitTest, APlayerLeavingIsToldOnTheHostPlayersObject) {
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 ? &mast : nullptr; };
+    SetMultiplayerHost(hooks);
+    Join();  // the mast stands for the host's player here
+    net::NetInterface second(network.makeTransport(), net::Address("IP:127.0.0.4:3307"));
+    plat::Ref<MultiplayerLink> leaving(new MultiplayerLink);
+    leaving->SetPlayerName("Wystan");
+    ASSERT_TRUE(leaving->connect(&second, net::Address("IP:127.0.0.2:3307")));
+    const auto tickBoth = [&] {
+        second.Tick();
+        return server->GetLinks().size() == 2;
+    };
+    ASSERT_TRUE(RunUntil(tickBoth));
+    EXPECT_EQ(leaving->GetPlayerId(), 3);
+    leaving->disconnect("gone");
+    second.Tick();
+    const size_t left = size_t(FindNetCall("rpcPlayerLeftGame"));
+    ASSERT_TRUE(RunUntil([&] {
+        for (const Received& r : mast.received)
+            if (r.call == left && r.through == ghost) return true;
+        return false;
+    }));
+    for (const Received& r : mast.received) {
+        if (r.call != left) continue;
+        EXPECT_EQ(std::get<int32_t>(r.args[0]), 3);
+    }
+    EXPECT_EQ(server->FindPlayerSlot(3), nullptr);
 }
 
 TEST_F(NetCallsKitTest, ACallOnAnObjectWithoutAGhostSendsNothing) {
