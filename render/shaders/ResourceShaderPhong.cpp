@@ -7,6 +7,7 @@
 #include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/ResourceShaderLinks.h"
 
 PQ_REGISTER_BUILDER(ResourceShaderPhong);
 
@@ -155,8 +156,8 @@ void ResourceShaderPhong::CreateRenderShader(bool blended) {
 
 void ResourceShaderPhong::LoadTextures() {
     if (RenShaderBumpSpecular* shader = GetBumpShader()) {
-        shader->GetDiffuseTexture().SetName(m_TexDiffuse);
-        shader->GetNormalMap().SetName(m_TexNormal);
+        shader->GetDiffuseTexture().SetName(shaderprops::DataTextureName(m_TexDiffuse));
+        shader->GetNormalMap().SetName(shaderprops::DataTextureName(m_TexNormal));
     }
 }
 
@@ -176,7 +177,6 @@ bool ResourceShaderPhong::Read(FileReader& reader) {
 
 bool ResourceShaderPhong::Write(FileWriter& writer) {
     RenShaderBumpSpecular* shader = GetBumpShader();
-    if (!shader) return false;
-    shader->Write(writer);
-    return true;
+    // A shader that cannot write itself fails the record, and with it the whole compiled file.
+    return shader && shader->Write(writer);
 }
