@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderKinds.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderAnisotropic);
+PQ_REGISTER_BUILDER(ResourceShaderAnisotropic, 1);
 
 namespace {
 

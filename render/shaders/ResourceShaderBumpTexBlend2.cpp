@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderKinds.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderBumpTexBlend2);
+PQ_REGISTER_BUILDER(ResourceShaderBumpTexBlend2, 1);
 
 namespace {
 

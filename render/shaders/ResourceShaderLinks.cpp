@@ -10,6 +10,7 @@
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/ResourceShaderPhong.h"
 #include "render/textures/TextureHandle.h"
+#include "render/textures/TextureManager.h"
 
 namespace shaderprops {
 
@@ -31,6 +32,16 @@ PQColour FromBytes(uint32_t (*byte)(float), const Vec4& c) {
 }
 
 }  // namespace
+
+TextureReleaseHold::TextureReleaseHold() : m_WasOn(TextureManager::Instance().IsPurgeUnreferenced()) {
+    TextureManager::Instance().SetPurgeUnreferenced(false);
+}
+
+TextureReleaseHold::~TextureReleaseHold() {
+    TextureManager& textures = TextureManager::Instance();
+    textures.SetPurgeUnreferenced(m_WasOn);
+    if (m_WasOn) textures.PurgeUnused();
+}
 
 std::string DataTextureName(const std::string& name) {
     if (name.empty()) return name;

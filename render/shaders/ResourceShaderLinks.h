@@ -45,6 +45,21 @@ PQColour TruncatedColour(const Vec4& colour);
 // The rounding conversion of the other kinds: at or above 1 gives 255, at or below 0 (or NaN) 0.
 PQColour RoundedColour(const Vec4& colour);
 
+// Holds the texture cache's release-at-once switch off for a read of properties, so that a
+// texture one property lets go of and another takes up is neither deleted nor read again in
+// between. On every way out the switch is put back, and when it was on, the textures no handle
+// holds any more are deleted then.
+class TextureReleaseHold {
+public:
+    TextureReleaseHold();
+    ~TextureReleaseHold();
+    TextureReleaseHold(const TextureReleaseHold&) = delete;
+    TextureReleaseHold& operator=(const TextureReleaseHold&) = delete;
+
+private:
+    bool m_WasOn;
+};
+
 // A texture name from text or a compiled file, as the shader's texture may take it: the name
 // unchanged when it lies below the data root (names without a folder are looked up in the
 // texture folder, which is there), empty (no texture, said on one line) when it is absolute

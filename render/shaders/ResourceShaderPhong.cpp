@@ -9,7 +9,7 @@
 #include "render/shaders/RenShaderKinds.h"
 #include "render/shaders/ResourceShaderLinks.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderPhong);
+PQ_REGISTER_BUILDER(ResourceShaderPhong, 1);
 
 namespace {
 
@@ -90,6 +90,7 @@ void ResourceShaderPhong::ReadVariables() {
         CreateRenderShader(blended && blended->Get());
     }
     RenShaderBumpSpecular* shader = GetBumpShader();
+    const shaderprops::TextureReleaseHold hold;
     if (auto* v = set->FindAs<PQVariableTexture>(kDiffuseTexture)) m_TexDiffuse = v->ToString();
     if (auto* v = set->FindAs<PQVariableTexture>(kNormalTexture)) m_TexNormal = v->ToString();
     if (GetModelUseCount() > 0) LoadTextures();

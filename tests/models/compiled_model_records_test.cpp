@@ -659,6 +659,19 @@ TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
         EXPECT_EQ(read->FindBone("Hull"), 1u);
         ReleaseShaderMap(seedMap);
     }
+    // The shader-record target's map seeds (after their leading 0xFF): one map of every kind
+    // reads whole; the damaged ones are refused.
+    for (const auto& [seed, entries] : {std::pair{"seed-map-seven-kinds", 7u}, std::pair{"seed-map-bad-kind", 0u},
+                                        std::pair{"seed-map-open-name", 0u}}) {
+        const std::string bytes = files::ReadAll(root + "/fuzz/corpus/shader_records/" + seed);
+        ASSERT_FALSE(bytes.empty()) << seed;
+        ASSERT_EQ(uint8_t(bytes[0]), 0xFFu) << seed;
+        FileReader reader = FileReader::FromBytes(Bytes(bytes.begin() + 1, bytes.end()));
+        ResourceShaderMap seedMap;
+        EXPECT_EQ(ReadResourceRefMap(reader, seedMap, false), entries > 0) << seed;
+        EXPECT_EQ(seedMap.size(), entries) << seed;
+        ReleaseShaderMap(seedMap);
+    }
 }
 
 }  // namespace

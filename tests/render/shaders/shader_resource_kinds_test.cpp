@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/FileReader.h"
+#include "core/Builder.h"
 #include "core/FileWriter.h"
+#include "core/PQVariableEnum.h"
 #include "core/PQVariable.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
@@ -24,6 +26,8 @@
 #include "render/shaders/ResourceShaderBumpTexBlend2.h"
 #include "render/shaders/ResourceShaderGlow.h"
 #include "render/shaders/ResourceShaderOverlay.h"
+#include "render/shaders/ResourceShaderPhong.h"
+#include "render/shaders/ResourceShaderTexBlend3.h"
 #include "render/shaders/ResourceShaderTintDistort.h"
 #include "render/shaders/ResourceShaderUnlit.h"
 #include "resources/ResourceManager.h"
@@ -105,6 +109,56 @@ std::vector<Kind> Kinds() {
              EXPECT_TRUE(t.vertexAlpha);
          }},
     };
+}
+
+// All eight kinds as their builders make them: the key name, the shader class and pass the
+// first read makes, the render modes taken from the second read on (never by the two kinds that
+// read only the plain object's properties), and a second CreateRenderShader that changes nothing.
+TEST_F(ResourceKindsTest, EveryKindFromItsBuilder) {
+    const struct {
+        const char* builderKey;
+        const char* keyName;
+        const char* typeName;
+        uint32_t pass;
+        bool appliesModes;
+    } kinds[] = {
+        {"class_ResourceShaderPhong", "ShaderPhong", "BumpSpecular", 5, true},
+        {"class_ResourceShaderBumpTexBlend2", "ShaderBumpTexBlend2_LowQ", "TexBlend", 5, true},
+        {"class_ResourceShaderAnisotropic", "ShaderAnisotropic", "BumpAnisotropic", 5, true},
+        {"class_ResourceShaderUnlit", "ShaderUnlit", "Unlit", 1, false},
+        {"class_ResourceShaderGlow", "ShaderGlow", "Glow", 10, true},
+        {"class_ResourceShaderTintDistort", "ShaderTintDistort", "TintDistort", 11, false},
+        {"class_ResourceShaderOverlay", "ShaderOverlay", "Overlay", 8, true},
+        {"class_ResourceShaderTexBlend3", "ShaderTexBlend3", "TexBlend", 5, true},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.builderKey);
+        Builder* builder = BuilderRegistry::Instance().Find(InternedName(k.builderKey));
+        ASSERT_NE(builder, nullptr);
+        EXPECT_EQ(builder->GetFlag(), 1u);
+        auto* resource = dynamic_cast<ResourceShader*>(builder->Create());
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->GetKeyName(), k.keyName);
+        EXPECT_FALSE(resource->IsPreload());
+        ASSERT_TRUE(resource->SetName(std::string("Shader_tarn_") + k.keyName));
+        resource->DeclareVariables();
+        auto* instanceMode = resource->GetVariableSet()->FindAs<PQVariableEnumBase>("Instance Render Mode");
+        ASSERT_NE(instanceMode, nullptr);
+        instanceMode->FromString("Lines", false);
+        resource->ReadVariables();
+        RenShader* shader = resource->GetShader();
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->GetTypeName().GetText(), k.typeName);
+        EXPECT_EQ(shader->GetPassId(), k.pass);
+        EXPECT_TRUE(resource->ArePropertiesRead() && resource->IsLoaded());
+        // The read that made the shader does not give it the modes; the next one does.
+        EXPECT_EQ(shader->GetInstanceRenderMode(), SHADERRENDERMODE_NORMAL);
+        resource->ReadVariables();
+        EXPECT_EQ(shader->GetInstanceRenderMode(), k.appliesModes ? SHADERRENDERMODE_LINES : SHADERRENDERMODE_NORMAL);
+        resource->CreateRenderShader(true);
+        EXPECT_EQ(resource->GetShader(), shader);
+        EXPECT_EQ(shader->GetTypeName().GetText(), k.typeName);
+    }
 }
 
 TEST_F(ResourceKindsTest, PropertiesMakeTheKindsShaderAndComeBack) {
