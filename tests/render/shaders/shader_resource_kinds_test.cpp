@@ -4,7 +4,9 @@
 // written again to the same bytes; a record that fails keeps the shader the resource had.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "core/FileReader.h"
 #include "core/Builder.h"
 #include "core/FileWriter.h"
+#include "core/ObjectRegistry.h"
+#include "core/TextObjectReader.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariable.h"
 #include "core/PQVariablePath.h"
@@ -159,6 +163,44 @@ TEST_F(ResourceKindsTest, EveryKindFromItsBuilder) {
         EXPECT_EQ(resource->GetShader(), shader);
         EXPECT_EQ(shader->GetTypeName().GetText(), k.typeName);
     }
+}
+
+// The sample's global shaders, read from their text into shaders of their classes, with their
+// values where they were given. The sample has no unlit one (see its file).
+TEST_F(ResourceKindsTest, TheSampleDefinesItsShadersInText) {
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Scripts/Global_Shaders.resources");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    LoadedObjectList().clear();
+    ASSERT_TRUE(LoadScriptText("Global_Shaders.resources", text));
+    ReflectLoadedObjects(false);
+    LoadedObjectList().clear();
+    const struct {
+        const char* name;
+        const char* typeName;
+    } shaders[] = {
+        {"Shader_Emberworks_Slag", "BumpSpecular"},       {"Shader_Emberworks_Cinderfloor", "TexBlend"},
+        {"Shader_Emberworks_Ladle", "BumpAnisotropic"},   {"Shader_Emberworks_Spoilheap", "TexBlend"},
+        {"Shader_Emberworks_Soot", "Overlay"},            {"Shader_Emberworks_Furnacemouth", "Glow"},
+        {"Shader_Emberworks_Heatshimmer", "TintDistort"},
+    };
+    for (const auto& s : shaders) {
+        SCOPED_TRACE(s.name);
+        auto* resource = dynamic_cast<ResourceShader*>(ObjectRegistry::Instance().FindByName(s.name));
+        ASSERT_NE(resource, nullptr);
+        ASSERT_NE(resource->GetShader(), nullptr);
+        EXPECT_EQ(resource->GetShader()->GetTypeName().GetText(), s.typeName);
+        EXPECT_EQ(resource->GetModelUseCount(), 0);
+    }
+    EXPECT_NE(dynamic_cast<ResourceShaderTexBlend3*>(ObjectRegistry::Instance().FindByName("Shader_Emberworks_Spoilheap")),
+              nullptr);
+    auto* ladle = dynamic_cast<ResourceShaderAnisotropic*>(ObjectRegistry::Instance().FindByName("Shader_Emberworks_Ladle"));
+    ASSERT_NE(ladle, nullptr);
+    ladle->WriteVariables();
+    EXPECT_EQ(uint32_t(ladle->GetVariableSet()->FindAs<PQVariableColour>("Specular")->Get()), 0x80FF8000u);
+    auto* soot = dynamic_cast<ResourceShaderOverlay*>(ObjectRegistry::Instance().FindByName("Shader_Emberworks_Soot"));
+    ASSERT_NE(soot, nullptr);
+    EXPECT_EQ(dynamic_cast<RenShaderOverlay*>(soot->GetShader())->depthBias, -3);
 }
 
 TEST_F(ResourceKindsTest, PropertiesMakeTheKindsShaderAndComeBack) {
