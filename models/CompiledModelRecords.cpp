@@ -1,6 +1,7 @@
 #include "models/CompiledModelRecords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,14 @@ bool ReadCount(FileReader& reader, uint32_t& count, uint32_t bytesEach) {
     if (Remaining(reader) < 4) return false;
     reader.ReadU32(count);
     return uint64_t(count) * bytesEach <= Remaining(reader);
+}
+
+// A NUL-terminated string that ends inside the data; false (reading nothing) when the data
+// ends first, so that a cut entry allocates nothing for a name that runs to the end.
+bool ReadBoundedString(FileReader& reader, std::string& out) {
+    if (Remaining(reader) == 0 || !std::memchr(reader.Data() + reader.Tell(), 0, Remaining(reader))) return false;
+    reader.ReadString(out);
+    return true;
 }
 
 ResourceShader* NewOfKind(uint32_t kind) { return kind < kKindCount ? kKinds[kind].make() : nullptr; }
@@ -134,7 +143,7 @@ bool ReadResourceRefMap(FileReader& reader, ResourceShaderMap& map, bool merge) 
         std::string key, name;
         if (Remaining(reader) < 4) return false;
         reader.ReadU32(kind);
-        reader.ReadString(key).ReadString(name);
+        if (kind >= kKindCount || !ReadBoundedString(reader, key) || !ReadBoundedString(reader, name)) return false;
         ResourceShader* resource = NewOfKind(kind);
         if (!resource) return false;
         if (!resource->Read(reader)) {

@@ -49,8 +49,10 @@ void ResourceShader::ReadVariables() {
     if (!type || type->Get() == m_Shader->GetTypeRenderMode()) return;
     m_Shader->SetTypeRenderMode(type->Get());
     // Every shader of the class draws in the new mode; every resource that shows it says so.
+    // Only resources already read are rewritten: one built but not read yet still holds the
+    // text it is about to read, and this one goes on to read the rest of its own text.
     for (ResourceObject* resource : ResourceManager::Instance().GetResources())
-        resource->WriteVariables();
+        if (resource != this && resource->ArePropertiesRead()) resource->WriteVariables();
 }
 
 void ResourceShader::WriteVariables() {

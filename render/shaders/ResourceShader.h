@@ -30,8 +30,8 @@ public:
     // "Type Render Mode" and "Instance Render Mode", both "Normal", neither written as text.
     void DeclareVariables() override;
     // With a shader: the instance render mode to the shader; a changed type render mode to the
-    // shader's class, after which every resource rewrites its variables so that all of them
-    // show the new mode.
+    // shader's class, after which every other resource already read rewrites its variables so
+    // that all of them show the new mode.
     void ReadVariables() override;
     // With a shader: its two render modes to the properties.
     void WriteVariables() override;

@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderKinds.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderAnisotropic);
+PQ_REGISTER_BUILDER(ResourceShaderAnisotropic, 1);
 
 namespace {
 
@@ -33,9 +33,9 @@ ShaderPropertyLinks ResourceShaderAnisotropic::Links() {
         {"Diffuse texture", ShaderPropertyLink::kTexture, s ? &s->diffuse : nullptr, 0.0f, &m_TexDiffuse},
         {"Normal map texture", ShaderPropertyLink::kTexture, s ? &s->normalMap : nullptr, 0.0f, &m_TexNormal},
         {"Anisotropic map texture", ShaderPropertyLink::kTexture, s ? &s->anisotropicMap : nullptr, 0.0f, &m_TexAnisotropic},
-        {"Ambient", ShaderPropertyLink::kColour, s ? &s->colours.ambient : nullptr, 1.0f},
-        {"Diffuse", ShaderPropertyLink::kColour, s ? &s->colours.diffuse : nullptr, 1.0f},
-        {"Specular", ShaderPropertyLink::kColour, s ? &s->colours.specular : nullptr, 1.0f},
+        {"Ambient", ShaderPropertyLink::kColourTruncated, s ? &s->colours.ambient : nullptr, 0.0f},
+        {"Diffuse", ShaderPropertyLink::kColourTruncated, s ? &s->colours.diffuse : nullptr, 0.0f},
+        {"Specular", ShaderPropertyLink::kColourTruncated, s ? &s->colours.specular : nullptr, 0.0f},
         {"DiffuseUScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[0] : nullptr, 1.0f},
         {"DiffuseVScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[1] : nullptr, 1.0f},
         {"NormalUScale", ShaderPropertyLink::kFloat, s ? &s->uvScale[2] : nullptr, 1.0f},

@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderKinds.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderBumpTexBlend2);
+PQ_REGISTER_BUILDER(ResourceShaderBumpTexBlend2, 1);
 
 namespace {
 
@@ -33,9 +33,9 @@ ShaderPropertyLinks ResourceShaderBumpTexBlend2::Links() {
         {"Diffuse Texture 1", ShaderPropertyLink::kTexture, s ? &s->first : nullptr, 0.0f, &m_TexFirst},
         {"Diffuse Texture 2", ShaderPropertyLink::kTexture, s ? &s->second : nullptr, 0.0f, &m_TexSecond},
         {"Normal map texture", ShaderPropertyLink::kTexture, s ? &s->normalMap : nullptr, 0.0f, &m_TexNormal},
-        {"Ambient", ShaderPropertyLink::kColour, s ? &s->colours.ambient : nullptr, 1.0f},
-        {"Diffuse", ShaderPropertyLink::kColour, s ? &s->colours.diffuse : nullptr, 1.0f},
-        {"Specular", ShaderPropertyLink::kColour, s ? &s->colours.specular : nullptr, 1.0f},
+        {"Ambient", ShaderPropertyLink::kColourTruncated, s ? &s->colours.ambient : nullptr, 0.0f},
+        {"Diffuse", ShaderPropertyLink::kColourTruncated, s ? &s->colours.diffuse : nullptr, 0.0f},
+        {"Specular", ShaderPropertyLink::kColourTruncated, s ? &s->colours.specular : nullptr, 0.0f},
         {"Texture 1 Scale", ShaderPropertyLink::kFloat, s ? &s->textureScale[0] : nullptr, 1.0f},
         {"Texture 2 Scale", ShaderPropertyLink::kFloat, s ? &s->textureScale[1] : nullptr, 1.0f},
         {"Texture 3 Scale", ShaderPropertyLink::kFloat, s ? &s->textureScale[2] : nullptr, 1.0f},

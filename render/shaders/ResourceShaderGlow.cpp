@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderGlow.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderGlow);
+PQ_REGISTER_BUILDER(ResourceShaderGlow, 1);
 
 ResourceShaderGlow::ResourceShaderGlow() {
     m_KeyName = InternedName("ShaderGlow");

@@ -27,8 +27,14 @@ void ResourceShaderLinked::DeclareVariables() {
 
 void ResourceShaderLinked::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
+    // The render modes first: on the read that makes the shader there is none to take them, so
+    // they apply from the next read on.
+    if (ReadsRenderModes())
+        ResourceShader::ReadVariables();
+    else
+        ResourceObject::ReadVariables();
     if (!m_Shader) CreateRenderShader(HasBlendedProperty() && shaderprops::ReadBlended(set));
-    ResourceShader::ReadVariables();
+    const shaderprops::TextureReleaseHold hold;
     shaderprops::Read(set, Links());
     if (KindShader()) ReadExtras(set);
     if (GetModelUseCount() > 0) LoadTextures();

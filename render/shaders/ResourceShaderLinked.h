@@ -50,6 +50,10 @@ protected:
     virtual void DeclareExtras(PQVariableSet*) {}
     virtual void ReadExtras(PQVariableSet*) {}
     virtual void WriteExtras(PQVariableSet*) {}
+    // Whether a read of the properties gives the shader "Instance Render Mode" and the class
+    // "Type Render Mode"; a kind that reads only the plain object's properties never applies
+    // them, though it shows them.
+    virtual bool ReadsRenderModes() const { return true; }
     // A record has just given the resource a new shader.
     virtual void OnRecordRead() {}
 };

@@ -1,21 +1,63 @@
 #include "render/shaders/ResourceShaderLinks.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
 #include "core/PQVariableLock.h"
+#include "core/Paths.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/ResourceShaderPhong.h"
 #include "render/textures/TextureHandle.h"
+#include "render/textures/TextureManager.h"
 
 namespace shaderprops {
 
 namespace {
 
-
 PQVariableSet* Velocity(PQVariableSet* set) {
     return set ? set->FindAs<PQVariableSet>(kTextureVelocity) : nullptr;
 }
 
+uint32_t TruncatedByte(float value) {
+    const float scaled = value * 255.0f;
+    if (std::isnan(scaled)) return 0;
+    const double clamped = std::clamp(double(scaled), -2147483648.0, 2147483647.0);
+    return uint32_t(int32_t(clamped)) & 0xFFu;
+}
+
+PQColour FromBytes(uint32_t (*byte)(float), const Vec4& c) {
+    return PQColour{(byte(c.w) << 24) | (byte(c.x) << 16) | (byte(c.y) << 8) | byte(c.z)};
+}
+
 }  // namespace
+
+TextureReleaseHold::TextureReleaseHold() : m_WasOn(TextureManager::Instance().IsPurgeUnreferenced()) {
+    TextureManager::Instance().SetPurgeUnreferenced(false);
+}
+
+TextureReleaseHold::~TextureReleaseHold() {
+    TextureManager& textures = TextureManager::Instance();
+    textures.SetPurgeUnreferenced(m_WasOn);
+    if (m_WasOn) textures.PurgeUnused();
+}
+
+std::string DataTextureName(const std::string& name) {
+    if (name.empty()) return name;
+    std::string resolved;
+    if (ResolveWritePathUnderDataRoot(RootedDataName(name), resolved)) return name;
+    std::cerr << "Shader texture \"" << name << "\" lies outside the data folder; no texture is loaded\n";
+    return std::string();
+}
+
+PQColour TruncatedColour(const Vec4& colour) {
+    return FromBytes(&TruncatedByte, colour);
+}
+
+PQColour RoundedColour(const Vec4& colour) {
+    return ResourceShaderPhong::FloatsToColour(colour);
+}
 
 void Declare(PQVariableSet* set, const ShaderPropertyLinks& links) {
     for (const ShaderPropertyLink& link : links) {
@@ -23,8 +65,10 @@ void Declare(PQVariableSet* set, const ShaderPropertyLinks& links) {
             case ShaderPropertyLink::kFloat: set->Add(new PQVariableFloat(link.name, link.initial)); break;
             case ShaderPropertyLink::kBool: set->Add(new PQVariableBool(link.name, link.initial != 0.0f)); break;
             case ShaderPropertyLink::kColour:
-                set->Add(new PQVariableColour(link.name, ResourceShaderPhong::FloatsToColour(
-                                                             Vec4{link.initial, link.initial, link.initial, 1.0f})));
+            case ShaderPropertyLink::kColourTruncated:
+                set->Add(new PQVariableColour(
+                    link.name, link.initial == 0.0f ? PQColour{0}
+                                                    : RoundedColour(Vec4{link.initial, link.initial, link.initial, 1.0f})));
                 break;
             case ShaderPropertyLink::kInt: set->Add(new PQVariableInt(link.name, int32_t(link.initial))); break;
             case ShaderPropertyLink::kUInt: set->Add(new PQVariableUInt(link.name, uint32_t(link.initial))); break;
@@ -45,6 +89,7 @@ void Read(PQVariableSet* set, const ShaderPropertyLinks& links) {
                 if (auto* v = set->FindAs<PQVariableBool>(link.name)) *static_cast<bool*>(link.field) = v->Get();
                 break;
             case ShaderPropertyLink::kColour:
+            case ShaderPropertyLink::kColourTruncated:
                 if (auto* v = set->FindAs<PQVariableColour>(link.name))
                     *static_cast<Vec4*>(link.field) = ResourceShaderPhong::ColourToFloats(v->Get());
                 break;
@@ -75,7 +120,11 @@ void Write(PQVariableSet* set, const ShaderPropertyLinks& links) {
                 break;
             case ShaderPropertyLink::kColour:
                 if (auto* v = set->FindAs<PQVariableColour>(link.name))
-                    v->SetValue(ResourceShaderPhong::FloatsToColour(*static_cast<Vec4*>(link.field)));
+                    v->SetValue(RoundedColour(*static_cast<Vec4*>(link.field)));
+                break;
+            case ShaderPropertyLink::kColourTruncated:
+                if (auto* v = set->FindAs<PQVariableColour>(link.name))
+                    v->SetValue(TruncatedColour(*static_cast<Vec4*>(link.field)));
                 break;
             case ShaderPropertyLink::kInt:
                 if (auto* v = set->FindAs<PQVariableInt>(link.name)) v->SetValue(*static_cast<int32_t*>(link.field));
@@ -95,7 +144,7 @@ void Write(PQVariableSet* set, const ShaderPropertyLinks& links) {
 void LoadTextures(const ShaderPropertyLinks& links) {
     for (const ShaderPropertyLink& link : links)
         if (link.type == ShaderPropertyLink::kTexture && link.field && link.pending)
-            static_cast<TextureHandle*>(link.field)->SetName(*link.pending);
+            static_cast<TextureHandle*>(link.field)->SetName(DataTextureName(*link.pending));
 }
 
 void TakeTextureNames(const ShaderPropertyLinks& links) {

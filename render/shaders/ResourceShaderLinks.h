@@ -13,17 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "core/PQVariableTemplate.h"
 #include "platform/math/MathTypes.h"
 
 class PQVariableSet;
 
 struct ShaderPropertyLink {
-    enum Type : uint8_t { kFloat, kBool, kColour, kInt, kUInt, kTexture };
+    // kColour writes back by rounding, kColourTruncated by truncating (see TruncatedColour).
+    enum Type : uint8_t { kFloat, kBool, kColour, kColourTruncated, kInt, kUInt, kTexture };
     const char* name;
     Type type;
     // float, bool, Vec4 (a colour as four floats), int32_t, uint32_t or TextureHandle; null
     // while the resource has no shader (declaring only).
     void* field;
+    // The default before a shader exists; a colour's default is this grey at full alpha, or
+    // 0 in all four channels when it is 0.
     float initial = 0.0f;
     std::string* pending = nullptr;  // textures: the resource's copy of the name
 };
@@ -33,6 +37,34 @@ namespace shaderprops {
 
 inline constexpr const char* kTextureVelocity = "TextureVelocity";
 inline constexpr const char* kBlended = "Blended";
+
+// The writing conversion of the bump kinds: per channel the low 8 bits of trunc(v * 255), so
+// 0.5 gives 127 and 1.5 gives 126. A NaN channel gives 0 and a channel beyond the range of a
+// 32-bit integer is clamped to it first (compiled files can carry any float).
+PQColour TruncatedColour(const Vec4& colour);
+// The rounding conversion of the other kinds: at or above 1 gives 255, at or below 0 (or NaN) 0.
+PQColour RoundedColour(const Vec4& colour);
+
+// Holds the texture cache's release-at-once switch off for a read of properties, so that a
+// texture one property lets go of and another takes up is neither deleted nor read again in
+// between. On every way out the switch is put back, and when it was on, the textures no handle
+// holds any more are deleted then.
+class TextureReleaseHold {
+public:
+    TextureReleaseHold();
+    ~TextureReleaseHold();
+    TextureReleaseHold(const TextureReleaseHold&) = delete;
+    TextureReleaseHold& operator=(const TextureReleaseHold&) = delete;
+
+private:
+    bool m_WasOn;
+};
+
+// A texture name from text or a compiled file, as the shader's texture may take it: the name
+// unchanged when it lies below the data root (names without a folder are looked up in the
+// texture folder, which is there), empty (no texture, said on one line) when it is absolute
+// elsewhere or climbs above the root with "..".
+std::string DataTextureName(const std::string& name);
 
 // Adds a property per link, with the link's default.
 void Declare(PQVariableSet* set, const ShaderPropertyLinks& links);

@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderKinds.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderOverlay);
+PQ_REGISTER_BUILDER(ResourceShaderOverlay, 1);
 
 namespace {
 

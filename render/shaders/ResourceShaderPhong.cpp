@@ -7,8 +7,9 @@
 #include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/ResourceShaderLinks.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderPhong);
+PQ_REGISTER_BUILDER(ResourceShaderPhong, 1);
 
 namespace {
 
@@ -89,6 +90,7 @@ void ResourceShaderPhong::ReadVariables() {
         CreateRenderShader(blended && blended->Get());
     }
     RenShaderBumpSpecular* shader = GetBumpShader();
+    const shaderprops::TextureReleaseHold hold;
     if (auto* v = set->FindAs<PQVariableTexture>(kDiffuseTexture)) m_TexDiffuse = v->ToString();
     if (auto* v = set->FindAs<PQVariableTexture>(kNormalTexture)) m_TexNormal = v->ToString();
     if (GetModelUseCount() > 0) LoadTextures();
@@ -155,8 +157,8 @@ void ResourceShaderPhong::CreateRenderShader(bool blended) {
 
 void ResourceShaderPhong::LoadTextures() {
     if (RenShaderBumpSpecular* shader = GetBumpShader()) {
-        shader->GetDiffuseTexture().SetName(m_TexDiffuse);
-        shader->GetNormalMap().SetName(m_TexNormal);
+        shader->GetDiffuseTexture().SetName(shaderprops::DataTextureName(m_TexDiffuse));
+        shader->GetNormalMap().SetName(shaderprops::DataTextureName(m_TexNormal));
     }
 }
 
@@ -176,7 +178,6 @@ bool ResourceShaderPhong::Read(FileReader& reader) {
 
 bool ResourceShaderPhong::Write(FileWriter& writer) {
     RenShaderBumpSpecular* shader = GetBumpShader();
-    if (!shader) return false;
-    shader->Write(writer);
-    return true;
+    // A shader that cannot write itself fails the record, and with it the whole compiled file.
+    return shader && shader->Write(writer);
 }

@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderTintDistort.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderTintDistort);
+PQ_REGISTER_BUILDER(ResourceShaderTintDistort, 1);
 
 ResourceShaderTintDistort::ResourceShaderTintDistort() {
     m_KeyName = InternedName("ShaderTintDistort");

@@ -5,7 +5,7 @@
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderUnlit.h"
 
-PQ_REGISTER_BUILDER(ResourceShaderUnlit);
+PQ_REGISTER_BUILDER(ResourceShaderUnlit, 1);
 
 namespace {
 

@@ -28,6 +28,9 @@ public:
     const std::string& GetDiffuseName() const { return m_TexDiffuse; }
 
 protected:
+    // The render-mode properties are shown but never applied: a read takes the plain object's
+    // properties in their place.
+    bool ReadsRenderModes() const override { return false; }
     ShaderPropertyLinks Links() override;
     RenShader* KindShader() const override;
     RenShader* MakeEmptyShader() const override;

@@ -23,6 +23,7 @@
 #include "render/shaders/ResourceShaderGlow.h"
 #include "render/shaders/ResourceShaderOverlay.h"
 #include "render/shaders/ResourceShaderPhong.h"
+#include "render/shaders/ResourceShaderTexBlend3.h"
 #include "render/shaders/ResourceShaderTintDistort.h"
 #include "render/shaders/ResourceShaderUnlit.h"
 #include "tests/models/model_import_support.h"
@@ -186,6 +187,34 @@ TEST_F(RecordFixture, EveryKindOfShaderResourceIsStoredByItsNumberAndReadBackAsI
     ASSERT_TRUE(WriteResourceRefMap(again, read));
     EXPECT_EQ(again.GetBytes(), expected);
     ReleaseShaderMap(read);
+}
+
+// A shader resource with no record in compiled files, or one whose shader cannot write its
+// record, fails the whole map rather than leaving a file that reads back short.
+class UnwritableShader : public RenShaderBumpSpecular {
+public:
+    bool Write(FileWriter&) override { return false; }
+};
+
+TEST_F(RecordFixture, AMapWithAnEntryThatCannotBeWrittenFailsWhole) {
+    const struct {
+        const char* what;
+        ResourceShader* (*make)();
+    } cases[] = {
+        {"three-texture blend", [] {
+             auto* r = static_cast<ResourceShader*>(new ResourceShaderTexBlend3());
+             r->CreateRenderShader(false);
+             return r;
+         }},
+        {"shader that cannot write", [] { return static_cast<ResourceShader*>(new ResourceShaderPhong(new UnwritableShader)); }},
+    };
+    for (const auto& c : cases) {
+        ResourceShaderMap broken;
+        broken["zz_broken"].Set(c.make());
+        FileWriter writer;
+        EXPECT_FALSE(WriteResourceRefMap(writer, broken)) << c.what;
+        ReleaseShaderMap(broken);
+    }
 }
 
 TEST_F(RecordFixture, ReleasingTheMapDisposesByPhase) {
@@ -500,6 +529,8 @@ TEST_F(RecordFixture, DamagedRecordsAreRefused) {
         {"kind 7, one past the seven", Bytes{1, 0, 0, 0, 7, 0, 0, 0, 'k', 0, 'n', 0}},
         {"count beyond the data", Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
         {"record cut short", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 'k', 0, 'n', 0, 'T', 0}},
+        {"key runs to the end", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 'k', 'e', 'y', 'k', 'e', 'y'}},
+        {"name runs to the end", Bytes{1, 0, 0, 0, 0, 0, 0, 0, 'k', 0, 'n', 'a', 'm', 'e'}},
     };
     for (const auto& c : maps) {
         ResourceShaderMap target;
@@ -626,6 +657,19 @@ TEST_F(RecordFixture, TheSampleModelAndTheFuzzSeedsRead) {
         ASSERT_NE(read, nullptr) << seed;
         EXPECT_EQ(read->GetItems().size(), 2u) << seed;
         EXPECT_EQ(read->FindBone("Hull"), 1u);
+        ReleaseShaderMap(seedMap);
+    }
+    // The shader-record target's map seeds (after their leading 0xFF): one map of every kind
+    // reads whole; the damaged ones are refused.
+    for (const auto& [seed, entries] : {std::pair{"seed-map-seven-kinds", 7u}, std::pair{"seed-map-bad-kind", 0u},
+                                        std::pair{"seed-map-open-name", 0u}}) {
+        const std::string bytes = files::ReadAll(root + "/fuzz/corpus/shader_records/" + seed);
+        ASSERT_FALSE(bytes.empty()) << seed;
+        ASSERT_EQ(uint8_t(bytes[0]), 0xFFu) << seed;
+        FileReader reader = FileReader::FromBytes(Bytes(bytes.begin() + 1, bytes.end()));
+        ResourceShaderMap seedMap;
+        EXPECT_EQ(ReadResourceRefMap(reader, seedMap, false), entries > 0) << seed;
+        EXPECT_EQ(seedMap.size(), entries) << seed;
         ReleaseShaderMap(seedMap);
     }
 }

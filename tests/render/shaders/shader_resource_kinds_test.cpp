@@ -4,13 +4,19 @@
 // written again to the same bytes; a record that fails keeps the shader the resource had.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/FileReader.h"
+#include "core/Builder.h"
 #include "core/FileWriter.h"
+#include "core/ObjectRegistry.h"
+#include "core/TextObjectReader.h"
+#include "core/PQVariableEnum.h"
 #include "core/PQVariable.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
@@ -24,6 +30,8 @@
 #include "render/shaders/ResourceShaderBumpTexBlend2.h"
 #include "render/shaders/ResourceShaderGlow.h"
 #include "render/shaders/ResourceShaderOverlay.h"
+#include "render/shaders/ResourceShaderPhong.h"
+#include "render/shaders/ResourceShaderTexBlend3.h"
 #include "render/shaders/ResourceShaderTintDistort.h"
 #include "render/shaders/ResourceShaderUnlit.h"
 #include "resources/ResourceManager.h"
@@ -105,6 +113,94 @@ std::vector<Kind> Kinds() {
              EXPECT_TRUE(t.vertexAlpha);
          }},
     };
+}
+
+// All eight kinds as their builders make them: the key name, the shader class and pass the
+// first read makes, the render modes taken from the second read on (never by the two kinds that
+// read only the plain object's properties), and a second CreateRenderShader that changes nothing.
+TEST_F(ResourceKindsTest, EveryKindFromItsBuilder) {
+    const struct {
+        const char* builderKey;
+        const char* keyName;
+        const char* typeName;
+        uint32_t pass;
+        bool appliesModes;
+    } kinds[] = {
+        {"class_ResourceShaderPhong", "ShaderPhong", "BumpSpecular", 5, true},
+        {"class_ResourceShaderBumpTexBlend2", "ShaderBumpTexBlend2_LowQ", "TexBlend", 5, true},
+        {"class_ResourceShaderAnisotropic", "ShaderAnisotropic", "BumpAnisotropic", 5, true},
+        {"class_ResourceShaderUnlit", "ShaderUnlit", "Unlit", 1, false},
+        {"class_ResourceShaderGlow", "ShaderGlow", "Glow", 10, true},
+        {"class_ResourceShaderTintDistort", "ShaderTintDistort", "TintDistort", 11, false},
+        {"class_ResourceShaderOverlay", "ShaderOverlay", "Overlay", 8, true},
+        {"class_ResourceShaderTexBlend3", "ShaderTexBlend3", "TexBlend", 5, true},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.builderKey);
+        Builder* builder = BuilderRegistry::Instance().Find(InternedName(k.builderKey));
+        ASSERT_NE(builder, nullptr);
+        EXPECT_EQ(builder->GetFlag(), 1u);
+        auto* resource = dynamic_cast<ResourceShader*>(builder->Create());
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->GetKeyName(), k.keyName);
+        EXPECT_FALSE(resource->IsPreload());
+        ASSERT_TRUE(resource->SetName(std::string("Shader_tarn_") + k.keyName));
+        resource->DeclareVariables();
+        auto* instanceMode = resource->GetVariableSet()->FindAs<PQVariableEnumBase>("Instance Render Mode");
+        ASSERT_NE(instanceMode, nullptr);
+        instanceMode->FromString("Lines", false);
+        resource->ReadVariables();
+        RenShader* shader = resource->GetShader();
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->GetTypeName().GetText(), k.typeName);
+        EXPECT_EQ(shader->GetPassId(), k.pass);
+        EXPECT_TRUE(resource->ArePropertiesRead() && resource->IsLoaded());
+        // The read that made the shader does not give it the modes; the next one does.
+        EXPECT_EQ(shader->GetInstanceRenderMode(), SHADERRENDERMODE_NORMAL);
+        resource->ReadVariables();
+        EXPECT_EQ(shader->GetInstanceRenderMode(), k.appliesModes ? SHADERRENDERMODE_LINES : SHADERRENDERMODE_NORMAL);
+        resource->CreateRenderShader(true);
+        EXPECT_EQ(resource->GetShader(), shader);
+        EXPECT_EQ(shader->GetTypeName().GetText(), k.typeName);
+    }
+}
+
+// The sample's global shaders, read from their text into shaders of their classes, with their
+// values where they were given. The sample has no unlit one (see its file).
+TEST_F(ResourceKindsTest, TheSampleDefinesItsShadersInText) {
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Scripts/Global_Shaders.resources");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    LoadedObjectList().clear();
+    ASSERT_TRUE(LoadScriptText("Global_Shaders.resources", text));
+    ReflectLoadedObjects(false);
+    LoadedObjectList().clear();
+    const struct {
+        const char* name;
+        const char* typeName;
+    } shaders[] = {
+        {"Shader_Emberworks_Slag", "BumpSpecular"},       {"Shader_Emberworks_Cinderfloor", "TexBlend"},
+        {"Shader_Emberworks_Ladle", "BumpAnisotropic"},   {"Shader_Emberworks_Spoilheap", "TexBlend"},
+        {"Shader_Emberworks_Soot", "Overlay"},            {"Shader_Emberworks_Furnacemouth", "Glow"},
+        {"Shader_Emberworks_Heatshimmer", "TintDistort"},
+    };
+    for (const auto& s : shaders) {
+        SCOPED_TRACE(s.name);
+        auto* resource = dynamic_cast<ResourceShader*>(ObjectRegistry::Instance().FindByName(s.name));
+        ASSERT_NE(resource, nullptr);
+        ASSERT_NE(resource->GetShader(), nullptr);
+        EXPECT_EQ(resource->GetShader()->GetTypeName().GetText(), s.typeName);
+        EXPECT_EQ(resource->GetModelUseCount(), 0);
+    }
+    EXPECT_NE(dynamic_cast<ResourceShaderTexBlend3*>(ObjectRegistry::Instance().FindByName("Shader_Emberworks_Spoilheap")),
+              nullptr);
+    auto* ladle = dynamic_cast<ResourceShaderAnisotropic*>(ObjectRegistry::Instance().FindByName("Shader_Emberworks_Ladle"));
+    ASSERT_NE(ladle, nullptr);
+    ladle->WriteVariables();
+    EXPECT_EQ(uint32_t(ladle->GetVariableSet()->FindAs<PQVariableColour>("Specular")->Get()), 0x80FF8000u);
+    auto* soot = dynamic_cast<ResourceShaderOverlay*>(ObjectRegistry::Instance().FindByName("Shader_Emberworks_Soot"));
+    ASSERT_NE(soot, nullptr);
+    EXPECT_EQ(dynamic_cast<RenShaderOverlay*>(soot->GetShader())->depthBias, -3);
 }
 
 TEST_F(ResourceKindsTest, PropertiesMakeTheKindsShaderAndComeBack) {

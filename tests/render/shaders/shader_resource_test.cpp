@@ -3,6 +3,7 @@
 // the first model use that loads the textures.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ public:
         ResourceObject::WriteVariables();
         ++m_Writes;
     }
+    void MarkRead() { m_bPropertiesRead = true; }
     int m_Writes = 0;
 };
 
@@ -179,30 +181,40 @@ TEST_F(ShaderResourceTest, RenderModesAreReadButNeverWritten) {
     delete resource;
 }
 
-TEST_F(ShaderResourceTest, ANewTypeModeMakesEveryResourceRewriteOnce) {
+TEST_F(ShaderResourceTest, ANewTypeModeMakesEveryResourceAlreadyReadRewriteOnce) {
     auto* first = new TestShaderResource;
     auto* second = new TestShaderResource;
+    auto* unread = new TestShaderResource;  // built, its text not read yet
     auto* other = new CountingResource;
+    auto* otherUnread = new CountingResource;
     first->CreateRenderShader(false);
     second->CreateRenderShader(true);
-    first->m_Writes = second->m_Writes = other->m_Writes = 0;
+    unread->CreateRenderShader(false);
+    FileReader none = FileReader::FromBytes({});
+    second->Read(none);  // marks it read
+    other->MarkRead();
+    // The text the unread one is about to read must survive.
+    Mode(*unread, "Instance Render Mode")->FromString("Lines", false);
+    first->m_Writes = second->m_Writes = unread->m_Writes = 0;
 
     Mode(*first, "Type Render Mode")->FromString("Disable", false);
     first->ReadVariables();
     EXPECT_EQ(ModeShader::ms_TypeMode, SHADERRENDERMODE_DISABLE);
-    EXPECT_EQ(first->m_Writes, 1);
+    // The reader goes on reading its own text, so it is not rewritten mid-read.
+    EXPECT_EQ(first->m_Writes, 0);
     EXPECT_EQ(second->m_Writes, 1);
     EXPECT_EQ(other->m_Writes, 1);
+    EXPECT_EQ(unread->m_Writes, 0);
+    EXPECT_EQ(otherUnread->m_Writes, 0);
+    EXPECT_EQ(Mode(*unread, "Instance Render Mode")->ToString(), "Lines");
     // The other shader of the class shows the class's new mode.
     EXPECT_EQ(Mode(*second, "Type Render Mode")->ToString(), "Disable");
 
     // The same mode again changes nothing, so nothing is rewritten.
     first->ReadVariables();
-    EXPECT_EQ(first->m_Writes, 1);
+    EXPECT_EQ(second->m_Writes, 1);
     EXPECT_EQ(other->m_Writes, 1);
-    delete first;
-    delete second;
-    delete other;
+    for (ResourceObject* r : std::initializer_list<ResourceObject*>{first, second, unread, other, otherUnread}) delete r;
 }
 
 TEST_F(ShaderResourceTest, TheBinaryPartMarksTheResourceReadAndHoldsNoBytes) {

@@ -1,0 +1,129 @@
+// The shader map of a compiled model, read and written with its shader resources, against the
+// floor of the same renderer shaders' records read and written alone (no resources, no names,
+// no properties). Maps of 10 to 1,000 entries of the seven stored kinds in turn, each way timed
+// in every iteration of the same run.
+// Counters: "read_x" = map read / shader-records read, "write_x" = map write / shader-records
+// write, "per_entry_us" = map read per entry (flat across the sizes when the cost per entry
+// is). Goal: read_x and write_x at most 1.3.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/FileReader.h"
+#include "core/FileWriter.h"
+#include "core/ObjectRegistry.h"
+#include "models/CompiledModelRecords.h"
+#include "render/shaders/RenShaderGlow.h"
+#include "render/shaders/RenShaderKinds.h"
+#include "render/shaders/RenShaderTintDistort.h"
+#include "render/shaders/RenShaderUnlit.h"
+#include "render/shaders/ResourceShaderAnisotropic.h"
+#include "render/shaders/ResourceShaderBumpTexBlend2.h"
+#include "render/shaders/ResourceShaderGlow.h"
+#include "render/shaders/ResourceShaderOverlay.h"
+#include "render/shaders/ResourceShaderPhong.h"
+#include "render/shaders/ResourceShaderTintDistort.h"
+#include "render/shaders/ResourceShaderUnlit.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+ResourceShader* MakeKind(int kind) {
+    switch (kind % 7) {
+        case 0: return new ResourceShaderPhong;
+        case 1: return new ResourceShaderBumpTexBlend2;
+        case 2: return new ResourceShaderAnisotropic;
+        case 3: return new ResourceShaderUnlit;
+        case 4: return new ResourceShaderGlow;
+        case 5: return new ResourceShaderTintDistort;
+        default: return new ResourceShaderOverlay;
+    }
+}
+
+RenShader* EmptyShader(int kind) {
+    switch (kind % 7) {
+        case 0: return new RenShaderBumpSpecular;
+        case 1: return new RenShaderBumpTexBlend2;
+        case 2: return new RenShaderBumpAnisotropic;
+        case 3: return new RenShaderUnlit;
+        case 4: return new RenShaderGlow;
+        case 5: return new RenShaderTintDistort;
+        default: return new RenShaderOverlay;
+    }
+}
+
+void BM_ShaderMap(benchmark::State& state) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    const int entries = int(state.range(0));
+    ResourceShaderMap map;
+    std::vector<std::vector<uint8_t>> records;  // the shaders' own records, for the floor
+    for (int i = 0; i < entries; ++i) {
+        ResourceShader* resource = MakeKind(i);
+        resource->SetName("Shader_weir_" + std::to_string(i));
+        resource->CreateRenderShader(false);
+        map["Material_" + std::to_string(i)].Set(resource);
+        FileWriter one;
+        resource->GetShader()->Write(one);
+        records.push_back(one.TakeBytes());
+    }
+    FileWriter whole;
+    if (!WriteResourceRefMap(whole, map)) {
+        state.SkipWithError("the map does not write");
+        return;
+    }
+    const std::vector<uint8_t> bytes = whole.TakeBytes();
+    // The written resources step aside, so that the ones read take their names as a model's
+    // first load does (nothing renamed, nothing merged).
+    int aside = 0;
+    for (auto& [key, pointer] : map) pointer.Get()->SetName("Written_" + std::to_string(aside++));
+
+    double read = 0, readFloor = 0, write = 0, writeFloor = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            FileReader reader = FileReader::FromBytes(bytes);
+            ResourceShaderMap readMap;
+            benchmark::DoNotOptimize(ReadResourceRefMap(reader, readMap, false));
+            read += Seconds(start);
+            ReleaseShaderMap(readMap);
+        }
+        start = std::chrono::steady_clock::now();
+        {
+            std::vector<std::unique_ptr<RenShader>> shaders;
+            for (int i = 0; i < entries; ++i) {
+                FileReader reader = FileReader::FromBytes(records[size_t(i)]);
+                shaders.emplace_back(EmptyShader(i));
+                benchmark::DoNotOptimize(shaders.back()->Read(reader));
+            }
+            readFloor += Seconds(start);
+        }
+        start = std::chrono::steady_clock::now();
+        {
+            FileWriter writer;
+            benchmark::DoNotOptimize(WriteResourceRefMap(writer, map));
+            write += Seconds(start);
+        }
+        start = std::chrono::steady_clock::now();
+        {
+            FileWriter writer;
+            for (auto& [key, pointer] : map) benchmark::DoNotOptimize(pointer.Get()->GetShader()->Write(writer));
+            writeFloor += Seconds(start);
+        }
+    }
+    state.counters["read_x"] = readFloor > 0 ? read / readFloor : 0;
+    state.counters["write_x"] = writeFloor > 0 ? write / writeFloor : 0;
+    state.counters["per_entry_us"] = 1e6 * read / double(state.iterations()) / entries;
+    ReleaseShaderMap(map);
+    ResourceManager::DestroyInstance();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ShaderMap)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
