@@ -44,6 +44,9 @@ public:
 
     WindField& GetWind() { return *m_Wind; }
     Vec3 SampleWindAtHeight(const Vec3& point) const { return m_Wind->SampleWindAtHeight(point); }
+    Vec3 SampleWindAtHeight(const Vec3& point, RandomR250Generator& gusts) const {
+        return m_Wind->SampleWindAtHeight(point, gusts);
+    }
     // The sun light when it is still alive.
     WorldObjectLight* GetSunLight() const;
     // The first light of the session's context tree, below the root, whose render light is

@@ -52,11 +52,15 @@ void WindField::Update(double now) {
 }
 
 Vec3 WindField::SampleWindAtHeight(const Vec3& p) const {
+    return SampleWindAtHeight(p, GlobalRandomR250());
+}
+
+Vec3 WindField::SampleWindAtHeight(const Vec3& p, RandomR250Generator& gusts) const {
     Vec3 w = m_BaseWind;
     for (const WindLayer* layer = m_Layers.get(); layer; layer = layer->m_Next.get()) {
         if (!(layer->m_Height - m_BandHalfHeight < p.y && p.y < layer->m_Height + m_BandHalfHeight))
             continue;
-        const float gust = 1.0f + RandomUnitR250();
+        const float gust = 1.0f + static_cast<float>(gusts.Next()) * 2.3283064e-10f;  // 2^-32
         w.x += layer->m_Wind.x * gust;
         w.y += layer->m_Wind.y * gust;
         w.z += layer->m_Wind.z * gust;

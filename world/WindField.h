@@ -11,6 +11,8 @@
 
 #include "platform/math/MathTypes.h"
 
+class RandomR250Generator;
+
 class WindLayer {
 public:
     WindLayer(const Vec3& wind, float height) : m_Wind(wind), m_Height(height) {}
@@ -49,8 +51,11 @@ public:
     // game time (0 without a session).
     void Update();
     void Update(double now);
-    // The base wind plus every layer whose band strictly holds p.y, each times (1 + r).
+    // The base wind plus every layer whose band strictly holds p.y, each times (1 + r), r drawn
+    // from the game's generator, or from the one given (cosmetic samples, such as the particles',
+    // take theirs from a generator of their own so that they never shift the game's sequence).
     Vec3 SampleWindAtHeight(const Vec3& p) const;
+    Vec3 SampleWindAtHeight(const Vec3& p, RandomR250Generator& gusts) const;
 
     WindLayer* GetFirstLayer() const { return m_Layers.get(); }
     // The layer at that place in the chain, or null.

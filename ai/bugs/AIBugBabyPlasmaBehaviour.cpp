@@ -417,8 +417,6 @@ void AIBugBabyPlasma::UpdateLongAttack() {
     TransformVector({0.0f, 0.707f, -0.707f}, world, up);
     if (now < middle && !m_LaunchedFireball) {
         m_LaunchedFireball = true;
-        Matrix44 abdomen;
-        const bool hasAbdomen = SlotMatrix(kSlotAbdomen, abdomen);
         const struct {
             ResourcePtr<ResourceParticleDustEx>* resource;
             Vec3 offset;
@@ -426,7 +424,8 @@ void AIBugBabyPlasma::UpdateLongAttack() {
         for (const auto& flash : flashes) {
             auto* dust = new ParticleSystemDustEx(*flash.resource, this, 0);
             dust->SetStorageClass(STORAGE_TRANSIENT);
-            dust->Start(world, flash.offset, up, hasAbdomen ? &abdomen : nullptr);
+            // The bug's own matrix, dropped by the burst when the bug goes.
+            dust->Start(&world, flash.offset, up, &world);
             dust->SetDeleteWhenDone(true);
         }
     }

@@ -497,12 +497,10 @@ void AIBugBlaster::LaunchStep() {
     if (FireBall().Get()) {
         auto* dust = new ParticleSystemDustEx(FireBall(), this, 0);
         dust->SetStorageClass(STORAGE_TRANSIENT);
-        // A puff the size of the mouth, thrown once: no kick-up after it.
-        AABoundingBox puff;
-        puff.Set(m_projectileLaunchPos - Vec3{0.125f, 0.125f, 0.125f}, m_projectileLaunchPos + Vec3{0.125f, 0.125f, 0.125f});
-        dust->SetKickupBox(puff);
-        dust->SetKickupRate(0.0);
-        dust->Start(mouth, offset, {-0.5f, 0, 0}, nullptr);
+        // A puff at the mouth, left where it was thrown: the mouth's matrix is a copy made for this
+        // frame, so the burst sits on a fixed base rather than following it.
+        dust->SetCentre(m_projectileLaunchPos);
+        dust->Start(nullptr, {0, 0, 0}, {-0.5f, 0, 0}, nullptr);
         dust->SetDeleteWhenDone(true);
     }
 }

@@ -85,7 +85,12 @@ void AIMissileTigerSpit::Burst(const Vec3& at, const Vec3& normal) {
     if (m_Fireball.Get()) {
         auto* glow = new ParticleSystemDustEx(m_Fireball, nullptr, 0);
         glow->SetStorageClass(STORAGE_TRANSIENT);
-        glow->Start(MatrixTranslation(at.x, at.y, at.z), {0, 0, 0}, normal, nullptr);
+        // The spit lends its own frame, at the burst point, and is deleted right after: the
+        // burst watches it and keeps its particles on the fixed base once it is gone.
+        m_Frame = MatrixTranslation(at.x, at.y, at.z);
+        glow->SetCentre(at);
+        glow->SetLender(this);
+        glow->Start(&m_Frame, {0, 0, 0}, normal, &m_Frame);
         glow->SetDeleteWhenDone(true);
     }
     AIEntity* owner = GetOwner();

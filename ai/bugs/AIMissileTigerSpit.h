@@ -10,6 +10,7 @@
 
 #include "ai/bugs/BugMissileFlight.h"
 #include "core/LivePointer.h"
+#include "core/Watcher.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
 #include "particles/systems/ParticleSystemSmokeTrail.h"
@@ -19,7 +20,7 @@
 
 class AIEntity;
 
-class AIMissileTigerSpit : public GameObject, public Processable {
+class AIMissileTigerSpit : public GameObject, public Processable, public Watchable {
     PQ_DECLARE_CLASS(AIMissileTigerSpit)
 public:
     static constexpr int kSpeedValue = 249;

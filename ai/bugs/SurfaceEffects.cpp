@@ -156,7 +156,14 @@ void SurfaceEffects::SetSurface(const ResourceMaterial* material) {
 
 void SurfaceEffects::SetKickupRate(double rate) {
     m_KickupRate = rate;
-    if (ParticleSystemDust* dust = GetDust()) dust->SetKickupRate(rate);
+    if (ParticleSystemDust* dust = GetDust()) Restart(*dust, rate);
+}
+
+void SurfaceEffects::Restart(ParticleSystemDust& dust, double rate) {
+    // A rate above the one it had restarts the emission from now rather than catching up at
+    // the new rate.
+    if (rate > dust.m_KickupRate) dust.m_LastT = ParticleSystemDust::kNever;
+    dust.m_KickupRate = rate;
 }
 
 void SurfaceEffects::KickUpBurst(int count, float variance) {
@@ -172,18 +179,21 @@ void SurfaceEffects::CreateDust(Abstract* resource) {
     dust->SetKickupBox(box);
     dust->m_KickupVelocity = m_KickupVelocity;
     dust->m_KickupVariance = m_KickupVariance;
-    dust->SetKickupRate(m_KickupRate);
+    Restart(*dust, m_KickupRate);
     m_pDust = dust;
     SyncDustVariant();
-    dust->SetDustResource(resource);
+    dust->SetResource(resource);
 }
 
 void SurfaceEffects::ReleaseDust() {
     ParticleSystemDust* dust = GetDust();
     m_pDust = nullptr;
     if (!dust) return;
-    dust->SetKickupRate(0.0);
-    dust->m_DeleteWhenFinished = true;
+    // Retired: it emits no more and deletes itself once its last particle has died. A negative
+    // rate's last time is set back first, so that no emission is due.
+    if (dust->m_KickupRate < 0.0) dust->m_LastT = ParticleSystemDust::kNever;
+    dust->m_KickupRate = 0.0;
+    dust->m_AutoDelete = true;
 }
 
 void SurfaceEffects::SyncDustVariant() {
@@ -194,5 +204,5 @@ void SurfaceEffects::SyncDustVariant() {
         const int count = int(model->GetDetailModels().size());
         if (count > 0) variant = std::min(variant, count - 1);
     }
-    dust->m_Variant = variant;
+    dust->m_LevelOfDetail = variant;
 }

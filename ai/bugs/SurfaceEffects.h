@@ -90,6 +90,8 @@ public:
     static Vec3 ShakeAmplitudes(float strength, float speed, float distanceSq);
 
 private:
+    // The system's new rate; a higher one restarts its emission from now.
+    static void Restart(ParticleSystemDust& dust, double rate);
     // A new system showing the resource (the old one released first).
     void CreateDust(Abstract* resource);
     void ReleaseDust();

@@ -98,12 +98,13 @@ std::span<const AppHook> apphooks::World() {
              WorldObjectDecal::SetEffectQualitySource([] { return GameSession::GetHost().GetEffectQuality(); });
          },
          [](AppGame&) { WorldObjectDecal::SetEffectQualitySource(nullptr); }},
-        // The particle systems read the effect quality, the dynamic-lights level and the
-        // pipeline from their host.
+        // The particle systems read the effect quality, the dynamic-lights level, the pipeline
+        // and the renderer's load from their host.
         {[](AppGame&) {
              SetParticleHost({[] { return GameSession::GetHost().GetEffectQuality(); },
                               [] { return int(RenderSettings::GraphicsDynamicLights()); },
-                              [] { return int(RenderSettings::GraphicsPipeline()); }});
+                              [] { return int(RenderSettings::GraphicsPipeline()); },
+                              [] { return GameSession::GetHost().GetAdaptiveFactor(); }});
          },
          [](AppGame&) { SetParticleHost({}); }},
         // The shadow settings reach the world's contexts through the session's host.

@@ -13,7 +13,8 @@ const HookTableDeclaration<ParticleHost> kParticleHooks(
     "particles/systems/ParticleHost.h:SetParticleHost", &Host,
     {{"effectQuality", &ParticleHost::effectQuality},
      {"dynamicLights", &ParticleHost::dynamicLights},
-     {"pipeline", &ParticleHost::pipeline}});
+     {"pipeline", &ParticleHost::pipeline},
+     {"loadFactor", &ParticleHost::loadFactor}});
 
 int Ask(const std::function<int()>& question, int otherwise) { return question ? question() : otherwise; }
 
@@ -25,3 +26,4 @@ const ParticleHost& GetParticleHost() { return Host(); }
 int ParticleEffectQuality() { return Ask(Host().effectQuality, 2); }
 int ParticleDynamicLights() { return Ask(Host().dynamicLights, 4); }
 int ParticlePipeline() { return Ask(Host().pipeline, 0); }
+float ParticleLoadFactor() { return Host().loadFactor ? Host().loadFactor() : 0.0f; }

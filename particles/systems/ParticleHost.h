@@ -1,8 +1,9 @@
 // ParticleHost: what the particle systems read of the settings that live above them, in one
 // record the application installs at start-up: the effect quality (0 to 2, which thins emission
 // and shortens decals), the dynamic-lights level (0 to 4, which limits the lights effects make)
-// and the index of the active frame pipeline. Without a host the answers are the settings'
-// defaults: quality 2, lights 4, pipeline 0.
+// the index of the active frame pipeline and the renderer's adaptive load factor (0 to 1, which
+// thins emission further at effect quality 3). Without a host the answers are the settings'
+// defaults: quality 2, lights 4, pipeline 0, load 0.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@ struct ParticleHost {
     std::function<int()> effectQuality;
     std::function<int()> dynamicLights;
     std::function<int()> pipeline;
+    std::function<float()> loadFactor;
 };
 
 // Replaces the record; an empty one takes every answer back to its default.
@@ -20,3 +22,4 @@ const ParticleHost& GetParticleHost();
 int ParticleEffectQuality();
 int ParticleDynamicLights();
 int ParticlePipeline();
+float ParticleLoadFactor();

@@ -5,6 +5,7 @@
 
 #include "core/Builder.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/ParticleRandom.h"
 #include "platform/math/Math.h"
 
 PQ_REGISTER_BUILDER(ParticleSystemDustRing);
@@ -12,77 +13,126 @@ PQ_REGISTER_BUILDER(ParticleSystemDustRing);
 namespace {
 
 constexpr int kParticleProcessGroup = 2;
-// The golden angle: successive puffs leave the rim evenly spread, whatever their count.
-constexpr float kPuffSpacing = 2.3999632f;
+
+ResourcePtr<ResourceParticleDustRing>& DefaultResource() {
+    static ResourcePtr<ResourceParticleDustRing> resource("DustRing_Resource_Default");
+    return resource;
+}
 
 }  // namespace
+
+ParticleSystemDustRing::Tuning ParticleSystemDustRing::TuningFrom(const ResourceParticleDustRing* resource) {
+    Tuning tuning;
+    if (!resource) return tuning;
+    const float life = resource->m_Life > 0.0f && std::isfinite(resource->m_Life) ? resource->m_Life : 1.0f;
+    tuning.life = life;
+    tuning.rate = float(resource->GetPuffCount()) / life;
+    tuning.velOut = 2.0f * std::max(resource->m_EndRadius - resource->m_StartRadius, 0.0f) / life;
+    tuning.size = resource->m_EndRadius;
+    tuning.colour = resource->m_StartColour;
+    return tuning;
+}
 
 ParticleSystemDustRing::ParticleSystemDustRing() {
     SetStorageClass(STORAGE_INSTANCE);
     SetProcessGroup(kParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
+    m_Template.m_User = this;
+    m_Template.m_Width = m_Template.m_Height = 0.0f;
+    m_Template.m_Colour = 0;
+    m_Template.m_Time = 0.0f;
+    SetResource(DefaultResource().Get());
 }
 
 void ParticleSystemDustRing::SetResource(ResourceParticleDustRing* resource) {
+    if (resource == m_Resource.Get()) return;
     m_Resource.Set(resource);
+    if (resource) m_Tuning = TuningFrom(resource);
 }
 
-void ParticleSystemDustRing::Start(const Vec3& position, const Vec3& normal, float strength) {
-    m_Centre = position;
-    const float length = Vec3Length(normal);
-    // A normal without length keeps the last ground's.
-    if (length > 0.0f && std::isfinite(length)) m_Normal = normal / length;
-    m_Strength = std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
-    m_LastStart = GameTime::GetSessionGameTime();
-}
-
-void ParticleSystemDustRing::Throw(const ResourceParticleDustRing& resource, float angle) {
-    // Two axes across the ground's normal.
-    const Vec3 across = std::fabs(m_Normal.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
-    const Vec3 u = Vec3Normalize(Vec3Cross(across, m_Normal));
-    const Vec3 v = Vec3Cross(m_Normal, u);
-    const Vec3 out = u * std::cos(angle) + v * std::sin(angle);
-    const float life = resource.m_Life > 0.0f ? resource.m_Life : 1.0f;
-    const float speed = (resource.m_EndRadius - resource.m_StartRadius) / life;
-    if (m_Puffs.size() >= kPuffLimit) m_Puffs.pop_front();
-    m_Puffs.push_back(Puff{m_Centre + out * resource.m_StartRadius, out * speed, 0.0f});
+void ParticleSystemDustRing::Start(const Vec3& centre, const Vec3& normal, float size) {
+    const double now = GameTime::GetSessionGameTime();
+    m_Size = size;
+    m_Centre = centre;
+    if (!(size > 0.0f)) {
+        m_SpawnTime = now;
+        return;
+    }
+    // The owner has not called for a second or more (or never): catch up without launching.
+    if (now - 1.0 >= m_SpawnTime) {
+        m_SpawnTime = now;
+        return;
+    }
+    const double rate = double(size) * double(m_Tuning.rate);
+    if (!(rate > 0.0) || !std::isfinite(rate)) {
+        m_SpawnTime = now;
+        return;
+    }
+    m_Template.m_Position = centre;
+    const double interval = 1.0 / rate;
+    while (m_SpawnTime + interval < now) {
+        m_SpawnTime += interval;
+        Vec3 radial{0, 0, 0};
+        float length = 0.0f;
+        for (int draw = 0; draw < kRadialDraws && !(length > 0.0f); ++draw) {
+            const Vec3 d{ParticleRandomUnit() - 0.5f, ParticleRandomUnit() - 0.5f, ParticleRandomUnit() - 0.5f};
+            radial = d - normal * Vec3Dot(d, normal);
+            length = Vec3Length(radial);
+        }
+        if (!(length > 0.0f) || !std::isfinite(length)) continue;
+        m_Template.m_Velocity = radial * (m_Tuning.velOut / length) + normal * m_Tuning.velUp;
+        const uint32_t flip = ParticleRandomR250();
+        m_Template.m_U0 = (flip & 1u) ? m_Tuning.minU : m_Tuning.maxU;
+        m_Template.m_U1 = (flip & 1u) ? m_Tuning.maxU : m_Tuning.minU;
+        m_Template.m_V0 = (flip & 2u) ? m_Tuning.minV : m_Tuning.maxV;
+        m_Template.m_V1 = (flip & 2u) ? m_Tuning.maxV : m_Tuning.minV;
+        m_Template.m_Time = 0.0f;
+        m_Particles.Add(m_Template);
+    }
 }
 
 void ParticleSystemDustRing::Process() {
-    const double now = GameTime::GetSessionGameTime();
-    const float dt = float(GameTime::GetSessionStep());
-    const ResourceParticleDustRing* resource = m_Resource.Get();
-    const float life = resource && resource->m_Life > 0.0f ? resource->m_Life : 0.0f;
-    if (resource && life > 0.0f && now - m_LastStart <= kRestartGap) {
-        m_Owed += float(resource->GetPuffCount()) * m_Strength * dt / life;
-        // One frame throws no more than one ring's worth.
-        m_Owed = std::min(m_Owed, float(resource->GetPuffCount()));
-        while (m_Owed >= 1.0f) {
-            m_Owed -= 1.0f;
-            Throw(*resource, m_Angle);
-            m_Angle = std::fmod(m_Angle + kPuffSpacing, 6.2831855f);
-        }
-    } else {
-        m_Owed = 0.0f;
-    }
+    const float step = float(GameTime::GetSessionStep());
+    const float life = m_Tuning.life;
+    const uint32_t rgb = m_Tuning.colour & 0x00FFFFFFu;
+    const float alpha = float(m_Tuning.colour >> 24);
     bool first = true;
-    for (auto it = m_Puffs.begin(); it != m_Puffs.end();) {
-        it->age += dt;
-        if (!(it->age < life)) {
-            it = m_Puffs.erase(it);
+    for (size_t i = m_Particles.GetFirstLive(), end = m_Particles.GetSize(); i < end; ++i) {
+        ParticleMoving& p = m_Particles[i];
+        const float a = p.m_Time + step;
+        if (!(a < life)) {
+            m_Particles.Kill(i);
             continue;
         }
-        it->position = it->position + it->velocity * dt;
+        p.m_Time = a;
+        const float t = a / life;
+        p.m_Width = p.m_Height = (1.0f - (1.0f - t) * (1.0f - t)) * m_Tuning.size;
+        p.m_Colour = (uint32_t(std::max(alpha * 4.0f * t * (1.0f - t), 0.0f)) << 24) | rgb;
+        // Slowing linearly to rest at the end of its life; the stored velocity is kept.
+        p.m_Position += p.m_Velocity * (step * (1.0f - t));
         if (first) {
-            m_BoxMinimum = m_BoxMaximum = it->position;
+            ResetBounds(p.m_Position);
             first = false;
         } else {
-            m_BoxMinimum = {std::min(m_BoxMinimum.x, it->position.x), std::min(m_BoxMinimum.y, it->position.y),
-                            std::min(m_BoxMinimum.z, it->position.z)};
-            m_BoxMaximum = {std::max(m_BoxMaximum.x, it->position.x), std::max(m_BoxMaximum.y, it->position.y),
-                            std::max(m_BoxMaximum.z, it->position.z)};
+            GrowBounds(p.m_Position);
         }
-        ++it;
     }
+    if (m_Particles.GetLiveCount() == 0) {
+        m_BoxMinimum = {-1, -1, -1};
+        m_BoxMaximum = {1, 1, 1};
+    }
+    UpdateContext();
+}
+
+void ParticleSystemDustRing::CollectParticles(ParticleBucket* lists, int32_t /*pass*/) {
+    if (!m_Visible) return;
+    for (size_t i = m_Particles.GetFirstLive(); i < m_Particles.GetSize(); ++i) {
+        ParticleMoving& p = m_Particles[i];
+        lists[p.m_RenderList].push_back(&p);
+    }
+}
+
+void ParticleSystemDustRing::CollectSecondPassParticles(ParticleBucket& list, int32_t /*flag*/) {
+    for (size_t i = m_Particles.GetFirstLive(); i < m_Particles.GetSize(); ++i) list.push_back(&m_Particles[i]);
 }

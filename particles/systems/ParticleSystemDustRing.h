@@ -1,64 +1,74 @@
-// ParticleSystemDustRing: the ring of dust a hovering or landing craft's downdraft raises where
-// it meets the ground. The craft restarts it each frame it finds ground under it (Start): while
-// it is restarted the ring throws puffs out from the hit point along the ground's plane, as many
-// a second as its resource's "Count" over "Life", scaled by the strength (1 at the craft, 0 at the
-// end of its ray); each puff spreads from "StartRadius" to "EndRadius" over "Life". A ring not
-// restarted for a tenth of a second stops throwing and its puffs die out.
-//
-// This first form throws, moves and ages the puffs; their sizes and colours on screen come with
-// the particle renderer's ring support.
+// ParticleSystemDustRing: the ring of dust a hovering craft blows off the ground beneath it.
+// While its owner keeps feeding it a point on the ground, the ground's normal and a size (Start,
+// each frame), it launches particles from that point outwards along the ground and a little
+// upwards, size x rate of them a second; each slows to rest over its life while it grows and
+// fades in and out. A first call after a second or more without one only catches the launch
+// clock up, so a craft arriving over dust does not launch the whole gap at once.
 #pragma once
 
-#include <deque>
+#include <cstdint>
 
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
-#include "particles/systems/ParticleSystemActor.h"
 #include "particles/resources/ResourceParticleDustRing.h"
+#include "particles/systems/Particle.h"
+#include "particles/systems/ParticlePool.h"
+#include "particles/systems/ParticleSystemActor.h"
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
 class ParticleSystemDustRing : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemDustRing)
 public:
-    // The longest gap between two restarts that keeps the ring throwing.
-    static constexpr double kRestartGap = 0.1;
-    // The most puffs one ring keeps.
-    static constexpr size_t kPuffLimit = 512;
+    // A random direction with no part across the normal is drawn again this many times, then
+    // the particle is skipped.
+    static constexpr int kRadialDraws = 4;
 
-    struct Puff {
-        Vec3 position;
-        Vec3 velocity;
-        float age = 0.0f;
+    // The ring's tuning: particles a second at size 1, the outward and upward speeds, the life,
+    // the full size and colour, and the texture rectangle.
+    struct Tuning {
+        float rate = 16.0f;
+        float velOut = 9.333333f;
+        float velUp = 0.0f;
+        float life = 1.5f;
+        float size = 8.0f;
+        uint32_t colour = 0xFFFFFFFFu;
+        float minU = 0.0f, maxU = 1.0f, minV = 0.0f, maxV = 1.0f;
     };
+    // The tuning a ring resource gives until it carries the whole of it: its count over its life
+    // as the rate, the speed that carries a particle slowing to rest from the start radius to the
+    // end radius, the end radius as the size, the start colour.
+    static Tuning TuningFrom(const ResourceParticleDustRing* resource);
 
-    // Storage class 2, processed in group 2, no resource until one is given.
+    // Storage class 2, processed in group 2, the default ring resource.
     ParticleSystemDustRing();
 
-    // Binds the ring to the resource (none: the ring throws nothing).
+    // Holds the resource and takes its tuning and particle type; null keeps the type.
     void SetResource(ResourceParticleDustRing* resource);
     ResourceParticleDustRing* GetResource() const { return m_Resource.Get(); }
-    // (Re)starts the ring at the point on ground of that normal; strength within 0..1.
-    void Start(const Vec3& position, const Vec3& normal, float strength);
+    void SetTuning(const Tuning& tuning) { m_Tuning = tuning; }
+    const Tuning& GetTuning() const { return m_Tuning; }
+    // Launches the particles due since the spawn time from the centre.
+    void Start(const Vec3& centre, const Vec3& normal, float size);
 
     void Process() override;
+    void CollectParticles(ParticleBucket* lists, int32_t pass) override;
+    void CollectSecondPassParticles(ParticleBucket& list, int32_t flag) override;
+    void UpdateBounds() override {}
 
-    const std::deque<Puff>& GetPuffs() const { return m_Puffs; }
+    size_t GetLiveCount() const { return m_Particles.GetLiveCount(); }
+    const ParticlePool<ParticleMoving>& GetParticles() const { return m_Particles; }
+    double GetSpawnTime() const { return m_SpawnTime; }
+    // The last size and centre the owner gave.
+    float GetSize() const { return m_Size; }
     const Vec3& GetCentre() const { return m_Centre; }
-    const Vec3& GetNormal() const { return m_Normal; }
-    float GetStrength() const { return m_Strength; }
-    double GetLastStart() const { return m_LastStart; }
 
 private:
-    // One puff at the rim, thrown out along the ground at the angle.
-    void Throw(const ResourceParticleDustRing& resource, float angle);
-
     ResourcePtr<ResourceParticleDustRing> m_Resource;
+    Tuning m_Tuning;
+    ParticleMoving m_Template;
+    ParticlePool<ParticleMoving> m_Particles;
+    double m_SpawnTime = 0.0;
+    float m_Size = 0.0f;
     Vec3 m_Centre{0, 0, 0};
-    Vec3 m_Normal{0, 1, 0};
-    float m_Strength = 0.0f;
-    double m_LastStart = -1.0e9;
-    float m_Owed = 0.0f;   // puffs due but not thrown yet
-    float m_Angle = 0.0f;  // where the next puff leaves the rim
-    std::deque<Puff> m_Puffs;
 };

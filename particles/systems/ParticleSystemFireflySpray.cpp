@@ -1,6 +1,10 @@
 #include "particles/systems/ParticleSystemFireflySpray.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Builder.h"
+#include "core/RandomR250.h"
 #include "core/ObjectRegistry.h"
 #include "platform/math/Math.h"
 
@@ -30,6 +34,38 @@ void ParticleSystemFireflySpray::Process() {
         SetKickupBox(box);
         m_KickupVelocity = Vec3Normalize({nozzle.m[2][0], nozzle.m[2][1], nozzle.m[2][2]}) * kSpraySpeed;
     }
-    SetKickupRate(spraying ? kSprayRate : 0.0);
-    ParticleSystemDust::Process();
+    const double now = Now();
+    const float step = FrameStep();
+    m_Motes.erase(std::remove_if(m_Motes.begin(), m_Motes.end(),
+                                 [now](const Mote& mote) { return now - mote.born >= kMoteLife; }),
+                  m_Motes.end());
+    for (Mote& mote : m_Motes) mote.position += mote.velocity * step;
+    if (!spraying) {
+        m_LastEmission = kNever;
+        return;
+    }
+    if (m_LastEmission <= kNever || m_LastEmission > now) {
+        EmitMotes(1, now);
+        m_LastEmission = now;
+        return;
+    }
+    const int due = int(std::min(std::floor((now - m_LastEmission) * kSprayRate), double(kMaxMotes)));
+    if (due > 0) {
+        EmitMotes(due, now);
+        m_LastEmission += double(due) / kSprayRate;
+    }
+}
+
+void ParticleSystemFireflySpray::EmitMotes(int count, double now) {
+    const Vec3& lo = GetKickupBox().GetMin();
+    const Vec3& hi = GetKickupBox().GetMax();
+    for (int i = 0; i < count && m_Motes.size() < kMaxMotes; ++i) {
+        Mote mote;
+        mote.position = {lo.x + (hi.x - lo.x) * RandomUnitR250(), lo.y + (hi.y - lo.y) * RandomUnitR250(),
+                         lo.z + (hi.z - lo.z) * RandomUnitR250()};
+        const float spread = std::max(m_KickupVariance, 0.0f);
+        mote.velocity = m_KickupVelocity + Vec3{RandomSignedUnit(), RandomSignedUnit(), RandomSignedUnit()} * spread;
+        mote.born = now;
+        m_Motes.push_back(mote);
+    }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "particles/systems/ParticleSystemDust.h"
 #include "particles/resources/ResourceParticleGeneric.h"
@@ -37,7 +38,21 @@ public:
     // Follows the nozzle and sprays inside the window; an owner gone stops it.
     void Process() override;
 
+    // How long a mote lives, in seconds, and how many live at once at most.
+    static constexpr double kMoteLife = 1.5;
+    static constexpr size_t kMaxMotes = 512;
+    size_t GetMoteCount() const { return m_Motes.size(); }
+
 private:
+    struct Mote {
+        Vec3 position;
+        Vec3 velocity;
+        double born = 0.0;
+    };
+    void EmitMotes(int count, double now);
+
+    std::vector<Mote> m_Motes;
+    double m_LastEmission = kNever;
     ResourcePtr<ResourceParticleGeneric> m_Resource;
     Abstract* m_Owner = nullptr;
     const Matrix44* m_Source = nullptr;

@@ -283,10 +283,12 @@ TEST(ParticleHostTest, WithoutAHostTheDefaultsAndWithOneItsAnswers) {
     EXPECT_EQ(ParticleEffectQuality(), 2);
     EXPECT_EQ(ParticleDynamicLights(), 4);
     EXPECT_EQ(ParticlePipeline(), 0);
-    SetParticleHost({[] { return 0; }, [] { return 1; }, [] { return 3; }});
+    EXPECT_EQ(ParticleLoadFactor(), 0.0f);
+    SetParticleHost({[] { return 0; }, [] { return 1; }, [] { return 3; }, [] { return 0.75f; }});
     EXPECT_EQ(ParticleEffectQuality(), 0);
     EXPECT_EQ(ParticleDynamicLights(), 1);
     EXPECT_EQ(ParticlePipeline(), 3);
+    EXPECT_EQ(ParticleLoadFactor(), 0.75f);
     SetParticleHost({});
 }
 

@@ -5,6 +5,8 @@
 
 #include "ai/bugs/AIMissileCliffMite.h"
 #include "ai/bugs/AIMissileTigerSpit.h"
+#include "core/ObjectRegistry.h"
+#include "particles/systems/ParticleSystemDustEx.h"
 #include "tests/ai/bugs/GroundBugRig.h"
 
 namespace bug_rig {
@@ -31,6 +33,40 @@ TEST_F(GroundBugTest, AFireballBurstsAtTheFirstThingItMeetsSparingItsSpitter) {
     EXPECT_TRUE(spitter.hits.empty());
     ASSERT_FALSE(ground->hits.empty());
     EXPECT_GT(ground->hits.back().m_Intensity[DAMAGETYPE_BLAST], 0.0f);
+}
+
+TEST_F(GroundBugTest, AFireballsGlowOutlivesTheSpitThatLentItsMatrix) {
+    Floor<RecordingGround>();
+    Target spitter;
+    auto* fireball = new ResourceParticleDustEx;
+    auto* spit = new AIMissileTigerSpit(ResourcePtr<ResourceParticleDustEx>(fireball),
+                                        ResourcePtr<ResourceParticleSmokeTrail>());
+    spit->Launch({0, 1, 0}, {0, -1, 4}, &spitter);
+    for (int i = 0; i < 120 && !spit->HasBurst(); ++i) {
+        Frame();
+        spit->Process();
+    }
+    ASSERT_TRUE(spit->HasBurst());
+    const Vec3 at = spit->GetBurstPoint();
+    ParticleSystemDustEx* glow = nullptr;
+    for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+        if (auto* burst = dynamic_cast<ParticleSystemDustEx*>(object)) glow = burst;
+    ASSERT_NE(glow, nullptr);
+    EXPECT_NE(glow->GetFrameMatrix(), nullptr);
+
+    // The spit goes as its burst begins; the glow, which was following the spit's own frame,
+    // keeps its particles at the burst point and never reads the freed matrix.
+    delete spit;
+    EXPECT_EQ(glow->GetOwnerMatrix(), nullptr);
+    EXPECT_EQ(glow->GetFrameMatrix(), nullptr);
+    for (int i = 0; i < 6; ++i) {
+        Frame();
+        glow->Process();
+    }
+    ASSERT_GT(glow->GetLiveCount(), 0u);
+    const auto& particles = glow->GetParticles();
+    for (size_t i = particles.GetFirstLive(); i < particles.GetSize(); ++i)
+        EXPECT_LT(Vec3Length(particles[i].m_Position - at), 3.0f);
 }
 
 TEST_F(GroundBugTest, AShardHitsOnceWithItsShareOfTheDamageOrEndsAtItsLife) {

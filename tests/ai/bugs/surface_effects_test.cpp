@@ -155,7 +155,7 @@ TEST_F(SurfaceEffectsTest, DustComesFromTheSurfaceUnderTheBugAndFollowsItsMateri
     ASSERT_EQ(effects.GetSurface(), ash);
     ParticleSystemDust* dust = effects.GetDust();
     ASSERT_NE(dust, nullptr);
-    EXPECT_EQ(dust->GetDustResource(), Find<Abstract>("Rig_Dust"));
+    EXPECT_EQ(dust->GetResource(), Find<Abstract>("Rig_Dust"));
     EXPECT_EQ(dust->GetStorageClass(), GameObject::STORAGE_TRANSIENT);
     EXPECT_NEAR(effects.GetPosition().y, 0.0f, 1e-4f);  // the box stands on the ground
     EXPECT_FLOAT_EQ(dust->GetKickupBox().GetMax().x - dust->GetKickupBox().GetMin().x, 5.0f);
@@ -166,7 +166,7 @@ TEST_F(SurfaceEffectsTest, DustComesFromTheSurfaceUnderTheBugAndFollowsItsMateri
     EXPECT_EQ(effects.GetDust(), dust);
     effects.SetSurface(stone);
     EXPECT_EQ(effects.GetDust(), nullptr);
-    EXPECT_TRUE(dust->m_DeleteWhenFinished);
+    EXPECT_TRUE(dust->m_AutoDelete);
     EXPECT_EQ(dust->m_KickupRate, 0.0);
     effects.SetSurface(ash);
     ASSERT_NE(effects.GetDust(), nullptr);
@@ -181,7 +181,7 @@ TEST_F(SurfaceEffectsTest, DustComesFromTheSurfaceUnderTheBugAndFollowsItsMateri
     EXPECT_EQ(dry.GetDust(), nullptr);
 }
 
-TEST_F(SurfaceEffectsTest, ALowerRateKeepsTheLastEmissionAHigherOneEmitsAtOnce) {
+TEST_F(SurfaceEffectsTest, ALowerRateKeepsTheEmissionTimeAHigherOneRestartsItFromNow) {
     const ResourceMaterial* ash = Material("Ash", true);
     RigBug* bug = Bug();
     SurfaceEffects effects(bug);
@@ -189,27 +189,28 @@ TEST_F(SurfaceEffectsTest, ALowerRateKeepsTheLastEmissionAHigherOneEmitsAtOnce) 
     ParticleSystemDust* dust = effects.GetDust();
     ASSERT_NE(dust, nullptr);
     effects.SetKickupRate(10.0);
-    EXPECT_EQ(dust->m_LastEmission, ParticleSystemDust::kEmitNow);
-    Frame();
+    EXPECT_EQ(dust->m_LastT, ParticleSystemDust::kNever);
+    for (int i = 0; i < 1000 && m_Clock.GetGameTime() < 1.0; ++i) Frame();
     dust->Process();
-    EXPECT_EQ(dust->GetLiveCount(), 1u);  // at once, whatever the rate
-    const double last = dust->m_LastEmission;
-    EXPECT_EQ(last, m_Clock.GetGameTime());
+    // Empty, it starts two rate intervals back: two particles, emitted up to now.
+    EXPECT_EQ(dust->GetLiveCount(), 2u);
+    const double last = dust->m_LastT;
+    EXPECT_NEAR(last, m_Clock.GetGameTime(), 1e-9);
 
     effects.SetKickupRate(2.0);
-    EXPECT_EQ(dust->m_LastEmission, last);
+    EXPECT_EQ(dust->m_LastT, last);
     EXPECT_EQ(dust->m_KickupRate, 2.0);
     effects.SetKickupRate(30.0);
-    EXPECT_EQ(dust->m_LastEmission, ParticleSystemDust::kEmitNow);
+    EXPECT_EQ(dust->m_LastT, ParticleSystemDust::kNever);
 
     // A burst takes its own variance and leaves the configured one.
     effects.KickUpBurst(80, 4.0f);
-    EXPECT_EQ(dust->GetLiveCount(), 81u);
+    EXPECT_EQ(dust->GetLiveCount(), 82u);
     EXPECT_EQ(dust->m_KickupVariance, -1.0f);
 
-    // Released, the system deletes itself once its last mote has died.
+    // Released, the system deletes itself once its last particle has died.
     effects.SetSurface(nullptr);
-    for (int i = 0; i < 60 && !dust->IsDeletionQueued(); ++i) {
+    for (int i = 0; i < 1000 && !dust->IsDeletionQueued(); ++i) {
         Frame();
         dust->Process();
     }
@@ -227,7 +228,7 @@ TEST_F(SurfaceEffectsTest, OutsidePlayTheDestructorLeavesTheDustAlone) {
     ObjectRegistry::Instance().SetPhase(PHASE_SESSION);
     effects.reset();
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-    EXPECT_FALSE(dust->m_DeleteWhenFinished);
+    EXPECT_FALSE(dust->m_AutoDelete);
     EXPECT_EQ(dust->m_KickupRate, 5.0);
 }
 

@@ -252,7 +252,7 @@ TEST_F(FlyingVehicleTest, TheDowndraftRaisesTheRingByHowNearTheGroundIs) {
         ASSERT_NE(ring, nullptr);
         EXPECT_EQ(ring->GetResource() != nullptr, c.ring) << c.height;
         if (c.ring) {
-            EXPECT_NEAR(ring->GetStrength(), c.strength, 0.02f) << c.height;
+            EXPECT_NEAR(ring->GetSize(), c.strength, 0.02f) << c.height;
             EXPECT_NEAR(ring->GetCentre().y, 0.0f, 1e-3f);
         }
         delete craft;
