@@ -8,6 +8,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
+#include "core/RandomR250.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/PackageManager.h"
@@ -83,6 +84,20 @@ TEST_F(EventDecalTest, ItPlacesItsDecalWhenItsTimeComesAndNothingForADeadOne) {
     delete gone;
     EventQueue::Instance().ProcessUntil(3.5);
     EXPECT_EQ(m_Root->GetDecalCount(), 1);
+}
+
+TEST_F(EventDecalTest, ANegativeSizeIsTheDecalsRandomSizeWithoutTouchingTheGamesSequence) {
+    m_Resource->m_SizeAverage = 2.0f;
+    m_Resource->m_SizeRange = 1.0f;
+    RandomR250Generator before = GlobalRandomR250();
+    (new EventDecal)->Setup(1.0, m_Resource, {1, 0, 1}, {0, 1, 0}, -1.0f);
+    EventQueue::Instance().ProcessUntil(1.5);
+    ASSERT_EQ(m_Root->GetDecalCount(), 1);
+    const float size = m_Root->GetDecals().front()->GetSize();
+    EXPECT_GT(size, 1.5f);
+    EXPECT_LE(size, 2.5f);
+    // The game's generator gives the draw it would have given without the decal.
+    EXPECT_EQ(GlobalRandomR250().Next(), before.Next());
 }
 
 TEST_F(EventDecalTest, AQuickSaveKeepsTheDecalPlaceAndSize) {
