@@ -18,6 +18,8 @@
 
 PQ_REGISTER_BUILDER(ParticleSystemBloodSpurt, 0);
 
+ParticleSystemBloodSpurt::StartRecord ParticleSystemBloodSpurt::s_Last;
+
 namespace {
 
 constexpr int kParticleProcessGroup = 2;
@@ -91,6 +93,7 @@ void ParticleSystemBloodSpurt::SetTuning(const Tuning& tuning) {
 
 void ParticleSystemBloodSpurt::Start(const Vec3& position, const Vec3& direction) {
     if (!Finite(position) || !Finite(direction)) return;
+    s_Last = {position, direction, GameTime::GetSessionGameTime()};
     ++s_TotalStarts;
     auto* spurt = new ParticleSystemBloodSpurt;
     spurt->Launch(position, direction);

@@ -69,6 +69,13 @@ public:
     const ParticlePool<ParticleMoving>& GetSpurt() const { return m_Spurt; }
     const ParticlePool<ParticleMoving>& GetSpray() const { return m_Spray; }
 
+    // The last start a hit made: where, which way and how fast, at what game time.
+    struct StartRecord {
+        Vec3 position{0, 0, 0};
+        Vec3 velocity{0, 0, 0};
+        double time = 0.0;
+    };
+    static const StartRecord& GetLastSpurt() { return s_Last; }
     static uint64_t GetTotalStartCount() { return s_TotalStarts; }
     // The systems alive now, program-wide.
     static size_t GetLiveCount() { return s_Live; }
@@ -88,6 +95,7 @@ private:
     ParticlePool<ParticleMoving> m_Spurt;
     ParticlePool<ParticleMoving> m_Spray;
     bool m_Ending = false;
+    static StartRecord s_Last;
     static inline uint64_t s_TotalStarts = 0;
     static inline uint64_t s_Splats = 0;
     static inline size_t s_Live = 0;

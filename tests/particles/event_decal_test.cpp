@@ -132,4 +132,18 @@ TEST_F(EventDecalTest, AQuickSaveKeepsTheDecalPlaceAndSize) {
     delete saved;
 }
 
+TEST_F(EventDecalTest, ASavedDecalOfAnotherClassIsRefused) {
+    auto* other = new EventDecal;  // any live object that is not a decal
+    auto* restored = new EventDecal;
+    PQVariableSet* into = restored->GetVariableSet()->FindAs<PQVariableSet>("m_pPQVS_QUICKSAVE");
+    ASSERT_NE(into, nullptr);
+    into->SetLocked(0);
+    into->FindAs<PQVariableAbstractRef>("m_pResource")->Set(other, true);
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+    restored->ReadVariables();
+    EXPECT_EQ(restored->m_pResource, nullptr);
+    delete restored;
+    delete other;
+}
+
 }  // namespace
