@@ -6,6 +6,7 @@
 #include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
+#include "particles/systems/ParticleRandom.h"
 #include "render/effects/ResourceDecal.h"
 #include "render/scene/RenderManager.h"
 #include "world/WorldObjectDecal.h"
@@ -39,8 +40,14 @@ void EventDecal::Execute() {
     RenderManager* renderer = RenderManager::FindInstance();
     const unsigned rate = renderer ? renderer->GetStatistics().framesPerSecond : 0u;
     if (!PlacesDecal(WorldObjectDecal::GetEffectQuality(), rate)) return;
-    // Spawn checks the decal alive (a level change may have deleted it since).
-    WorldObjectDecal::Spawn(m_pResource, m_Pos, m_Dir, m_Size);
+    // A level change may have deleted the decal since the event was made.
+    ResourceDecal* decal = ObjectRegistry::Instance().FindLiveAs<ResourceDecal>(m_pResource);
+    if (!decal) return;
+    // A negative size asks for the decal's random size, drawn here from the particles' own
+    // generator: a splat is cosmetic and must not move the game's sequence.
+    float size = m_Size;
+    if (size < 0.0f) size = decal->m_SizeAverage + decal->m_SizeRange * (0.5f - ParticleRandomUnit());
+    WorldObjectDecal::Spawn(decal, m_Pos, m_Dir, size);
 }
 
 void EventDecal::DeclareVariables() {

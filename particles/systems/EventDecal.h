@@ -1,7 +1,8 @@
 // EventDecal: a decal placed at a later game time, where an effect predicts that its drops
 // land. It waits in the event queue; when it runs it places a temporary world decal (where the
 // zone's decals leave room), unless adaptive effects are on and the frame rate has fallen to 30
-// or below. A quick save keeps a waiting one with its time, decal, place and size.
+// or below; a negative size is drawn from the decal with the particles' generator. A quick
+// save keeps a waiting one with its time, decal, place and size.
 #pragma once
 
 #include "game/objects/Event.h"

@@ -8,6 +8,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
+#include "core/RandomR250.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/PackageManager.h"
@@ -85,6 +86,20 @@ TEST_F(EventDecalTest, ItPlacesItsDecalWhenItsTimeComesAndNothingForADeadOne) {
     EXPECT_EQ(m_Root->GetDecalCount(), 1);
 }
 
+TEST_F(EventDecalTest, ANegativeSizeIsTheDecalsRandomSizeWithoutTouchingTheGamesSequence) {
+    m_Resource->m_SizeAverage = 2.0f;
+    m_Resource->m_SizeRange = 1.0f;
+    RandomR250Generator before = GlobalRandomR250();
+    (new EventDecal)->Setup(1.0, m_Resource, {1, 0, 1}, {0, 1, 0}, -1.0f);
+    EventQueue::Instance().ProcessUntil(1.5);
+    ASSERT_EQ(m_Root->GetDecalCount(), 1);
+    const float size = m_Root->GetDecals().front()->GetSize();
+    EXPECT_GT(size, 1.5f);
+    EXPECT_LE(size, 2.5f);
+    // The game's generator gives the draw it would have given without the decal.
+    EXPECT_EQ(GlobalRandomR250().Next(), before.Next());
+}
+
 TEST_F(EventDecalTest, AQuickSaveKeepsTheDecalPlaceAndSize) {
     auto* saved = new EventDecal;
     saved->Setup(7.0, m_Resource, {1, 2, 3}, {0, 0, 1}, -1.0f);
@@ -115,6 +130,20 @@ TEST_F(EventDecalTest, AQuickSaveKeepsTheDecalPlaceAndSize) {
     EXPECT_EQ(restored->m_Size, -1.0f);
     delete restored;
     delete saved;
+}
+
+TEST_F(EventDecalTest, ASavedDecalOfAnotherClassIsRefused) {
+    auto* other = new EventDecal;  // any live object that is not a decal
+    auto* restored = new EventDecal;
+    PQVariableSet* into = restored->GetVariableSet()->FindAs<PQVariableSet>("m_pPQVS_QUICKSAVE");
+    ASSERT_NE(into, nullptr);
+    into->SetLocked(0);
+    into->FindAs<PQVariableAbstractRef>("m_pResource")->Set(other, true);
+    ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+    restored->ReadVariables();
+    EXPECT_EQ(restored->m_pResource, nullptr);
+    delete restored;
+    delete other;
 }
 
 }  // namespace

@@ -293,7 +293,7 @@ TEST_F(ParticleResourcesTest, ASpurtTakesItsCountsFromTheHumanBloodResourceBound
          "BloodSpurt_Resource_Human", 0, 0},
         {"counts past the bound and below zero",
          "\tSpurt:\n\t{\n\t\tLaunchNum: { \"100000\" }\n\t}\n\tSpray:\n\t{\n\t\tLaunchNum: { \"-3\" }\n\t}\n",
-         "BloodSpurt_Resource_Human", ParticleSystemBloodSpurt::kMostPerKind, 0},
+         "BloodSpurt_Resource_Human", ParticleSystemBloodSpurt::kMaxLaunch, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
