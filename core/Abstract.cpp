@@ -12,8 +12,10 @@
 
 namespace {
 
+// Serial numbers start at 1: 0 is what a networked record sends for "no object", so no object
+// may carry it (the first object made would otherwise read as nobody).
 uint32_t NextSerialNumber() {
-    static uint32_t counter = 0;
+    static uint32_t counter = 1;
     return counter++;
 }
 
