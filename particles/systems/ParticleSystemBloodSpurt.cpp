@@ -93,7 +93,7 @@ void ParticleSystemBloodSpurt::SetTuning(const Tuning& tuning) {
 
 void ParticleSystemBloodSpurt::Start(const Vec3& position, const Vec3& direction) {
     if (!Finite(position) || !Finite(direction)) return;
-    s_Last = {position, direction, GameTime::GetSessionGameTime()};
+    s_Last = {position, direction, GameTime::GetSessionGameTime(), {}, 0, 0};
     ++s_TotalStarts;
     auto* spurt = new ParticleSystemBloodSpurt;
     if (ResourceParticleBloodSpurt* resource = SharedResource().Get()) s_Last.resource = resource->GetName();
