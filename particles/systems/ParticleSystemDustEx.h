@@ -146,7 +146,6 @@ private:
     Watchable* m_Lender = nullptr;
     AABoundingBox m_KickupBox;
     Vec3 m_BoxMinimumValue{-1, 0, -1}, m_BoxMaximumValue{1, 0, 1};
-    float m_RateValue = 0.0f, m_TimeActiveValue = float(kNever), m_StartDelayValue = 0.0f;
     const Matrix44* m_OwnerMatrix = nullptr;
     const Matrix44* m_FrameMatrix = nullptr;
     Vec3 m_Offset{0, 0, 0};
