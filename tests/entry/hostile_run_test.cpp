@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,12 +199,23 @@ TEST_F(HostileRunTest, ADamagedSavesStateIsRefusedOnTheLoadScreenAndByQuickLoadA
 namespace {
 
 // A saved state's text with the names the game makes up for its objects (numbers that differ
-// from run to run by design) put as "N".
+// from run to run by design) put as "N", and its objects in the order of their texts: the state
+// lists its objects in the order of their addresses, which the allocator chooses.
 std::string StateText(const std::string& path) {
     std::vector<uint8_t> block;
     if (!ReadCompressedScript(path, block)) return std::string();
-    std::string text(block.begin(), block.end());
-    return std::regex_replace(text, std::regex("[0-9]{12,}"), "N");
+    const std::string text = std::regex_replace(std::string(block.begin(), block.end()), std::regex("[0-9]{12,}"), "N");
+    const std::string separator = "// " + std::string(70, '-') + "\n";
+    std::vector<std::string> objects;
+    for (size_t at = 0; at < text.size();) {
+        const size_t next = text.find(separator, at + 1);
+        objects.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next == std::string::npos ? text.size() : next;
+    }
+    std::sort(objects.begin(), objects.end());
+    std::string sorted;
+    for (const std::string& object : objects) sorted += object;
+    return sorted;
 }
 
 std::string LoadedLine(const std::string& output) {
