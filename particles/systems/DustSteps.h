@@ -98,3 +98,17 @@ inline void DustBoundVector(PQVariableSet* set, const char* name, Vec3* field) {
     DustBoundFloat(group, "z", &field->z);
     set->Add(group);
 }
+
+// The emitter timing the dust systems keep as float variables: its kick-up rate, how long it
+// stays active and its start delay; each read from `set` where the set has it.
+inline void ReadDustTiming(PQVariableSet* set, double& rate, double& timeActive, double& startDelay) {
+    if (auto* variable = set->FindAs<PQVariableFloat>("KickupRate")) rate = double(variable->Get());
+    if (auto* variable = set->FindAs<PQVariableFloat>("TimeActive")) timeActive = double(variable->Get());
+    if (auto* variable = set->FindAs<PQVariableFloat>("StartDelay")) startDelay = double(variable->Get());
+}
+
+inline void WriteDustTiming(PQVariableSet* set, double rate, double timeActive, double startDelay) {
+    if (auto* variable = set->FindAs<PQVariableFloat>("KickupRate")) variable->SetValue(float(rate));
+    if (auto* variable = set->FindAs<PQVariableFloat>("TimeActive")) variable->SetValue(float(timeActive));
+    if (auto* variable = set->FindAs<PQVariableFloat>("StartDelay")) variable->SetValue(float(startDelay));
+}

@@ -151,9 +151,7 @@ void ParticleSystemDust::ReadVariables() {
     }
     for (const char* name : {"KickupVelocity", "KickupVariance", "bStartPopulated", "AutoDelete"})
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Store();
-    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) m_KickupRate = double(rate->Get());
-    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) m_TimeActive = double(active->Get());
-    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) m_StartDelay = double(delay->Get());
+    ReadDustTiming(set, m_KickupRate, m_TimeActive, m_StartDelay);
     if (auto* active = set->FindAs<PQVariableBool>("Active")) SetActive(active->Get());
     ResetBounds(m_KickupBox.GetMin());
     GrowBounds(m_KickupBox.GetMax());
@@ -176,9 +174,7 @@ void ParticleSystemDust::WriteVariables() {
     if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) box->Fetch();
     for (const char* name : {"KickupVelocity", "KickupVariance", "bStartPopulated", "AutoDelete"})
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Fetch();
-    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) rate->SetValue(float(m_KickupRate));
-    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) active->SetValue(float(m_TimeActive));
-    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) delay->SetValue(float(m_StartDelay));
+    WriteDustTiming(set, m_KickupRate, m_TimeActive, m_StartDelay);
     if (auto* active = set->FindAs<PQVariableBool>("Active")) active->SetValue(IsActive());
     if (InPhase(PHASE_QUICKSAVE_WRITE))
         if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {

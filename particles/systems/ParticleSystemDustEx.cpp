@@ -336,9 +336,7 @@ void ParticleSystemDustEx::ReadVariables() {
     }
     for (const char* name : {"KickupVelocity", "KickupVariance", "AutoDelete"})
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Store();
-    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) m_KickupRate = double(rate->Get());
-    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) m_TimeActive = double(active->Get());
-    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) m_StartDelay = double(delay->Get());
+    ReadDustTiming(set, m_KickupRate, m_TimeActive, m_StartDelay);
     if (auto* active = set->FindAs<PQVariableBool>("Active")) SetActive(active->Get());
     ResetBounds(m_KickupBox.GetMin());
     GrowBounds(m_KickupBox.GetMax());
@@ -355,9 +353,7 @@ void ParticleSystemDustEx::WriteVariables() {
     if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) box->Fetch();
     for (const char* name : {"KickupVelocity", "KickupVariance", "AutoDelete"})
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Fetch();
-    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) rate->SetValue(float(m_KickupRate));
-    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) active->SetValue(float(m_TimeActive));
-    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) delay->SetValue(float(m_StartDelay));
+    WriteDustTiming(set, m_KickupRate, m_TimeActive, m_StartDelay);
     if (auto* active = set->FindAs<PQVariableBool>("Active")) active->SetValue(IsActive());
 }
 
