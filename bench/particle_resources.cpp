@@ -14,107 +14,25 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
-#include <regex>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "bench/BenchmarkData.h"
-#include "core/Abstract.h"
+#include "bench/ScriptReadBench.h"
 #include "core/ObjectRegistry.h"
-#include "core/TextObjectReader.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourcePtr.h"
 
 namespace {
 
-constexpr int kCopies = 10;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-struct ParticleText {
-    std::string text;
-    int objects = 0;
-    int properties = 0;
-};
-
-// Every "class_ResourceParticle..." object of the sample's global scripts, each copy under names
-// of its own; the copies' type references name their own copy's types.
-ParticleText ParticleScripts() {
-    const std::string folder = std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Scripts/";
-    std::string blocks;
-    for (const char* file : {"Global_Particles.resources", "global_aivehicles.resources", "global_aibugs.resources",
-                             "global_aiweapons.resources", "Global_Material.resources", "Global_HumanSFX.resources"}) {
-        const std::string text = ReadFile(folder + file);
-        for (size_t at = text.find("class_ResourceParticle"); at != std::string::npos;
-             at = text.find("class_ResourceParticle", at + 1)) {
-            const size_t end = text.find("\n}", at);
-            if (end == std::string::npos) break;
-            blocks += text.substr(at, end + 2 - at) + "\n";
-        }
-    }
-    ParticleText result;
-    const std::regex guid("(__GUID|ParticleType): \\{ \"([^\"]*)\" \\}");
-    for (int copy = 0; copy < kCopies; ++copy)
-        result.text += std::regex_replace(blocks, guid, "$1: { \"$2_" + std::to_string(copy) + "\" }");
-    for (size_t at = result.text.find("class_"); at != std::string::npos; at = result.text.find("class_", at + 1))
-        ++result.objects;
-    for (size_t at = result.text.find(": { "); at != std::string::npos; at = result.text.find(": { ", at + 1))
-        ++result.properties;
-    result.properties -= result.objects;
-    return result;
-}
-
-void DeleteLoadedObjects() {
-    for (Abstract* object : LoadedObjectList()) delete ObjectRegistry::Instance().FindLive(object);
-    LoadedObjectList().clear();
-}
-
+// Every "class_ResourceParticle..." object of the sample's global scripts; the copies' type
+// references name their own copy's types.
 void BM_ReadParticleResources(benchmark::State& state) {
-    const ParticleText particles = ParticleScripts();
-    if (particles.objects == 0) {
-        state.SkipWithError("the sample installation has no particle resources");
-        return;
-    }
-    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-    double floorTime = 0.0, readTime = 0.0;
-    bool ok = true;
-    for (auto _ : state) {
-        double start = benchdata::ThreadSeconds();
-        ScriptContext context;
-        context.m_Text = particles.text;
-        ok = ParseScript(context) && context.m_Declarations.size() == size_t(particles.objects);
-        benchmark::DoNotOptimize(context.m_Declarations.data());
-        floorTime += benchdata::ThreadSeconds() - start;
-
-        start = benchdata::ThreadSeconds();
-        ok = LoadScriptText("bench.resources", particles.text) && ok;
-        ReflectLoadedObjects(true);
-        readTime += benchdata::ThreadSeconds() - start;
-
-        state.PauseTiming();
-        ok = ok && LoadedObjectList().size() == size_t(particles.objects);
-        DeleteLoadedObjects();
-        state.ResumeTiming();
-        if (!ok) {
-            state.SkipWithError("the particle resources did not read");
-            break;
-        }
-    }
-    const double properties = double(particles.properties) * double(state.iterations());
-    state.counters["objects"] = particles.objects;
-    state.counters["properties"] = particles.properties;
-    state.counters["floor_ns_per_property"] = floorTime * 1e9 / properties;
-    state.counters["read_ns_per_property"] = readTime * 1e9 / properties;
-    state.counters["ratio"] = floorTime > 0.0 ? readTime / floorTime : 0.0;
-    ResourceManager::DestroyInstance();
+    const scriptbench::ScriptCopies scripts = scriptbench::CopyScriptObjects(
+        {"Global_Particles.resources", "global_aivehicles.resources", "global_aibugs.resources",
+         "global_aiweapons.resources", "Global_Material.resources", "Global_HumanSFX.resources"},
+        "class_ResourceParticle", "__GUID|ParticleType");
+    scriptbench::RunScriptRead(state, scripts, "particle resources");
 }
 BENCHMARK(BM_ReadParticleResources)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 

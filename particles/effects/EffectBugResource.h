@@ -4,41 +4,14 @@
 // read the held resources by place or through the class's named accessors.
 #pragma once
 
-#include <vector>
-
 #include "audio/ResourceSound.h"
+#include "particles/effects/EffectReferenceList.h"
 #include "particles/effects/EffectResource.h"
 #include "particles/effects/EffectSoundList.h"
 #include "particles/materials/ResourceMaterial.h"
-#include "resources/ResourcePtr.h"
-
-class PQVariableSet;
 
 // The material references of such a resource, in their declared order.
-class EffectMaterialList {
-public:
-    // The names are kept, not copied: a table of the class's own.
-    EffectMaterialList(const char* const* names, int count);
-    // Gives the materials back in the reverse order of their declaration.
-    ~EffectMaterialList();
-    EffectMaterialList(const EffectMaterialList&) = delete;
-    EffectMaterialList& operator=(const EffectMaterialList&) = delete;
-
-    void Declare(PQVariableSet* set) const;
-    void Read(const PQVariableSet* set);
-    void Write(PQVariableSet* set) const;
-
-    int GetCount() const { return int(m_Materials.size()); }
-    // "" outside the list.
-    const char* GetName(int material) const;
-    // The held material of that place; none outside the list, while empty or while waiting.
-    ResourceMaterial* Get(int material) const;
-    ResourcePtr<ResourceMaterial>* GetReference(int material);
-
-private:
-    const char* const* m_Names;
-    std::vector<ResourcePtr<ResourceMaterial>> m_Materials;
-};
+using EffectMaterialList = EffectReferenceList<ResourceMaterial>;
 
 // Inside the class after PQ_DECLARE_CLASS; the .cpp gives the bodies with EFFECT_BUG_RESOURCE_BODY.
 #define EFFECT_BUG_RESOURCE(Class)                                                              \

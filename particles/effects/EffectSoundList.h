@@ -5,39 +5,12 @@
 #pragma once
 
 #include <iterator>
-#include <vector>
 
 #include "audio/ResourceSound.h"
+#include "particles/effects/EffectReferenceList.h"
 #include "particles/effects/EffectResource.h"
-#include "resources/ResourcePtr.h"
 
-class PQVariableSet;
-
-class EffectSoundList {
-public:
-    // The names are kept, not copied: a table of the class's own.
-    EffectSoundList(const char* const* names, int count);
-    // Gives the sounds back in the reverse order of their declaration.
-    ~EffectSoundList();
-    EffectSoundList(const EffectSoundList&) = delete;
-    EffectSoundList& operator=(const EffectSoundList&) = delete;
-
-    void Declare(PQVariableSet* set) const;
-    void Read(const PQVariableSet* set);
-    void Write(PQVariableSet* set) const;
-
-    int GetCount() const { return int(m_Sounds.size()); }
-    // "" outside the list.
-    const char* GetName(int sound) const;
-    // The held sound of that place; none outside the list, while empty or while waiting.
-    ResourceSound* Get(int sound) const;
-    // The reference itself, for a caller that sets it by hand (a test, a tool).
-    ResourcePtr<ResourceSound>* GetReference(int sound);
-
-private:
-    const char* const* m_Names;
-    std::vector<ResourcePtr<ResourceSound>> m_Sounds;
-};
+using EffectSoundList = EffectReferenceList<ResourceSound>;
 
 // The members every effect resource made of sounds only declares, inside its class after
 // PQ_DECLARE_CLASS; the class's .cpp gives the bodies with EFFECT_SOUND_RESOURCE_BODY. The class

@@ -9,6 +9,7 @@
 #include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/GameTime.h"
 #include "particles/resources/ResourceParticleTypeSimple.h"
+#include "particles/systems/DustSteps.h"
 #include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleRandom.h"
 #include "platform/math/Math.h"
@@ -30,21 +31,6 @@ constexpr int kLockedAgainstValidation = 2;
 
 bool InPhase(int phase) {
     return ObjectRegistry::Instance().GetPhase() == phase;
-}
-
-PQVariableFloat* BoundFloat(PQVariableSet* set, const char* name, float* field) {
-    auto* variable = new PQVariableFloat(name, *field);
-    variable->Bind(field);
-    set->Add(variable);
-    return variable;
-}
-
-void AddVector(PQVariableSet* set, const char* name, Vec3* field) {
-    auto* group = new PQVariableSet(name);
-    BoundFloat(group, "x", &field->x);
-    BoundFloat(group, "y", &field->y);
-    BoundFloat(group, "z", &field->z);
-    set->Add(group);
 }
 
 }  // namespace
@@ -129,13 +115,13 @@ void ParticleSystemDust::DeclareVariables() {
     auto* box = new PQVariableSet("KickupAABB");
     m_BoxMinimumValue = m_KickupBox.GetMin();
     m_BoxMaximumValue = m_KickupBox.GetMax();
-    AddVector(box, "Min", &m_BoxMinimumValue);
-    AddVector(box, "Max", &m_BoxMaximumValue);
+    DustBoundVector(box, "Min", &m_BoxMinimumValue);
+    DustBoundVector(box, "Max", &m_BoxMaximumValue);
     set->Add(box);
     m_RateValue = float(m_KickupRate);
     set->Add(new PQVariableFloat("KickupRate", m_RateValue));
-    AddVector(set, "KickupVelocity", &m_KickupVelocity);
-    BoundFloat(set, "KickupVariance", &m_KickupVariance);
+    DustBoundVector(set, "KickupVelocity", &m_KickupVelocity);
+    DustBoundFloat(set, "KickupVariance", &m_KickupVariance);
     auto* populated = new PQVariableBool("bStartPopulated", m_StartPopulated);
     populated->Bind(&m_StartPopulated);
     set->Add(populated);
@@ -146,8 +132,8 @@ void ParticleSystemDust::DeclareVariables() {
     set->Add(new PQVariableFloat("TimeActive", float(m_TimeActive)));
     set->Add(new PQVariableFloat("StartDelay", float(m_StartDelay)));
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    BoundFloat(group, "m_StartTime", &m_StartTimeValue);
-    BoundFloat(group, "m_LastT", &m_LastTValue);
+    DustBoundFloat(group, "m_StartTime", &m_StartTimeValue);
+    DustBoundFloat(group, "m_LastT", &m_LastTValue);
     group->SetLocked(kLockedAgainstValidation);
     set->Add(group);
 }
@@ -165,9 +151,7 @@ void ParticleSystemDust::ReadVariables() {
     }
     for (const char* name : {"KickupVelocity", "KickupVariance", "bStartPopulated", "AutoDelete"})
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Store();
-    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) m_KickupRate = double(rate->Get());
-    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) m_TimeActive = double(active->Get());
-    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) m_StartDelay = double(delay->Get());
+    ReadDustTiming(set, m_KickupRate, m_TimeActive, m_StartDelay);
     if (auto* active = set->FindAs<PQVariableBool>("Active")) SetActive(active->Get());
     ResetBounds(m_KickupBox.GetMin());
     GrowBounds(m_KickupBox.GetMax());
@@ -190,9 +174,7 @@ void ParticleSystemDust::WriteVariables() {
     if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) box->Fetch();
     for (const char* name : {"KickupVelocity", "KickupVariance", "bStartPopulated", "AutoDelete"})
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Fetch();
-    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) rate->SetValue(float(m_KickupRate));
-    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) active->SetValue(float(m_TimeActive));
-    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) delay->SetValue(float(m_StartDelay));
+    WriteDustTiming(set, m_KickupRate, m_TimeActive, m_StartDelay);
     if (auto* active = set->FindAs<PQVariableBool>("Active")) active->SetValue(IsActive());
     if (InPhase(PHASE_QUICKSAVE_WRITE))
         if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
@@ -224,17 +206,10 @@ void ParticleSystemDust::Emit(int count) {
     const Vec3 c = (lo + hi) * 0.5f;
     const Vec3 e = hi - lo;
     for (int i = 0; i < k; ++i) {
-        const uint32_t flip = ParticleRandomR250();
-        m_Template.m_U0 = (flip & 1u) ? m_Look.minU : m_Look.maxU;
-        m_Template.m_U1 = (flip & 1u) ? m_Look.maxU : m_Look.minU;
-        m_Template.m_V0 = (flip & 2u) ? m_Look.minV : m_Look.maxV;
-        m_Template.m_V1 = (flip & 2u) ? m_Look.maxV : m_Look.minV;
-        m_Template.m_Position.x = c.x + e.x * (0.5f - ParticleRandomUnit());
-        m_Template.m_Position.y = c.y + e.y * (0.5f - ParticleRandomUnit());
-        m_Template.m_Position.z = c.z + e.z * (0.5f - ParticleRandomUnit());
-        m_Template.m_Velocity.x = m_KickupVelocity.x + (0.5f - ParticleRandomUnit()) * m_KickupVariance;
-        m_Template.m_Velocity.y = m_KickupVelocity.y + (0.5f - ParticleRandomUnit()) * m_KickupVariance;
-        m_Template.m_Velocity.z = m_KickupVelocity.z + (0.5f - ParticleRandomUnit()) * m_KickupVariance;
+        DustFlipPicture(m_Template, m_Look.minU, m_Look.maxU, m_Look.minV, m_Look.maxV);
+        const Vec3 d = DustCentredDraws();
+        m_Template.m_Position = {c.x + e.x * d.x, c.y + e.y * d.y, c.z + e.z * d.z};
+        m_Template.m_Velocity = DustSpreadVelocity(m_KickupVelocity, m_KickupVariance);
         m_Particles.Add(m_Template);
     }
 }
@@ -272,10 +247,8 @@ void ParticleSystemDust::Simulate(double time, float step) {
             m_Template.m_RenderList = ListOf(m_RenderTarget, m_Template.m_Type);
         const int k = std::min(m_LevelOfDetail, 6);
         m_Template.m_Scale = k <= 0 ? 1.0f : std::pow(m_Look.lodFactor, float(k));
-        // A millionth of a particle of slack: "two intervals back" must give two, not the one
-        // that time - (time - 2 / rate) rounded below 2 would truncate to. What is beyond one
-        // frame's cap stays in m_LastT for the next frames.
-        const double due = std::clamp(std::trunc((time - m_LastT) * rate + 1e-6), 0.0, double(kMaxEmitPerCall));
+        // What is beyond one frame's cap stays in m_LastT for the next frames.
+        const double due = DustDue(time, m_LastT, rate, double(kMaxEmitPerCall));
         Emit(int(due));
         m_LastT += due / rate;
     } else {
@@ -288,40 +261,27 @@ void ParticleSystemDust::Simulate(double time, float step) {
         m_KickupRate = 0.0;
     }
 
-    const float life = m_Look.lifeTime;
     const float sizeSpan = m_Look.endSize - m_Look.startSize;
-    const uint32_t rgb = m_Look.colour & 0x00FFFFFFu;
-    const float alpha = float(m_Look.colour >> 24);
     const Atmospherics* air = Atmospherics::Existing();
-    bool first = true;
-    for (size_t i = m_Particles.GetFirstLive(), end = m_Particles.GetSize(); i < end; ++i) {
-        ParticleMoving& p = m_Particles[i];
-        const float s = p.m_Scale;
-        const float a = p.m_Time + step * s * s * s;
-        if (!(a < life)) {
-            m_Particles.Kill(i);
-            continue;
-        }
-        p.m_Time = a;
-        const float t = a / life;
-        const float grown = 1.0f - (1.0f - t) * (1.0f - t);
-        p.m_Width = p.m_Height = (grown * sizeSpan + m_Look.startSize) * s;
-        const float fade = std::min((1.0f - t * t) * s, 1.0f);
-        p.m_Colour = (uint32_t(std::max(alpha * fade, 0.0f)) << 24) | rgb;
-        p.m_Velocity += NextTurbulence() * m_Look.diffusion;
-        p.m_Velocity.y -= step * m_Look.gravity * 10.0f;
-        if (air) {
-            const Vec3 w = air->SampleWindAtHeight(p.m_Position, ParticleRandomGenerator());
-            p.m_Velocity += (w - p.m_Velocity) * (m_Look.drag * step);
-        }
-        p.m_Position += p.m_Velocity * step;
-        if (first) {
-            ResetBounds(p.m_Position);
-            first = false;
-        } else {
-            GrowBounds(p.m_Position);
-        }
-    }
+    DustAgeParticles(
+            *this, m_Particles, m_Look.lifeTime,
+            [step](const ParticleMoving& p) {
+                // A smaller (lower detail) particle lives faster.
+                const float s = p.m_Scale;
+                return p.m_Time + step * s * s * s;
+            },
+            [&](ParticleMoving& p, float /*age*/, float t) {
+                const float s = p.m_Scale;
+                p.m_Width = p.m_Height = (DustGrowth(t) * sizeSpan + m_Look.startSize) * s;
+                p.m_Colour = DustFaded(m_Look.colour, std::min((1.0f - t * t) * s, 1.0f));
+                p.m_Velocity += NextTurbulence() * m_Look.diffusion;
+                p.m_Velocity.y -= step * m_Look.gravity * 10.0f;
+                if (air) {
+                    const Vec3 w = air->SampleWindAtHeight(p.m_Position, ParticleRandomGenerator());
+                    p.m_Velocity += (w - p.m_Velocity) * (m_Look.drag * step);
+                }
+                p.m_Position += p.m_Velocity * step;
+            });
 
     if (m_Particles.GetLiveCount() == 0 && m_Draining) {
         m_Draining = false;
@@ -404,10 +364,7 @@ void ParticleSystemDust::BuildTurbulence() {
     g_Turbulence.reserve(kTurbulenceSize);
     Vec3 sum{0, 0, 0};
     for (size_t i = 0; i + 1 < kTurbulenceSize; ++i) {
-        const float x = 0.5f - ParticleRandomUnit();
-        const float y = 0.5f - ParticleRandomUnit();
-        const float z = 0.5f - ParticleRandomUnit();
-        const Vec3 v = Vec3Normalize({x, y, z});
+        const Vec3 v = Vec3Normalize(DustCentredDraws());
         sum += v;
         g_Turbulence.push_back(v);
     }

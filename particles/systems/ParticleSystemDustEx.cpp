@@ -9,7 +9,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/GameTime.h"
-#include "particles/systems/ParticleRandom.h"
+#include "particles/systems/DustSteps.h"
 #include "platform/math/Math.h"
 
 PQ_REGISTER_BUILDER(ParticleSystemDustEx, 1);
@@ -23,27 +23,9 @@ ResourcePtr<ResourceParticleDustEx>& DefaultResource() {
     return resource;
 }
 
-PQVariableFloat* BoundFloat(PQVariableSet* set, const char* name, float* field) {
-    auto* variable = new PQVariableFloat(name, *field);
-    variable->Bind(field);
-    set->Add(variable);
-    return variable;
-}
-
-void AddVector(PQVariableSet* set, const char* name, Vec3* field) {
-    auto* group = new PQVariableSet(name);
-    BoundFloat(group, "x", &field->x);
-    BoundFloat(group, "y", &field->y);
-    BoundFloat(group, "z", &field->z);
-    set->Add(group);
-}
-
 // A random unit vector from three draws.
 Vec3 RandomUnitVector() {
-    const float x = 0.5f - ParticleRandomUnit();
-    const float y = 0.5f - ParticleRandomUnit();
-    const float z = 0.5f - ParticleRandomUnit();
-    return Vec3Normalize({x, y, z});
+    return Vec3Normalize(DustCentredDraws());
 }
 
 bool Differs(const Vec3& a, const Vec3& b) {
@@ -195,19 +177,9 @@ void ParticleSystemDustEx::PrePopulate(float percent) {
 
 void ParticleSystemDustEx::Emit(int count) {
     for (int i = 0; i < count; ++i) {
-        const uint32_t flip = ParticleRandomR250();
-        m_Template.m_U0 = (flip & 1u) ? m_Tuning.minU : m_Tuning.maxU;
-        m_Template.m_U1 = (flip & 1u) ? m_Tuning.maxU : m_Tuning.minU;
-        m_Template.m_V0 = (flip & 2u) ? m_Tuning.minV : m_Tuning.maxV;
-        m_Template.m_V1 = (flip & 2u) ? m_Tuning.maxV : m_Tuning.minV;
-        m_Template.m_Position.x = 0.5f - ParticleRandomUnit();
-        m_Template.m_Position.y = 0.5f - ParticleRandomUnit();
-        m_Template.m_Position.z = 0.5f - ParticleRandomUnit();
-        const Vec3& v = m_Tuning.kickupVelocity;
-        const float spread = m_Tuning.kickupVariance;
-        m_Template.m_Velocity.x = v.x + (0.5f - ParticleRandomUnit()) * spread;
-        m_Template.m_Velocity.y = v.y + (0.5f - ParticleRandomUnit()) * spread;
-        m_Template.m_Velocity.z = v.z + (0.5f - ParticleRandomUnit()) * spread;
+        DustFlipPicture(m_Template, m_Tuning.minU, m_Tuning.maxU, m_Tuning.minV, m_Tuning.maxV);
+        m_Template.m_Position = DustCentredDraws();
+        m_Template.m_Velocity = DustSpreadVelocity(m_Tuning.kickupVelocity, m_Tuning.kickupVariance);
         m_Template.m_Relative = {0, 0, 0};
         m_Template.m_Released = false;
         m_Template.m_Time = 0.0f;
@@ -247,7 +219,7 @@ void ParticleSystemDustEx::Simulate(double time, float step) {
 
     const double rate = r.kickupRate;
     if (m_LastT > 0.0 && rate > 0.0 && IsSwitchedOn() && m_Attached) {
-        const double due = std::clamp(std::trunc((time - m_LastT) * rate + 1e-6), 0.0, 4096.0);
+        const double due = DustDue(time, m_LastT, rate, 4096.0);
         Emit(int(due));
         m_LastT += due / rate;
     } else {
@@ -260,10 +232,7 @@ void ParticleSystemDustEx::Simulate(double time, float step) {
         m_LastT = kNever;
     }
 
-    const float life = r.lifeTime;
     const float sizeSpan = r.endSize - r.startSize;
-    const uint32_t rgb = r.colour & 0x00FFFFFFu;
-    const float alpha = float(r.colour >> 24);
     const Vec3 forces = r.force[0] + r.force[1] + r.force[2] + r.force[3];
     const bool released = m_Detached && !m_PrePopulating;
     Vec3 along = m_Direction;
@@ -271,18 +240,10 @@ void ParticleSystemDustEx::Simulate(double time, float step) {
     Vec3 base = m_FixedBase;
     if (m_FrameMatrix) TransformPoint(m_Offset, *m_FrameMatrix, base);
 
-    bool first = true;
-    for (size_t i = m_Particles.GetFirstLive(), end = m_Particles.GetSize(); i < end; ++i) {
-        DustExParticle& p = m_Particles[i];
-        const float a = p.m_Time + step;
-        if (!(a < life)) {
-            m_Particles.Kill(i);
-            continue;
-        }
-        p.m_Time = a;
-        const float t = a / life;
-        p.m_Width = p.m_Height = (1.0f - (1.0f - t) * (1.0f - t)) * sizeSpan + r.startSize;
-        p.m_Colour = (uint32_t(std::max(alpha * (1.0f - t * t), 0.0f)) << 24) | rgb;
+    const auto age = [step](const DustExParticle& p) { return p.m_Time + step; };
+    DustAgeParticles(*this, m_Particles, r.lifeTime, age, [&](DustExParticle& p, float a, float t) {
+        p.m_Width = p.m_Height = DustGrowth(t) * sizeSpan + r.startSize;
+        p.m_Colour = DustFaded(r.colour, 1.0f - t * t);
         if (released) {
             p.m_Relative += (m_EmitterVelocity + p.m_Velocity) * step;
             p.m_Relative += along * (r.gravity * step);
@@ -310,13 +271,7 @@ void ParticleSystemDustEx::Simulate(double time, float step) {
         } else {
             p.m_Position = p.m_Relative + base;
         }
-        if (first) {
-            ResetBounds(p.m_Position);
-            first = false;
-        } else {
-            GrowBounds(p.m_Position);
-        }
-    }
+    });
 
     if (m_AutoDelete && m_Particles.GetLiveCount() == 0 && !m_Attached && !m_DeletionQueued) {
         m_DeletionQueued = true;
@@ -349,12 +304,12 @@ void ParticleSystemDustEx::DeclareVariables() {
     auto* box = new PQVariableSet("KickupAABB");
     m_BoxMinimumValue = m_KickupBox.GetMin();
     m_BoxMaximumValue = m_KickupBox.GetMax();
-    AddVector(box, "Min", &m_BoxMinimumValue);
-    AddVector(box, "Max", &m_BoxMaximumValue);
+    DustBoundVector(box, "Min", &m_BoxMinimumValue);
+    DustBoundVector(box, "Max", &m_BoxMaximumValue);
     set->Add(box);
     set->Add(new PQVariableFloat("KickupRate", float(m_KickupRate)));
-    AddVector(set, "KickupVelocity", &m_KickupVelocity);
-    BoundFloat(set, "KickupVariance", &m_KickupVariance);
+    DustBoundVector(set, "KickupVelocity", &m_KickupVelocity);
+    DustBoundFloat(set, "KickupVariance", &m_KickupVariance);
     auto* autoDelete = new PQVariableBool("AutoDelete", m_AutoDelete);
     autoDelete->Bind(&m_AutoDelete);
     set->Add(autoDelete);
@@ -381,9 +336,7 @@ void ParticleSystemDustEx::ReadVariables() {
     }
     for (const char* name : {"KickupVelocity", "KickupVariance", "AutoDelete"})
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Store();
-    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) m_KickupRate = double(rate->Get());
-    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) m_TimeActive = double(active->Get());
-    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) m_StartDelay = double(delay->Get());
+    ReadDustTiming(set, m_KickupRate, m_TimeActive, m_StartDelay);
     if (auto* active = set->FindAs<PQVariableBool>("Active")) SetActive(active->Get());
     ResetBounds(m_KickupBox.GetMin());
     GrowBounds(m_KickupBox.GetMax());
@@ -400,9 +353,7 @@ void ParticleSystemDustEx::WriteVariables() {
     if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) box->Fetch();
     for (const char* name : {"KickupVelocity", "KickupVariance", "AutoDelete"})
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Fetch();
-    if (auto* rate = set->FindAs<PQVariableFloat>("KickupRate")) rate->SetValue(float(m_KickupRate));
-    if (auto* active = set->FindAs<PQVariableFloat>("TimeActive")) active->SetValue(float(m_TimeActive));
-    if (auto* delay = set->FindAs<PQVariableFloat>("StartDelay")) delay->SetValue(float(m_StartDelay));
+    WriteDustTiming(set, m_KickupRate, m_TimeActive, m_StartDelay);
     if (auto* active = set->FindAs<PQVariableBool>("Active")) active->SetValue(IsActive());
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/Builder.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/DustSteps.h"
 #include "particles/systems/ParticleRandom.h"
 #include "platform/math/Math.h"
 
@@ -82,11 +83,7 @@ void ParticleSystemDustRing::Start(const Vec3& centre, const Vec3& normal, float
         }
         if (!(length > 0.0f) || !std::isfinite(length)) continue;
         m_Template.m_Velocity = radial * (m_Tuning.velOut / length) + normal * m_Tuning.velUp;
-        const uint32_t flip = ParticleRandomR250();
-        m_Template.m_U0 = (flip & 1u) ? m_Tuning.minU : m_Tuning.maxU;
-        m_Template.m_U1 = (flip & 1u) ? m_Tuning.maxU : m_Tuning.minU;
-        m_Template.m_V0 = (flip & 2u) ? m_Tuning.minV : m_Tuning.maxV;
-        m_Template.m_V1 = (flip & 2u) ? m_Tuning.maxV : m_Tuning.minV;
+        DustFlipPicture(m_Template, m_Tuning.minU, m_Tuning.maxU, m_Tuning.minV, m_Tuning.maxV);
         m_Template.m_Time = 0.0f;
         m_Particles.Add(m_Template);
     }
@@ -94,30 +91,16 @@ void ParticleSystemDustRing::Start(const Vec3& centre, const Vec3& normal, float
 
 void ParticleSystemDustRing::Process() {
     const float step = float(GameTime::GetSessionStep());
-    const float life = m_Tuning.life;
     const uint32_t rgb = m_Tuning.colour & 0x00FFFFFFu;
     const float alpha = float(m_Tuning.colour >> 24);
-    bool first = true;
-    for (size_t i = m_Particles.GetFirstLive(), end = m_Particles.GetSize(); i < end; ++i) {
-        ParticleMoving& p = m_Particles[i];
-        const float a = p.m_Time + step;
-        if (!(a < life)) {
-            m_Particles.Kill(i);
-            continue;
-        }
-        p.m_Time = a;
-        const float t = a / life;
-        p.m_Width = p.m_Height = (1.0f - (1.0f - t) * (1.0f - t)) * m_Tuning.size;
+    const auto age = [step](const ParticleMoving& p) { return p.m_Time + step; };
+    DustAgeParticles(*this, m_Particles, m_Tuning.life, age, [&](ParticleMoving& p, float /*age*/, float t) {
+        p.m_Width = p.m_Height = DustGrowth(t) * m_Tuning.size;
+        // Fades in and out again, brightest half-way.
         p.m_Colour = (uint32_t(std::max(alpha * 4.0f * t * (1.0f - t), 0.0f)) << 24) | rgb;
         // Slowing linearly to rest at the end of its life; the stored velocity is kept.
         p.m_Position += p.m_Velocity * (step * (1.0f - t));
-        if (first) {
-            ResetBounds(p.m_Position);
-            first = false;
-        } else {
-            GrowBounds(p.m_Position);
-        }
-    }
+    });
     if (m_Particles.GetLiveCount() == 0) {
         m_BoxMinimum = {-1, -1, -1};
         m_BoxMaximum = {1, 1, 1};

@@ -7,6 +7,7 @@
 
 #include "core/Builder.h"
 #include "core/PQVariableTemplate.h"
+#include "particles/systems/DustSteps.h"
 #include "particles/systems/ParticleRandom.h"
 #include "platform/math/Math.h"
 #include "world/Atmospherics.h"
@@ -145,7 +146,7 @@ void ParticleSystemTerrainDust::EmitFromNodes(int count) {
 void ParticleSystemTerrainDust::Simulate(double time, float step) {
     const double rate = m_KickupRate;
     if (m_LastT > 0.0 && rate > 0.0 && IsSwitchedOn()) {
-        const double due = std::clamp(std::trunc((time - m_LastT) * rate + 1e-6), 0.0, double(kMaxEmitPerCall));
+        const double due = DustDue(time, m_LastT, rate, double(kMaxEmitPerCall));
         EmitFromNodes(int(due));
         m_LastT += due / rate;
     } else {
@@ -157,36 +158,20 @@ void ParticleSystemTerrainDust::Simulate(double time, float step) {
     }
 
     const Look& look = GetLook();
-    const float life = look.lifeTime;
-    const uint32_t rgb = look.colour & 0x00FFFFFFu;
-    const float alpha = float(look.colour >> 24);
     const Atmospherics* air = Atmospherics::Existing();
-    bool first = true;
-    for (size_t i = m_Particles.GetFirstLive(), end = m_Particles.GetSize(); i < end; ++i) {
-        ParticleMoving& p = m_Particles[i];
-        const float a = p.m_Time + step;
-        if (!(a < life)) {
-            m_Particles.Kill(i);
-            continue;
-        }
-        p.m_Time = a;
-        const float h = a / life;
-        p.m_Width = p.m_Height = look.startSize + (1.0f - (1.0f - h) * (1.0f - h)) * (look.endSize - look.startSize);
-        p.m_Colour = (uint32_t(std::max(alpha * (1.0f - h * h), 0.0f)) << 24) | rgb;
-        const float u1 = ParticleRandomUnit(), u2 = ParticleRandomUnit(), u3 = ParticleRandomUnit();
-        p.m_Velocity += Vec3Normalize({0.5f - u3, 0.5f - u2, 0.5f - u1}) * look.diffusion;
+    const auto age = [step](const ParticleMoving& p) { return p.m_Time + step; };
+    DustAgeParticles(*this, m_Particles, look.lifeTime, age, [&](ParticleMoving& p, float /*age*/, float h) {
+        p.m_Width = p.m_Height = look.startSize + DustGrowth(h) * (look.endSize - look.startSize);
+        p.m_Colour = DustFaded(look.colour, 1.0f - h * h);
+        // The turbulence here is drawn fresh for each particle, its axes taken in reverse.
+        const Vec3 d = DustCentredDraws();
+        p.m_Velocity += Vec3Normalize({d.z, d.y, d.x}) * look.diffusion;
         p.m_Velocity.y -= step * look.gravity * 10.0f;
         if (air) {
             const Vec3 w = air->SampleWindAtHeight(p.m_Position, ParticleRandomGenerator());
             p.m_Velocity += (w - p.m_Velocity) * (look.drag * step);
         }
         p.m_Position += p.m_Velocity * step;
-        if (first) {
-            ResetBounds(p.m_Position);
-            first = false;
-        } else {
-            GrowBounds(p.m_Position);
-        }
-    }
+    });
     UpdateContext();
 }

@@ -5,25 +5,15 @@
 // off the edge of the ground ends at the kill plane, below the deepest zone's floor.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <regex>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "packages/CompressedScript.h"
-#include "packages/File.h"
-#include "tests/entry/GameProcess.h"
+#include "tests/entry/SavedLevelRun.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const char* const kInstances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-constexpr int kReturn = 28;
 
 struct Landing {
     std::string movementMode;
@@ -36,27 +26,12 @@ Landing FallFrom(const std::string& tag, const std::string& x, const std::string
     SampleDataCopy data(tag);
     TempFolder homeFolder(tag + "home");
     data.SilenceWardensChatter();
-    data.Replace(kInstances,
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"" + x + "\" }\n\t\ty: { \"" + y +
-                     "\" }\n\t\tz: { \"" + z + "\" }\n\t}");
-    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
-    const std::string home = homeFolder.Path();
-    fs::create_directories(home + "/home");
-    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
-                                       << " release\n7000 keyboard 57 release\n";
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
-        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
-        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
-        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
-    output = run.output;
+    StartPlayerOnFootAt(data, x, y, z);
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(7000));
+    output = played.run.output;
     Landing landing;
-    if (run.exitCode != 0) return landing;
-    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
-    if (!saved) return landing;
-    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    if (played.run.exitCode != 0) return landing;
+    const std::string& state = played.state;
     const size_t at = state.find("__GUID: { \"AIPlayer_0001\" }");
     if (at == std::string::npos) return landing;
     const std::string player = state.substr(at, state.find("\n}\n", at) - at);

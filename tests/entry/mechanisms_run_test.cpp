@@ -4,32 +4,13 @@
 // counted. The save taken as the program leaves holds what it did.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "packages/CompressedScript.h"
-#include "packages/File.h"
-#include "tests/entry/GameProcess.h"
+#include "tests/entry/SavedLevelRun.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const char* const kInstances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-constexpr int kReturn = 28;
-
-// The text of one object of a saved state, from its name to the next object.
-std::string SavedObject(const std::string& state, const std::string& name) {
-    const size_t at = state.find("__GUID: { \"" + name + "\" }");
-    if (at == std::string::npos) return {};
-    const size_t end = state.find("\nclass_", at);
-    return state.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
 
 bool Holds(const std::string& object, const std::string& text) { return object.find(text) != std::string::npos; }
 
@@ -40,25 +21,12 @@ TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted)
     TempFolder homeFolder("mechanismsplayhome");
     data.SilenceWardensChatter();
     // The player starts on foot on the cage's floor.
-    data.Replace(kInstances,
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"70\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"64\" }\n\t}");
-    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
-    const std::string home = homeFolder.Path();
-    fs::create_directories(home + "/home");
+    StartPlayerOnFootAt(data, "70", "0.3", "64");
     // The briefing left by Return; the cage takes six seconds down.
-    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
-                                       << " release\n12000 keyboard 57 release\n";
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
-        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
-        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
-        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
-    ASSERT_TRUE(saved) << run.output;
-    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(12000));
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
+    ASSERT_FALSE(played.state.empty()) << played.run.output;
+    const std::string& state = played.state;
     const std::string cage = SavedObject(state, "Cinderholt_ShaftCage");
     const std::string trips = SavedObject(state, "Cinderholt_CageTrips");
     ASSERT_FALSE(cage.empty()) << state.size();
@@ -82,7 +50,7 @@ TEST(MechanismsPlayTest, ASoldierSentToTheWellsPostKneelsThere) {
     const std::string opening = "\"Cinderholt_Sergeant_StandsSentry\" , ";
     data.Replace(statics, opening, opening + "\"Cinderholt_WellGuard_Alert\" , \"Cinderholt_WellGuard_ToPost\" , ");
     const std::string health = "// A health pack at the well's foot";
-    data.Replace(kInstances, health,
+    data.Replace(kSampleLevelInstances, health,
                  "class_AIHuman:\n{\n\t__GUID: { \"Cinderholt_WellGuard_Soldier\" }\n"
                  "\tPosition:\n\t{\n\t\tx: { \"23.5\" }\n\t\ty: { \"0\" }\n\t\tz: { \"29.5\" }\n\t}\n"
                  "\tAngle:\n\t{\n\t\tHeading: { \"180\" }\n\t}\n\tAIEntity:\n\t{\n\t\tActive: { \"1\" }\n\t}\n"
@@ -92,20 +60,10 @@ TEST(MechanismsPlayTest, ASoldierSentToTheWellsPostKneelsThere) {
                  "class_AIA_Human_GoToHotSpots:\n{\n\t__GUID: { \"Cinderholt_WellGuard_ToPost\" }\n"
                  "\tTarget: { \"Cinderholt_WellGuard_Soldier\" }\n\tHotSpotType: { \"AIHST_KELTANDEFEND\" }\n"
                  "\tRadius: { \"10\" }\n}\n\n" + health);
-    const std::string home = homeFolder.Path();
-    fs::create_directories(home + "/home");
-    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
-                                       << " release\n10000 keyboard 57 release\n";
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
-        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
-        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
-        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
-    ASSERT_TRUE(saved) << run.output;
-    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(10000));
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
+    ASSERT_FALSE(played.state.empty()) << played.run.output;
+    const std::string& state = played.state;
     const std::string guard = SavedObject(state, "Cinderholt_WellGuard_Soldier");
     ASSERT_FALSE(guard.empty()) << state.size();
     EXPECT_TRUE(Holds(guard, "m_pHotSpot: { \"Cinderholt_WellGuard\" }")) << guard;
@@ -119,24 +77,11 @@ TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
     SampleDataCopy data("crestplay");
     TempFolder homeFolder("crestplayhome");
     data.SilenceWardensChatter();
-    data.Replace(kInstances,
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"-40\" }\n\t\ty: { \"21\" }\n\t\tz: { \"76\" }\n\t}");
-    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
-    const std::string home = homeFolder.Path();
-    fs::create_directories(home + "/home");
-    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
-                                       << " release\n5000 keyboard 57 release\n";
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
-        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
-        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
-        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
-    ASSERT_TRUE(saved) << run.output;
-    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    StartPlayerOnFootAt(data, "-40", "21", "76");
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(5000));
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
+    ASSERT_FALSE(played.state.empty()) << played.run.output;
+    const std::string& state = played.state;
     EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_RidgeCrest_Trigger"), "TimesToTrigger: { \"0\" }"))
         << SavedObject(state, "Cinderholt_RidgeCrest_Trigger");
     for (const char* name : {"Cinderholt_RidgeFirefly_1", "Cinderholt_RidgeFirefly_2"}) {
@@ -155,24 +100,11 @@ TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
     SampleDataCopy data("psipostplay");
     TempFolder homeFolder("psipostplayhome");
     data.SilenceWardensChatter();
-    data.Replace(kInstances,
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"37\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"10\" }\n\t}");
-    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
-    const std::string home = homeFolder.Path();
-    fs::create_directories(home + "/home");
-    std::ofstream(home + "/input.txt") << "600 keyboard " << kReturn << " press\n650 keyboard " << kReturn
-                                       << " release\n5000 keyboard 57 release\n";
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
-        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
-        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
-        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
-    ASSERT_TRUE(saved) << run.output;
-    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    StartPlayerOnFootAt(data, "37", "0.3", "10");
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(5000));
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
+    ASSERT_FALSE(played.state.empty()) << played.run.output;
+    const std::string& state = played.state;
     EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_PsiPost_Trigger"), "TimesToTrigger: { \"0\" }"))
         << SavedObject(state, "Cinderholt_PsiPost_Trigger");
     const std::string seer = SavedObject(state, "Cinderholt_PsiWarden");

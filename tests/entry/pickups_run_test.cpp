@@ -4,33 +4,17 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "packages/CompressedScript.h"
-#include "packages/File.h"
-#include "tests/entry/GameProcess.h"
+#include "tests/entry/SavedLevelRun.h"
 #include "tests/support/HeardStarts.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavSamples.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const char* const kInstances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-
-// The text of one object of a saved state, from its name to the next object.
-std::string SavedObject(const std::string& state, const std::string& name) {
-    const size_t at = state.find("__GUID: { \"" + name + "\" }");
-    if (at == std::string::npos) return {};
-    const size_t end = state.find("\nclass_", at);
-    return state.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
 
 // The whole number a property of the object's text holds; -1 when it has none.
 long SavedNumber(const std::string& object, const std::string& property) {
@@ -46,25 +30,11 @@ protected:
     // With a script, the run is played by it as a player would (its briefing waits for Return).
     // With `capture`, the run's mix is recorded there.
     std::string PlayAndSave(const SampleDataCopy& data, const std::string& script = "", const std::string& capture = "") {
-        const std::string home = m_Home.Path();
-        fs::create_directories(home + "/home");
-        std::vector<std::pair<std::string, std::string>> environment = {{"HOME", home + "/home"},
-                                                                         {"TOLVENAR_DATA_ROOT", data.Path()},
-                                                                         {"TOLVENAR_DOCUMENTS", home + "/Documents"},
-                                                                         {"TOLVENAR_RUNTIME_DIR", home},
-                                                                         {"TOLVENAR_GFX", "recording"},
-                                                                         {"TOLVENAR_AUDIO", "headless"},
-                                                                         {"TOLVENAR_SAVE_GAME", "AtTheEnd"}};
-        if (!script.empty()) {
-            std::ofstream(home + "/input.txt") << script;
-            environment.push_back({"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"});
-        }
-        if (!capture.empty()) environment.push_back({"TOLVENAR_AUDIO_CAPTURE", capture});
-        const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        FileDataRef state = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
-        if (!state) return {};
-        return std::string(reinterpret_cast<const char*>(state->GetData()), state->GetSize());
+        std::vector<std::pair<std::string, std::string>> extra;
+        if (!capture.empty()) extra.push_back({"TOLVENAR_AUDIO_CAPTURE", capture});
+        const SavedLevelRun played = PlayLevelAndSave(data, m_Home.Path(), script, extra);
+        EXPECT_EQ(played.run.exitCode, 0) << played.run.output;
+        return played.state;
     }
     TempFolder m_Home{"pickupsrun"};
 };
@@ -128,7 +98,7 @@ TEST_F(PickupsRunTest, AFenceAcrossThePathToTheCrateStrikesThePlayerStandingInIt
     data.SilencePlayer();
     data.Replace("OV/Globals/Scripts/global_aielectricfence.resources",
                  "SoundElectricFencePost: { \"SndElectricFencePostHum\" }", "SoundElectricFencePost: { \"\" }");
-    const std::string file = kInstances;
+    const std::string file = kSampleLevelInstances;
     // The posts 3 either side of the crate's line, just short of the crate.
     data.Replace(file, "\t\tx: { \"58\" }\n\t\ty: { \"0\" }\n\t\tz: { \"50\" }", "\t\tx: { \"19.1\" }\n\t\ty: { \"0\" }\n\t\tz: { \"27\" }");
     data.Replace(file, "\t\tx: { \"68\" }\n\t\ty: { \"0\" }\n\t\tz: { \"50\" }", "\t\tx: { \"19.1\" }\n\t\ty: { \"0\" }\n\t\tz: { \"33\" }");
@@ -169,13 +139,9 @@ TEST_F(PickupsRunTest, AFenceAcrossThePathToTheCrateStrikesThePlayerStandingInIt
 TEST_F(PickupsRunTest, TheBrokenOreCrateDropsFourBundlesAndThePlayerTakesThoseInReach) {
     SampleDataCopy data("orecratecopy");
     data.SilenceWardensChatter();
-    data.Replace(kInstances,
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}",
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"3.6\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"33.6\" }\n\t}");
-    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    StartPlayerOnFootAt(data, "3.6", "0.3", "33.6");
     // The briefing left by Return; the blast comes four seconds into play.
-    const std::string state = PlayAndSave(data, "600 keyboard 28 press\n650 keyboard 28 release\n"
-                                                "12000 keyboard 57 release\n");
+    const std::string state = PlayAndSave(data, LeaveBriefingThenEndAt(12000));
     const std::string crate = SavedObject(state, "Cinderholt_OreCrate");
     const std::string player = SavedObject(state, "AIPlayer_0001");
     ASSERT_FALSE(crate.empty()) << state.size();

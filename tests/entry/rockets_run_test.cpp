@@ -7,31 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "packages/CompressedScript.h"
-#include "packages/File.h"
-#include "tests/entry/GameProcess.h"
+#include "tests/entry/SavedLevelRun.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const char* const kInstances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
-
-// The text of one object of a saved state, from its name to the next object.
-std::string SavedObject(const std::string& state, const std::string& name) {
-    const size_t at = state.find("__GUID: { \"" + name + "\" }");
-    if (at == std::string::npos) return {};
-    const size_t end = state.find("\nclass_", at);
-    return state.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
 
 // The number a property of the object's text holds; -1 when it has none.
 double SavedNumber(const std::string& object, const std::string& property) {
@@ -48,19 +30,17 @@ TEST(RocketsRunTest, TheLaunchersLockOnAChariotSendsAHomingRocketThatStrikesIt) 
     data.SilenceWardensChatter();
     // The player on foot north of the chariots' corner, facing south to them, the launcher its
     // only weapon.
-    data.Replace(kInstances,
+    data.Replace(kSampleLevelInstances,
                  "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n\t}"
                  "\n\tAngle:\n\t{\n\t\tHeading: { \"90\" }\n\t}",
                  "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"-46\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"-22\" }\n\t}"
                  "\n\tAngle:\n\t{\n\t\tHeading: { \"180\" }\n\t}");
-    data.Replace(kInstances,
+    data.Replace(kSampleLevelInstances,
                  "StartWeapon_Slot_1: { \"AIWT_MORITIA_MK2_CARBINE\" }\n\t\tStartWeapon_Slot_2: { \"AIWT_MORITIA_MK2_ZOOM\" }",
                  "StartWeapon_Slot_1: { \"AIWT_ROCKET_LAUNCHER\" }\n\t\tStartWeapon_Slot_2: { \"AIWT_NONE\" }");
-    data.Replace(kInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
-    data.Replace(kInstances, "Group: { \"Cinderholt_SquareChariots\" }\n\t\tMemberID: { \"0\" }\n\t\tActive: { \"0\" }",
+    data.Replace(kSampleLevelInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    data.Replace(kSampleLevelInstances, "Group: { \"Cinderholt_SquareChariots\" }\n\t\tMemberID: { \"0\" }\n\t\tActive: { \"0\" }",
                  "Group: { \"Cinderholt_SquareChariots\" }\n\t\tMemberID: { \"0\" }\n\t\tActive: { \"1\" }");
-    const std::string home = homeFolder.Path();
-    fs::create_directories(home + "/home");
     // The briefing left by Return; once the view is the player's, the second fire (the right
     // button) held two seconds and let go; the rockets' flight then.
     std::string script = "600 keyboard 28 press\n650 keyboard 28 release\n1000 wait hud within 120000\n"
@@ -69,17 +49,10 @@ TEST(RocketsRunTest, TheLaunchersLockOnAChariotSendsAHomingRocketThatStrikesIt) 
     for (int step = 0; step < 60; ++step)
         script += std::to_string(4100 + 40 * step) + (step < 20 ? " mouse y 4\n" : " mouse y -4\n");
     script += "7000 mouse 1 release\n14000 keyboard 57 release\n";
-    std::ofstream(home + "/input.txt") << script;
-    const std::vector<std::pair<std::string, std::string>> environment = {
-        {"HOME", home + "/home"},           {"TOLVENAR_DATA_ROOT", data.Path()},
-        {"TOLVENAR_DOCUMENTS", home + "/Documents"}, {"TOLVENAR_RUNTIME_DIR", home},
-        {"TOLVENAR_GFX", "recording"},      {"TOLVENAR_AUDIO", "headless"},
-        {"TOLVENAR_SAVE_GAME", "AtTheEnd"}, {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}};
-    const GameRun run = RunGameProcess(data.Path(), {"--headless", "-l", "Level_Cinderholt"}, environment);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    FileDataRef saved = OpenCompressedScript(home + "/Documents/Tolvenar/OVS/Saves/AtTheEnd");
-    ASSERT_TRUE(saved) << run.output;
-    const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), script);
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
+    ASSERT_FALSE(played.state.empty()) << played.run.output;
+    const std::string& state = played.state;
     // The player's launcher (the first-person one): one rocket gone, launched at the lock.
     std::string launcher;
     for (size_t at = state.find("class_AIWeaponRocket:"); at != std::string::npos && launcher.empty();
