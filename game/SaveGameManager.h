@@ -83,6 +83,7 @@ public:
     };
 
     static SaveGameManager* Instance();  // made on first use
+    static SaveGameManager* Existing();  // none before the first use
     static void DestroyInstance();
     virtual ~SaveGameManager();  // empties the record list
 
