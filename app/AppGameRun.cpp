@@ -162,6 +162,8 @@ bool AppGame::StartUp() {
     // Only one instance runs: a save's state or picture without its record is what a write
     // stopped half-way in the last run left, as the temporaries swept with the folders are.
     SaveGameManager::Instance()->SweepUnrecordedFiles();
+    // No game is paused yet: a pause's picture in the folder is one a stopped run left.
+    SaveGameManager::Instance()->DeleteThumbnailSource();
     m_SaveHeader = std::make_unique<SaveHeaderSummary>();
     Trace("HUDMarkers");
     HUDManager::Instance().CreateMarkers();

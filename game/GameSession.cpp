@@ -24,6 +24,7 @@
 #include "game/GameSessionHost.h"
 #include "game/LevelStats.h"
 #include "game/Player.h"
+#include "game/SaveGameManager.h"
 #include "ai/RegisterManager.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObject.h"
@@ -238,6 +239,9 @@ GameSession::~GameSession() {
     if (GameObjectList::GetCurrent() == &m_Objects) GameObjectList::SetCurrent(nullptr);
     if (ProcessLists::GetCurrent() == &m_ProcessLists) ProcessLists::SetCurrent(nullptr);
     if (GameTime::GetSessionClock() == &m_Clock) GameTime::SetSessionClock(nullptr);
+    // A level left while paused for a save (exited, restarted, or replaced by a load from the
+    // pause screen) is never resumed, so the pause's picture would stay in the folder.
+    if (SaveGameManager* saves = SaveGameManager::Existing()) saves->DeleteThumbnailSource();
 }
 
 void GameSession::MakeCurrent() {

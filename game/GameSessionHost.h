@@ -61,10 +61,11 @@ public:
     // Pauses or resumes the session clock; pausing with the thumbnail flag renders the frame
     // into the save's picture source, resuming deletes that file.
     virtual void SetGamePaused(GameSession& session, bool pause, bool thumbnail);
-    // Writes a save with an empty name (named after the level and the time).
-    virtual void SaveQuick();
-    // Restores the newest save of the current level and difficulty.
-    virtual void LoadLatestSave();
+    // Writes a save with an empty name (named after the level and the time); what the save
+    // answered (SaveGameManager::SAVE_OK and its other codes).
+    virtual int SaveQuick();
+    // Restores the newest save of the current level and difficulty; false when none was.
+    virtual bool LoadLatestSave();
     // The current player profile (entry 0 of the profile list); none without one.
     virtual PlayerProfile* GetCurrentProfile() { return nullptr; }
     // The "-devuser" and "-d" options.

@@ -293,10 +293,10 @@ void GameSessionHost::SetGamePaused(GameSession& session, bool pause, bool thumb
         SaveGameManager::Instance()->DeleteThumbnailSource();
 }
 
-void GameSessionHost::SaveQuick() {
-    SaveGameManager::Instance()->Save(std::string());
+int GameSessionHost::SaveQuick() {
+    return SaveGameManager::Instance()->Save(std::string());
 }
 
-void GameSessionHost::LoadLatestSave() {
-    SaveGameManager::Instance()->LoadLatestSave();
+bool GameSessionHost::LoadLatestSave() {
+    return SaveGameManager::Instance()->LoadLatestSave();
 }

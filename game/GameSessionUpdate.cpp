@@ -1,4 +1,6 @@
 // The session's per-frame update.
+#include <cstdio>
+
 #include "ai/AttachedSoundManager.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
@@ -12,6 +14,7 @@
 #include "game/GameSessionNetwork.h"
 #include "Multiplayer/MultiplayerGame.h"
 #include "game/RagDollList.h"
+#include "game/SaveGameManager.h"
 #include "ai/RegisterManager.h"
 #include "game/objects/EventQueue.h"
 #include "models/PostAnimUpdater.h"
@@ -29,6 +32,26 @@ int& StressTestCountdown() {
     return frames;
 }
 
+// One line on the error output for each quick save, as a load from the menus says its own.
+void SayQuickSave(int result) {
+    const std::string& name = SaveGameManager::Instance()->GetLastFileName();
+    if (result != SaveGameManager::SAVE_OK && name.empty()) {
+        std::fprintf(stderr, "Quick save: not saved\n");
+        return;
+    }
+    switch (result) {
+        case SaveGameManager::SAVE_OK:
+            std::fprintf(stderr, "Quick save: saved as \"%s\"\n", name.c_str());
+            break;
+        case SaveGameManager::SAVE_EXISTS:
+            std::fprintf(stderr, "Quick save: a save named \"%s\" exists already\n", name.c_str());
+            break;
+        default:
+            std::fprintf(stderr, "Quick save: \"%s\" could not be written\n", name.c_str());
+            break;
+    }
+}
+
 }  // namespace
 
 void GameSession::HandleQuickRequests() {
@@ -39,7 +62,7 @@ void GameSession::HandleQuickRequests() {
         host.SetGamePaused(*this, true, true);
         audio.SetMusicMuted(true);
         audio.SetEffectsMuted(true);
-        host.SaveQuick();
+        SayQuickSave(host.SaveQuick());
         HUDManager::Instance().SetStatusLine(false, std::wstring());
         host.SetGamePaused(*this, false, false);
         audio.SetEffectsMuted(false);
@@ -49,7 +72,10 @@ void GameSession::HandleQuickRequests() {
         audio.SetMusicMuted(true);
         audio.SetEffectsMuted(true);
         HUDManager::Instance().UpdateEffects();
-        host.LoadLatestSave();
+        // A load refused is said by the saves themselves, in its own line.
+        if (host.LoadLatestSave())
+            std::fprintf(stderr, "Quick load: restored from the saved game \"%s\"\n",
+                         SaveGameManager::Instance()->GetLastFileName().c_str());
         m_Clock.Advance();
         HUDManager::Instance().SetStatusLine(false, std::wstring());
         audio.SetEffectsMuted(false);

@@ -142,6 +142,10 @@ SaveGameManager* SaveGameManager::Instance() {
     return s_Instance;
 }
 
+SaveGameManager* SaveGameManager::Existing() {
+    return s_Instance;
+}
+
 void SaveGameManager::DestroyInstance() {
     delete s_Instance;
 }

@@ -83,6 +83,7 @@ public:
     };
 
     static SaveGameManager* Instance();  // made on first use
+    static SaveGameManager* Existing();  // none before the first use
     static void DestroyInstance();
     virtual ~SaveGameManager();  // empties the record list
 
@@ -145,6 +146,9 @@ public:
     // line on the error output.
     size_t EnumerateSaves(const std::string& profileName);
     const std::vector<SaveGameInfo>& GetRecords() const { return m_Records; }
+    // The file name of the save last written or tried by Save, or restored by LoadLatestSave
+    // (empty when neither got as far as a name).
+    const std::string& GetLastFileName() const { return m_LastFileName; }
 
     // What a write that stopped between a save's state and its record left: a state file or
     // a picture whose record is not there. Each such file of the folder is removed and said
@@ -175,6 +179,7 @@ private:
     std::string m_SavesFolder;
     bool m_DeveloperUser = false;
     std::vector<SaveGameInfo> m_Records;
+    std::string m_LastFileName;
     // Refused records already said, so a list read again does not say them again.
     mutable std::vector<std::string> m_RefusalsSaid;
 };

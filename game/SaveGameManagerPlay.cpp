@@ -72,6 +72,7 @@ const GameInfo* SaveGameManager::CurrentLevel() {
 }
 
 int SaveGameManager::Save(const std::string& name) {
+    m_LastFileName.clear();
     SaveGameInfo info;
     Stamp(info);
 
@@ -118,6 +119,7 @@ int SaveGameManager::Save(const std::string& name) {
                 return SAVE_FAILED;
         }
     }
+    m_LastFileName = info.fileName;
     if (plat::FileExists(recordPath)) {
         // A save exists only when it is whole: a record whose state is gone or does not read
         // (left by a kill, or damaged) blocks its name no longer.
@@ -192,6 +194,7 @@ int SaveGameManager::GetSaveInfo(const std::string& fileName, SaveGameInfo& info
 }
 
 bool SaveGameManager::LoadLatestSave() {
+    m_LastFileName.clear();
     PlayerProfile* profile = GameSession::GetHost().GetCurrentProfile();
     GameSession* session = GameSession::GetCurrent();
     const GameInfo* level = CurrentLevel();
@@ -210,7 +213,10 @@ bool SaveGameManager::LoadLatestSave() {
                          record.fileName.c_str(), statePath.c_str(), problem.c_str());
             return false;
         }
-        if (session->ReadStateFile(statePath)) return true;
+        if (session->ReadStateFile(statePath)) {
+            m_LastFileName = record.fileName;
+            return true;
+        }
         std::fprintf(stderr, "Saved game \"%s\" could not be restored from %s\n", record.fileName.c_str(),
                      statePath.c_str());
         return false;

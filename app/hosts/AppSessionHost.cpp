@@ -121,8 +121,8 @@ public:
         m_App.SetGamePaused(pause, thumbnail);
     }
     // A quick save is an ordinary save without a name, made the way the save screen makes one.
-    void SaveQuick() override { m_App.SaveGameByName(std::string()); }
-    void LoadLatestSave() override { SaveGameManager::Instance()->LoadLatestSave(); }
+    int SaveQuick() override { return m_App.SaveGameByName(std::string()); }
+    bool LoadLatestSave() override { return SaveGameManager::Instance()->LoadLatestSave(); }
     PlayerProfile* GetCurrentProfile() override { return Settings::Instance()->GetProfile(0); }
 
     // ---- Levels

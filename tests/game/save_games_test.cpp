@@ -214,6 +214,31 @@ TEST_F(SaveTest, SaveAnswersWhatWentWrong) {
     EXPECT_FALSE(Exists("Nobody.SAV"));
 }
 
+// The pause's picture serves every save of that pause, written or failed; a level that ends
+// while paused is never resumed, and its end takes the picture with it.
+TEST_F(SaveTest, ALevelEndedWhilePausedForASaveLeavesNoPictureInTheFolder) {
+    struct Case {
+        const char* what;
+        bool replaced;  // another session takes its place (a restart, or a load), else none
+    } cases[] = {{"the level is left for the menus", false}, {"a restart or a load replaces it", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!GameSession::GetCurrent()) Start().SetLevelName("Level_Fenmoor");
+        Session().GetClock().SetPaused(true);
+        MakeThumbnailSource();
+        const std::string name = std::string("Before the end ") + (c.replaced ? "2" : "1");
+        EXPECT_EQ(Manager()->Save(name), SaveGameManager::SAVE_OK);
+        EXPECT_EQ(Manager()->Save(name), SaveGameManager::SAVE_EXISTS);
+        EXPECT_TRUE(Exists(SaveGameManager::kThumbnailSource));
+        if (c.replaced)
+            Start();
+        else
+            GameSession::DestroyCurrent();
+        EXPECT_FALSE(Exists(SaveGameManager::kThumbnailSource));
+        EXPECT_TRUE(Exists(name + ".DDS"));
+    }
+}
+
 // A save killed at any point of its writing (just before or just after each of the renames
 // that put its files in place, in a child process that dies there): afterwards the save of
 // that name is the old one, the new one, or none at all for a new name, and the name is never

@@ -514,6 +514,43 @@ TEST_F(SessionSaveTest, AQuickLoadWithoutASaveChangesNothingButOneClockStep) {
     EXPECT_FALSE(Session().IsQuickLoadRequested());
 }
 
+// Each quick save and quick load says what became of it in one line, as a load from the menus
+// does: the name written or restored, or why nothing was.
+TEST_F(SessionSaveTest, EachQuickSaveAndQuickLoadSaysOneLine) {
+    // A headless render device gives the pause its picture.
+    gfx::SetSystemFactory(nullptr);
+    ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
+    RenderDevice::Instance().CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x77));
+    const std::string file = "[Fenmoor Ridge] 07_05_03 09_04_2026";
+    // A folder stands where the third save of that second would write its state.
+    fs::create_directories(m_Saves + "/" + file + " 3");
+    struct Case {
+        const char* what;
+        bool save;
+        std::string said;
+    } cases[] = {
+        {"a load with no save", false, "Quick load: no saved game of this level at this difficulty to load\n"},
+        {"a save", true, "Quick save: saved as \"" + file + "\"\n"},
+        {"another within the same second", true, "Quick save: saved as \"" + file + " 2\"\n"},
+        {"a save that cannot be written", true, "Quick save: \"" + file + " 3\" could not be written\n"},
+        {"a load", false, "Quick load: restored from the saved game \"" + file + " 2\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.save)
+            Session().RequestQuickSave();
+        else
+            Session().RequestQuickLoad();
+        ::testing::internal::CaptureStderr();
+        Frame();
+        // A write refused says its own cause before it.
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.substr(said.size() - std::min(said.size(), c.said.size())), c.said) << said;
+        EXPECT_EQ(said.find("Quick "), said.rfind("Quick ")) << said;
+    }
+    RenderDevice::DestroyInstance();
+}
+
 // ---- Quick-save keys ----------------------------------------------------------------------------
 
 class QuickKeysTest : public SessionSaveTest {

@@ -40,12 +40,16 @@ public:
                          : "host: resume");
         GameSessionHost::SetGamePaused(session, pause, thumbnail);
     }
-    void SaveQuick() override {
+    int SaveQuick() override {
         RecordStep(AudioManager::Instance().IsGroupMuted(AudioManager::kGroupMusic) ? "host: save, muted"
                                                            : "host: save, loud");
         m_ClockAtSave = GameSession::GetCurrent()->GetClock().GetFrameCount();
+        return 1;  // not written
     }
-    void LoadLatestSave() override { RecordStep("host: load"); }
+    bool LoadLatestSave() override {
+        RecordStep("host: load");
+        return false;
+    }
 
     bool m_Devices = true;
     bool m_FreeCamera = false;
