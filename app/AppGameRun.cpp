@@ -253,15 +253,24 @@ bool AppGame::CheckPixelShaderSupport() {
 void AppGame::LoadOrCreateDefaultProfile() {
     Settings* settings = Settings::Instance();
     const std::string name = DefaultProfileName();
-    if (settings->LoadProfile(name)) return;
-    settings->CreateProfile(name, true);
-    // In an empty profiles folder the name check first makes the "DEFAULT" profile, which then
-    // stands first in the list: the first run would play (and save) as "DEFAULT" and every
-    // later one as the default profile. Select the default profile as the menus do.
-    const PlayerProfile* current = settings->GetProfile(0);
-    if (current && current->GetName() != name) {
-        settings->ClearProfiles();
-        settings->LoadProfile(name);
+    // The program picks this profile for a run of its own (a level from the command line, a
+    // stress test, the demo), not the player: the profile the player last chose stays the
+    // one the menus and the next run start with.
+    const std::string lastUsed = settings->GetLastUsedPlayerProfile();
+    if (!settings->LoadProfile(name)) {
+        settings->CreateProfile(name, true);
+        // In an empty profiles folder the name check first makes the "DEFAULT" profile, which
+        // then stands first in the list: the first run would play (and save) as "DEFAULT" and
+        // every later one as the default profile. Select the default profile as the menus do.
+        const PlayerProfile* current = settings->GetProfile(0);
+        if (current && current->GetName() != name) {
+            settings->ClearProfiles();
+            settings->LoadProfile(name);
+        }
+    }
+    if (settings->GetLastUsedPlayerProfile() != lastUsed) {
+        settings->SetLastUsedPlayerProfile(lastUsed);
+        SaveSettings(false);
     }
 }
 

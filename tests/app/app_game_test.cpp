@@ -329,3 +329,29 @@ TEST(AppGameProfilesWiring, TheDefaultProfileIsCurrentFromTheFirstRun) {
     }
     AppGame::DefaultProfileName() = savedName;
 }
+
+// The default profile a run picks for itself (a level from the command line, a stress test)
+// is not the player's choice: the last-used profile stays what it was, in the settings and in
+// their file, on the first run (no default profile yet) and on later ones.
+TEST(AppGameProfilesWiring, TheDefaultProfileLeavesThePlayersLastUsedProfileAsItWas) {
+    AppHooks hooks;
+    const std::string savedName = AppGame::DefaultProfileName();
+    AppGame::DefaultProfileName() = "Sable Quint";
+    Settings* settings = Settings::Instance();
+    const std::string file = AppHooks::Path(hooks.Get().GetSettingsFolder()) + "/global.settings";
+    for (const char* lastUsed : {"Hesper Drumm", ""}) {
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(std::string(lastUsed) + ", run " + std::to_string(run));
+            settings->ClearProfiles();
+            settings->SetLastUsedPlayerProfile(lastUsed);
+            hooks.Get().LoadOrCreateDefaultProfile();
+            ASSERT_NE(settings->GetProfile(0), nullptr);
+            EXPECT_EQ(settings->GetProfile(0)->GetName(), "Sable Quint");
+            EXPECT_EQ(settings->GetLastUsedPlayerProfile(), lastUsed);
+            std::ifstream in(file);
+            const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(written.find("Sable Quint"), std::string::npos) << written;
+        }
+    }
+    AppGame::DefaultProfileName() = savedName;
+}
