@@ -50,6 +50,10 @@
 #include "packages/tuning/TuningDataScript.h"
 #include "platform/os/Os.h"
 #include "player/WeaponRegistrations.h"
+#include "core/Builder.h"
+#include "particles/systems/ParticleSystemBloodSpurt.h"
+#include "particles/systems/ParticleSystemDustEx.h"
+#include "particles/systems/ParticleSystemDustRing.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
 #include "render/scene/RenLight.h"
@@ -412,6 +416,13 @@ World& GetWorld() {
         // The weapons' start-up references, named as the program names them before its first
         // script: they wait for their resources for the program's life, not a level's.
         NameStartUpWeaponReferences();
+        // The particle systems that share one resource by name make that reference on their
+        // first use, and it waits for its resource for the program's life: made here, so that a
+        // level placing the first of them leaves no more pending names than before it.
+        for (Abstract* system : {BuilderRegistry::Instance().CreateByType<ParticleSystemBloodSpurt>(),
+                                 BuilderRegistry::Instance().CreateByType<ParticleSystemDustEx>(),
+                                 BuilderRegistry::Instance().CreateByType<ParticleSystemDustRing>()})
+            delete system;
         for (const auto& [relative, bytes] : kUserFiles) {
             fs::create_directories((world->documents / relative).parent_path());
             fuzz::WriteFile((world->documents / relative).string(), bytes);

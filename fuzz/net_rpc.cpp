@@ -24,7 +24,7 @@ bool Same(const NetCallArgs& a, const NetCallArgs& b) {
             if (std::memcmp(f, &g, sizeof g) != 0) return false;
         } else if (const auto* v = std::get_if<std::vector<float>>(&a[i])) {
             const auto& w = std::get<std::vector<float>>(b[i]);
-            if (v->size() != w.size() || std::memcmp(v->data(), w.data(), v->size() * sizeof(float)) != 0)
+            if (v->size() != w.size() || (!v->empty() && std::memcmp(v->data(), w.data(), v->size() * sizeof(float)) != 0))
                 return false;
         } else if (a[i] != b[i]) {
             return false;
