@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!linked || linked->GetNetGhost() == &ghost);
         FUZZ_CHECK(ghost.GetPlayerId() >= 0 && ghost.GetPlayerId() <= 32);
         if (ghost.GetPlayerId() > 0) named[ghost.GetPlayerId() - 1] = true;
-        if (!initial && linked == &own && ghost.GetSerial() == game->GetLocalEntitySerial())
+        // Serial 0 names no object (no entity of our own yet), so it protects nothing.
+        if (!initial && linked == &own && ghost.GetSerial() != 0 && ghost.GetSerial() == game->GetLocalEntitySerial())
             FUZZ_CHECK(own.at[0] == before[0] && own.at[1] == before[1] && own.at[2] == before[2]);
     }
     for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) {
