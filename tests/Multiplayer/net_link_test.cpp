@@ -31,8 +31,8 @@ net::Address ClientAddress(int i) {
     return net::Address(0x7F000100u + static_cast<uint32_t>(i), 3307);
 }
 
-class Trooper : public Abstract {
-    PQ_DECLARE_CLASS(Trooper)
+class Wanderer : public Abstract {
+    PQ_DECLARE_CLASS(Wanderer)
 public:
     void DeclareVariables() override {}
     void ReadVariables() override {}
@@ -52,17 +52,17 @@ protected:
             return found == entities.end() ? nullptr : found->second.get();
         };
         host.entityPosition = [](const Abstract* e, float out[3]) {
-            for (int i = 0; i < 3; ++i) out[i] = static_cast<const Trooper*>(e)->at[i];
+            for (int i = 0; i < 3; ++i) out[i] = static_cast<const Wanderer*>(e)->at[i];
             return true;
         };
         host.setEntityPosition = [](Abstract* e, const float at[3]) {
-            for (int i = 0; i < 3; ++i) static_cast<Trooper*>(e)->at[i] = at[i];
+            for (int i = 0; i < 3; ++i) static_cast<Wanderer*>(e)->at[i] = at[i];
         };
         host.uiText = [](const std::string& key) { return key == "UI_MP_JOINED_GAME" ? "is here" : "went home"; };
         host.showCenterMessage = [this](const std::string& text, bool) { lines.push_back(text); };
         host.showScreen = [this](int id) { screens.push_back(id); };
         SetMultiplayerHost(host);
-        for (int32_t id = 1; id <= 32; ++id) entities[id] = std::make_unique<Trooper>();
+        for (int32_t id = 1; id <= 32; ++id) entities[id] = std::make_unique<Wanderer>();
     }
     ~NetLinkTest() override {
         clients.clear();
@@ -121,7 +121,7 @@ protected:
     }
 
     net::FakeNetwork network;
-    std::map<int32_t, std::unique_ptr<Trooper>> entities;
+    std::map<int32_t, std::unique_ptr<Wanderer>> entities;
     std::vector<Client> clients;
     std::vector<std::string> lines;
     std::vector<int> screens;
@@ -180,7 +180,7 @@ TEST_F(NetLinkTest, AJoinersEntityWaitsBelowTheLevelWithItsObjectAndTheHostsNeve
     Join("");
     ASSERT_TRUE(Settle(game));
     for (int32_t id : {2, 3}) {
-        Trooper& joiner = *entities[id];
+        Wanderer& joiner = *entities[id];
         EXPECT_EQ(joiner.at[0], 4.0f);
         EXPECT_EQ(joiner.at[1], MultiplayerLink::kWaitingHeight);
         EXPECT_EQ(joiner.at[2], -6.0f);
@@ -199,7 +199,7 @@ TEST_F(NetLinkTest, ALeavingPlayersSlotIsFreedAndItsObjectLivesOneSecond) {
     MultiplayerLink* staying = Join("Pellam");
     MultiplayerLink* leaving = Join("Quenby");
     ASSERT_TRUE(Settle(game));
-    Trooper& gone = *entities[3];
+    Wanderer& gone = *entities[3];
     ASSERT_NE(gone.GetNetObject(), nullptr);
     lines.clear();
     leaving->disconnect("done");
