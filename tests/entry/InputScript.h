@@ -47,7 +47,8 @@ private:
 // another TOLVENAR_GFX, wins).
 inline GameRun RunScriptedGame(const std::string& data, const std::string& home, const std::string& script,
                                std::vector<std::string> arguments,
-                               std::vector<std::pair<std::string, std::string>> variables = {}) {
+                               std::vector<std::pair<std::string, std::string>> variables = {},
+                               unsigned limitSeconds = 0) {
     std::filesystem::create_directories(home + "/home");
     std::ofstream(home + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
                                         "desktop 640 480 70 X8R8G8B8\n"
@@ -62,5 +63,5 @@ inline GameRun RunScriptedGame(const std::string& data, const std::string& home,
                                          {"TOLVENAR_AUDIO", "headless"},
                                          {"TOLVENAR_GFX_CONFIG", home + "/gfx.cfg"},
                                          {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}});
-    return RunGameProcess(data, arguments, variables);
+    return RunGameProcess(data, arguments, variables, false, limitSeconds);
 }
