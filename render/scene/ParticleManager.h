@@ -112,6 +112,9 @@ private:
 
     std::vector<std::unique_ptr<ParticleBatch>> m_Batches;
     std::set<RenParticleSystem*> m_Systems;
+    std::vector<RenParticleSystem*> m_Walk;  // the set's systems in its order, for the collection
+    bool m_WalkStale = false;
+    bool m_Walking = false;
     Matrix44 m_ViewProjectionTranspose;
     std::array<Vec4, 3> m_BillboardAxes{};
     int32_t m_ListMode = 0;
