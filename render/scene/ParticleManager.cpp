@@ -162,8 +162,17 @@ void ParticleManager::Remove(RenParticleSystem* system) {
     if (!m_Systems.erase(system)) return;
     m_WalkStale = true;
     // Gone while the walk is under way (a system that ends another as it hands its particles
-    // over): the walk passes it by.
-    if (m_Walking) std::replace(m_Walk.begin(), m_Walk.end(), system, static_cast<RenParticleSystem*>(nullptr));
+    // over): the walk passes it by, and what it filed before is taken out once the walk is over
+    // (the bucket being filled is out of place until the filling system is done).
+    if (m_Walking) {
+        std::replace(m_Walk.begin(), m_Walk.end(), system, static_cast<RenParticleSystem*>(nullptr));
+        m_GoneMidWalk.push_back(system);
+        return;
+    }
+    DropRanges(system);
+}
+
+void ParticleManager::DropRanges(RenParticleSystem* system) {
     // Take the system's stretches out of the buckets, and move the later stretches of the same
     // bucket down by what was taken.
     for (size_t i = 0; i < s_Ranges.size();) {
@@ -262,6 +271,8 @@ void ParticleManager::CollectIntoBuckets() {
         }
     }
     m_Walking = false;
+    for (RenParticleSystem* gone : m_GoneMidWalk) DropRanges(gone);
+    m_GoneMidWalk.clear();
     s_DepthRange = largest;
     if (!s_GlowPass && !s_DistortionPass) {
         size_t collected = 0;
