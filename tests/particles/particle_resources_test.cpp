@@ -12,6 +12,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/TextObjectReader.h"
 #include "packages/ScriptLoader.h"
+#include "particles/resources/EffectResourceCounters.h"
 #include "particles/resources/ResourceParticleAnimatedOABB.h"
 #include "particles/resources/ResourceParticleBlastCloud.h"
 #include "particles/resources/ResourceParticleBlood.h"
@@ -278,6 +279,41 @@ TEST_F(ParticleResourcesTest, AnAnimatedBoxSystemHoldsTheResourceOfItsKindByName
     EXPECT_EQ(system->GetResource(), fire);
     delete system;
     EXPECT_EQ(fire->GetRefCount(), before);
+}
+
+// The performance report names each particle resource something holds (a living effect's
+// system holds the one it reads), with its counts; a render type, held by every resource that
+// names it, and a particle resource nothing holds are not named.
+TEST_F(ParticleResourcesTest, TheReportNamesTheHeldParticleResourcesWithTheirCounts) {
+    Read("class_ResourceParticleTypeSimple:\n{\n\t__GUID: { \"ParticleType_Orrin\" }\n}\n"
+         "class_ResourceParticleConTrail:\n{\n\t__GUID: { \"ConTrail_Resource_Orrin\" }\n"
+         "\tParticleType: { \"ParticleType_Orrin\" }\n}\n"
+         "class_ResourceParticleCloud:\n{\n\t__GUID: { \"Cloud_Resource_Orrin\" }\n"
+         "\tParticleType: { \"ParticleType_Orrin\" }\n}\n"
+         "class_ResourceParticleBlood:\n{\n\t__GUID: { \"Blood_Resource_Orrin\" }\n}\n");
+    // The lines of this test's resources (others of the process may be held too).
+    const auto lines = [] {
+        std::string text;
+        const std::string all = WriteHeldEffectResources();
+        for (size_t at = 0, end; at < all.size(); at = end + 1) {
+            end = all.find('\n', at);
+            const std::string line = all.substr(at, end - at + 1);
+            if (line.find("_Orrin:") != std::string::npos) text += line;
+        }
+        return text;
+    };
+    ASSERT_NE(Type("ParticleType_Orrin"), nullptr);
+    EXPECT_GT(Type("ParticleType_Orrin")->GetRefCount(), 0);
+    EXPECT_EQ(lines(), "");
+
+    ResourcePtr<ResourceParticleConTrail> first("ConTrail_Resource_Orrin"), second("ConTrail_Resource_Orrin");
+    ResourcePtr<ResourceParticleCloud> cloud("Cloud_Resource_Orrin");
+    EXPECT_EQ(lines(), "Effect Cloud_Resource_Orrin: 1\nEffect ConTrail_Resource_Orrin: 2\n");
+    second.Release();
+    cloud.Release();
+    EXPECT_EQ(lines(), "Effect ConTrail_Resource_Orrin: 1\n");
+    first.Release();
+    EXPECT_EQ(lines(), "");
 }
 
 TEST_F(ParticleResourcesTest, ASpurtTakesItsCountsFromTheHumanBloodResourceBoundedAtUse) {
