@@ -42,6 +42,7 @@
 #include "world/WorldObjectDecal.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
+#include "platform/input/InputDevice.h"
 #include "platform/os/Backends.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
@@ -435,6 +436,8 @@ void AppGame::LevelLoop() {
         const bool playing = !m_Session->IsInterfaceOnly() && !m_Session->GetClock().IsPaused() &&
                              !UIManager::Instance().IsVisible();
         appprofile::KeepEntitiesAsleep(m_Session, playing);
+        // The menus and the pause let the pointer of a game in a window go; play takes it back.
+        plat::HoldPointer(playing);
         appprofile::FrameStart();
         m_FrameStats.Start();
         m_Services->PumpMessages();

@@ -278,19 +278,31 @@ void RagDoll::ReadVariables() {
         RefuseState("a bone reference names no rag-doll bone");
         return;
     }
-    const size_t components = model->GetComponentBoxCount();
-    for (const PQRagDoll_Bone* bone : m_Bones)
-        if (bone->BoneRef < 0 || static_cast<size_t>(bone->BoneRef) >= components) {
-            RefuseState("bone " + std::to_string(bone->BoneRef) + " is beyond the model's " +
-                        std::to_string(components) + " components");
+    // A saved state lists its objects in no fixed order: the parent may be read after its rag
+    // doll, its model not yet bound, and then it has no components to check against yet.
+    m_bBonesUnchecked = model->GetComponentBoxCount() == 0;
+    if (!m_bBonesUnchecked) {
+        const std::string beyond = BoneBeyondParent(*model);
+        if (!beyond.empty()) {
+            RefuseState(beyond);
             return;
         }
+    }
     model->SetRagDoll(this);
     SetActive(active ? 1 : 0);
     // A second read of the same state keeps one entry.
     if (s_ListHooks.remove) s_ListHooks.remove(this);
     if (s_ListHooks.add) s_ListHooks.add(this);
     m_bJustLoaded = true;
+}
+
+std::string RagDoll::BoneBeyondParent(const RagDollParent& model) const {
+    const size_t components = model.GetComponentBoxCount();
+    for (const PQRagDoll_Bone* bone : m_Bones)
+        if (bone->BoneRef < 0 || static_cast<size_t>(bone->BoneRef) >= components)
+            return "bone " + std::to_string(bone->BoneRef) + " is beyond the model's " + std::to_string(components) +
+                   " components";
+    return {};
 }
 
 void RagDoll::RefuseState(const std::string& why) {
@@ -301,6 +313,7 @@ void RagDoll::RefuseState(const std::string& why) {
     m_Mass = 0;
     SetActive(0);
     m_bJustLoaded = false;
+    m_bBonesUnchecked = false;
 }
 
 // ---- RagDoll: bodies ----------------------------------------------------------------------------
@@ -463,6 +476,16 @@ void RagDoll::ApplyToModel() {
 // ---- RagDoll: simulation ------------------------------------------------------------------------
 
 void RagDoll::Update(float step) {
+    if (m_bBonesUnchecked) {
+        m_bBonesUnchecked = false;
+        RagDollParent* model = LiveParent();
+        const std::string beyond = model ? BoneBeyondParent(*model) : "its parent is gone";
+        if (!beyond.empty()) {
+            if (model) model->SetRagDoll(nullptr);
+            RefuseState(beyond);
+            return;
+        }
+    }
     if (!m_bActive) {
         if (m_bJustLoaded || !m_FullRagdoll) {
             ApplyToModel();

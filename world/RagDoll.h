@@ -152,6 +152,8 @@ public:
 private:
     RagDollParent* LiveParent() const;
     void RefuseState(const std::string& why);
+    // The bone (if any) that drives no component of the parent's model: its message, else empty.
+    std::string BoneBeyondParent(const RagDollParent& model) const;
 
     GameObject* m_ParentObject = nullptr;
     float m_Mass = 0.0f;
@@ -161,5 +163,8 @@ private:
     bool m_Deletable = false;
     uint8_t m_bActive = 0;
     bool m_bJustLoaded = false;
+    // Read while the parent's model had no components yet (read after its rag doll, or its
+    // model not loaded yet): the bones are checked against it at the first update.
+    bool m_bBonesUnchecked = false;
     std::string m_LastError;
 };

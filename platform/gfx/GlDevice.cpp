@@ -363,6 +363,12 @@ void GlDevice::ApplyWindowMode() {
         mode.h = static_cast<int>(m_Params.backBufferHeight);
         mode.refresh_rate = static_cast<int>(m_Params.fullScreenRefreshRateInHz);
         SDL_SetWindowDisplayMode(window, &mode);
+        // Full screen is asked of the window manager; without one nothing moves the window,
+        // which would stay where it was made (centred as a window) with its far side off the
+        // display. It goes to the display's origin first (SDL ignores a move once full screen).
+        SDL_Rect bounds{};
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) SDL_SetWindowPosition(window, bounds.x, bounds.y);
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
     }
 }

@@ -147,6 +147,12 @@ public:
 // The input system for the program; null when the version is not one this layer offers.
 std::unique_ptr<InputSystem> CreateInputSystem(InstanceHandle instance, uint32_t version);
 
+// Whether the game holds the system's pointer (in its window, hidden, moving by counts): true in
+// play, false while the menus show or the game is paused, so that the pointer of a game in a
+// window can leave it. A full-screen window keeps it held. Only a backend with a system
+// pointer acts on it.
+void HoldPointer(bool held);
+
 // Milliseconds of the input clock, the time base of event records and of double clicks.
 uint32_t InputMilliseconds();
 

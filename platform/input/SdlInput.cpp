@@ -23,6 +23,20 @@ constexpr uint32_t kJoystickHats = 4;
 constexpr uint32_t kPovOffset = 32;
 constexpr int32_t kWheelStep = 120;
 
+// What the game asks of the pointer (HoldPointer; free until its first frame of play), and
+// whether an SDL input system lives to apply it.
+bool g_PointerWanted = false;
+bool g_Live = false;
+
+// The pointer held (SDL's relative mode: hidden, kept in the window, moving by counts) in play or
+// full screen; otherwise free to leave the window, still hidden over it, where the game draws
+// its own. Both modes report the counts the devices take.
+void ApplyPointerHold() {
+    const bool held = g_PointerWanted || AnyScreenWindowFullScreen();
+    if (held != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(held ? SDL_TRUE : SDL_FALSE);
+    if (!held && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) SDL_ShowCursor(SDL_DISABLE);
+}
+
 // A mouse button of SDL as the old button number; 8 or more for a button it has no number for.
 uint32_t MouseButton(uint8_t sdlButton) {
     switch (sdlButton) {
@@ -56,10 +70,13 @@ public:
         headless_input::SetAttached(true, true, false);
         for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenJoystick(i);
         SetScreenEventSink([this](const void* event) { Take(*static_cast<const SDL_Event*>(event)); });
-        SDL_SetRelativeMouseMode(SDL_TRUE);
+        g_Live = true;
+        ApplyPointerHold();
     }
     ~SdlInputSystem() override {
+        g_Live = false;
         SDL_SetRelativeMouseMode(SDL_FALSE);
+        SDL_ShowCursor(SDL_ENABLE);
         SetScreenEventSink(nullptr);
         for (SDL_Joystick* j : m_Joysticks) SDL_JoystickClose(j);
     }
@@ -138,6 +155,11 @@ private:
 };
 
 }  // namespace
+
+void HoldPointer(bool held) {
+    g_PointerWanted = held;
+    if (g_Live) ApplyPointerHold();
+}
 
 std::unique_ptr<InputSystem> CreateSdlInputSystem() {
     if (!ScreenWindowsStarted()) return nullptr;

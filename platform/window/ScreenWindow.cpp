@@ -160,6 +160,12 @@ void* ScreenWindowOf(WindowHandle window) {
     return it == S().windows.end() ? nullptr : it->second;
 }
 
+bool AnyScreenWindowFullScreen() {
+    for (const auto& [handle, window] : S().windows)
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return true;
+    return false;
+}
+
 void DrainScreenEvents() {
     if (!S().started) return;
     SDL_Event event;

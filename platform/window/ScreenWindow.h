@@ -24,6 +24,8 @@ void StopScreenWindows();
 bool ShowOnScreen(WindowHandle window);
 // The SDL window (an SDL_Window*) of a window shown on screen, else null.
 void* ScreenWindowOf(WindowHandle window);
+// True when a window shown on the display covers it as a full-screen window.
+bool AnyScreenWindowFullScreen();
 
 // Takes every pending SDL event: window events become messages posted to their window, the
 // others go to the sink. The pump calls it before it handles the queue.

@@ -34,6 +34,7 @@
 #include "platform/math/Math.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/VirtualDisplay.h"
+#include "tests/entry/XServerView.h"
 #include "tests/support/HeardStarts.h"
 #include "tests/support/PngPicture.h"
 #include "tests/support/SampleDataCopy.h"
@@ -503,6 +504,64 @@ TEST_F(GameRunTest, ADisplayWithoutTheDefaultModeStillShowsTheGame) {
         const std::string written = FileText(settings);
         EXPECT_NE(written.find(std::string("ScreenXRes: { \"") + c.width + "\" }"), std::string::npos) << written;
         EXPECT_NE(written.find(std::string("ScreenYRes: { \"") + c.height + "\" }"), std::string::npos) << written;
+    }
+}
+
+// On an X server with no window manager: a full-screen game covers the display from its origin
+// (nothing else moves it there), and a game in a window lets the pointer go while its menus
+// show (the level's briefing) and holds it in play.
+TEST_F(GameRunTest, FullScreenCoversTheDisplayAndAWindowLetsThePointerGoInTheMenus) {
+    VirtualDisplay server("1280x1024x24");
+    if (server.Name().empty()) {
+        if (InCi()) FAIL() << "Xvfb did not start";
+        GTEST_SKIP() << "no Xvfb here";
+    }
+    XServerView view(server.Name());
+    ASSERT_TRUE(view.Open());
+    // Return leaves the briefing; the script lasts long after (the run ends with its script).
+    const std::string script = m_Home.Path() + "/leave_briefing.txt";
+    std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
+                             "600000 keyboard 42 press\n600050 keyboard 42 release\n";
+    const struct {
+        const char* what;
+        bool windowed;
+        bool play;          // the script leaves the briefing
+        bool pointerFree;   // what the game does with the pointer there
+    } cases[] = {
+        {"full screen, the briefing", false, false, false},
+        {"a window, the briefing", true, false, true},
+        {"a window, in play", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Docs());
+        Background game(SampleData(),
+                        {"DISPLAY=" + server.Name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "TOLVENAR_GFX=gl",
+                         std::string("TOLVENAR_WINDOWED=") + (c.windowed ? "1" : ""), "TOLVENAR_AUDIO=headless",
+                         std::string("TOLVENAR_INPUT_SCRIPT=") + (c.play ? script : ""),
+                         "TOLVENAR_DATA_ROOT=" + SampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
+                         "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home"},
+                        "-l " + std::string(kSampleLevel));
+        ASSERT_TRUE(game.WaitFor("Level Level_Cinderholt: loaded", 120)) << game.Output();
+        // The game applies both as its frames run: each is looked at until it holds, at most
+        // sixty times.
+        std::vector<XServerView::Shown> shown;
+        bool placed = false, pointer = !c.pointerFree;
+        for (int look = 0; look < 60 && !(placed && pointer == c.pointerFree); ++look) {
+            // Between looks, what the game says is read for a second (a line it never says).
+            if (look) game.WaitFor("\x01", 1);
+            shown = view.ShownWindows();
+            placed = shown.size() == 1 &&
+                     (c.windowed ? shown[0].x >= 0 && shown[0].y >= 0 && shown[0].x + shown[0].width <= 1280 &&
+                                           shown[0].y + shown[0].height <= 1024
+                                 : shown[0].x == 0 && shown[0].y == 0 && shown[0].width == 1280 &&
+                                           shown[0].height == 1024);
+            pointer = view.PointerFree();
+        }
+        ASSERT_EQ(shown.size(), 1u) << game.Output();
+        EXPECT_TRUE(placed) << shown[0].width << "x" << shown[0].height << " at " << shown[0].x << "," << shown[0].y;
+        EXPECT_EQ(pointer, c.pointerFree);
+        EXPECT_EQ(game.Stop(SIGTERM, 60), 0) << game.Output();
     }
 }
 

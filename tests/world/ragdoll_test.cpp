@@ -358,6 +358,52 @@ TEST_F(RagDollTest, DamagedSavedStatesAreRefused) {
     }
 }
 
+// A saved state lists its objects in no fixed order: a parent read after its rag doll has not
+// bound its model yet and shows no components. The bones are then checked at the first update,
+// against the components the parent has by then.
+TEST_F(RagDollTest, AParentReadAfterItsRagDollIsCheckedAtTheFirstUpdate) {
+    const struct {
+        const char* name;
+        int componentsAtUpdate;
+        bool kept;
+    } cases[] = {
+        {"the parent's model bound by then", 3, true},
+        {"still no components", 0, false},
+        {"fewer components than the bones name", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModel model;
+        model.Components(3);
+        RagDoll ragDoll(&model, true);
+        ragDoll.SetActive(0);
+        ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_WRITE);
+        ragDoll.WriteVariables();
+        const std::vector<PQRagDoll_Bone*> bones = ragDoll.GetBones();
+        ASSERT_EQ(bones.size(), 2u);  // components 1 and 2
+        ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
+        model.Components(0);
+        model.ragDollLink = nullptr;
+        ragDoll.ReadVariables();
+        ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+        EXPECT_TRUE(ragDoll.GetLastError().empty()) << ragDoll.GetLastError();
+        EXPECT_EQ(ragDoll.GetBones().size(), 2u);
+        EXPECT_EQ(model.ragDollLink, &ragDoll);
+        model.Components(c.componentsAtUpdate);
+        const int boundsBefore = model.boundsCalls;
+        ragDoll.Update(0.1f);
+        EXPECT_EQ(ragDoll.GetLastError().empty(), c.kept) << ragDoll.GetLastError();
+        EXPECT_EQ(ragDoll.GetBones().size(), c.kept ? 2u : 0u);
+        EXPECT_EQ(model.ragDollLink, c.kept ? &ragDoll : nullptr);
+        if (c.kept) {
+            EXPECT_EQ(model.boundsCalls, boundsBefore + 1);  // the restored pose written
+        }
+        ragDoll.Update(0.1f);  // harmless either way
+        if (!c.kept)
+            for (PQRagDoll_Bone* bone : bones) delete bone;
+    }
+}
+
 // ---- Simulation -----------------------------------------------------------------------------------
 
 TEST_F(RagDollTest, StepRules) {
