@@ -95,7 +95,7 @@ TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
 
 // The psi-ops soldier in the running program: switched off in reserve east of the square until
 // someone comes to his post; a copy whose player starts on foot beside him wakes him, and the
-// save taken as the program leaves holds him awake.
+// save taken as the program leaves holds him awake and the slag cart he heaves thrown over.
 TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
     SampleDataCopy data("psipostplay");
     TempFolder homeFolder("psipostplayhome");
@@ -110,6 +110,14 @@ TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
     const std::string seer = SavedObject(state, "Cinderholt_PsiWarden");
     ASSERT_FALSE(seer.empty()) << state.size();
     EXPECT_TRUE(Holds(seer, "\tActive: { \"1\" }")) << seer;
+    // His mind heaves the slag cart in the square over to the west: it comes down paces from
+    // where it was put (at x 10; left alone it settles there).
+    const std::string cart = SavedObject(state, "Cinderholt_SlagCart");
+    const size_t x = cart.find("Position:");
+    ASSERT_NE(x, std::string::npos) << cart;
+    const size_t value = cart.find("x: { \"", x);
+    ASSERT_NE(value, std::string::npos) << cart;
+    EXPECT_LT(std::stod(cart.substr(value + 6)), 7.0) << cart;
 }
 
 // Once the psi-ops soldier is awake the ridge crest no longer hurries its flight: a copy whose
