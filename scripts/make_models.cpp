@@ -1097,14 +1097,16 @@ int main(int argc, char** argv) {
     const std::string gateSwing = PartClip("Frame Gate {\n Frame Gate_Frame {\n }\n Frame Gate_Leaf {\n }\n}\n",
                                            "GateSwing", "Gate_Leaf", 9600, {0, 1, 0}, -0.5f * 3.14159265f,
                                            {-1.3f, 0, 0}, {-1.3f, 0, 0});
-    // The shaft's cage: a floor with rails, lowered 20 units down the shaft in six seconds.
+    // The shaft's cage: a floor with rails and a roof, lowered 20 units down the shaft in six
+    // seconds. The rails and the roof are parts of their own on the floor's frame, so that each
+    // collides as itself: as one part, the cage would collide as one solid block and a rider
+    // would ride its roof.
     const std::string cage = Parts("ShaftCage",
                                    {{"ShaftCage_Car", {0, 0, 0},
-                                     {{{-1.5f, 0.0f, -1.5f}, {1.5f, 0.2f, 1.5f}},
-                                      {{-1.5f, 0.2f, -1.5f}, {-1.4f, 2.4f, 1.5f}},
-                                      {{1.4f, 0.2f, -1.5f}, {1.5f, 2.4f, 1.5f}},
-                                      {{-1.5f, 2.4f, -1.5f}, {1.5f, 2.5f, 1.5f}}},
-                                     {}}},
+                                     {{{-1.5f, 0.0f, -1.5f}, {1.5f, 0.2f, 1.5f}}},
+                                     {{"ShaftCage_RailWest", {0, 0, 0}, {{{-1.5f, 0.2f, -1.5f}, {-1.4f, 2.4f, 1.5f}}}, {}},
+                                      {"ShaftCage_RailEast", {0, 0, 0}, {{{1.4f, 0.2f, -1.5f}, {1.5f, 2.4f, 1.5f}}}, {}},
+                                      {"ShaftCage_Roof", {0, 0, 0}, {{{-1.5f, 2.4f, -1.5f}, {1.5f, 2.5f, 1.5f}}}, {}}}}},
                                    "  Material CageIron { 0.3;0.28;0.26;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n");
     const std::string cageDescent = PartClip("Frame ShaftCage {\n Frame ShaftCage_Car {\n }\n}\n", "ShaftCageDescent",
                                              "ShaftCage_Car", 28800, {0, 1, 0}, 0.0f, {0, 0, 0}, {0, -20.0f, 0});
@@ -1581,7 +1583,7 @@ int main(int argc, char** argv) {
     // The ladder down the shaft's mouth at the cage's edge: two iron rails from the shaft floor up
     // into the cage's floor, a rung every 0.35 from 0.3 up.
     {
-        constexpr float kLadderHeight = 23.4f, kHalfWidth = 0.45f;
+        constexpr float kLadderHeight = 20.1f, kHalfWidth = 0.45f;
         std::vector<std::pair<Vec, Vec>> ladder = {{{-kHalfWidth - 0.04f, 0.0f, -0.04f}, {-kHalfWidth, kLadderHeight, 0.04f}},
                                                    {{kHalfWidth, 0.0f, -0.04f}, {kHalfWidth + 0.04f, kLadderHeight, 0.04f}}};
         for (float y = 0.3f; y < kLadderHeight - 0.1f; y += 0.35f)
