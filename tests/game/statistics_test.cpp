@@ -294,13 +294,13 @@ TEST(KillTally, EachTallyOfAMixOfKindsCountsByItsOwnKind) {
         tallies.back()->SetCounting(true);
     }
     tallies[3]->SetCounting(false);
-    FakeEntity bug("Bug", {AITYPEID_BUG, AITYPEID_ENTITY});
+    FakeEntity bug("Bug", {AITYPEID_BUG});  // every fake entity is an entity too
     FakeEntity soldier("Soldier", {AITYPEID_HUMAN});
     KillTallyList::RegisterDeath(&bug, nullptr);
     KillTallyList::RegisterDeath(&soldier, nullptr);
     KillTallyList::RegisterDeath(&bug, nullptr);
     KillTallyList::RegisterDeath(nullptr, nullptr);
-    const int32_t expected[] = {2, 1, 2, 0, 2, 1, 2};
+    const int32_t expected[] = {2, 1, 2, 0, 3, 1, 2};
     for (size_t i = 0; i < tallies.size(); ++i) EXPECT_EQ(tallies[i]->GetCount(), expected[i]) << "tally " << i;
 }
 
