@@ -177,6 +177,7 @@ void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net
         const auto* link = dynamic_cast<const MultiplayerLink*>(connection);
         if (!link || link->GetPlayerId() == 0 || link->GetPlayerId() != m_PlayerId) return;
     }
+    if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->HandleMatchCall(call, args, this, connection);
     auto* entity = dynamic_cast<MultiplayerNetEntity*>(ObjectRegistry::Instance().FindLive(m_Entity));
     if (entity) entity->OnNetCall(call, args, this, connection);
 }

@@ -6,6 +6,7 @@
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIFakeTarget.h"
+#include "ai/AIPickupItem.h"
 #include "ai/AISpawnerBase.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/humans/AIHuman.h"
@@ -45,6 +46,9 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
     host.writeCoopObjectives = [](uint8_t* message, size_t size) {
         ObjectiveManager::Instance().WriteObjectUseState(std::span<uint8_t>(message, size));
     };
+    host.readCoopObjectives = [](const uint8_t* message, size_t size) {
+        ObjectiveManager::Instance().ReadObjectUseState(std::span<const uint8_t>(message, size));
+    };
     host.forEachSessionObject = [](const std::function<void(Abstract*)>& visit) {
         GameSession* session = GameSession::GetCurrent();
         if (!session) return;
@@ -70,6 +74,13 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
         if (dynamic_cast<const AIWeapon*>(entity)) return NETKIND_WEAPON;
         if (dynamic_cast<const AIEntityGeneric*>(entity)) return NETKIND_GENERIC;
         return NETKIND_NONE;
+    };
+    // A weapon is shown again; a pickup becomes available (and shown) again.
+    host.showRespawnedItem = [](Abstract* item) {
+        if (auto* pickup = dynamic_cast<AIPickupItem*>(item))
+            pickup->SetAvailable(true);
+        else if (auto* weapon = dynamic_cast<AIWeapon*>(item))
+            weapon->SetRender(true);
     };
     return host;
 }

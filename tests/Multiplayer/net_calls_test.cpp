@@ -14,6 +14,7 @@
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/NetCalls.h"
+#include "Multiplayer/PerfTimer.h"
 #include "core/Abstract.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/FakeTransport.h"
@@ -313,6 +314,49 @@ TEST_F(NetCallsKitTest, ACallOnAnObjectWithoutAGhostSendsNothing) {
     RunUntil([] { return false; }, 20);
     EXPECT_TRUE(mast.received.empty());
     unseen.SetEntity(nullptr);
+}
+
+
+uint64_t g_CounterMs = 0;
+uint64_t CounterNow() { return g_CounterMs; }
+
+TEST_F(NetCallsKitTest, AnItemThatCameBackIsToldToEveryClientWithItsIndex) {
+    g_CounterMs = 5000;
+    SetPerfCounterSource(CounterNow, 1000);
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 ? &mast : nullptr; };
+    std::vector<Abstract*> shown;
+    hooks.showRespawnedItem = [&shown](Abstract* item) { shown.push_back(item); };
+    SetMultiplayerHost(hooks);
+    Join();  // the mast stands for the host's player
+    SignalMast rifle, flask;
+    server->GetWeaponList().Reset(RespawnList::kWeapons, 15.0);
+    server->GetPickupList().Reset(RespawnList::kPickups, 15.0);
+    server->RegisterWeapon(&mast);
+    ASSERT_EQ(server->RegisterWeapon(&rifle), 1);
+    ASSERT_EQ(server->RegisterPickup(&flask, false), 0);
+    server->ScheduleWeaponRespawn(1, false);
+    g_CounterMs += 10000;
+    server->SchedulePickupRespawn(0, false);
+    g_CounterMs += 5000;  // the weapon's 15 s are over, the pickup's not
+    const size_t weaponCall = size_t(FindNetCall("rpcWeaponRespawn"));
+    const size_t pickupCall = size_t(FindNetCall("rpcPickupRespawn"));
+    const auto heard = [&](size_t call) {
+        std::vector<int32_t> indexes;
+        for (const Received& r : mast.received)
+            if (r.call == call && r.through == ghost) indexes.push_back(std::get<int32_t>(r.args[0]));
+        return indexes;
+    };
+    ASSERT_TRUE(RunUntil([&] { return !heard(weaponCall).empty(); }));
+    EXPECT_EQ(heard(weaponCall), std::vector<int32_t>{1});
+    EXPECT_TRUE(heard(pickupCall).empty());
+    EXPECT_EQ(shown, std::vector<Abstract*>{&rifle});
+    g_CounterMs += 10000;
+    ASSERT_TRUE(RunUntil([&] { return !heard(pickupCall).empty(); }));
+    EXPECT_EQ(heard(pickupCall), std::vector<int32_t>{0});
+    EXPECT_EQ(heard(weaponCall).size(), 1u);  // once
+    EXPECT_EQ(shown, (std::vector<Abstract*>{&rifle, &flask}));
+    SetPerfCounterSource(nullptr, 0);
 }
 
 }  // namespace
