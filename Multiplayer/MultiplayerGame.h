@@ -278,11 +278,36 @@ public:
     // while the host's player has no entity.
     void RunRespawnPass();
 
+    // ---- Rounds and scores -----------------------------------------------------------------
+    // Whether the running round must end now: a player in the round on exactly the frag limit
+    // (deathmatch), a team's running sum of frags reaching it (team deathmatch), else the round
+    // timer (never with a time limit of 0). Never while the round is over.
+    bool CheckRoundEnd();
+    // Server: the round starts (clock, scores zeroed) and every client hears the host enter.
+    void StartRound();
+    // The round is over: on the server every client hears of it, every player dies and comes back
+    // at a spawn point of its team and leaves the round; on a client the host's player dies.
+    // Both then show the lobby.
+    void EndRound();
+    // Server: every player's scores are zeroed and the clients told; a client zeroes only its own.
+    void ResetScores();
+    bool IsRoundOver() const { return m_RoundOver; }
+
+    // ---- Chat -------------------------------------------------------------------------------
+    // Sends the line "(name) text" to everyone or, with team, to the sender's team: the host
+    // shows and relays it, a client sends it up through its player's ghost and sees it when the
+    // host's echo arrives. Lines are cut to 255 characters.
+    void SendChatLine(const std::string& name, const std::string& text, bool team);
+
     // ---- The match's calls -----------------------------------------------------------------
     // A call about the whole match (respawns, ...) that reached a networked object: the game's
     // part of it (the entity is handed every call after this).
     void HandleMatchCall(size_t call, const NetCallArgs& args, MultiplayerNetObject* through,
                          net::NetConnection* connection);
+    // Server: a carried objective is dropped: its pickup is present and shown again, and every
+    // client is told on the object given (none: nobody is told). Nothing for an index outside the
+    // pickup list.
+    void DropObjective(int32_t index, MultiplayerNetObject* on);
 
     // ---- Animation table: the playback animations by their identifier (the name hash)
     // Enters the animation under the key; a later animation of the same key takes its place.
@@ -313,6 +338,7 @@ protected:
     bool m_ContinueRequest = false;
     bool m_LinkEstablished = false;
     bool m_ServerFull = false;
+    bool m_RoundOver = false;
     int32_t m_Matchmaking = 0;
 
 private:
@@ -343,6 +369,9 @@ private:
     int32_t m_LocalPlayerNumber = 1;
     ProjectileTable m_Projectiles;
 };
+
+// A chat line as it is shown: at most 255 characters, control characters as blanks.
+std::string ChatLineText(const std::string& line);
 
 // What this process plays: 0 a single-player game, 1 a multiplayer server game, 2 a client game.
 enum eMultiplayerMode : int32_t {
@@ -411,6 +440,8 @@ public:
 
     // The round clock the joiners are kept in step with.
     void SetRoundStarted(bool started);
+    // The team rule of a team line: each player of the team hears it, the host shows it itself.
+    void DeliverTeamLine(MultiplayerNetObject* on, const std::string& line, int32_t team);
     bool IsRoundStarted() const { return m_RoundStarted; }
     int32_t GetAveragePing() const { return m_AveragePing; }
     SpawnPointTable& GetSpawnPoints() { return m_SpawnPoints; }

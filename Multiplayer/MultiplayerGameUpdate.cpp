@@ -36,6 +36,11 @@ const HookTableDeclaration<MultiplayerHost> kMultiplayerHooks(
         {"showScreen", &MultiplayerHost::showScreen},
         {"classifyNetEntity", &MultiplayerHost::classifyNetEntity},
         {"showRespawnedItem", &MultiplayerHost::showRespawnedItem},
+        {"killPlayerEntity", &MultiplayerHost::killPlayerEntity},
+        {"cloneFromSpawner", &MultiplayerHost::cloneFromSpawner},
+        {"fadeOutAndDelete", &MultiplayerHost::fadeOutAndDelete},
+        {"dropCarriedObjective", &MultiplayerHost::dropCarriedObjective},
+        {"bindLocalController", &MultiplayerHost::bindLocalController},
     });
 
 void PutU32(uint8_t* at, uint32_t v) {
@@ -122,6 +127,7 @@ const SpawnPointTable::Point* SpawnPointTable::PickRandom(int32_t team) const {
 
 MultiplayerServerGame::MultiplayerServerGame() {
     SetServer(true);
+    m_RoundOver = true;  // no round runs until the first StartRound
     m_PlayerLimit = 32;
     m_ServerName = ProfileName().substr(0, ServerRecord::kNameMax);
 }
@@ -276,6 +282,7 @@ void MultiplayerServerGame::Update() {
             if (MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr) object->NotePosition();
         });
     m_NetInterface->Tick();
+    if (CheckRoundEnd()) EndRound();
     RunRespawnPass();
     ServeDelayedRemovals();
 }
