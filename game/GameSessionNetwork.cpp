@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 
@@ -64,7 +65,19 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             double elapsed = 0.0;
             std::memcpy(&elapsed, body, 8);
             if (!std::isfinite(elapsed)) return;
+            const MultiplayerHost& host = GetMultiplayerHost();
+            if (client->GetSettings().gameType == MultiplayerGame::kCooperative && host.readCoopObjectives)
+                host.readCoopObjectives(body, 32);
             client->SetRoundSync(true);
+            // The round clock runs from the server's time; the player starts at the point sent.
+            PerfTimer& clock = client->GetRoundTimer();
+            clock.Start();
+            clock.Rebase(elapsed);
+            if (Abstract* entity = GetLocalPlayerEntity(); entity && host.setEntityPosition) {
+                float at[3];
+                std::memcpy(at, body + 8, sizeof at);
+                host.setEntityPosition(entity, at);
+            }
             const PlayerSlot* slot = client->FindPlayerSlot(client->GetLocalPlayerNumber());
             uint8_t answer[8];
             PutI32(answer, client->GetLocalPlayerNumber());

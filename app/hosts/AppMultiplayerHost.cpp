@@ -6,6 +6,8 @@
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIFakeTarget.h"
+#include "ai/AIManager.h"
+#include "ai/AIPickupItem.h"
 #include "ai/AISpawnerBase.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/humans/AIHuman.h"
@@ -45,6 +47,9 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
     host.writeCoopObjectives = [](uint8_t* message, size_t size) {
         ObjectiveManager::Instance().WriteObjectUseState(std::span<uint8_t>(message, size));
     };
+    host.readCoopObjectives = [](const uint8_t* message, size_t size) {
+        ObjectiveManager::Instance().ReadObjectUseState(std::span<const uint8_t>(message, size));
+    };
     host.forEachSessionObject = [](const std::function<void(Abstract*)>& visit) {
         GameSession* session = GameSession::GetCurrent();
         if (!session) return;
@@ -70,6 +75,36 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
         if (dynamic_cast<const AIWeapon*>(entity)) return NETKIND_WEAPON;
         if (dynamic_cast<const AIEntityGeneric*>(entity)) return NETKIND_GENERIC;
         return NETKIND_NONE;
+    };
+    host.dropCarriedObjective = [](Abstract* entity) -> int32_t {
+        auto* carrier = dynamic_cast<AIPickupCarrier*>(entity);
+        if (!carrier) return -1;
+        const int32_t index = carrier->GetCarriedIndex();
+        carrier->SetCarriedIndex(-1);
+        carrier->SetCarriedItem(nullptr);
+        return index;
+    };
+    // The local record (by the accepted player number) drives its soldier: its own view, the
+    // HUD and the listener follow it.
+    host.bindLocalController = [](Abstract*) {
+        if (GameSession* session = GameSession::GetCurrent()) session->SetPlayerView(true);
+    };
+    host.cloneFromSpawner = [](Abstract* spawner, int32_t templateIndex, const std::string& name) -> Abstract* {
+        auto* from = dynamic_cast<AISpawnerBase*>(spawner);
+        return from ? static_cast<Abstract*>(from->CloneTemplate(templateIndex, name)) : nullptr;
+    };
+    host.fadeOutAndDelete = [](Abstract* entity) {
+        if (AIManager* manager = AIManager::GetCurrent()) manager->FadeOutAndDelete(dynamic_cast<AIEntity*>(entity));
+    };
+    host.killPlayerEntity = [](Abstract* entity) {
+        if (auto* player = dynamic_cast<AIPlayer*>(entity)) player->Kill();
+    };
+    // A weapon is shown again; a pickup becomes available (and shown) again.
+    host.showRespawnedItem = [](Abstract* item) {
+        if (auto* pickup = dynamic_cast<AIPickupItem*>(item))
+            pickup->SetAvailable(true);
+        else if (auto* weapon = dynamic_cast<AIWeapon*>(item))
+            weapon->SetRender(true);
     };
     return host;
 }
