@@ -140,8 +140,9 @@ ParticleManager::~ParticleManager() {
 }
 
 std::vector<ParticleManager*>& ParticleManager::LiveManagers() {
-    static std::vector<ParticleManager*> managers;
-    return managers;
+    // Never destroyed: a scene that goes at exit, after the statics, still leaves the list.
+    static auto* managers = new std::vector<ParticleManager*>;
+    return *managers;
 }
 
 uint32_t ParticleManager::GetCollectedTotal() {
