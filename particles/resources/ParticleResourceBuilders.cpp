@@ -11,6 +11,7 @@
 #include "particles/resources/ResourceParticleDustEx.h"
 #include "particles/resources/ResourceParticleDustRing.h"
 #include "particles/resources/ResourceParticleDustStorm.h"
+#include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleFlare.h"
 #include "particles/resources/ResourceParticleGeneric.h"
 #include "particles/resources/ResourceParticleMoritiaMk4Vent.h"
@@ -30,6 +31,7 @@ PQ_REGISTER_BUILDER(ResourceParticleConTrail, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustEx, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustRing, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustStorm, 1);
+PQ_REGISTER_BUILDER(ResourceParticleElectricFence, 1);
 PQ_REGISTER_BUILDER(ResourceParticleFlare, 1);
 PQ_REGISTER_BUILDER(ResourceParticleGeneric, 1);
 PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4Vent, 1);
