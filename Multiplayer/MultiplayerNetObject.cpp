@@ -179,6 +179,34 @@ void MultiplayerNetObject::unpackUpdate(net::GhostConnection*, net::BitStream* s
     }
 }
 
+namespace {
+
+// A client's pick-up request the host cannot grant (a category other than 0 to 2, an index
+// outside its list, an item already taken) is answered with a refusal to that client alone and
+// goes no further.
+bool RefusedPickupRequest(size_t call, const NetCallArgs& args, MultiplayerNetObject* through) {
+    static const size_t request = size_t(FindNetCall("rpcPlayerPickedup_C2S"));
+    static const size_t answer = size_t(FindNetCall("rpcPlayerPickedup_S2C"));
+    MultiplayerServerGame* game = MultiplayerServerGame::Get();
+    if (call != request || !game || through->isGhost() || args.size() != 2) return false;
+    const auto* index = std::get_if<uint8_t>(&args[0]);
+    const auto* category = std::get_if<uint8_t>(&args[1]);
+    if (!index || !category) return true;
+    const Abstract* present = *category == 0   ? game->GetWeaponById(*index)
+                              : *category == 1 ? game->GetPickupById(*index)
+                              : *category == 2 ? game->GetUsableById(*index)
+                                               : nullptr;
+    if (present) return false;
+    const PlayerSlot* slot = game->FindPlayerSlot(through->GetPlayerId());
+    if (slot && slot->connection) {
+        plat::Ref<NetCallEvent> refusal(through->ConstructCall(answer, {*index, *category, uint8_t(0)}));
+        if (refusal) slot->connection->postNetEvent(refusal.Get());
+    }
+    return true;
+}
+
+}  // namespace
+
 void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection) {
     // A client speaks only for its own player: a call to the server on another player's (or
     // any other entity's) object is dropped, except the warrior's damage report, which goes on
@@ -190,6 +218,7 @@ void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net
         if (!link || link->GetPlayerId() == 0 || link->GetPlayerId() != m_PlayerId) return;
     }
     if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->HandleMatchCall(call, args, this, connection);
+    if (RefusedPickupRequest(call, args, this)) return;
     // The landed calls run their handlers as a received record does.
     NetCallRecord record;
     if (NetCallRecordFromArgs(call, args, record)) Receive(record);

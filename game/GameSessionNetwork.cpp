@@ -7,6 +7,8 @@
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "Multiplayer/NetCalls.h"
 
 namespace {
 
@@ -97,6 +99,9 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             if (!server->GetPlayerNetObject(id))
                 if (PlayerSlot* slot = server->FindPlayerSlot(id))
                     if (auto* link = dynamic_cast<MultiplayerLink*>(slot->connection.Get())) link->AnnouncePlayer();
+            // Every client learns the player entered, on the player's own object.
+            if (MultiplayerNetObject* object = server->GetPlayerNetObject(id))
+                object->Call(size_t(FindNetCall("rpcPlayerEntered_S2C")), {uint32_t(id), uint32_t(team)});
             return;
         }
         case RAW_PROJECTILE_A:

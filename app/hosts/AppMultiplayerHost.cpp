@@ -22,7 +22,9 @@
 #include "game/objects/GameObject.h"
 #include "objectives/ObjectiveManager.h"
 #include "platform/os/Os.h"
+#include "resources/TextLine.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDManager.h"
 #include "world/Positionable.h"
 #include "world/WorldObject.h"
 
@@ -62,9 +64,13 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
         if (auto* object = dynamic_cast<Positionable*>(entity)) object->SetPosition(Vec3(at[0], at[1], at[2]));
     };
     host.uiText = [](const std::string& key) { return plat::WideToNarrow1252(GetUIText(key)); };
-    // The message box of the HUD carries the multiplayer lines; it has no highlight of its own.
-    host.showCenterMessage = [](const std::string& text, bool) {
-        UIManager::Instance().AddMessageLine(plat::NarrowToWide1252(text));
+    // Each line goes to the HUD's network list, white or (highlighted) with the third colour
+    // component 0, for 5 seconds, and to the interface's message box.
+    host.showCenterMessage = [](const std::string& text, bool highlight) {
+        const std::wstring wide = plat::NarrowToWide1252(text);
+        HUDManager::Instance().AddNetworkMessage(
+            TextLine(wide, 255.0f, 255.0f, highlight ? 0.0f : 255.0f, 255.0f, 5.0));
+        UIManager::Instance().AddMessageLine(wide);
     };
     host.showScreen = [](int id) { UIManager::Instance().ShowScreen(id); };
     // In this order: a spawner that is also a human counts as a spawner.

@@ -599,4 +599,57 @@ TEST_F(NetCallsKitTest, TheHostRelaysEveryLineAndTeamLinesOnlyToTheSendersTeam) 
     }
 }
 
+
+TEST_F(NetCallsKitTest, APickUpTheHostCannotGrantIsRefusedToTheAskerAlone) {
+    Join();
+    object->SetPlayerId(2);  // the joiner's own player
+    SignalMast rifle, taken, kit;
+    server->RegisterWeapon(&rifle);
+    server->RegisterWeapon(&taken);
+    server->ScheduleWeaponRespawn(1, false);
+    server->RegisterPickup(&kit, false);
+    const size_t request = size_t(FindNetCall("rpcPlayerPickedup_C2S"));
+    const size_t answer = size_t(FindNetCall("rpcPlayerPickedup_S2C"));
+    const size_t marker = size_t(FindNetCall("rpcGameOver"));
+    struct Case {
+        uint8_t index, category;
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, 0, true},   // a weapon already taken
+        {7, 1, true},   // no such pickup
+        {0, 5, true},   // no such category
+        {0, 0, false},  // present: the entity's own handler decides
+        {0, 1, false},
+    };
+    for (const Case& c : cases) {
+        mast.received.clear();
+        ghost->Call(request, {c.index, c.category});
+        ghost->Call(size_t(FindNetCall("rpcPlayerSwitchedTeam_C2S")), {uint8_t(0)});  // after it, up
+        const auto upArrived = [&] {
+            for (const Received& r : mast.received)
+                if (r.through == object && r.call != request) return true;
+            return false;
+        };
+        ASSERT_TRUE(RunUntil(upArrived));
+        object->Call(marker, {uint8_t(0)});  // after any answer, down
+        ASSERT_TRUE(RunUntil([&] {
+            for (const Received& r : mast.received)
+                if (r.through == ghost && r.call == marker) return true;
+            return false;
+        }));
+        std::vector<NetCallArgs> refusals;
+        bool handed = false;
+        for (const Received& r : mast.received) {
+            if (r.through == ghost && r.call == answer) refusals.push_back(r.args);
+            handed |= r.through == object && r.call == request;
+        }
+        EXPECT_EQ(handed, !c.refused) << int(c.index) << " " << int(c.category);
+        ASSERT_EQ(refusals.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_TRUE(SameArgs(refusals[0], {c.index, c.category, uint8_t(0)}));
+        }
+    }
+}
+
 }  // namespace

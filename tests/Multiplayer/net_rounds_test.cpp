@@ -9,6 +9,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/NetCalls.h"
 #include "Multiplayer/PerfTimer.h"
 #include "core/Abstract.h"
@@ -276,6 +277,52 @@ TEST(ChatLineTest, LinesAreCutAndControlCharactersShowAsBlanks) {
     EXPECT_EQ(ChatLineText("(Ilse) hold\tthe\nford%s"), "(Ilse) hold the ford%s");
     EXPECT_EQ(ChatLineText(std::string(300, 'w')).size(), 255u);
     EXPECT_EQ(ChatLineText(""), "");
+}
+
+
+TEST_F(NetRoundsTest, AClientFollowsTheServersWordOnWhoJoinedEnteredAndLeft) {
+    std::vector<std::string> lines;
+    Crate second("Second");
+    MultiplayerHost host = GetMultiplayerHost();
+    host.findPlayerEntity = [&](int32_t id) -> Abstract* {
+        return id == 1 ? static_cast<Abstract*>(&lookout) : id == 2 ? &second : nullptr;
+    };
+    host.uiText = [](const std::string& key) { return key == "UI_MP_JOINED_GAME" ? "is here" : "went home"; };
+    host.showCenterMessage = [&lines](const std::string& text, bool) { lines.push_back(text); };
+    SetMultiplayerHost(host);
+    auto* client = new MultiplayerClientGame;
+    client->BindLinkToSlot(nullptr, "Ilse");   // 2
+    client->BindLinkToSlot(nullptr, "Orrin");  // 3
+    Crate key("Cellar Key");
+    client->RegisterPickup(&key, true);
+    client->SchedulePickupRespawn(0, false);
+    MultiplayerNetObject onHost;  // the host player's object, as its ghost reaches the client
+    onHost.SetEntity(&lookout);
+    const auto call = [&](const char* name, NetCallArgs args, MultiplayerNetObject* through) {
+        client->HandleMatchCall(size_t(FindNetCall(name)), args, through, nullptr);
+    };
+    call("rpcPlayerEntered_S2C", {3u, 0x101u}, &onHost);  // only the low byte is the team
+    EXPECT_EQ(client->FindPlayerSlot(3)->team, 1);
+    call("rpcPlayerJoinedGame", {int32_t(3), net::StringPtr("Orrin Vale"), uint8_t(0x05)}, &onHost);
+    EXPECT_EQ(client->FindPlayerSlot(3)->name, "Orrin Vale");
+    EXPECT_EQ(client->FindPlayerSlot(3)->flags, 0x05);
+    call("rpcPlayerJoinedGame", {int32_t(9), net::StringPtr("Nobody"), uint8_t(1)}, &onHost);  // no slot
+    EXPECT_EQ(client->FindPlayerSlot(9), nullptr);
+    call("rpcPlayerDroppedObjective_S2C", {uint8_t(0)}, &onHost);
+    EXPECT_EQ(client->GetPickupById(0), &key);
+    // Player 2 leaves: its ghost no longer answers for it and its slot is free.
+    MultiplayerNetObject ghostOfSecond;
+    ghostOfSecond.SetEntity(&second);
+    second.SetNetGhost(&ghostOfSecond);
+    call("rpcPlayerLeftGame", {int32_t(2)}, &onHost);
+    EXPECT_EQ(client->FindPlayerSlot(2), nullptr);
+    EXPECT_EQ(second.GetNetGhost(), nullptr);
+    call("rpcPlayerLeftGame", {int32_t(3)}, &onHost);  // no entity: the line only
+    EXPECT_NE(client->FindPlayerSlot(3), nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Orrin Vale is here", "Ilse went home", "Orrin Vale went home"}));
+    second.SetNetGhost(nullptr);
+    ghostOfSecond.SetEntity(nullptr);
+    onHost.SetEntity(nullptr);
 }
 
 }  // namespace
