@@ -32,7 +32,6 @@
 
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
-#include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "core/DirectoryNode.h"
 #include "core/ObjectRegistry.h"
@@ -1127,11 +1126,9 @@ struct LevelBench {
         FileSystem::Instance().SetSourceMode(FILESOURCE_DISK_FIRST);
         app->CreateGameWindow();
         app->ScanGlobalScripts();
-        if (!app->CreateSession("Level_Cinderholt")) return (error = "no session"), false;
+        const LevelLoadResult loaded = app->LoadLevel("Level_Cinderholt");
+        if (!loaded.loaded) return (error = "the level does not load: " + loaded.error), false;
         session = app->GetSession();
-        if (!app->GetLevelLoader().LoadLevelScript(*session) || !app->LoadLevel())
-            return (error = "the level does not load"), false;
-        app->FinishLevelStart();
         ObjectRegistry& registry = ObjectRegistry::Instance();
         auto* camera = registry.FindLiveAs<WorldObject>(registry.FindByName("Camera_Overlook"));
         if (!camera) return (error = "no overlook camera"), false;
