@@ -8,6 +8,7 @@
 #include "particles/resources/ResourceParticleBlood.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleConTrail.h"
+#include "particles/resources/ResourceParticleDust.h"
 #include "particles/resources/ResourceParticleDustEx.h"
 #include "particles/resources/ResourceParticleDustRing.h"
 #include "particles/resources/ResourceParticleDustStorm.h"
@@ -28,6 +29,7 @@ PQ_REGISTER_BUILDER(ResourceParticleBulletHitDebris, 1);
 PQ_REGISTER_BUILDER(ResourceParticleBulletHitDust, 1);
 PQ_REGISTER_BUILDER(ResourceParticleCloud, 1);
 PQ_REGISTER_BUILDER(ResourceParticleConTrail, 1);
+PQ_REGISTER_BUILDER(ResourceParticleDust, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustEx, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustRing, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustStorm, 1);
