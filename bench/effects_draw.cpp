@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/EglBenchDevice.h"
 #include "core/Abstract.h"
-#include "core/DirectoryNode.h"
 #include "particles/systems/Particle.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleType.h"
@@ -88,20 +88,11 @@ struct EngineEffects {
     int drawCalls = 0;
 
     bool Make() {
-        plat::BackendChoice choice;
-        choice.gfx = plat::GfxBackend::Egl;
-        plat::SetProgramBackends(choice);
-        DataRootNode().SetName(std::string(ENGINE_SOURCE_DIR) + "/data");
         RenderSettingsHooks settings;
         settings.forcedFSAA = [] { return 0; };
-        SetRenderSettingsHooks(settings);
-        CreateFixedRenderObjects();
-        RenderDevice& device = RenderDevice::Instance();
-        if (!device.CreateD3D()) return (error = "no graphics system"), false;
-        device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
-        if (!device.GetDevice()) return (error = "no device"), false;
-        control = gfx::GlControlOf(device.GetDevice());
-        if (!control) return (error = "not an OpenGL device"), false;
+        UseEglBackend(settings);
+        control = MakeEglDevice(reinterpret_cast<gfx::WindowHandle>(0x5A5A), error);
+        if (!control) return false;
 
         camera.SetView(MatrixLookAtLH({0, 0, -12}, {0, 0, 0}, {0, 1, 0}));
         camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 200.0f));
@@ -192,11 +183,7 @@ struct EngineEffects {
         scenes.clear();
         looks.clear();
         sun.reset();
-        RenAtmosphere::DestroyInstance();
-        RenderDevice::DestroyInstance();
-        DestroyFixedRenderObjects();
-        SetRenderSettingsHooks({});
-        plat::SetProgramBackends(plat::BackendChoice{});
+        EndEglDevice();
     }
 };
 

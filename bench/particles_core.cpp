@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DirectoryNode.h"
+#include "bench/EglBenchDevice.h"
 #include "particles/systems/Particle.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleType.h"
@@ -155,20 +155,11 @@ struct EngineBillboards {
     gfx::GlDeviceControl* control = nullptr;
 
     bool Make() {
-        plat::BackendChoice choice;
-        choice.gfx = plat::GfxBackend::Egl;
-        plat::SetProgramBackends(choice);
-        DataRootNode().SetName(std::string(ENGINE_SOURCE_DIR) + "/data");
         RenderSettingsHooks settings;
         settings.forcedFSAA = [] { return 0; };
-        SetRenderSettingsHooks(settings);
-        CreateFixedRenderObjects();
-        RenderDevice& device = RenderDevice::Instance();
-        if (!device.CreateD3D()) return (error = "no graphics system"), false;
-        device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5B));
-        if (!device.GetDevice()) return (error = "no device"), false;
-        control = gfx::GlControlOf(device.GetDevice());
-        if (!control) return (error = "not an OpenGL device"), false;
+        UseEglBackend(settings);
+        control = MakeEglDevice(reinterpret_cast<gfx::WindowHandle>(0x5A5B), error);
+        if (!control) return false;
         camera.SetView(DrawView());
         camera.SetProjection(DrawProjection());
         camera.MakeCurrent();
@@ -207,11 +198,7 @@ struct EngineBillboards {
         systems.clear();
         manager.reset();
         type.reset();
-        RenAtmosphere::DestroyInstance();
-        RenderDevice::DestroyInstance();
-        DestroyFixedRenderObjects();
-        SetRenderSettingsHooks({});
-        plat::SetProgramBackends(plat::BackendChoice{});
+        EndEglDevice();
     }
 };
 
