@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/EglBenchDevice.h"
+#include "bench/GlBenchTarget.h"
 #include "core/Abstract.h"
 #include "particles/systems/Particle.h"
 #include "particles/systems/ParticleSystemActor.h"
@@ -237,17 +238,7 @@ struct MinimalEffects {
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, strides[k], nullptr);
             glEnableVertexAttribArray(0);
         }
-        glGenTextures(1, &colour);
-        glBindTexture(GL_TEXTURE_2D, colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        glViewport(0, 0, kWidth, kHeight);
+        MakeOffscreenTarget(kWidth, kHeight, colour, depth, fbo);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
