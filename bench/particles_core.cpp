@@ -203,15 +203,22 @@ struct EngineBillboards {
     }
 };
 
-void EglEngineBillboards(benchmark::State& state) {
-    EngineBillboards billboards;
+// Frames of the billboards drawn one way, after one frame untimed; skipped, saying what is
+// `missing`, where that way cannot be made.
+template <class Way>
+void DrawnBillboards(benchmark::State& state, const char* missing) {
+    Way billboards;
     if (!billboards.Make()) {
-        state.SkipWithError(("no GL device on EGL: " + billboards.error).c_str());
+        state.SkipWithError((missing + billboards.error).c_str());
         return;
     }
     billboards.Frame();
     for (auto _ : state) billboards.Frame();
     state.SetItemsProcessed(state.iterations() * kDrawn);
+}
+
+void EglEngineBillboards(benchmark::State& state) {
+    DrawnBillboards<EngineBillboards>(state, "no GL device on EGL: ");
 }
 
 // The floor: the same vertices (centre, colour, texture coordinate, corner, rotation) written
@@ -313,14 +320,7 @@ struct MinimalBillboards {
 };
 
 void EglMinimalBillboards(benchmark::State& state) {
-    MinimalBillboards billboards;
-    if (!billboards.Make()) {
-        state.SkipWithError(("no GL context on EGL: " + billboards.error).c_str());
-        return;
-    }
-    billboards.Frame();
-    for (auto _ : state) billboards.Frame();
-    state.SetItemsProcessed(state.iterations() * kDrawn);
+    DrawnBillboards<MinimalBillboards>(state, "no GL context on EGL: ");
 }
 
 }  // namespace
