@@ -82,6 +82,20 @@ void WriteQuadsPerBillboard(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBillboards);
 }
 
+// The floors' billboard: its four vertices from the particle's fields, and the six indices of
+// its two triangles from vertex `first`.
+void WriteBareQuad(const Particle& p, ParticleVertex* v, uint16_t* index, uint16_t first) {
+    const float w = p.m_Width * 0.5f, h = p.m_Height * 0.5f;
+    const Vec2 r{p.m_RotationSine, p.m_RotationMinusCosine};
+    v[0] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V0}, {-w, -h}, r};
+    v[1] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V0}, {w, -h}, r};
+    v[2] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V1}, {-w, h}, r};
+    v[3] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V1}, {w, h}, r};
+    const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
+                              uint16_t(first + 2), uint16_t(first + 1), uint16_t(first + 3)};
+    std::memcpy(index, quad, sizeof(quad));
+}
+
 // The floor: the same vertices and indices from the same fields, with no batching or checks.
 void BareLoopPerBillboard(benchmark::State& state) {
     Billboards b;
@@ -90,15 +104,7 @@ void BareLoopPerBillboard(benchmark::State& state) {
         uint16_t* index = b.indices.data();
         uint16_t first = 0;
         for (const Particle& p : b.particles) {
-            const float w = p.m_Width * 0.5f, h = p.m_Height * 0.5f;
-            const Vec2 r{p.m_RotationSine, p.m_RotationMinusCosine};
-            v[0] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V0}, {-w, -h}, r};
-            v[1] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V0}, {w, -h}, r};
-            v[2] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V1}, {-w, h}, r};
-            v[3] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V1}, {w, h}, r};
-            const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
-                                      uint16_t(first + 2), uint16_t(first + 1), uint16_t(first + 3)};
-            std::memcpy(index, quad, sizeof(quad));
+            WriteBareQuad(p, v, index, first);
             v += 4, index += 6, first = uint16_t(first + 4);
         }
         benchmark::DoNotOptimize(b.vertices.data());
@@ -294,17 +300,7 @@ struct MinimalBillboards {
             ParticleVertex* v = vertices.data();
             uint16_t* index = indices.data();
             for (int q = 0; q < n; ++q) {
-                const Particle& p = particles[size_t(first + q)];
-                const float w = p.m_Width * 0.5f, h = p.m_Height * 0.5f;
-                const Vec2 r{p.m_RotationSine, p.m_RotationMinusCosine};
-                v[0] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V0}, {-w, -h}, r};
-                v[1] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V0}, {w, -h}, r};
-                v[2] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V1}, {-w, h}, r};
-                v[3] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V1}, {w, h}, r};
-                const uint16_t b = uint16_t(q * 4);
-                const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1),
-                                          uint16_t(b + 3)};
-                std::memcpy(index, quad, sizeof(quad));
+                WriteBareQuad(particles[size_t(first + q)], v, index, uint16_t(q * 4));
                 v += 4, index += 6;
             }
             glBindVertexArray(vao[pair]);
