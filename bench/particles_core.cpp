@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/DirectoryNode.h"
+#include "bench/EglBenchDevice.h"
+#include "bench/GlBenchTarget.h"
 #include "particles/systems/Particle.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleType.h"
@@ -81,6 +82,20 @@ void WriteQuadsPerBillboard(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBillboards);
 }
 
+// The floors' billboard: its four vertices from the particle's fields, and the six indices of
+// its two triangles from vertex `first`.
+void WriteBareQuad(const Particle& p, ParticleVertex* v, uint16_t* index, uint16_t first) {
+    const float w = p.m_Width * 0.5f, h = p.m_Height * 0.5f;
+    const Vec2 r{p.m_RotationSine, p.m_RotationMinusCosine};
+    v[0] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V0}, {-w, -h}, r};
+    v[1] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V0}, {w, -h}, r};
+    v[2] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V1}, {-w, h}, r};
+    v[3] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V1}, {w, h}, r};
+    const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
+                              uint16_t(first + 2), uint16_t(first + 1), uint16_t(first + 3)};
+    std::memcpy(index, quad, sizeof(quad));
+}
+
 // The floor: the same vertices and indices from the same fields, with no batching or checks.
 void BareLoopPerBillboard(benchmark::State& state) {
     Billboards b;
@@ -89,15 +104,7 @@ void BareLoopPerBillboard(benchmark::State& state) {
         uint16_t* index = b.indices.data();
         uint16_t first = 0;
         for (const Particle& p : b.particles) {
-            const float w = p.m_Width * 0.5f, h = p.m_Height * 0.5f;
-            const Vec2 r{p.m_RotationSine, p.m_RotationMinusCosine};
-            v[0] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V0}, {-w, -h}, r};
-            v[1] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V0}, {w, -h}, r};
-            v[2] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V1}, {-w, h}, r};
-            v[3] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V1}, {w, h}, r};
-            const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
-                                      uint16_t(first + 2), uint16_t(first + 1), uint16_t(first + 3)};
-            std::memcpy(index, quad, sizeof(quad));
+            WriteBareQuad(p, v, index, first);
             v += 4, index += 6, first = uint16_t(first + 4);
         }
         benchmark::DoNotOptimize(b.vertices.data());
@@ -155,20 +162,11 @@ struct EngineBillboards {
     gfx::GlDeviceControl* control = nullptr;
 
     bool Make() {
-        plat::BackendChoice choice;
-        choice.gfx = plat::GfxBackend::Egl;
-        plat::SetProgramBackends(choice);
-        DataRootNode().SetName(std::string(ENGINE_SOURCE_DIR) + "/data");
         RenderSettingsHooks settings;
         settings.forcedFSAA = [] { return 0; };
-        SetRenderSettingsHooks(settings);
-        CreateFixedRenderObjects();
-        RenderDevice& device = RenderDevice::Instance();
-        if (!device.CreateD3D()) return (error = "no graphics system"), false;
-        device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5B));
-        if (!device.GetDevice()) return (error = "no device"), false;
-        control = gfx::GlControlOf(device.GetDevice());
-        if (!control) return (error = "not an OpenGL device"), false;
+        UseEglBackend(settings);
+        control = MakeEglDevice(reinterpret_cast<gfx::WindowHandle>(0x5A5B), error);
+        if (!control) return false;
         camera.SetView(DrawView());
         camera.SetProjection(DrawProjection());
         camera.MakeCurrent();
@@ -207,23 +205,26 @@ struct EngineBillboards {
         systems.clear();
         manager.reset();
         type.reset();
-        RenAtmosphere::DestroyInstance();
-        RenderDevice::DestroyInstance();
-        DestroyFixedRenderObjects();
-        SetRenderSettingsHooks({});
-        plat::SetProgramBackends(plat::BackendChoice{});
+        EndEglDevice();
     }
 };
 
-void EglEngineBillboards(benchmark::State& state) {
-    EngineBillboards billboards;
+// Frames of the billboards drawn one way, after one frame untimed; skipped, saying what is
+// `missing`, where that way cannot be made.
+template <class Way>
+void DrawnBillboards(benchmark::State& state, const char* missing) {
+    Way billboards;
     if (!billboards.Make()) {
-        state.SkipWithError(("no GL device on EGL: " + billboards.error).c_str());
+        state.SkipWithError((missing + billboards.error).c_str());
         return;
     }
     billboards.Frame();
     for (auto _ : state) billboards.Frame();
     state.SetItemsProcessed(state.iterations() * kDrawn);
+}
+
+void EglEngineBillboards(benchmark::State& state) {
+    DrawnBillboards<EngineBillboards>(state, "no GL device on EGL: ");
 }
 
 // The floor: the same vertices (centre, colour, texture coordinate, corner, rotation) written
@@ -275,17 +276,7 @@ struct MinimalBillboards {
             glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 40, reinterpret_cast<void*>(24));
             for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
         }
-        glGenTextures(1, &colour);
-        glBindTexture(GL_TEXTURE_2D, colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        glViewport(0, 0, kWidth, kHeight);
+        MakeOffscreenTarget(kWidth, kHeight, colour, depth, fbo);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
@@ -309,17 +300,7 @@ struct MinimalBillboards {
             ParticleVertex* v = vertices.data();
             uint16_t* index = indices.data();
             for (int q = 0; q < n; ++q) {
-                const Particle& p = particles[size_t(first + q)];
-                const float w = p.m_Width * 0.5f, h = p.m_Height * 0.5f;
-                const Vec2 r{p.m_RotationSine, p.m_RotationMinusCosine};
-                v[0] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V0}, {-w, -h}, r};
-                v[1] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V0}, {w, -h}, r};
-                v[2] = {p.m_Position, p.m_Colour, {p.m_U0, p.m_V1}, {-w, h}, r};
-                v[3] = {p.m_Position, p.m_Colour, {p.m_U1, p.m_V1}, {w, h}, r};
-                const uint16_t b = uint16_t(q * 4);
-                const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1),
-                                          uint16_t(b + 3)};
-                std::memcpy(index, quad, sizeof(quad));
+                WriteBareQuad(particles[size_t(first + q)], v, index, uint16_t(q * 4));
                 v += 4, index += 6;
             }
             glBindVertexArray(vao[pair]);
@@ -335,14 +316,7 @@ struct MinimalBillboards {
 };
 
 void EglMinimalBillboards(benchmark::State& state) {
-    MinimalBillboards billboards;
-    if (!billboards.Make()) {
-        state.SkipWithError(("no GL context on EGL: " + billboards.error).c_str());
-        return;
-    }
-    billboards.Frame();
-    for (auto _ : state) billboards.Frame();
-    state.SetItemsProcessed(state.iterations() * kDrawn);
+    DrawnBillboards<MinimalBillboards>(state, "no GL context on EGL: ");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/EglBenchDevice.h"
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
 #include "app/Settings.h"
@@ -1015,16 +1016,12 @@ struct Bench {
     }
 
     bool Make() {
-        plat::BackendChoice choice;
-        choice.gfx = plat::GfxBackend::Egl;
-        plat::SetProgramBackends(choice);
-        DataRootNode().SetName(std::string(ENGINE_SOURCE_DIR) + "/data");
         RenderSettingsHooks settings;
         settings.forcedFSAA = [] { return 0; };
         settings.shaderQuality = [] { return 3; };  // the float targets are made
         settings.shadows = [] { return 3; };
         settings.graphicsDynamicLights = [] { return 2; };
-        SetRenderSettingsHooks(settings);
+        UseEglBackend(settings);
         RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                             [] {
                                                 if (RenRTManager* m = RenRTManager::Existing())

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/RecordingBenchDevice.h"
 #include "core/ObjectRegistry.h"
 #include "models/ShaderParamsKinds.h"
 #include "models/WorldObjectModel.h"
-#include "platform/gfx/RecordingGfx.h"
 #include "render/device/RenderDevice.h"
 #include "render/models/RenModel.h"
 #include "render/models/RenModelInstance.h"
@@ -53,13 +53,7 @@ void StartDevice() {
     static bool started = false;
     if (started) return;
     started = true;
-    gfx::SetSystemFactory([] {
-        auto* system = new gfx::RecordingSystem();
-        system->Log().SetOn(false);
-        return gfx::Ref<gfx::System>(system);
-    });
-    RenderDevice& device = RenderDevice::Instance();
-    if (device.CreateD3D()) device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+    StartRecordingDevice();
 }
 
 ResourceShader* GlowShader(const std::string& name) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RecordingBenchDevice.h"
 #include "core/FileReader.h"
 #include "core/DirectoryNode.h"
 #include "core/FileWriter.h"
@@ -38,7 +39,6 @@
 #include "render/shaders/ResourceShaderPhong.h"
 #include "render/shaders/ResourceShaderTintDistort.h"
 #include "render/shaders/ResourceShaderUnlit.h"
-#include "platform/gfx/RecordingGfx.h"
 #include "platform/gfx/TextureFile.h"
 #include "render/device/RenderDevice.h"
 #include "render/textures/RenTextureResource.h"
@@ -143,13 +143,7 @@ void BM_ShaderMap(benchmark::State& state) {
 
 void BM_TextReread(benchmark::State& state) {
     namespace fs = std::filesystem;
-    gfx::SetSystemFactory([] {
-        auto* system = new gfx::RecordingSystem();
-        system->Log().SetOn(false);
-        return gfx::Ref<gfx::System>(system);
-    });
-    RenderDevice& device = RenderDevice::Instance();
-    if (device.CreateD3D()) device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+    StartRecordingDevice();
     std::string folder = (fs::temp_directory_path() / "shaderreread_XXXXXX").string();
     if (!mkdtemp(folder.data())) {
         state.SkipWithError("no temporary folder");

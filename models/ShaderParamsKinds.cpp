@@ -80,38 +80,51 @@ template class ShaderParamsWith<RenShaderParamsUnlit>;
 
 // ---- The kinds
 
-ShaderParamsAnisotropic::ShaderParamsAnisotropic() { ClearEntries(); }
+namespace {
 
-ShaderParamsFields ShaderParamsAnisotropic::Fields() {
-    RenShaderParamsAnisotropic& b = *m_Block;
+// The material's three colours, first in each lit kind's properties.
+template <class Block>
+ShaderParamsFields Colours(Block& b) {
     return {
         {"Ambient", ShaderParamsField::kColour, &b.ambient},
         {"Diffuse", ShaderParamsField::kColour, &b.diffuse},
         {"Specular", ShaderParamsField::kColour, &b.specular},
-        {"DiffuseUScale", ShaderParamsField::kFloat, &b.uvScale[0], 1.0f},
-        {"DiffuseVScale", ShaderParamsField::kFloat, &b.uvScale[1], 1.0f},
-        {"NormalUScale", ShaderParamsField::kFloat, &b.uvScale[2], 1.0f},
-        {"NormalVScale", ShaderParamsField::kFloat, &b.uvScale[3], 1.0f},
     };
 }
+
+// The three colours and the four UV scales of the bump-mapped kinds.
+template <class Block>
+ShaderParamsFields ColoursAndScales(Block& b) {
+    ShaderParamsFields fields = Colours(b);
+    fields.insert(fields.end(),
+                  {
+                      {"DiffuseUScale", ShaderParamsField::kFloat, &b.uvScale[0], 1.0f},
+                      {"DiffuseVScale", ShaderParamsField::kFloat, &b.uvScale[1], 1.0f},
+                      {"NormalUScale", ShaderParamsField::kFloat, &b.uvScale[2], 1.0f},
+                      {"NormalVScale", ShaderParamsField::kFloat, &b.uvScale[3], 1.0f},
+                  });
+    return fields;
+}
+
+}  // namespace
+
+ShaderParamsAnisotropic::ShaderParamsAnisotropic() { ClearEntries(); }
+
+ShaderParamsFields ShaderParamsAnisotropic::Fields() { return ColoursAndScales(*m_Block); }
 
 ShaderParamsBumpSpec::ShaderParamsBumpSpec() { ClearEntries(); }
 
 ShaderParamsFields ShaderParamsBumpSpec::Fields() {
     RenShaderParamsBumpSpec& b = *m_Block;
-    return {
-        {"Ambient", ShaderParamsField::kColour, &b.ambient},
-        {"Diffuse", ShaderParamsField::kColour, &b.diffuse},
-        {"Specular", ShaderParamsField::kColour, &b.specular},
-        {"DiffuseUScale", ShaderParamsField::kFloat, &b.uvScale[0], 1.0f},
-        {"DiffuseVScale", ShaderParamsField::kFloat, &b.uvScale[1], 1.0f},
-        {"NormalUScale", ShaderParamsField::kFloat, &b.uvScale[2], 1.0f},
-        {"NormalVScale", ShaderParamsField::kFloat, &b.uvScale[3], 1.0f},
-        {"DiffuseUOffset", ShaderParamsField::kFloat, &b.uvOffset[0], 0.0f},
-        {"DiffuseVOffset", ShaderParamsField::kFloat, &b.uvOffset[1], 0.0f},
-        {"NormalUOffset", ShaderParamsField::kFloat, &b.uvOffset[2], 0.0f},
-        {"NormalVOffset", ShaderParamsField::kFloat, &b.uvOffset[3], 0.0f},
-    };
+    ShaderParamsFields fields = ColoursAndScales(b);
+    fields.insert(fields.end(),
+                  {
+                      {"DiffuseUOffset", ShaderParamsField::kFloat, &b.uvOffset[0], 0.0f},
+                      {"DiffuseVOffset", ShaderParamsField::kFloat, &b.uvOffset[1], 0.0f},
+                      {"NormalUOffset", ShaderParamsField::kFloat, &b.uvOffset[2], 0.0f},
+                      {"NormalVOffset", ShaderParamsField::kFloat, &b.uvOffset[3], 0.0f},
+                  });
+    return fields;
 }
 
 ShaderParamsGlow::ShaderParamsGlow() {
@@ -133,14 +146,14 @@ ShaderParamsTexBlend2::ShaderParamsTexBlend2() { ClearEntries(); }
 
 ShaderParamsFields ShaderParamsTexBlend2::Fields() {
     RenShaderParamsTexBlend2& b = *m_Block;
-    return {
-        {"Ambient", ShaderParamsField::kColour, &b.ambient},
-        {"Diffuse", ShaderParamsField::kColour, &b.diffuse},
-        {"Specular", ShaderParamsField::kColour, &b.specular},
-        {"Texture 1 Scale", ShaderParamsField::kFloat, &b.textureScale[0], 1.0f},
-        {"Texture 2 Scale", ShaderParamsField::kFloat, &b.textureScale[1], 1.0f},
-        {"Texture 3 Scale", ShaderParamsField::kFloat, &b.textureScale[2], 1.0f},
-    };
+    ShaderParamsFields fields = Colours(b);
+    fields.insert(fields.end(),
+                  {
+                      {"Texture 1 Scale", ShaderParamsField::kFloat, &b.textureScale[0], 1.0f},
+                      {"Texture 2 Scale", ShaderParamsField::kFloat, &b.textureScale[1], 1.0f},
+                      {"Texture 3 Scale", ShaderParamsField::kFloat, &b.textureScale[2], 1.0f},
+                  });
+    return fields;
 }
 
 ShaderParamsUnlit::ShaderParamsUnlit() {
