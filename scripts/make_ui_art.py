@@ -179,19 +179,32 @@ def paint(kind, colour, extra, u, v, w, h):
                 return (r, g, b, 255) if v > tip else (r, g, b, 0)
         return r, g, b, 0
     if kind == "rounds":
-        # A plate with a row of rounds, lit when loaded, dim outlines when empty.
+        # A plate with the magazine's picture at its right, lit when loaded, a dim outline when
+        # empty. Its left part stays dark: the loaded rounds' figure stands there (the HUD writes
+        # it at 14 of the plate's 96 across, 25 of its 32 down). The picture is one magazine, not
+        # a row of rounds: the plate does not count, the figure does.
         edge = min(u * w, (1 - u) * w, v * h, (1 - v) * h)
         if edge < 1.5:
             return r, g, b, 200
-        slot = (u * 10) % 1
-        if 0.25 < slot < 0.75 and 0.2 < v < 0.8:
-            return r, g, b, 255 if extra else 90
+        x, y = u * w, v * h
+        body = 44 <= x < 84 and 9 <= y < 23
+        tip = 36 <= x < 44 and abs(y - 16) < (x - 36) * 0.6 + 0.5
+        if body or tip:
+            outline = not (45.5 <= x < 82.5 and 10.5 <= y < 21.5) if body else True
+            ridge = body and int(x - 44) % 8 == 0
+            if extra:
+                shade = 0.55 if ridge else 1.0
+                return int(r * shade), int(g * shade), int(b * shade), 255
+            return r, g, b, 200 if outline else 40
         return int(r * 0.3), int(g * 0.3), int(b * 0.3), 120
     if kind == "rifle":
-        # A rifle's side view: a long barrel, the body, the magazine and the stock.
+        # A rifle's side view in the lower part of the icon: a long barrel, the body, the
+        # magazine and the stock. The upper left stays clear: the secondary rounds' figure
+        # stands there (the HUD writes it 15 units left of the icon's centre, 5 above it).
+        v -= 0.15
         barrel = 0.45 < v < 0.52 and 0.45 < u < 0.98
         body = 0.4 < v < 0.6 and 0.2 < u < 0.6
-        magazine = 0.6 <= v < 0.85 and 0.4 < u < 0.5
+        magazine = 0.6 <= v < 0.83 and 0.4 < u < 0.5
         stock = 0.42 < v < 0.7 and 0.02 < u <= 0.2
         return r, g, b, 255 if barrel or body or magazine or stock else 0
     if kind == "sight":
