@@ -144,6 +144,9 @@ public:
     // Whether the player's entity is strictly nearer than the maximum (squared distances); true
     // without writing when the maximum is 0; false when the slot or the entity is missing.
     bool IsPlayerInRange(int32_t playerId, const float point[3], float maxSquared, float* outSquared) const;
+    // The host's copy of a client's player trails the client's own by the time a request takes
+    // to arrive: a pick-up request is judged with this much slack beyond the item's reach.
+    static constexpr float kPickupReachSlack = 4.0f;
     // For ids 2 and above: an in-use slot takes the team and enters the round.
     void SetPlayerSlotValue(int32_t playerId, int32_t team);
     // The host's slot 0 (player 1, flags 0x15).
