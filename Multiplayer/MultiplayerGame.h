@@ -311,6 +311,10 @@ public:
     // client is told on the object given (none: nobody is told). Nothing for an index outside the
     // pickup list.
     void DropObjective(int32_t index, MultiplayerNetObject* on);
+    // This machine's player died: the objective it carried (if any) is no longer carried. A
+    // client tells the host on the player's ghost; the host drops it and tells every client on
+    // the player's networked object.
+    void DropObjectiveOnDeath(Abstract* entity);
 
     // ---- Animation table: the playback animations by their identifier (the name hash)
     // Enters the animation under the key; a later animation of the same key takes its place.

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
@@ -600,6 +601,49 @@ TEST_F(NetCallsKitTest, TheHostRelaysEveryLineAndTeamLinesOnlyToTheSendersTeam) 
     }
 }
 
+
+TEST_F(NetCallsKitTest, TheHostsPlayerDyingWithAnObjectiveBringsItBackForEveryClient) {
+    int32_t carried = 1;
+    std::vector<Abstract*> shown;
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 ? &mast : nullptr; };
+    hooks.showRespawnedItem = [&shown](Abstract* item) { shown.push_back(item); };
+    hooks.dropCarriedObjective = [&carried](Abstract*) { return std::exchange(carried, -1); };
+    SetMultiplayerHost(hooks);
+    Join();  // the mast stands for the host's player
+    SignalMast keycard, relic;
+    server->RegisterPickup(&keycard, true);
+    server->RegisterPickup(&relic, true);
+    server->SchedulePickupRespawn(0, false);
+    server->SchedulePickupRespawn(1, false);
+    const size_t dropped = size_t(FindNetCall("rpcPlayerDroppedObjective_S2C"));
+    const auto heard = [&] {
+        std::vector<int32_t> indexes;
+        for (const Received& r : mast.received)
+            if (r.call == dropped && r.through == ghost) indexes.push_back(std::get<uint8_t>(r.args[0]));
+        return indexes;
+    };
+    server->DropObjectiveOnDeath(&mast);
+    ASSERT_TRUE(RunUntil([&] { return !heard().empty(); }));
+    EXPECT_EQ(heard(), std::vector<int32_t>{1});
+    EXPECT_EQ(server->GetPickupById(1), &relic);
+    EXPECT_EQ(server->GetPickupById(0), nullptr);  // not the one carried
+    EXPECT_EQ(shown, std::vector<Abstract*>{&relic});
+    // Dying again carrying nothing drops nothing; an index the list does not hold neither.
+    server->DropObjectiveOnDeath(&mast);
+    carried = 9;
+    server->DropObjectiveOnDeath(&mast);
+    server->DropObjectiveOnDeath(nullptr);
+    object->Call(size_t(FindNetCall("rpcGameOver")), {uint8_t(0)});  // after any drop, down
+    ASSERT_TRUE(RunUntil([&] {
+        for (const Received& r : mast.received)
+            if (r.through == ghost && r.call == size_t(FindNetCall("rpcGameOver"))) return true;
+        return false;
+    }));
+    EXPECT_EQ(heard().size(), 1u);
+    EXPECT_EQ(server->GetPickupById(0), nullptr);
+    EXPECT_EQ(shown.size(), 1u);
+}
 
 // What became of one pick-up request of the client's: whether the host handed it to the
 // entity, and the refusals that came back to the client.
