@@ -144,6 +144,9 @@ public:
     // Whether the player's entity is strictly nearer than the maximum (squared distances); true
     // without writing when the maximum is 0; false when the slot or the entity is missing.
     bool IsPlayerInRange(int32_t playerId, const float point[3], float maxSquared, float* outSquared) const;
+    // The host's copy of a client's player trails the client's own by the time a request takes
+    // to arrive: a pick-up request is judged with this much slack beyond the item's reach.
+    static constexpr float kPickupReachSlack = 4.0f;
     // For ids 2 and above: an in-use slot takes the team and enters the round.
     void SetPlayerSlotValue(int32_t playerId, int32_t team);
     // The host's slot 0 (player 1, flags 0x15).
@@ -308,6 +311,10 @@ public:
     // client is told on the object given (none: nobody is told). Nothing for an index outside the
     // pickup list.
     void DropObjective(int32_t index, MultiplayerNetObject* on);
+    // This machine's player died: the objective it carried (if any) is no longer carried. A
+    // client tells the host on the player's ghost; the host drops it and tells every client on
+    // the player's networked object.
+    void DropObjectiveOnDeath(Abstract* entity);
 
     // ---- Animation table: the playback animations by their identifier (the name hash)
     // Enters the animation under the key; a later animation of the same key takes its place.

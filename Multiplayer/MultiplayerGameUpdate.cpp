@@ -41,6 +41,7 @@ const HookTableDeclaration<MultiplayerHost> kMultiplayerHooks(
         {"fadeOutAndDelete", &MultiplayerHost::fadeOutAndDelete},
         {"dropCarriedObjective", &MultiplayerHost::dropCarriedObjective},
         {"bindLocalController", &MultiplayerHost::bindLocalController},
+        {"itemReach", &MultiplayerHost::itemReach},
     });
 
 void PutU32(uint8_t* at, uint32_t v) {

@@ -46,6 +46,10 @@ struct MultiplayerHost {
     std::function<void(Abstract* entity)> killPlayerEntity;
     // Shows a taken weapon or pickup of a respawn list again (it came back).
     std::function<void(Abstract* item)> showRespawnedItem;
+    // Where a weapon, pickup or usable object can be taken or used from: the point and the
+    // greatest distance from it (the item's own reach and the taker's size); false when the
+    // item has none.
+    std::function<bool(const Abstract* item, float at[3], float* reach)> itemReach;
 };
 
 const MultiplayerHost& GetMultiplayerHost();

@@ -128,3 +128,18 @@ void MultiplayerGame::DropObjective(int32_t index, MultiplayerNetObject* on) {
     ShowAgain(GetPickupEntry(index));
     if (on) on->Call(droppedDown, {uint8_t(index)});
 }
+
+void MultiplayerGame::DropObjectiveOnDeath(Abstract* entity) {
+    static const size_t droppedUp = size_t(FindNetCall("rpcPlayerDroppedObjective_C2S"));
+    const auto& drop = GetMultiplayerHost().dropCarriedObjective;
+    entity = ObjectRegistry::Instance().FindLive(entity);
+    if (!entity || !drop) return;
+    const int32_t index = drop(entity);
+    if (index < 0) return;
+    if (IsServer()) {
+        DropObjective(index, entity->GetNetObject());
+    } else if (index <= 0xff) {
+        // The host drops the index it recorded for this player; this one only names it.
+        if (MultiplayerNetObject* ghost = entity->GetNetGhost()) ghost->Call(droppedUp, {uint8_t(index)});
+    }
+}

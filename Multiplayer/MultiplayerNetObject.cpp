@@ -181,8 +181,19 @@ void MultiplayerNetObject::unpackUpdate(net::GhostConnection*, net::BitStream* s
 
 namespace {
 
+// Whether the player's entity on the host stands within the item's reach. An item whose reach
+// the application does not tell is not judged by distance.
+bool WithinReach(const MultiplayerGame& game, int32_t playerId, const Abstract* item) {
+    const auto& reachOf = GetMultiplayerHost().itemReach;
+    float at[3];
+    float reach = 0.0f;
+    if (!reachOf || !reachOf(item, at, &reach) || !(reach >= 0.0f)) return true;
+    const float limit = reach + MultiplayerGame::kPickupReachSlack;
+    return game.IsPlayerInRange(playerId, at, limit * limit, nullptr);
+}
+
 // A client's pick-up request the host cannot grant (a category other than 0 to 2, an index
-// outside its list, an item already taken) is answered with a refusal to that client alone and
+// outside its list, an item already taken, an item out of the player's reach) is answered with a refusal to that client alone and
 // goes no further.
 bool RefusedPickupRequest(size_t call, const NetCallArgs& args, MultiplayerNetObject* through) {
     static const size_t request = size_t(FindNetCall("rpcPlayerPickedup_C2S"));
@@ -196,7 +207,7 @@ bool RefusedPickupRequest(size_t call, const NetCallArgs& args, MultiplayerNetOb
                               : *category == 1 ? game->GetPickupById(*index)
                               : *category == 2 ? game->GetUsableById(*index)
                                                : nullptr;
-    if (present) return false;
+    if (present && WithinReach(*game, through->GetPlayerId(), present)) return false;
     const PlayerSlot* slot = game->FindPlayerSlot(through->GetPlayerId());
     if (slot && slot->connection) {
         plat::Ref<NetCallEvent> refusal(through->ConstructCall(answer, {*index, *category, uint8_t(0)}));

@@ -1,6 +1,7 @@
 // What the multiplayer games read of the application: the player table, the profile and the
 // objectives' record.
 
+#include <cmath>
 #include <span>
 
 #include "Multiplayer/MultiplayerHost.h"
@@ -21,11 +22,13 @@
 #include "game/Player.h"
 #include "game/objects/GameObject.h"
 #include "objectives/ObjectiveManager.h"
+#include "objectives/WorldObjectUsableAABB.h"
 #include "platform/os/Os.h"
 #include "resources/TextLine.h"
 #include "ui/UIManager.h"
 #include "ui/hud/HUDManager.h"
 #include "world/Positionable.h"
+#include "world/AABoundingBox.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -111,6 +114,44 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
             pickup->SetAvailable(true);
         else if (auto* weapon = dynamic_cast<AIWeapon*>(item))
             weapon->SetRender(true);
+    };
+    // The reach of an item around its centre: a weapon's pick-up distance, a pickup's radius, a
+    // usable box's active area, each beyond the item's own box, plus the taker's half size.
+    host.itemReach = [](const Abstract* item, float at[3], float* reach) {
+        constexpr float kTakerHalfSize = 1.0f;
+        const auto halfDiagonal = [](const AABoundingBox& box) {
+            const float dx = box.GetMax().x - box.GetMin().x, dy = box.GetMax().y - box.GetMin().y,
+                        dz = box.GetMax().z - box.GetMin().z;
+            return 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+        };
+        const auto centreOf = [](const AABoundingBox& box) {
+            return Vec3(0.5f * (box.GetMin().x + box.GetMax().x), 0.5f * (box.GetMin().y + box.GetMax().y),
+                        0.5f * (box.GetMin().z + box.GetMax().z));
+        };
+        Vec3 centre;
+        float distance = 0.0f;
+        if (const auto* weapon = dynamic_cast<const AIWeapon*>(item)) {
+            centre = weapon->GetPosition();
+            distance = std::sqrt(AIWeapon::kPickUpDistanceSq);
+        } else if (const auto* pickup = dynamic_cast<const AIPickupItem*>(item)) {
+            centre = pickup->GetPosition();
+            distance = pickup->GetPickupRadius() + halfDiagonal(pickup->GetWorldBox());
+        } else if (const auto* usable = dynamic_cast<const WorldObjectUsableAABB*>(item)) {
+            if (const WorldObject* target = usable->GetTargetObject()) {
+                centre = target->GetPosition();
+                distance = usable->GetActiveArea() + halfDiagonal(target->GetWorldBox());
+            } else {
+                centre = centreOf(usable->GetBox());
+                distance = usable->GetActiveArea() + halfDiagonal(usable->GetBox());
+            }
+        } else {
+            return false;
+        }
+        at[0] = centre.x;
+        at[1] = centre.y;
+        at[2] = centre.z;
+        *reach = distance + kTakerHalfSize;
+        return true;
     };
     return host;
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
@@ -600,7 +602,87 @@ TEST_F(NetCallsKitTest, TheHostRelaysEveryLineAndTeamLinesOnlyToTheSendersTeam) 
 }
 
 
-TEST_F(NetCallsKitTest, APickUpTheHostCannotGrantIsRefusedToTheAskerAlone) {
+TEST_F(NetCallsKitTest, TheHostsPlayerDyingWithAnObjectiveBringsItBackForEveryClient) {
+    int32_t carried = 1;
+    std::vector<Abstract*> shown;
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 ? &mast : nullptr; };
+    hooks.showRespawnedItem = [&shown](Abstract* item) { shown.push_back(item); };
+    hooks.dropCarriedObjective = [&carried](Abstract*) { return std::exchange(carried, -1); };
+    SetMultiplayerHost(hooks);
+    Join();  // the mast stands for the host's player
+    SignalMast keycard, relic;
+    server->RegisterPickup(&keycard, true);
+    server->RegisterPickup(&relic, true);
+    server->SchedulePickupRespawn(0, false);
+    server->SchedulePickupRespawn(1, false);
+    const size_t dropped = size_t(FindNetCall("rpcPlayerDroppedObjective_S2C"));
+    const auto heard = [&] {
+        std::vector<int32_t> indexes;
+        for (const Received& r : mast.received)
+            if (r.call == dropped && r.through == ghost) indexes.push_back(std::get<uint8_t>(r.args[0]));
+        return indexes;
+    };
+    server->DropObjectiveOnDeath(&mast);
+    ASSERT_TRUE(RunUntil([&] { return !heard().empty(); }));
+    EXPECT_EQ(heard(), std::vector<int32_t>{1});
+    EXPECT_EQ(server->GetPickupById(1), &relic);
+    EXPECT_EQ(server->GetPickupById(0), nullptr);  // not the one carried
+    EXPECT_EQ(shown, std::vector<Abstract*>{&relic});
+    // Dying again carrying nothing drops nothing; an index the list does not hold neither.
+    server->DropObjectiveOnDeath(&mast);
+    carried = 9;
+    server->DropObjectiveOnDeath(&mast);
+    server->DropObjectiveOnDeath(nullptr);
+    object->Call(size_t(FindNetCall("rpcGameOver")), {uint8_t(0)});  // after any drop, down
+    ASSERT_TRUE(RunUntil([&] {
+        for (const Received& r : mast.received)
+            if (r.through == ghost && r.call == size_t(FindNetCall("rpcGameOver"))) return true;
+        return false;
+    }));
+    EXPECT_EQ(heard().size(), 1u);
+    EXPECT_EQ(server->GetPickupById(0), nullptr);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+// What became of one pick-up request of the client's: whether the host handed it to the
+// entity, and the refusals that came back to the client.
+struct PickupOutcome {
+    bool handed = false;
+    std::vector<NetCallArgs> refusals;
+};
+
+class PickupRequestTest : public NetCallsKitTest {
+protected:
+    PickupOutcome Ask(uint8_t index, uint8_t category) {
+        const size_t request = size_t(FindNetCall("rpcPlayerPickedup_C2S"));
+        const size_t answer = size_t(FindNetCall("rpcPlayerPickedup_S2C"));
+        const size_t marker = size_t(FindNetCall("rpcGameOver"));
+        PickupOutcome outcome;
+        mast.received.clear();
+        ghost->Call(request, {index, category});
+        ghost->Call(size_t(FindNetCall("rpcPlayerSwitchedTeam_C2S")), {uint8_t(0)});  // after it, up
+        const auto upArrived = [&] {
+            for (const Received& r : mast.received)
+                if (r.through == object && r.call != request) return true;
+            return false;
+        };
+        EXPECT_TRUE(RunUntil(upArrived));
+        object->Call(marker, {uint8_t(0)});  // after any answer, down
+        EXPECT_TRUE(RunUntil([&] {
+            for (const Received& r : mast.received)
+                if (r.through == ghost && r.call == marker) return true;
+            return false;
+        }));
+        for (const Received& r : mast.received) {
+            if (r.through == ghost && r.call == answer) outcome.refusals.push_back(r.args);
+            outcome.handed |= r.through == object && r.call == request;
+        }
+        return outcome;
+    }
+};
+
+TEST_F(PickupRequestTest, APickUpTheHostCannotGrantIsRefusedToTheAskerAlone) {
     Join();
     object->SetPlayerId(2);  // the joiner's own player
     SignalMast rifle, taken, kit;
@@ -608,9 +690,6 @@ TEST_F(NetCallsKitTest, APickUpTheHostCannotGrantIsRefusedToTheAskerAlone) {
     server->RegisterWeapon(&taken);
     server->ScheduleWeaponRespawn(1, false);
     server->RegisterPickup(&kit, false);
-    const size_t request = size_t(FindNetCall("rpcPlayerPickedup_C2S"));
-    const size_t answer = size_t(FindNetCall("rpcPlayerPickedup_S2C"));
-    const size_t marker = size_t(FindNetCall("rpcGameOver"));
     struct Case {
         uint8_t index, category;
         bool refused;
@@ -623,33 +702,87 @@ TEST_F(NetCallsKitTest, APickUpTheHostCannotGrantIsRefusedToTheAskerAlone) {
         {0, 1, false},
     };
     for (const Case& c : cases) {
-        mast.received.clear();
-        ghost->Call(request, {c.index, c.category});
-        ghost->Call(size_t(FindNetCall("rpcPlayerSwitchedTeam_C2S")), {uint8_t(0)});  // after it, up
-        const auto upArrived = [&] {
-            for (const Received& r : mast.received)
-                if (r.through == object && r.call != request) return true;
-            return false;
-        };
-        ASSERT_TRUE(RunUntil(upArrived));
-        object->Call(marker, {uint8_t(0)});  // after any answer, down
-        ASSERT_TRUE(RunUntil([&] {
-            for (const Received& r : mast.received)
-                if (r.through == ghost && r.call == marker) return true;
-            return false;
-        }));
-        std::vector<NetCallArgs> refusals;
-        bool handed = false;
-        for (const Received& r : mast.received) {
-            if (r.through == ghost && r.call == answer) refusals.push_back(r.args);
-            handed |= r.through == object && r.call == request;
-        }
-        EXPECT_EQ(handed, !c.refused) << int(c.index) << " " << int(c.category);
-        ASSERT_EQ(refusals.size(), c.refused ? 1u : 0u);
+        const PickupOutcome got = Ask(c.index, c.category);
+        EXPECT_EQ(got.handed, !c.refused) << int(c.index) << " " << int(c.category);
+        ASSERT_EQ(got.refusals.size(), c.refused ? 1u : 0u);
         if (c.refused) {
-            EXPECT_TRUE(SameArgs(refusals[0], {c.index, c.category, uint8_t(0)}));
+            EXPECT_TRUE(SameArgs(got.refusals[0], {c.index, c.category, uint8_t(0)}));
         }
     }
+}
+
+// A body standing somewhere: the host's copy of a player, or an item lying in the level.
+class Marker : public Abstract {
+    PQ_DECLARE_CLASS(Marker)
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    float at[3] = {0, 0, 0};
+};
+
+TEST_F(PickupRequestTest, ARequestFromBeyondTheItemsReachIsRefused) {
+    Marker runner, crate, flask, beacon;
+    Marker* player2 = &runner;
+    crate.at[0] = 100.0f;   // a weapon, reach 2
+    flask.at[1] = -50.0f;   // a pickup whose reach nobody tells
+    beacon.at[2] = 30.0f;   // a usable object, reach 6
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [&player2](int32_t id) -> Abstract* { return id == 2 ? player2 : nullptr; };
+    hooks.entityPosition = [](const Abstract* e, float out[3]) {
+        const auto* m = dynamic_cast<const Marker*>(e);
+        if (!m) return false;
+        std::memcpy(out, m->at, sizeof m->at);
+        return true;
+    };
+    hooks.itemReach = [&](const Abstract* item, float at[3], float* reach) {
+        if (item != &crate && item != &beacon) return false;
+        const auto* m = static_cast<const Marker*>(item);
+        std::memcpy(at, m->at, sizeof m->at);
+        *reach = item == &crate ? 2.0f : 6.0f;
+        return true;
+    };
+    SetMultiplayerHost(hooks);
+    Join();
+    object->SetPlayerId(2);
+    server->RegisterWeapon(&crate);
+    server->RegisterPickup(&flask, false);
+    server->RegisterUsable(&beacon);
+    const float slack = MultiplayerGame::kPickupReachSlack;
+    struct Case {
+        const char* what;
+        float x, y, z;
+        uint8_t index, category;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"beside the weapon", 99.0f, 0, 0, 0, 0, false},
+        {"just inside the weapon's reach", 100.0f - (2.0f + slack) + 0.01f, 0, 0, 0, 0, false},
+        {"on the edge of the weapon's reach", 100.0f - (2.0f + slack), 0, 0, 0, 0, true},
+        {"across the level from the weapon", -400.0f, 0, 0, 0, 0, true},
+        {"far from a pickup without a told reach", 500.0f, 0, 0, 0, 1, false},
+        {"inside the usable object's reach", 0, 0, 30.0f - (6.0f + slack) + 0.5f, 0, 2, false},
+        {"outside the usable object's reach", 0, 0, 30.0f - (6.0f + slack) - 0.5f, 0, 2, true},
+        {"at a position that is not a number", std::nanf(""), 0, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        runner.at[0] = c.x;
+        runner.at[1] = c.y;
+        runner.at[2] = c.z;
+        const PickupOutcome got = Ask(c.index, c.category);
+        EXPECT_EQ(got.handed, !c.refused) << c.what;
+        ASSERT_EQ(got.refusals.size(), c.refused ? 1u : 0u) << c.what;
+        if (c.refused) {
+            EXPECT_TRUE(SameArgs(got.refusals[0], {c.index, c.category, uint8_t(0)})) << c.what;
+        }
+    }
+    // A player the host has no body for cannot reach anything; an item that is still lying
+    // there stays present for the next asker.
+    player2 = nullptr;
+    const PickupOutcome bodiless = Ask(0, 0);
+    EXPECT_FALSE(bodiless.handed);
+    EXPECT_EQ(bodiless.refusals.size(), 1u);
+    EXPECT_EQ(server->GetWeaponById(0), &crate);
 }
 
 }  // namespace
