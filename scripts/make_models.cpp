@@ -342,13 +342,11 @@ std::string Boxes(const std::string& frame, const std::vector<std::pair<Vec, Vec
 }
 
 // The town's ground over the square, the ridge behind it and the trench down into the mine
-// shaft: a height field of 128 x 128 cells of 1.25 units from (-60, -60), two triangles a cell
-// (about 33,000), one vertex per grid point. The ground is lit at its vertices (the level's
-// static lights are baked into them), so the cells are small: on cells of 5 units the
-// lantern's light and the posts' shadows showed as blocks. The square is flat at 0; behind it,
-// from z = 40, the ridge rises to 20 by z = 60, but for the trench between x = 60 and 80, which
-// falls to -30 by z = 70 and runs on at that depth under the ridge: the shaft's floor. Flat
-// cells are ash, the rest rock.
+// shaft: a height field of 32 x 32 cells of 5 units from (-60, -60), two triangles a cell
+// (about 2,000), one vertex per grid point. The square is flat at 0; behind it, from z = 40,
+// the ridge rises to 20 by z = 60, but for the trench between x = 60 and 80, which falls to -30
+// by z = 70 and runs on at that depth under the ridge: the shaft's floor. Flat cells are ash,
+// the rest rock.
 float RidgeHeight(float x, float z) {
     const bool trench = x >= 60.0f && x <= 80.0f;
     if (z <= 40.0f) return 0.0f;
@@ -357,8 +355,8 @@ float RidgeHeight(float x, float z) {
 }
 
 std::string Ridge() {
-    constexpr int kCells = 128;
-    constexpr float kSize = 1.25f, kOrigin = -60.0f;
+    constexpr int kCells = 32;
+    constexpr float kSize = 5.0f, kOrigin = -60.0f;
     auto at = [&](int i, int j) {
         const float x = kOrigin + float(i) * kSize, z = kOrigin + float(j) * kSize;
         return Vec{x, RidgeHeight(x, z), z};
