@@ -142,7 +142,7 @@ void BM_SquadOverrides(benchmark::State& state) {
     std::vector<WorldObjectModel*> squad;
     for (int i = 0; i < 8; ++i) {
         auto* soldier = new WorldObjectModel;
-        soldier->SetName("Bench_Trooper_" + std::to_string(i));
+        soldier->SetName("Bench_Ardell_" + std::to_string(i));
         soldier->DeclareVariables();
         squad.push_back(soldier);
     }

@@ -269,12 +269,12 @@ TEST_F(ShaderParamsTest, ClonesOfTemplatesAreBoundBeforeTheirFirstRead) {
     pattern->GetVariableSet()->FindAs<PQVariableFloat>("GlowFactor")->SetValue(0.25f);
     pattern->ReadVariables();
     auto* soldier = new WorldObjectModel;
-    soldier->SetName("Trooper_Vessa");
+    soldier->SetName("Ardell_Vessa");
     soldier->DeclareVariables();
     soldier->ApplyShaderOverrides({pattern.get()});
     ASSERT_EQ(soldier->GetShaderOverrides().size(), 1u);
     ShaderParams* copy = soldier->GetShaderOverrides()[0];
-    EXPECT_EQ(copy->GetName(), "Trooper_Vessa_Shader_Ember_Override");
+    EXPECT_EQ(copy->GetName(), "Ardell_Vessa_Shader_Ember_Override");
     EXPECT_NE(dynamic_cast<ShaderParamsGlow*>(copy), nullptr);
     EXPECT_EQ(copy->GetRenderParams()->GetShader(), ember->GetShader());
     EXPECT_EQ(soldier->GetRenderInstance()->FindShaderParams(ember->GetShader()), copy->GetRenderParams());
@@ -285,7 +285,7 @@ TEST_F(ShaderParamsTest, ClonesOfTemplatesAreBoundBeforeTheirFirstRead) {
     soldier->ApplyShaderOverrides({pattern.get()});
     EXPECT_EQ(ShaderParams::GetRegistry().size(), live);
     ASSERT_EQ(soldier->GetShaderOverrides().size(), 1u);
-    EXPECT_EQ(soldier->GetShaderOverrides()[0]->GetName(), "Trooper_Vessa_Shader_Ember_Override");
+    EXPECT_EQ(soldier->GetShaderOverrides()[0]->GetName(), "Ardell_Vessa_Shader_Ember_Override");
     delete soldier;
 }
 
