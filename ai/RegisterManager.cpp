@@ -144,7 +144,7 @@ void RegisterManager::RegisterDeath(CombatEntity* entity, CombatEntity* killer) 
             killValue = (ScoreValues::Instance()->*kCounters[test.counter].value)();
             break;
         }
-        if (services.GetGameMode() == GAMEMODE_LEVELATTACK) {
+        if (GetGameMode() == GAMEMODE_LEVELATTACK) {
             services.SetHUDKillCount(GetTotalKills());
             services.SetHUDScore(ComputeScore(false));
             services.ShowHUDScorePopup(killValue, position);

@@ -29,8 +29,6 @@ public:
     virtual void ClearUpDeadBody(CombatEntity* /*entity*/) {}
     // 0 single player, 1 a multiplayer server game exists, 2 a client game exists.
     virtual int GetMultiplayerMode() const { return 0; }
-    // The application's game mode (an eGameMode).
-    virtual int GetGameMode() const { return 0; }
     // The entity of the application's first player record; none when there is none.
     virtual CombatEntity* GetFirstPlayerEntity() const { return nullptr; }
     // The AI manager's first player entity; none when there is none.

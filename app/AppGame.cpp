@@ -14,6 +14,7 @@
 #include "ui/UILoadingScreen.h"
 #include "core/CommandLine.h"
 #include "core/FileManager.h"
+#include "core/GameMode.h"
 #include "core/Language.h"
 #include "core/ObjectRegistry.h"
 #include "core/StringUtil.h"
@@ -125,6 +126,8 @@ AppGame::AppGame()
       m_Services(std::make_unique<AppServices>()),
       m_LevelLoader(std::make_unique<LevelLoader>()) {
     RaiseOpenStreamLimit();
+    // A new application starts in the campaign, whatever an earlier one in this process played.
+    SetGameMode(GAMEMODE_CAMPAIGN);
     // Floats and doubles are computed in SSE registers at their own precision on this
     // platform, which is what single-precision x87 control gives elsewhere; the x87 unit is
     // left at full precision, since only long doubles use it and the clocks rely on them.

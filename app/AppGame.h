@@ -320,8 +320,6 @@ public:
     void SetCurrentGameInfo(GameInfo* info) { m_CurrentGameInfo = info; }
     const std::string& GetDemoExitMovie() const { return m_DemoExitMovie; }
     void SetDemoExitMovieName(const std::string& name) { m_DemoExitMovie = name; }
-    int32_t GetGameMode() const { return m_GameMode; }
-    void SetGameMode(int32_t mode) { m_GameMode = mode; }
     // The kind of game info the level lists offer: 0 campaign levels, 1 multiplayer levels, 2
     // extra levels. Saving is offered only in kind 0.
     int32_t GetLevelListKind() const { return m_LevelListKind; }
@@ -468,7 +466,6 @@ private:
     bool m_SkipMovies = false;
     bool m_RestoredFromSave = false;
     bool m_PackFilesOnly = false;
-    int32_t m_GameMode = 0;
     bool m_NewCampaign = false;
     std::unique_ptr<FileVersionInfo> m_VersionInfo;
     const FileVersionInfo* m_FileVersion = nullptr;

@@ -328,7 +328,7 @@ bool AppGame::LoadLevel() {
         // The saved game's difficulty and totals go back into the player's profile; a level
         // started afresh keeps the profile's own.
         if (m_CurrentGameInfo && m_CurrentGameInfo->GetType() == GITYPE_SINGLEPLAYER &&
-            m_GameMode != GAMEMODE_LEVELATTACK) {
+            GetGameMode() != GAMEMODE_LEVELATTACK) {
             if (PlayerProfile* profile = Settings::Instance()->GetProfile(0)) {
                 profile->SetDifficulty(m_SaveHeader->difficulty);
                 if (PlayerScore* score = profile->GetScore()) {

@@ -109,7 +109,7 @@ bool Console::OpenOnKey() {
     DIDevice* keyboard = app->GetKeyboard();
     DIDevice* mouse = app->GetMouse();
     if (!keyboard || !mouse || !keyboard->IsAcquired() || !mouse->IsAcquired()) return false;
-    if (!app->IsDevUser() || app->GetGameMode() != GAMEMODE_CAMPAIGN || m_Open) return false;
+    if (!app->IsDevUser() || GetGameMode() != GAMEMODE_CAMPAIGN || m_Open) return false;
     if (!keyboard->KeyPressed(kKeyGraveAccent) || UserInterfaceActive()) return false;
     Open();
     return true;

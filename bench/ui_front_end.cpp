@@ -21,6 +21,7 @@
 #include "bench/BenchmarkData.h"
 #include "bench/UIBenchSetup.h"
 #include "core/DirectoryNode.h"
+#include "core/GameMode.h"
 #include "game/GameInfo.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
@@ -108,7 +109,6 @@ void MakeProfiles(int n) {
 void InstallHooks() {
     UIScreenHooks hooks;
     hooks.currentProfile = [] { return g_Profile.get(); };
-    hooks.gameMode = [] { return 2; };
     hooks.listProfileNames = [] {
         std::vector<std::string> names;
         Settings::Instance()->ListProfileNames(names);
@@ -116,6 +116,7 @@ void InstallHooks() {
     };
     hooks.lastUsedProfile = [] { return std::string("Ranger") + std::to_string(g_ProfileFiles / 2); };
     SetUIScreenHooks(hooks);
+    SetGameMode(GAMEMODE_LEVELATTACK);
 }
 
 // Enter and Leave of the screen, and a frame of it, timed apart.

@@ -39,6 +39,11 @@ void SeedRandomR250() {
     GlobalRandomR250().Seed();
 }
 
+void ResetRandomR250ForTests() {
+    plat::CSrand(1);
+    GlobalRandomR250().Seed();
+}
+
 uint32_t RandomR250() {
     return GlobalRandomR250().Next();
 }

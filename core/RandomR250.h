@@ -36,6 +36,9 @@ private:
 RandomR250Generator& GlobalRandomR250();
 
 void SeedRandomR250();
+// Puts the game's generator back where a run starts it: the C runtime's generator at its
+// start state (1), then the table filled from it. For tests that need the run's sequence.
+void ResetRandomR250ForTests();
 uint32_t RandomR250();
 // One draw as a unit value in [0, 1) and as a signed one in [-1, 1).
 float RandomUnitR250();

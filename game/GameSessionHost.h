@@ -20,8 +20,6 @@ public:
     virtual void UpdateConsole() {}
     // The "-stresstest" option.
     virtual bool IsStressTest() { return false; }
-    // The application's game mode (an eGameMode, core/GameMode.h).
-    virtual int GetGameMode() { return 0; }
     // The level being played, when the application has one.
     virtual bool GetCurrentLevelName(std::string& name) {
         (void)name;

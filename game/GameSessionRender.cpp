@@ -9,6 +9,7 @@
 #include "game/PerformanceReport.h"
 #include "game/Player.h"
 #include "models/ModelDetailManager.h"
+#include "particles/systems/ParticleCounters.h"
 #include "player/AIPlayer.h"
 #include "render/device/RenBuffers.h"
 #include "render/device/RenderDevice.h"
@@ -300,6 +301,7 @@ void GameSession::WritePerformanceReport() {
     figures.processables = m_ProcessLists.GetTotalCount();
     figures.gameObjects = m_Objects.GetCount();
     figures.renderer = statistics;
+    ParticleCounters::Refresh();
     m_PerformanceOverlay->SetText(::WritePerformanceReport(m_DebugDisplayFlags, figures));
 }
 

@@ -222,14 +222,14 @@ Abstract* GameSession::GetMasterViewportOwner() const {
 
 bool GameSession::CanQuickLoad() {
     GameSessionHost& host = GetHost();
-    return !host.HasMultiplayerGame() && host.GetGameMode() == GAMEMODE_CAMPAIGN && host.GetSessionKind() == 0 &&
+    return !host.HasMultiplayerGame() && GetGameMode() == GAMEMODE_CAMPAIGN && host.GetSessionKind() == 0 &&
            m_LevelName != kInterfaceLevel && !UIManager::Instance().IsVisible() &&
            !host.IsConsoleOpen();
 }
 
 bool GameSession::CanQuickSave(bool refuseWhileScreenShows) {
     GameSessionHost& host = GetHost();
-    if (host.HasMultiplayerGame() || host.GetGameMode() != GAMEMODE_CAMPAIGN || host.GetSessionKind() != 0 ||
+    if (host.HasMultiplayerGame() || GetGameMode() != GAMEMODE_CAMPAIGN || host.GetSessionKind() != 0 ||
         m_LevelName == kInterfaceLevel || host.IsConsoleOpen())
         return false;
     Abstract* player = m_AIManager ? m_AIManager->GetPlayer(0) : nullptr;
@@ -256,7 +256,7 @@ void GameSession::HandleQuickSaveKeys() {
     GameSessionHost& host = GetHost();
     if (!host.AreInputDevicesAcquired()) return;
     UIManager& ui = UIManager::Instance();
-    if (host.IsDeveloperUser() && host.GetGameMode() == GAMEMODE_CAMPAIGN && !host.IsConsoleOpen() &&
+    if (host.IsDeveloperUser() && GetGameMode() == GAMEMODE_CAMPAIGN && !host.IsConsoleOpen() &&
         !ui.IsVisible() && host.KeyPressed(kConsoleKey))
         host.OpenConsole();
     if (host.IsDemoMode() || ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) return;

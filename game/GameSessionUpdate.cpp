@@ -183,7 +183,7 @@ void GameSession::Update() {
     // The multiplayer games: the client's update first, then the server's.
     if (MultiplayerClientGame* client = MultiplayerClientGame::Get()) client->Update();
     if (MultiplayerServerGame* server = MultiplayerServerGame::Get()) server->Update();
-    if (host.GetGameMode() == GAMEMODE_MULTIPLAYER) {
+    if (GetGameMode() == GAMEMODE_MULTIPLAYER) {
         Trace("statistics reset");
         RegisterManager::Instance()->Reset();
     }

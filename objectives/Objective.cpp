@@ -435,7 +435,7 @@ bool Objective::ProcessTotalFail() {
     if (RunList(LIST_TOTALFAIL)) return true;
     // The screen is asked for until the interface has opened it.
     if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return true;
-    switch (objectivehooks::GameMode()) {
+    switch (GetGameMode()) {
         case GAMEMODE_CAMPAIGN:
             RegisterManager::Instance()->SetCampaignWon(false);
             RegisterManager::Instance()->SetFailed(true);

@@ -14,7 +14,7 @@ ObjectiveHooks& Slot() {
 
 const HookTableDeclaration<ObjectiveHooks> kObjectiveHooks(
     "objectives/ObjectiveHooks.h:SetObjectiveHooks", []() -> const ObjectiveHooks& { return Slot(); },
-    {{"gameMode", &ObjectiveHooks::gameMode}, {"firstPlayerEntity", &ObjectiveHooks::firstPlayerEntity}});
+    {{"firstPlayerEntity", &ObjectiveHooks::firstPlayerEntity}});
 
 }  // namespace
 
@@ -23,8 +23,6 @@ void SetObjectiveHooks(ObjectiveHooks hooks) { Slot() = std::move(hooks); }
 const ObjectiveHooks& GetObjectiveHooks() { return Slot(); }
 
 namespace objectivehooks {
-
-int GameMode() { return Slot().gameMode ? Slot().gameMode() : 0; }
 
 WorldObject* FirstPlayerEntity() {
     if (!Slot().firstPlayerEntity) return nullptr;

@@ -1,6 +1,6 @@
 // What the objectives read of the layers above them, through one record the application
-// installs: the game mode and the entity of the first player. Every member may be left empty;
-// the objectives then take the answer noted beside it.
+// installs: the entity of the first player. A member may be left empty; the objectives then take
+// the answer noted beside it.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 class WorldObject;
 
 struct ObjectiveHooks {
-    std::function<int()> gameMode;                    // an eGameMode; campaign
     std::function<WorldObject*()> firstPlayerEntity;  // the first player record's entity; none
 };
 
@@ -18,7 +17,6 @@ const ObjectiveHooks& GetObjectiveHooks();
 
 // Through the record, with the answers above.
 namespace objectivehooks {
-int GameMode();
 // Checked alive: an entity that went is none.
 WorldObject* FirstPlayerEntity();
 }  // namespace objectivehooks

@@ -67,11 +67,6 @@ bool PostProcessing() {
     return !setting || setting() == 1;
 }
 
-int GameMode() {
-    const auto mode = GetPlayerHooks().gameMode;
-    return mode ? mode() : GAMEMODE_CAMPAIGN;
-}
-
 using aigeometry::Row;
 
 // The aggressor of the last hit as an entity. A burst of hits comes from one aggressor, and the
@@ -398,7 +393,7 @@ void AIPlayer::Die() {
     SetMode(AIMODE_DEAD);
     // A screen that shows already (a script's menu, the end of the level) is left alone.
     if (const UIManager* ui = UIManager::FindInstance(); ui && ui->IsVisible()) return;
-    const int mode = GameMode();
+    const eGameMode mode = GetGameMode();
     if (mode != GAMEMODE_CAMPAIGN && mode != GAMEMODE_LEVELATTACK) return;
     // The result screen tells a death from an objective lost.
     RegisterManager::Instance()->ClearResultOnDeath(mode);

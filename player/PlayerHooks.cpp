@@ -12,8 +12,7 @@ const HookTableDeclaration<PlayerHooks> kPlayerHooks(
      {"detachFromSession", &PlayerHooks::detachFromSession},
      {"hudSetting", &PlayerHooks::hudSetting},
      {"postProcessingSetting", &PlayerHooks::postProcessingSetting},
-     {"gunVisibilitySetting", &PlayerHooks::gunVisibilitySetting},
-     {"gameMode", &PlayerHooks::gameMode}});
+     {"gunVisibilitySetting", &PlayerHooks::gunVisibilitySetting}});
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // PlayerHooks: what the player's soldier needs of the layers above it (the session's player
-// records, the application's settings and game mode), installed once by the application.
+// records, the application's settings), installed once by the application.
 // Without a hook the soldier plays as in a plain campaign level: it joins no record, and the
 // HUD, screen effects and gun are shown.
 #pragma once
@@ -15,8 +15,6 @@ struct PlayerHooks {
     int (*hudSetting)() = nullptr;
     int (*postProcessingSetting)() = nullptr;
     int (*gunVisibilitySetting)() = nullptr;
-    // An eGameMode.
-    int (*gameMode)() = nullptr;
 };
 
 void SetPlayerHooks(const PlayerHooks& hooks);

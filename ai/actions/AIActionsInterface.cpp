@@ -63,7 +63,7 @@ void AIA_LaunchMenu::Execute(Abstract*) {
     const bool death = !success && EqualsNoCase(m_MenuName, kDeath);
     const bool failure = !success && !death && EqualsNoCase(m_MenuName, kFailure);
     RegisterManager& results = *RegisterManager::Instance();
-    switch (GameSession::GetHost().GetGameMode()) {
+    switch (GetGameMode()) {
         case GAMEMODE_CAMPAIGN:
             if (success || death || failure) {
                 results.SetCampaignWon(success);

@@ -24,7 +24,6 @@ HUDHost MakeHUDHost(AppGame& app) {
     host.radarSetting = [] { return Settings::Instance()->GetHUDRadar(); };
     host.weaponNameSetting = [] { return Settings::Instance()->GetHUDWeaponName(); };
     host.subtitlesSetting = [] { return Settings::Instance()->GetSubtitles(); };
-    host.gameMode = [&app] { return app.GetGameMode(); };
     host.demoBuild = [&app] { return app.IsDemoMode(); };
     host.consoleOpen = [&app] { return app.GetServices().IsConsoleOpen(); };
     host.hasSession = [&app] { return app.GetSession() != nullptr; };

@@ -10,9 +10,8 @@
 
 namespace {
 
-ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
+ObjectiveHooks MakeObjectiveHooks() {
     ObjectiveHooks hooks;
-    hooks.gameMode = [&app] { return app.GetGameMode(); };
     hooks.firstPlayerEntity = [] {
         return ObjectRegistry::Instance().FindLiveAs<WorldObject>(GameSession::GetHost().GetFirstPlayerEntity());
     };
@@ -23,7 +22,7 @@ ObjectiveHooks MakeObjectiveHooks(AppGame& app) {
 
 std::span<const AppHook> apphooks::Objectives() {
     static const AppHook hooks[] = {
-        {[](AppGame& app) { SetObjectiveHooks(MakeObjectiveHooks(app)); }, [](AppGame&) { SetObjectiveHooks({}); }},
+        {[](AppGame&) { SetObjectiveHooks(MakeObjectiveHooks()); }, [](AppGame&) { SetObjectiveHooks({}); }},
     };
     return hooks;
 }

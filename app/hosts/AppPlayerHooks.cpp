@@ -29,10 +29,6 @@ PlayerHooks MakePlayerHooks() {
     hooks.hudSetting = [] { return int(Settings::Instance()->GetHUD()); };
     hooks.postProcessingSetting = [] { return int(Settings::Instance()->GetPostProcessing()); };
     hooks.gunVisibilitySetting = [] { return int(Settings::Instance()->GetGunVisibility()); };
-    hooks.gameMode = [] {
-        AppGame* game = AppGame::FindInstance();
-        return game ? game->GetGameMode() : 0;
-    };
     return hooks;
 }
 

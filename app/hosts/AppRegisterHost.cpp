@@ -44,7 +44,6 @@ public:
     void PassDeathToObjectives(CombatEntity* entity, CombatEntity* killer) override {
         ObjectiveManager::Instance().RegisterDeath(entity, killer);
     }
-    int GetGameMode() const override { return m_App.GetGameMode(); }
     bool GetSessionTimes(double& gameTime, float& levelAttackParTime) const override {
         GameSession* session = m_App.GetSession();
         if (!session) return false;

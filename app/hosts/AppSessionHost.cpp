@@ -36,7 +36,6 @@ public:
         Console::Instance().Update();
     }
     bool IsStressTest() override { return m_App.IsStressTest(); }
-    int GetGameMode() override { return m_App.GetGameMode(); }
     bool GetCurrentLevelName(std::string& name) override {
         name = m_App.GetLevelName();
         return true;

@@ -59,8 +59,6 @@ UIScreenHooks MakeUIScreenHooks(AppGame& app) {
     hooks.currentGameInfo = [&app] { return app.GetCurrentGameInfo(); };
     hooks.setCurrentGameInfo = [&app](GameInfo* info) { app.SetCurrentGameInfo(info); };
     hooks.selectLevel = [&app](const std::string& name) { return app.SelectLevel(name); };
-    hooks.gameMode = [&app] { return app.GetGameMode(); };
-    hooks.setGameMode = [&app](int32_t mode) { app.SetGameMode(mode); };
     hooks.levelListKind = [&app] { return app.GetLevelListKind(); };
     hooks.setLevelListKind = [&app](int32_t kind) { app.SetLevelListKind(kind); };
     hooks.newCampaign = [&app] { return app.IsNewCampaign(); };

@@ -10,7 +10,7 @@
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"
 
-PQ_REGISTER_BUILDER(ParticleSystemAnimatedNapalm);
+PQ_REGISTER_BUILDER(ParticleSystemAnimatedNapalm, 1);
 
 namespace {
 

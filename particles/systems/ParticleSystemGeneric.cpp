@@ -10,7 +10,7 @@
 #include "particles/materials/MaterialManager.h"
 #include "particles/resources/ResourceParticleTypeSimple.h"
 
-PQ_REGISTER_BUILDER(ParticleSystemGeneric);
+PQ_REGISTER_BUILDER(ParticleSystemGeneric, 1);
 
 namespace {
 

@@ -14,6 +14,8 @@ PQ_REGISTER_BUILDER(ParticleSystemSimple3D, 1);
 
 uint64_t ParticleSystemSimple3D::s_TotalQuads = 0;
 uint64_t ParticleSystemSimple3D::s_Made = 0;
+int32_t ParticleSystemSimple3D::s_Live = 0;
+int32_t ParticleSystemSimple3D::s_LiveQuads = 0;
 
 namespace {
 
@@ -42,6 +44,7 @@ ParticleSystemSimple3D::ParticleSystemSimple3D() {
     SetProcessGroup(kParticleProcessGroup);
     m_StartTime = GameTime::GetSessionGameTime();
     ++s_Made;
+    ++s_Live;
 }
 
 ParticleSystemSimple3D::ParticleSystemSimple3D(const ResourcePtr<ResourceParticleSimple3D>& resource,
@@ -63,9 +66,13 @@ ParticleSystemSimple3D::ParticleSystemSimple3D(const ResourcePtr<ResourceParticl
     Reinitialise();
     m_StartTime = GameTime::GetSessionGameTime();
     ++s_Made;
+    ++s_Live;
 }
 
-ParticleSystemSimple3D::~ParticleSystemSimple3D() = default;
+ParticleSystemSimple3D::~ParticleSystemSimple3D() {
+    --s_Live;
+    s_LiveQuads -= static_cast<int32_t>(m_Quads.size());
+}
 
 void ParticleSystemSimple3D::Reinitialise() {
     if (const ResourceParticleSimple3D* resource = m_Resource.Get()) m_QuadColours.fill(resource->m_Colour);
@@ -90,8 +97,12 @@ void ParticleSystemSimple3D::Start(const Vec3& p0, const Vec3& p1, const Vec3& p
     quad.particle.SetColour(m_QuadColours[0]);
     if (const ResourceParticleSimple3D* resource = m_Resource.Get())
         quad.particle.m_Width = quad.particle.m_Height = resource->m_StartSize;
-    if (m_Quads.size() >= kMaxQuads) m_Quads.erase(m_Quads.begin());
+    if (m_Quads.size() >= kMaxQuads) {
+        m_Quads.erase(m_Quads.begin());
+        --s_LiveQuads;
+    }
     m_Quads.push_back(quad);
+    ++s_LiveQuads;
     ++m_QuadCount;
     ++s_TotalQuads;
 }
@@ -169,6 +180,7 @@ void ParticleSystemSimple3D::UpdateQuads(double t, float dt) {
         const float age = quad->age + dt;
         if (!(age < look.m_LifeTime)) {
             quad = m_Quads.erase(quad);
+            --s_LiveQuads;
             continue;
         }
         if (double(quad->value) + startBase > t) {

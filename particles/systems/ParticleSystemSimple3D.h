@@ -118,6 +118,9 @@ public:
     uint64_t GetQuadCount() const { return m_QuadCount; }
     static uint64_t GetTotalQuadCount() { return s_TotalQuads; }
     static uint64_t GetMadeCount() { return s_Made; }
+    // The systems alive and their live quads, for the performance report.
+    static int32_t GetLiveCount() { return s_Live; }
+    static int32_t GetLiveQuadCount() { return s_LiveQuads; }
 
 private:
     // The resource's colour into the quad colours; nothing without a resource.
@@ -145,4 +148,6 @@ private:
     uint64_t m_QuadCount = 0;
     static uint64_t s_TotalQuads;
     static uint64_t s_Made;
+    static int32_t s_Live;
+    static int32_t s_LiveQuads;
 };

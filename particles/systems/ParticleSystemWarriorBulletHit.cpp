@@ -8,7 +8,7 @@
 #include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
 
-PQ_REGISTER_BUILDER(ParticleSystemWarriorBulletHit, 1);
+PQ_REGISTER_BUILDER(ParticleSystemWarriorBulletHit);
 
 namespace {
 

@@ -17,8 +17,10 @@ PQ_ENUM_NAMES(eBlendType, "__INVALID__", "BLEND_ZERO", "BLEND_ONE", "BLEND_SRCCO
               "BLEND_INVBLENDFACTOR");
 
 int ParticleTypeSimpleTexture::s_Instances = 0;
+uint32_t ParticleTypeSimpleTexture::s_Generation = 0;
 RenPixelShader* ParticleTypeSimpleTexture::s_Shader = nullptr;
 int ParticleTypeSimpleTextureLit::s_Instances = 0;
+uint32_t ParticleTypeSimpleTextureLit::s_Generation = 0;
 RenPixelShader* ParticleTypeSimpleTextureLit::s_Point = nullptr;
 RenPixelShader* ParticleTypeSimpleTextureLit::s_Directional = nullptr;
 
@@ -101,7 +103,7 @@ void MakeFalloff() {
 
 // ---- Unlit --------------------------------------------------------------------------------------
 
-ParticleTypeSimpleTexture::ParticleTypeSimpleTexture() {
+ParticleTypeSimpleTexture::ParticleTypeSimpleTexture() : m_Generation(s_Generation) {
     if (s_Instances++ == 0) s_Shader = new RenPixelShader("Programs\\ParticleShaderUnlit.psh");
 }
 
@@ -112,9 +114,18 @@ ParticleTypeSimpleTexture::ParticleTypeSimpleTexture(const Settings& settings)
 }
 
 ParticleTypeSimpleTexture::~ParticleTypeSimpleTexture() {
-    if (--s_Instances > 0) return;
+    if (m_Generation != s_Generation || --s_Instances > 0) return;
+    DropClassState();
+}
+
+void ParticleTypeSimpleTexture::ResetClassStateForTests() {
+    DropClassState();
+}
+
+void ParticleTypeSimpleTexture::DropClassState() {
     s_Instances = 0;
-    if (RenPixelShader::Current() == s_Shader) SetPixelShaderCached(nullptr);
+    ++s_Generation;
+    if (s_Shader && RenPixelShader::Current() == s_Shader) SetPixelShaderCached(nullptr);
     delete s_Shader;
     s_Shader = nullptr;
 }
@@ -150,7 +161,7 @@ bool ParticleTypeSimpleTexture::BeginBatch(bool /*fogged*/) {
 
 // ---- Lit ----------------------------------------------------------------------------------------
 
-ParticleTypeSimpleTextureLit::ParticleTypeSimpleTextureLit() {
+ParticleTypeSimpleTextureLit::ParticleTypeSimpleTextureLit() : m_Generation(s_Generation) {
     if (s_Instances++ == 0) {
         s_Point = new RenPixelShader("Programs\\ParticleShaderPoint.psh");
         s_Directional = new RenPixelShader("Programs\\ParticleShaderDirectional.psh");
@@ -166,8 +177,17 @@ ParticleTypeSimpleTextureLit::ParticleTypeSimpleTextureLit(const Settings& setti
 }
 
 ParticleTypeSimpleTextureLit::~ParticleTypeSimpleTextureLit() {
-    if (--s_Instances > 0) return;
+    if (m_Generation != s_Generation || --s_Instances > 0) return;
+    DropClassState();
+}
+
+void ParticleTypeSimpleTextureLit::ResetClassStateForTests() {
+    DropClassState();
+}
+
+void ParticleTypeSimpleTextureLit::DropClassState() {
     s_Instances = 0;
+    ++s_Generation;
     RenPixelShader* current = RenPixelShader::Current();
     if (current && (current == s_Point || current == s_Directional)) SetPixelShaderCached(nullptr);
     delete s_Point;

@@ -61,6 +61,9 @@ public:
 
     static int GetInstanceCount() { return s_Instances; }
     static RenPixelShader* GetPixelShader() { return s_Shader; }
+    // Drops the kind's program and count as if no type had been made. A type still alive then
+    // is left out of the count: its end neither lowers the new count nor deletes a new program.
+    static void ResetClassStateForTests();
 
     TextureHandle m_Texture;
     uint32_t m_Emissive = 0;
@@ -68,7 +71,11 @@ public:
     uint32_t m_AmbientColour = 0xFF000000u;  // the weight of its ambient colour
 
 private:
+    static void DropClassState();
+
+    uint32_t m_Generation;  // the class state this type was counted in
     static int s_Instances;
+    static uint32_t s_Generation;
     static RenPixelShader* s_Shader;
 };
 
@@ -98,13 +105,19 @@ public:
     static RenPixelShader* GetPointShader() { return s_Point; }
     static RenPixelShader* GetDirectionalShader() { return s_Directional; }
     static gfx::VolumeTexture* GetFalloffVolume();
+    // As the unlit kind's: the two programs, the falloff volume and the count go.
+    static void ResetClassStateForTests();
 
     TextureHandle m_Texture;
     TextureHandle m_Texture2;
     uint32_t m_Colour = 0xFFFFFFFFu;
 
 private:
+    static void DropClassState();
+
+    uint32_t m_Generation;
     static int s_Instances;
+    static uint32_t s_Generation;
     static RenPixelShader* s_Point;
     static RenPixelShader* s_Directional;
 };

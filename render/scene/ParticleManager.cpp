@@ -112,9 +112,11 @@ ParticleManager::ParticleManager() {
         g_Shared.directional = std::make_unique<RenVertexShader>("Programs\\ParticleShaderDirectional.vsh");
     if (!g_Shared.guard) g_Shared.guard = std::make_unique<LockGuard>();
     ++s_InstanceCount;
+    LiveManagers().push_back(this);
 }
 
 ParticleManager::~ParticleManager() {
+    std::erase(LiveManagers(), this);
     if (--s_InstanceCount <= 0) {
         s_InstanceCount = 0;
         UnlockBuffers();
@@ -135,6 +137,17 @@ ParticleManager::~ParticleManager() {
     }
     m_Systems.clear();
     m_Batches.clear();
+}
+
+std::vector<ParticleManager*>& ParticleManager::LiveManagers() {
+    static std::vector<ParticleManager*> managers;
+    return managers;
+}
+
+uint32_t ParticleManager::GetCollectedTotal() {
+    uint64_t total = 0;
+    for (const ParticleManager* manager : LiveManagers()) total += manager->m_LastCollected;
+    return static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
 }
 
 RenVertexBuffer* ParticleManager::GetVertexBuffer(int pair) { return g_Shared.pairs[pair & 1].vertices.get(); }
@@ -172,6 +185,10 @@ void ParticleManager::ResetForTests() {
     ParticleGlowPassWanted = ParticleDistortPassWanted = false;
     s_DepthRange = kBucketCount;
     s_Skipped = 0;
+    // The buckets may still point into systems of a test that is over.
+    for (auto& list : s_Buckets)
+        for (ParticleBucket& bucket : list) bucket.clear();
+    s_Ranges.clear();
 }
 
 void ParticleManager::AppendBatch(ParticleBatch* batch) { m_Batches.emplace_back(batch); }
@@ -231,6 +248,11 @@ void ParticleManager::CollectIntoBuckets() {
         }
     }
     s_DepthRange = largest;
+    if (!s_GlowPass && !s_DistortionPass) {
+        size_t collected = 0;
+        for (const Range& range : s_Ranges) collected += range.end - range.begin;
+        m_LastCollected = collected;
+    }
 }
 
 bool ParticleManager::IsPassWanted() {

@@ -68,7 +68,7 @@ public:
     static inline bool s_DistortionPass = false;
 
     // Puts the program-wide state back as at start: the pass flags and frame flags lowered, the
-    // depth range at 32 buckets' worth, the skip count zeroed.
+    // depth range at 32 buckets' worth, the skip count zeroed, the buckets emptied.
     static void ResetForTests();
 
     // ---- Read by tests and the statistics
@@ -86,6 +86,10 @@ public:
     const Matrix44& GetViewProjectionTranspose() const { return m_ViewProjectionTranspose; }
     const Vec4& GetBillboardAxis(int i) const { return m_BillboardAxes[i]; }
     int32_t GetListMode() const { return m_ListMode; }
+    // The particles the screen pass collected in this scene the last time it drew, and over every
+    // scene: the performance report's total.
+    size_t GetLastCollected() const { return m_LastCollected; }
+    static uint32_t GetCollectedTotal();
     // Particles skipped because they would not fit an empty batch.
     static uint32_t GetSkippedCount() { return s_Skipped; }
 
@@ -100,6 +104,7 @@ private:
         size_t begin, end;
     };
 
+    static std::vector<ParticleManager*>& LiveManagers();
     void DrawList(int list);
     void SetListStates(int list);
     void FlushBatches();
@@ -110,6 +115,7 @@ private:
     Matrix44 m_ViewProjectionTranspose;
     std::array<Vec4, 3> m_BillboardAxes{};
     int32_t m_ListMode = 0;
+    size_t m_LastCollected = 0;
 
     static int32_t s_InstanceCount;
     static int32_t s_DepthRange;

@@ -13,6 +13,7 @@
 #include "app/AppGame.h"
 #include "app/AppServices.h"
 #include "app/input/DirectInput.h"
+#include "core/GameMode.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/window/NativeWindow.h"
 
@@ -73,7 +74,7 @@ protected:
         Keyboard()->ClearState();
         Mouse()->ClearState();
         app->SetDevUser(true);
-        app->SetGameMode(0);
+        SetGameMode(GAMEMODE_CAMPAIGN);
     }
 
     static DIDevice* Keyboard() { return AppGame::Instance()->GetKeyboard(); }

@@ -29,20 +29,20 @@ TEST_F(ConsoleTest, OpensOnlyAsTheDeveloperInASinglePlayerLevel) {
     struct Case {
         const char* what;
         bool devUser;
-        int gameMode;
+        eGameMode gameMode;
         bool userInterface;
         bool opens;
     } cases[] = {
-        {"developer, campaign", true, 0, false, true},
-        {"started without -devuser", false, 0, false, false},
-        {"multiplayer", true, 1, false, false},
-        {"level attack", true, 2, false, false},
-        {"the menus take the input", true, 0, true, false},
+        {"developer, campaign", true, GAMEMODE_CAMPAIGN, false, true},
+        {"started without -devuser", false, GAMEMODE_CAMPAIGN, false, false},
+        {"multiplayer", true, GAMEMODE_MULTIPLAYER, false, false},
+        {"level attack", true, GAMEMODE_LEVELATTACK, false, false},
+        {"the menus take the input", true, GAMEMODE_CAMPAIGN, true, false},
     };
     for (const Case& c : cases) {
         Console::DestroyInstance();
         AppGame::Instance()->SetDevUser(c.devUser);
-        AppGame::Instance()->SetGameMode(c.gameMode);
+        SetGameMode(c.gameMode);
         if (c.userInterface)
             uitest::ShowPlainScreen(2);
         else
@@ -53,7 +53,7 @@ TEST_F(ConsoleTest, OpensOnlyAsTheDeveloperInASinglePlayerLevel) {
     // Another key does not open it.
     Console::DestroyInstance();
     AppGame::Instance()->SetDevUser(true);
-    AppGame::Instance()->SetGameMode(0);
+    SetGameMode(GAMEMODE_CAMPAIGN);
     uitest::CloseInterface();
     Tap(ScanCodeOf('g'));
     EXPECT_FALSE(TheConsole().IsOpen());

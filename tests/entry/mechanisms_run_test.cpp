@@ -111,3 +111,36 @@ TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
     ASSERT_FALSE(seer.empty()) << state.size();
     EXPECT_TRUE(Holds(seer, "\tActive: { \"1\" }")) << seer;
 }
+
+// Once the psi-ops soldier is awake the ridge crest no longer hurries its flight: a copy whose
+// player starts on foot inside his post and walks on east, into the crest's box moved to the
+// open ground beyond it, wakes him first and the fireflies after; the save holds both watches
+// spent and the fireflies awake at their usual speed, the hurry given no chance by then.
+TEST(MechanismsPlayTest, AfterThePsiOpsPostTheRidgeCrestNoLongerHurriesItsFlight) {
+    SampleDataCopy data("psithencrestplay");
+    TempFolder homeFolder("psithencrestplayhome");
+    data.SilenceWardensChatter();
+    StartPlayerOnFootAt(data, "30", "0.3", "4");
+    data.Replace(kSampleLevelInstances,
+                 "\t\t\tx: { \"-50\" }\n\t\t\ty: { \"10\" }\n\t\t\tz: { \"68\" }",
+                 "\t\t\tx: { \"52\" }\n\t\t\ty: { \"-2\" }\n\t\t\tz: { \"0\" }");
+    data.Replace(kSampleLevelInstances,
+                 "\t\t\tx: { \"-30\" }\n\t\t\ty: { \"45\" }\n\t\t\tz: { \"85\" }",
+                 "\t\t\tx: { \"60\" }\n\t\t\ty: { \"8\" }\n\t\t\tz: { \"8\" }");
+    // The briefing left by Return, then the walk east (the way the player faces at the start).
+    const std::string script =
+        "0 wait level Level_Cinderholt\n100 wait screen 3\n300 keyboard 28 press\n350 keyboard 28 release\n"
+        "400 wait playing\n500 keyboard 17 press\n6500 keyboard 17 release\n9500 keyboard 57 release\n";
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), script);
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
+    ASSERT_FALSE(played.state.empty()) << played.run.output;
+    const std::string& state = played.state;
+    for (const char* watch : {"Cinderholt_PsiPost_Trigger", "Cinderholt_RidgeCrest_Trigger"})
+        EXPECT_TRUE(Holds(SavedObject(state, watch), "TimesToTrigger: { \"0\" }")) << SavedObject(state, watch);
+    for (const char* name : {"Cinderholt_RidgeFirefly_1", "Cinderholt_RidgeFirefly_2"}) {
+        const std::string firefly = SavedObject(state, name);
+        ASSERT_FALSE(firefly.empty()) << name;
+        EXPECT_TRUE(Holds(firefly, "\tActive: { \"1\" }")) << firefly;
+        EXPECT_TRUE(Holds(firefly, "m_DesSpeed: { \"25\" }")) << firefly;
+    }
+}

@@ -19,6 +19,7 @@
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "ai/RegisterManager.h"
+#include "core/GameMode.h"
 #include "game/SaveGameManager.h"
 #include "resources/ResourceManager.h"
 #include "session_support.h"
@@ -57,7 +58,6 @@ public:
     void OpenConsole() override { consoleOpen = true; }
     bool IsDeveloperUser() override { return developer; }
     bool IsDemoMode() override { return demo; }
-    int GetGameMode() override { return gameMode; }
     int GetSessionKind() override { return sessionKind; }
     bool HasMultiplayerGame() override { return multiplayer; }
 
@@ -68,7 +68,6 @@ public:
     bool consoleOpen = false;
     bool developer = false;
     bool demo = false;
-    int gameMode = 0;
     int sessionKind = 0;
     bool multiplayer = false;
 };
@@ -124,6 +123,7 @@ protected:
     }
     void TearDown() override {
         SessionTest::TearDown();
+        SetGameMode(GAMEMODE_CAMPAIGN);
         delete m_Profile;
         SaveGameManager::DestroyInstance();
         SaveGameManager::SetLocalTimeSource(nullptr);

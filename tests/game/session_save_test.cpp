@@ -600,7 +600,7 @@ TEST_F(QuickKeysTest, TheKeysDoNothingWhereSavingIsNotAllowed) {
         {"screen shown", [](SaveHost&, GameSession&) { uitest::ShowPlainScreen(3); }},
         {"interface level",
          [](SaveHost&, GameSession& s) { s.SetLevelName("Level_UserInterface"); }},
-        {"multiplayer mode", [](SaveHost& h, GameSession&) { h.gameMode = 1; }},
+        {"multiplayer mode", [](SaveHost&, GameSession&) { SetGameMode(GAMEMODE_MULTIPLAYER); }},
         {"multiplayer screen", [](SaveHost& h, GameSession&) { h.sessionKind = 1; }},
         {"multiplayer game", [](SaveHost& h, GameSession&) { h.multiplayer = true; }},
         {"no profile", [](SaveHost& h, GameSession&) { h.profile = nullptr; }},

@@ -8,6 +8,7 @@
 #include "audio/Tweakers.h"
 #include "render/screen/OverlayText.h"
 #include "ai/RegisterManager.h"
+#include "core/GameMode.h"
 #include "objectives/Objective.h"
 #include "platform/math/Math.h"
 #include "session_support.h"
@@ -34,7 +35,6 @@ public:
     void UpdatePlayers() override { RecordStep("host: players"); }
     bool IsFreeCameraMode() override { return m_FreeCamera; }
     bool IsStressTest() override { return m_StressTest; }
-    int GetGameMode() override { return m_GameMode; }
     void SetGamePaused(GameSession& session, bool pause, bool thumbnail) override {
         RecordStep(pause ? (thumbnail ? "host: pause for thumbnail" : "host: pause")
                          : "host: resume");
@@ -54,7 +54,6 @@ public:
     bool m_Devices = true;
     bool m_FreeCamera = false;
     bool m_StressTest = false;
-    int m_GameMode = 0;
     bool m_RequestSave = false;
     uint64_t m_ClockAtSave = 0;
 };
@@ -65,6 +64,10 @@ protected:
         SessionTest::SetUp();
         GameSession::SetHost(&m_Host);
         Start();
+    }
+    void TearDown() override {
+        SetGameMode(GAMEMODE_CAMPAIGN);
+        SessionTest::TearDown();
     }
     RecordingHost m_Host;
 };
@@ -179,7 +182,7 @@ TEST_F(SessionUpdateTest, WithoutDevicesOrInFreeCameraThePlayersWait) {
 
 // In multiplayer the statistics are reset at the end of every frame, paused or not.
 TEST_F(SessionUpdateTest, MultiplayerFramesResetTheStatistics) {
-    m_Host.m_GameMode = 1;
+    SetGameMode(GAMEMODE_MULTIPLAYER);
     RegisterManager::Instance()->SetFailed(true);
     Session().GetClock().SetPaused(true);
     Record();

@@ -11,6 +11,7 @@
 #include "game/RagDollList.h"
 #include "ai/RegisterManager.h"
 #include "ai/ScoreValues.h"
+#include "core/GameMode.h"
 #include "profile_support.h"
 #include "world/RagDoll.h"
 
@@ -28,7 +29,6 @@ public:
         m_Calls.push_back("bodies " + entity->GetObjectName());
     }
     int GetMultiplayerMode() const override { return m_MultiplayerMode; }
-    int GetGameMode() const override { return m_GameMode; }
     CombatEntity* GetFirstPlayerEntity() const override { return m_Player; }
     CombatEntity* GetAIPlayerEntity() const override { return m_Player; }
     bool GetSessionTimes(double& gameTime, float& par) const override {
@@ -43,7 +43,6 @@ public:
     }
 
     int m_MultiplayerMode = 0;
-    int m_GameMode = 0;
     CombatEntity* m_Player = nullptr;
     double m_Now = 1000.0;
     std::vector<std::string> m_Calls;
@@ -56,7 +55,10 @@ protected:
         m_Register.SetServices(&m_Services);
         m_Services.m_Player = &m_Player;
     }
-    void TearDown() override { delete ScoreValues::Instance(); }
+    void TearDown() override {
+        delete ScoreValues::Instance();
+        SetGameMode(GAMEMODE_CAMPAIGN);
+    }
 
     FakeEntity m_Player{"Player01", {AITYPEID_HUMAN, AITYPEID_PLAYER}};
     FakeEntity m_Soldier{"Vanner Vell", {AITYPEID_HUMAN}};
@@ -115,7 +117,7 @@ TEST_F(Statistics, AKillIsCountedForTheFirstKindTestedInOrder) {
 }
 
 TEST_F(Statistics, StepsRunInOrderAndLevelAttackShowsTheKill) {
-    m_Services.m_GameMode = 2;
+    SetGameMode(GAMEMODE_LEVELATTACK);
     FakeEntity tiger("Tiger03", {AITYPEID_BUGTIGER});
     tiger.m_Position = {42.0f, 0.0f, 0.0f};
     m_Register.RegisterDeath(&tiger, &m_Player);
@@ -127,7 +129,7 @@ TEST_F(Statistics, StepsRunInOrderAndLevelAttackShowsTheKill) {
 }
 
 TEST_F(Statistics, SoldiersAreCountedWhoeverKilledThemButNotInMultiplayer) {
-    m_Services.m_GameMode = 2;
+    SetGameMode(GAMEMODE_LEVELATTACK);
     FakeEntity bug("Warrior09", {AITYPEID_BUGWARRIOR});
     m_Register.RegisterDeath(&m_Soldier, &bug);  // not the player's kill
     EXPECT_EQ(m_Register.GetNumKeltansKilled(), 1u);

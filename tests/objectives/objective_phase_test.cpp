@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ai/RegisterManager.h"
+#include "core/GameMode.h"
 #include "objective_support.h"
 #include "objectives/ObjectiveHooks.h"
 #include "objectives/SubObjective.h"
@@ -31,6 +32,7 @@ protected:
     }
     void TearDown() override {
         ObjectiveTest::TearDown();
+        SetGameMode(GAMEMODE_CAMPAIGN);
         UIManager::DestroyInstance();
         SetObjectiveHooks({});
     }
@@ -170,7 +172,7 @@ TEST_F(ObjectivePhaseTest, NumbersContinueAcrossLevels) {
 // ends.
 TEST_F(ObjectivePhaseTest, ATotalFailureMarksTheMissionFailedAndAsksForTheScreenOfTheMode) {
     struct Case {
-        int mode;
+        eGameMode mode;
         bool uiActive;
         std::string expectedFlags;
         int expectedScreen;  // the interface's screen afterwards; 0: none
@@ -183,10 +185,10 @@ TEST_F(ObjectivePhaseTest, ATotalFailureMarksTheMissionFailedAndAsksForTheScreen
                std::to_string(results.GetModeWon()) + ", failed " + std::to_string(results.GetFailed());
     };
     const Case cases[] = {
-        {0, false, "campaign won 0, mode won 1, failed 1", 29},
-        {2, false, "campaign won 1, mode won 0, failed 1", 5},
-        {1, false, kUntouched, 0},
-        {0, true, kUntouched, UIManager::kPauseScreen},
+        {GAMEMODE_CAMPAIGN, false, "campaign won 0, mode won 1, failed 1", 29},
+        {GAMEMODE_LEVELATTACK, false, "campaign won 1, mode won 0, failed 1", 5},
+        {GAMEMODE_MULTIPLAYER, false, kUntouched, 0},
+        {GAMEMODE_CAMPAIGN, true, kUntouched, UIManager::kPauseScreen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.uiActive ? " with the interface active" : ""));
@@ -197,9 +199,7 @@ TEST_F(ObjectivePhaseTest, ATotalFailureMarksTheMissionFailedAndAsksForTheScreen
         RegisterManager::Instance()->SetCampaignWon(true);
         RegisterManager::Instance()->SetModeWon(true);
         RegisterManager::Instance()->SetFailed(false);
-        ObjectiveHooks hooks;
-        hooks.gameMode = [&] { return c.mode; };
-        SetObjectiveHooks(hooks);
+        SetGameMode(c.mode);
         UIManager& ui = UIManager::Instance();
         for (int id : {UIManager::kPauseScreen, UIManager::kLevelAttackScoreScreen, UIManager::kMissionEndScreen})
             ui.AddScreen(std::make_unique<UIScreen>(id));

@@ -14,9 +14,13 @@
 #include "core/RandomR250.h"
 #include "game/objects/Processable.h"
 #include "particles/systems/Particle.h"
+#include "particles/systems/ParticleCounters.h"
+#include "particles/systems/ParticleGlobals.h"
 #include "particles/systems/ParticleHost.h"
+#include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleType.h"
+#include "render/device/ShaderPrograms.h"
 #include "render/post/PostProcessDistortion.h"
 #include "render/scene/ParticleManager.h"
 #include "render/scene/RenAtmosphere.h"
@@ -276,6 +280,54 @@ TEST(ParticleTypesTest, TheListRuleAndTheBlendNames) {
         type.m_DestBlend = c.dest;
         EXPECT_EQ(ParticleType::ListFor(c.list, &type), c.expected) << c.list << " " << c.dest;
     }
+}
+
+TEST(ParticleGlobalsTest, TheResetPutsEveryRunWideStateBackAsARunStartsIt) {
+    ResetParticleGlobalsForTests();
+    const uint32_t gameFirst = RandomR250();
+    const uint32_t ownFirst = ParticleRandomR250();
+    EXPECT_NE(gameFirst, ownFirst);  // two generators, not one sequence read twice
+
+    // Dirty everything the particles share across a run.
+    for (int i = 0; i < 300; ++i) RandomR250(), ParticleRandomR250();
+    ParticleGlowPassWanted = ParticleDistortPassWanted = true;
+    ParticleManager::s_GlowPass = true;
+    ParticleManager::SetDepthRange(900);
+    ParticleCounters::Get() = {5, 4, 3, 2, 1};
+    auto stale = std::make_unique<ParticleTypeSimpleTexture>();
+    auto staleLit = std::make_unique<ParticleTypeSimpleTextureLit>();
+    ASSERT_GE(ParticleTypeSimpleTexture::GetInstanceCount(), 1);
+
+    ResetParticleGlobalsForTests();
+    EXPECT_EQ(RandomR250(), gameFirst);
+    EXPECT_EQ(ParticleRandomR250(), ownFirst);
+    EXPECT_FALSE(ParticleGlowPassWanted || ParticleDistortPassWanted || ParticleManager::s_GlowPass);
+    EXPECT_EQ(ParticleManager::GetDepthRange(), ParticleManager::kBucketCount);
+    EXPECT_EQ(ParticleCounters::Get().totalParticles + ParticleCounters::Get().genericParticles, 0u);
+    EXPECT_EQ(ParticleTypeSimpleTexture::GetInstanceCount(), 0);
+    EXPECT_EQ(ParticleTypeSimpleTexture::GetPixelShader(), nullptr);
+    EXPECT_EQ(ParticleTypeSimpleTextureLit::GetInstanceCount(), 0);
+    EXPECT_EQ(ParticleTypeSimpleTextureLit::GetPointShader(), nullptr);
+    EXPECT_EQ(RenPixelShader::Current(), nullptr);
+
+    // A type made after the reset is counted alone; the ends of the ones made before it neither
+    // lower its count nor take its programs with them.
+    {
+        ParticleTypeSimpleTexture fresh;
+        ParticleTypeSimpleTextureLit freshLit;
+        RenPixelShader* program = ParticleTypeSimpleTexture::GetPixelShader();
+        RenPixelShader* point = ParticleTypeSimpleTextureLit::GetPointShader();
+        ASSERT_NE(program, nullptr);
+        stale.reset();
+        staleLit.reset();
+        EXPECT_EQ(ParticleTypeSimpleTexture::GetInstanceCount(), 1);
+        EXPECT_EQ(ParticleTypeSimpleTexture::GetPixelShader(), program);
+        EXPECT_EQ(ParticleTypeSimpleTextureLit::GetInstanceCount(), 1);
+        EXPECT_EQ(ParticleTypeSimpleTextureLit::GetPointShader(), point);
+    }
+    EXPECT_EQ(ParticleTypeSimpleTexture::GetInstanceCount(), 0);
+    EXPECT_EQ(ParticleTypeSimpleTexture::GetPixelShader(), nullptr);
+    EXPECT_EQ(ParticleTypeSimpleTextureLit::GetPointShader(), nullptr);
 }
 
 TEST(ParticleHostTest, WithoutAHostTheDefaultsAndWithOneItsAnswers) {

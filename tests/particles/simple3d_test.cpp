@@ -217,3 +217,27 @@ TEST_F(Simple3DTest, AnOwnerThatIsNoEntityTakesItsSlotsWithItToo) {
     system->Simulate(0.1, 0.1f);
     EXPECT_FALSE(system->IsAttached());
 }
+
+// The live counts the performance report shows follow the quads: up with each one started,
+// down with each one that dies of age or is pushed out of a full system, and the rest with
+// the system itself.
+TEST_F(Simple3DTest, TheLiveCountsFollowTheQuadsAndTheSystems) {
+    Look({0, 0, 0}, 0.0f);
+    const int32_t systems = ParticleSystemSimple3D::GetLiveCount();
+    const int32_t quads = ParticleSystemSimple3D::GetLiveQuadCount();
+    ParticleSystemSimple3D* brief = System(Look(false, 0.5f), 100.0);
+    ParticleSystemSimple3D* full = System(Look(false, 100.0f), 100.0);
+    EXPECT_EQ(ParticleSystemSimple3D::GetLiveCount(), systems + 2);
+    brief->Start({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, -1, 0.0f);
+    brief->Start({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, -1, 0.0f);
+    for (size_t i = 0; i < ParticleSystemSimple3D::kMaxQuads + 3; ++i)
+        full->Start({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, -1, 0.0f);
+    EXPECT_EQ(full->GetQuads().size(), ParticleSystemSimple3D::kMaxQuads);
+    EXPECT_EQ(ParticleSystemSimple3D::GetLiveQuadCount(), quads + 2 + int32_t(ParticleSystemSimple3D::kMaxQuads));
+    for (double t = 0.2; t < 1.0; t += 0.2) brief->Simulate(t, 0.2f);
+    EXPECT_TRUE(brief->GetQuads().empty());
+    EXPECT_EQ(ParticleSystemSimple3D::GetLiveQuadCount(), quads + int32_t(ParticleSystemSimple3D::kMaxQuads));
+    delete full;
+    EXPECT_EQ(ParticleSystemSimple3D::GetLiveQuadCount(), quads);
+    EXPECT_EQ(ParticleSystemSimple3D::GetLiveCount(), systems + 1);
+}

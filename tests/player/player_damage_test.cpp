@@ -11,6 +11,7 @@
 
 #include "ai/AIAction.h"
 #include "ai/RegisterManager.h"
+#include "core/GameMode.h"
 #include "particles/systems/ParticleSystemSimple3D.h"
 #include "platform/math/Math.h"
 #include "render/scene/RenCamera.h"
@@ -33,6 +34,7 @@ protected:
     void TearDown() override {
         AIPlayer::DamageTuning() = PlayerDamageTuning();
         PostProcessEffectHit::SetSplat(false);
+        SetGameMode(GAMEMODE_CAMPAIGN);
         PlayerFixture::TearDown();
     }
     static DamageInfo Hit(int type, float intensity, Abstract* aggressor = nullptr, float damage = 1.0f) {
@@ -128,8 +130,6 @@ TEST_F(PlayerDamageTest, BulletsOfBothKindsGoTogetherToWhereTheFirstWentAndALoss
     EXPECT_FLOAT_EQ(player->m_ShieldDamageTime, 12.5f);
 }
 
-// What the death asks of the application: the game mode the test sets, the clears it counts.
-int g_GameMode = 0;
 // The register's result flags, all set before the death: a death that clears the result leaves
 // the mode's success flag and the failure unset (1), one that does not leaves them set (0).
 void SetResultFlags() {
@@ -140,30 +140,27 @@ void SetResultFlags() {
 }
 int ResultCleared(int mode) {
     const RegisterManager* results = RegisterManager::Instance();
-    const bool won = mode == 2 ? results->GetModeWon() : results->GetCampaignWon();
+    const bool won = mode == GAMEMODE_LEVELATTACK ? results->GetModeWon() : results->GetCampaignWon();
     return !won && !results->GetFailed() ? 1 : 0;
 }
 
 TEST_F(PlayerDamageTest, KillAlwaysKillsAndACampaignDeathOpensTheMissionEndOnceUnlessAScreenShows) {
     struct Case {
-        int mode;
+        eGameMode mode;
         bool screenShowing;
         int clears;
         int screen;
     } cases[] = {
-        {0, false, 1, UIManager::kMissionEndScreen},
-        {2, false, 1, UIManager::kLevelAttackScoreScreen},
-        {1, false, 0, 0},
-        {0, true, 0, UIManager::kPauseScreen},
-        {2, true, 0, UIManager::kPauseScreen},
+        {GAMEMODE_CAMPAIGN, false, 1, UIManager::kMissionEndScreen},
+        {GAMEMODE_LEVELATTACK, false, 1, UIManager::kLevelAttackScoreScreen},
+        {GAMEMODE_MULTIPLAYER, false, 0, 0},
+        {GAMEMODE_CAMPAIGN, true, 0, UIManager::kPauseScreen},
+        {GAMEMODE_LEVELATTACK, true, 0, UIManager::kPauseScreen},
     };
     for (const Case& c : cases) {
         UIManager::DestroyInstance();
-        g_GameMode = c.mode;
+        SetGameMode(c.mode);
         SetResultFlags();
-        PlayerHooks hooks;
-        hooks.gameMode = [] { return g_GameMode; };
-        SetPlayerHooks(hooks);
         UIManager& ui = UIManager::Instance();
         for (int id : {UIManager::kPauseScreen, UIManager::kLevelAttackScoreScreen, UIManager::kMissionEndScreen})
             ui.AddScreen(std::make_unique<UIScreen>(id));
@@ -188,7 +185,6 @@ TEST_F(PlayerDamageTest, KillAlwaysKillsAndACampaignDeathOpensTheMissionEndOnceU
         delete player;
         m_Players.clear();
     }
-    SetPlayerHooks({});
 }
 
 TEST_F(PlayerDamageTest, AScriptsKickLowersTheShieldByItsForceOverTheToughnessAndTheThirdKills) {

@@ -16,7 +16,6 @@ const HookTableDeclaration<HUDHost> kHUDHooks("ui/hud/HUDHost.h:SetHUDHost", [](
                                            {"radarSetting", &HUDHost::radarSetting},
                                            {"weaponNameSetting", &HUDHost::weaponNameSetting},
                                            {"subtitlesSetting", &HUDHost::subtitlesSetting},
-                                           {"gameMode", &HUDHost::gameMode},
                                            {"demoBuild", &HUDHost::demoBuild},
                                            {"consoleOpen", &HUDHost::consoleOpen},
                                            {"hasSession", &HUDHost::hasSession},
@@ -43,7 +42,6 @@ int HUDSetting() { return Ask(Slot().hudSetting, 1); }
 int RadarSetting() { return Ask(Slot().radarSetting, 1); }
 int WeaponNameSetting() { return Ask(Slot().weaponNameSetting, 1); }
 int SubtitlesSetting() { return Ask(Slot().subtitlesSetting, 0); }
-int GameMode() { return Ask(Slot().gameMode, 0); }
 bool DemoBuild() { return Ask(Slot().demoBuild, false); }
 bool ConsoleOpen() { return Ask(Slot().consoleOpen, false); }
 bool HasSession() { return Ask(Slot().hasSession, false); }

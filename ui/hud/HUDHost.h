@@ -26,7 +26,6 @@ struct HUDHost {
     std::function<int()> radarSetting;       // "HUDRadar"; 1
     std::function<int()> weaponNameSetting;  // "HUDWeaponName"; 1
     std::function<int()> subtitlesSetting;   // "Subtitles"; 0
-    std::function<int()> gameMode;           // an eGameMode; campaign
     std::function<bool()> demoBuild;         // false
     std::function<bool()> consoleOpen;       // false
     // Whether a game session runs, its level-attack time limit in seconds of game time and the
@@ -53,7 +52,6 @@ int HUDSetting();
 int RadarSetting();
 int WeaponNameSetting();
 int SubtitlesSetting();
-int GameMode();
 bool DemoBuild();
 bool ConsoleOpen();
 bool HasSession();

@@ -237,7 +237,7 @@ void HUDManager::Update(Player* player, float frameStep) {
             ms_bHUDDoFade = false;
         }
     }
-    if (hudhost::GameMode() == GAMEMODE_LEVELATTACK) UpdateLevelAttack();
+    if (GetGameMode() == GAMEMODE_LEVELATTACK) UpdateLevelAttack();
     for (ScreenSprite* sprite : m_Sprites) sprite->Update(m_FrameStep);
     for (TextBox* box : {static_cast<TextBox*>(m_Elements.messagesBox), static_cast<TextBox*>(m_Elements.networkBox),
                          static_cast<TextBox*>(m_Elements.userInfoBox), static_cast<TextBox*>(m_Elements.captionBox)})

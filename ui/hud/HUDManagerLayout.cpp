@@ -163,7 +163,7 @@ void HUDManager::CreateLevelElements() {
     SetProgressState(HUD_PROGRESS_OFF);
     if (e.progressText) e.progressText->SetText(L"");
 
-    if (hudhost::GameMode() == GAMEMODE_LEVELATTACK) {
+    if (GetGameMode() == GAMEMODE_LEVELATTACK) {
         using L = HUDLevelElements;
         e.levelAttack[L::kScoreValue] = LevelText(L"0", 870, 650, 1, 1, 1, 1, 1.0f, 0x14, true);
         e.levelAttack[L::kScoreLabel] = LevelText(GetHUDText("HUD_LEVELATTACK_SCORE"), 870, 625, 1, 1, 1, 1, 0.5f, 0x14, true);

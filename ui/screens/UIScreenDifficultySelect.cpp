@@ -49,7 +49,7 @@ void UIScreenDifficultySelect::Enter() {
             if (button) button->SetDisabled(true);
         return;
     }
-    if (demo || uiscreens::GameMode() != GAMEMODE_LEVELATTACK) return;
+    if (demo || GetGameMode() != GAMEMODE_LEVELATTACK) return;
     const PlayerProfile* profile = uiscreens::CurrentProfile();
     const PlayerScore* score = profile ? profile->GetScore() : nullptr;
     if (const LevelRecord* record = score ? score->FindLevelRecord(level->GetDirectory()) : nullptr) {
@@ -103,7 +103,7 @@ int32_t UIScreenDifficultySelect::Update() {
 void UIScreenDifficultySelect::Leave() {
     UIManager& ui = UIManager::Instance();
     if (s_DifficultyChosen) ui.StopSounds(true);
-    if (s_CampaignStarted && uiscreens::GameMode() != GAMEMODE_LEVELATTACK) {
+    if (s_CampaignStarted && GetGameMode() != GAMEMODE_LEVELATTACK) {
         const std::string folder = uihost::LocalisedMoviesFolder();
         if (!folder.empty() && !uihost::SkipMovies()) ui.PlayMovies({folder + kIntroMovie});
     }

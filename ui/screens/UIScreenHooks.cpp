@@ -15,8 +15,6 @@ const HookTableDeclaration<UIScreenHooks> kScreenHooks("ui/screens/UIScreenHooks
                                                           {"currentGameInfo", &UIScreenHooks::currentGameInfo},
                                                           {"setCurrentGameInfo", &UIScreenHooks::setCurrentGameInfo},
                                                           {"selectLevel", &UIScreenHooks::selectLevel},
-                                                          {"gameMode", &UIScreenHooks::gameMode},
-                                                          {"setGameMode", &UIScreenHooks::setGameMode},
                                                           {"levelListKind", &UIScreenHooks::levelListKind},
                                                           {"setLevelListKind", &UIScreenHooks::setLevelListKind},
                                                           {"newCampaign", &UIScreenHooks::newCampaign},
@@ -67,10 +65,6 @@ void SetCurrentGameInfo(GameInfo* info) {
 }
 bool SelectLevel(const std::string& name) {
     return Slot().selectLevel && Slot().selectLevel(name);
-}
-int32_t GameMode() { return Slot().gameMode ? Slot().gameMode() : 0; }
-void SetGameMode(int32_t mode) {
-    if (Slot().setGameMode) Slot().setGameMode(mode);
 }
 int32_t LevelListKind() { return Slot().levelListKind ? Slot().levelListKind() : 0; }
 void SetLevelListKind(int32_t kind) {

@@ -20,9 +20,6 @@ struct UIScreenHooks {
     // The level of that name becomes the chosen one; false (nothing changes) when the level
     // list has none.
     std::function<bool(const std::string& name)> selectLevel;
-    // 0 single player, 1 multiplayer, 2 level attack.
-    std::function<int32_t()> gameMode;
-    std::function<void(int32_t)> setGameMode;
     // The kind of game info the level lists offer (0 campaign, 1 multiplayer, 2 extra levels).
     std::function<int32_t()> levelListKind;
     std::function<void(int32_t)> setLevelListKind;
@@ -83,8 +80,6 @@ GameInfo* CurrentGameInfo();
 namespace uiscreens {
 void SetCurrentGameInfo(GameInfo* info);
 bool SelectLevel(const std::string& name);
-int32_t GameMode();
-void SetGameMode(int32_t mode);
 int32_t LevelListKind();
 void SetLevelListKind(int32_t kind);
 bool NewCampaign();

@@ -107,7 +107,7 @@ void UIScreenLevelSelect::Enter() {
     FloatRect bounds;
     m_List->GetBounds(bounds);
     BuildButtons(id, (bounds.left + bounds.right) / 2.0f);
-    if (uiscreens::GameMode() == GAMEMODE_CAMPAIGN) {
+    if (GetGameMode() == GAMEMODE_CAMPAIGN) {
         m_Levels = GameInfoManager::Instance()->GetList(uiscreens::LevelListKind());
         const PlayerProfile* profile = uiscreens::CurrentProfile();
         const std::string last = profile ? profile->GetLastLevelPlayed() : std::string();
@@ -194,7 +194,7 @@ void UIScreenLevelAttackSelect::Enter() {
     m_BestTime = Add(uiscreens::MakeText(id++, unavailable, kInfoX, 522.0f, 0.75f));
     const std::wstring title = GetUIText("UI_LEVEL_SELECT");
     AddScreenDecor(id, &title, true, true, true);
-    uiscreens::SetGameMode(GAMEMODE_LEVELATTACK);
+    SetGameMode(GAMEMODE_LEVELATTACK);
     ShowSelectedLevel();
 }
 

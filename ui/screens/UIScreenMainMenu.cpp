@@ -39,7 +39,7 @@ void UIScreenMainMenu::Enter() {
     AddScreenDecor(id, &title, true, true, true);
     // The root of Back: whatever led here is forgotten, and so are the choices made on the way.
     UIManager::Instance().ClearScreenHistory();
-    uiscreens::SetGameMode(GAMEMODE_CAMPAIGN);
+    SetGameMode(GAMEMODE_CAMPAIGN);
     uiscreens::SetLevelListKind(0);
     uiscreens::SetCurrentGameInfo(nullptr);
     DestroyMultiplayerGames();

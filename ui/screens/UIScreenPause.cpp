@@ -58,7 +58,7 @@ void UIScreenPause::Enter() {
 
     m_Backdrop = Add(uiscreens::MakeBackdrop(1001), true);
     int32_t id = 1002;
-    const int32_t mode = uiscreens::GameMode();
+    const int32_t mode = GetGameMode();
     const bool saving = mode == GAMEMODE_CAMPAIGN && uiscreens::LevelListKind() == 0;
     using uiscreens::MakeButton;
     using uiscreens::kMenuX;
@@ -118,7 +118,7 @@ void UIScreenPause::OnDialogResult(int32_t result) {
         ui.StopSounds(true);
         ui.keepGameAudio = true;
         ui.mode = UIManager::kModeFrontEnd;
-        ui.StartLevel(std::string(), uiscreens::GameMode() == GAMEMODE_LEVELATTACK ? UIManager::kLevelAttackSelectScreen
+        ui.StartLevel(std::string(), GetGameMode() == GAMEMODE_LEVELATTACK ? UIManager::kLevelAttackSelectScreen
                                                                  : UIManager::kMainMenuScreen);
     } else if (result == kRestartYes) {
         ui.StopSounds(true);

@@ -54,7 +54,7 @@ void UIScreenSingleplayer::Enter() {
     m_Buttons[kBack] = Add(uiscreens::MakeButton(id++, "UI_BACK", "UI_TT_RETURN_MAINMENU", x, y, 0));
     const std::wstring title = GetUIText("UI_SINGLE_PLAYER");
     AddScreenDecor(id, &title, true, true, true);
-    uiscreens::SetGameMode(GAMEMODE_CAMPAIGN);
+    SetGameMode(GAMEMODE_CAMPAIGN);
 
     PlayerProfile* profile = uiscreens::CurrentProfile();
     const PlayerScore* score = profile ? profile->GetScore() : nullptr;

@@ -14,6 +14,7 @@
 #include "ai/actions/AIActionsEnvironment.h"
 #include "ai/actions/AIActionsInterface.h"
 #include "audio/BugStampedeRumble.h"
+#include "core/GameMode.h"
 #include "ai/RegisterManager.h"
 #include "particles/systems/ParticleSystemDustStorm.h"
 #include "tests/ai/actions/action_support.h"
@@ -25,12 +26,6 @@ using action_test::Load;
 using action_test::Named;
 using action_test::Object;
 using action_test::Property;
-
-class ModeHost : public GameSessionHost {
-public:
-    int GetGameMode() override { return mode; }
-    int mode = 0;
-};
 
 class InterfaceActionTest : public action_test::ActionTest {
 protected:
@@ -44,6 +39,7 @@ protected:
         ParticleSystemDustStorm::SharedResource().Set(nullptr);
         ParticleSystemDustStorm::DestroyInstance();
         ParticleSystemDustStorm::SetStormActive(false);
+        SetGameMode(GAMEMODE_CAMPAIGN);
         ActionTest::TearDown();
     }
     // A fresh interface with the three result screens and the pause screen built.
@@ -61,7 +57,7 @@ protected:
         return Named<T>(name);
     }
 
-    ModeHost host;
+    GameSessionHost host;
 };
 
 TEST_F(InterfaceActionTest, TheHUDFadesInOverFourSecondsOrHides) {
@@ -108,7 +104,7 @@ TEST_F(InterfaceActionTest, TheResultOfEachModeAndName) {
     for (const Case& c : cases) {
         for (bool before : {false, true}) {
             SCOPED_TRACE(testing::Message() << "mode " << c.mode << " '" << c.name << "' from " << before);
-            host.mode = c.mode;
+            SetGameMode(static_cast<eGameMode>(c.mode));  // 3 names no mode
             UIManager& ui = FreshUI();
             results.SetCampaignWon(before);
             results.SetModeWon(before);

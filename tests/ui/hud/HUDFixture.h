@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameMode.h"
 #include "render/scene/RenCamera.h"
 #include "tests/render/screen/ScreenFixture.h"
 #include "ui/hud/HUDBar.h"
@@ -26,7 +27,6 @@ protected:
         host.radarSetting = [this] { return radarSetting; };
         host.weaponNameSetting = [this] { return weaponNameSetting; };
         host.subtitlesSetting = [this] { return subtitlesSetting; };
-        host.gameMode = [this] { return gameMode; };
         host.demoBuild = [this] { return demoBuild; };
         host.consoleOpen = [this] { return consoleOpen; };
         host.objectiveEntries = [this] { return objectives; };
@@ -52,6 +52,7 @@ protected:
     void TearDown() override {
         HUDManager::DestroyInstance();
         SetHUDHost({});
+        SetGameMode(GAMEMODE_CAMPAIGN);
         HUDBar::ClearEdgeStacks();
         ScreenFixture::TearDown();
     }
@@ -75,7 +76,6 @@ protected:
     int radarSetting = 1;
     int weaponNameSetting = 1;
     int subtitlesSetting = 0;
-    int gameMode = 0;
     bool demoBuild = false;
     bool consoleOpen = false;
     std::vector<HUDObjectiveEntry> objectives;

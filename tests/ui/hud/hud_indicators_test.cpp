@@ -166,7 +166,7 @@ class LevelAttackTest : public HUDFixture {
 protected:
     void SetUp() override {
         HUDFixture::SetUp();
-        gameMode = 2;
+        SetGameMode(GAMEMODE_LEVELATTACK);
         HUD().ReleaseElements();
         HUD().CreateLevelElements();
         camera.MakeCurrent();  // identity: (x, y) lands on ((1 + x) 512, (1 - y) 384)

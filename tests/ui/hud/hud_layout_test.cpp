@@ -115,7 +115,7 @@ TEST_F(HUDLayoutTest, TheLevelAttackTextsExistOnlyInLevelAttack) {
     HUD().SetScore(10);
     HUD().SetKillCount(3);
 
-    gameMode = 2;
+    SetGameMode(GAMEMODE_LEVELATTACK);
     HUD().ReleaseElements();
     HUD().CreateLevelElements();
     const auto& texts = Elements().levelAttack;

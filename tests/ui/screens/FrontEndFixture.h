@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameMode.h"
 #include "game/GameInfo.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
@@ -31,10 +32,12 @@ protected:
         std::filesystem::create_directories(m_Root.Path() + "/Saves");
         SaveGameManager::Instance()->SetSavesFolder(m_Root.Path() + "/Saves");
         SetUIScreenHooks(MakeHooks());
+        SetGameMode(GAMEMODE_CAMPAIGN);
         UI().mode = UIManager::kModeFrontEnd;
     }
     void TearDown() override {
         SetUIScreenHooks({});
+        SetGameMode(GAMEMODE_CAMPAIGN);
         extras.clear();
         UIManager::SetScreenOffer(nullptr);
         UIFixture::TearDown();
@@ -93,8 +96,6 @@ protected:
             if (info) current = info;
             return info != nullptr;
         };
-        hooks.gameMode = [this] { return gameMode; };
-        hooks.setGameMode = [this](int32_t mode) { gameMode = mode; };
         hooks.levelListKind = [this] { return listKind; };
         hooks.setLevelListKind = [this](int32_t kind) { listKind = kind; };
         hooks.newCampaign = [this] { return newCampaign; };
@@ -234,7 +235,6 @@ protected:
     }
 
     GameInfo* current = nullptr;
-    int32_t gameMode = 0;
     int32_t listKind = 0;
     bool newCampaign = false;
     std::unique_ptr<PlayerProfile> profile;

@@ -78,11 +78,11 @@ TEST_F(FrontEndMenusTest, TheStartScreenShowsItsButtonAfterTwoSecondsAndAnyConfi
 TEST_F(FrontEndMenusTest, TheMainMenuStartsAfreshAndEscapeLeadsToTheProfiles) {
     BuildLevels({{"Level_Fenmoor", "GITYPE_SINGLEPLAYER", 1}});
     current = FindLevel("Level_Fenmoor");
-    gameMode = 2;
+    SetGameMode(GAMEMODE_LEVELATTACK);
     listKind = 1;
     new MultiplayerServerGame;  // left over from a multiplayer screen
     Show(UIScreenMainMenu::kScreenId);
-    EXPECT_EQ(gameMode, 0);
+    EXPECT_EQ(GetGameMode(), GAMEMODE_CAMPAIGN);
     EXPECT_EQ(listKind, 0);
     EXPECT_EQ(current, nullptr);
     EXPECT_EQ(MultiplayerGame::GetRunning(), nullptr);
@@ -143,10 +143,10 @@ TEST_F(FrontEndMenusTest, TheSinglePlayerMenuOffersWhatTheProfileAndTheLevelsHol
         if (c.save) {
             ASSERT_TRUE(SaveGameManager::Instance()->CreateLevelStartSave("Vessa Quill", 1, 0, 0, 1));
         }
-        gameMode = 2;
+        SetGameMode(GAMEMODE_LEVELATTACK);
         Show(UIScreenSingleplayer::kScreenId);
         auto& menu = Screen<UIScreenSingleplayer>(UIScreenSingleplayer::kScreenId);
-        EXPECT_EQ(gameMode, 0);
+        EXPECT_EQ(GetGameMode(), GAMEMODE_CAMPAIGN);
         std::vector<int32_t> ids;
         std::vector<float> ys;
         for (const UIWidget* widget : menu.GetWidgets())
@@ -260,13 +260,13 @@ TEST_F(FrontEndMenusTest, ANewCampaignZeroesTheTotalsWritesTheProfileAndTheFirst
     host.localisedMoviesFolder = [this] { return m_Root.Path() + "/UI/"; };
     struct Case {
         const char* what;
-        int32_t mode;
+        eGameMode mode;
         bool skipMovies;
         bool intro;
     } cases[] = {
-        {"single player", 0, false, true},
-        {"with -skipmov", 0, true, false},
-        {"level attack", 2, false, false},
+        {"single player", GAMEMODE_CAMPAIGN, false, true},
+        {"with -skipmov", GAMEMODE_CAMPAIGN, true, false},
+        {"level attack", GAMEMODE_LEVELATTACK, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,7 +282,7 @@ TEST_F(FrontEndMenusTest, ANewCampaignZeroesTheTotalsWritesTheProfileAndTheFirst
         profile->GetScore()->m_TotalCampaignScore = 1200;
         profile->GetScore()->m_TotalCampaignBugsKilled = 77;
         current = FindLevel("Level_Fenmoor");
-        gameMode = c.mode;
+        SetGameMode(c.mode);
         newCampaign = true;
         log.clear();
         UI().mode = UIManager::kModeFrontEnd;
@@ -309,7 +309,7 @@ TEST_F(FrontEndMenusTest, ANewCampaignZeroesTheTotalsWritesTheProfileAndTheFirst
 TEST_F(FrontEndMenusTest, LevelAttackOffersOnlyTheDifficultiesTheRecordMadeAvailable) {
     BuildLevels({{"Level_Fenmoor", "GITYPE_SINGLEPLAYER", 1}});
     current = FindLevel("Level_Fenmoor");
-    gameMode = 2;
+    SetGameMode(GAMEMODE_LEVELATTACK);
     MakeProfile("Vessa Quill");
     // No record: all three offered.
     Show(UIScreenDifficultySelect::kScreenId);

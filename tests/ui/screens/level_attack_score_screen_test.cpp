@@ -24,7 +24,7 @@ protected:
         LevelScreensFixture::SetUp();
         BuildLevels({{"Level_Emberfall", "GITYPE_SINGLEPLAYER", 3}});
         current = FindLevel("Level_Emberfall");
-        gameMode = 2;
+        SetGameMode(GAMEMODE_LEVELATTACK);
         MakeProfile("VERANTH").SetDifficulty(PlayerProfile::DIFFICULTY_NORMAL);
         record = &Unlock("Level_Emberfall");
     }

@@ -85,9 +85,9 @@ TEST_F(LevelListScreensTest, TheLevelListOffersTheListedKindAndOpensOnTheLastLev
 }
 
 TEST_F(LevelListScreensTest, TheLevelListIsEmptyOutsideSinglePlayerAndForAKindWithoutLevels) {
-    for (auto [mode, kind] : {std::pair{2, 0}, std::pair{0, 1}}) {
+    for (auto [mode, kind] : {std::pair{GAMEMODE_LEVELATTACK, 0}, std::pair{GAMEMODE_CAMPAIGN, 1}}) {
         SCOPED_TRACE(mode);
-        gameMode = mode;
+        SetGameMode(mode);
         listKind = kind;
         current = nullptr;
         Show(UIScreenLevelSelect::kScreenId);
@@ -111,7 +111,7 @@ TEST_F(LevelListScreensTest, LevelAttackListsTheUnlockedLevelsWithTheirBests) {
     profile->SetLastLevelAttackLevelPlayed("LEVEL_BRACKWATER");
     Show(UIScreenLevelAttackSelect::kScreenId);
     UIScreenLevelAttackSelect& screen = LevelAttack();
-    EXPECT_EQ(gameMode, 2);
+    EXPECT_EQ(GetGameMode(), GAMEMODE_LEVELATTACK);
     // Keys are positions in campaign-then-extras order, with gaps for the levels left out.
     EXPECT_EQ(Keys(*screen.GetList()), (std::vector<int32_t>{1, 3}));
     EXPECT_EQ(current->GetDirectory(), "Level_Brackwater");

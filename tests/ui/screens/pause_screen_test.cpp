@@ -30,18 +30,19 @@ protected:
 TEST_F(PauseScreenTest, EachKindOfGameOffersItsButtonsInOneColumn) {
     struct Case {
         const char* what;
-        int32_t gameMode, listKind;
+        eGameMode gameMode;
+        int32_t listKind;
         bool network;
         std::vector<float> rows;  // continue, save, load, options, restart, exit
     } cases[] = {
-        {"a campaign level", 0, 0, false, {250, 285, 320, 355, 390, 425}},
-        {"an extra level", 0, 2, false, {250, -1, -1, 285, 320, 355}},
-        {"level attack", 2, 0, false, {250, -1, -1, 285, -1, 320}},
-        {"a network game", 1, 1, true, {250, -1, -1, -1, -1, 285}},
+        {"a campaign level", GAMEMODE_CAMPAIGN, 0, false, {250, 285, 320, 355, 390, 425}},
+        {"an extra level", GAMEMODE_CAMPAIGN, 2, false, {250, -1, -1, 285, 320, 355}},
+        {"level attack", GAMEMODE_LEVELATTACK, 0, false, {250, -1, -1, 285, -1, 320}},
+        {"a network game", GAMEMODE_MULTIPLAYER, 1, true, {250, -1, -1, -1, -1, 285}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gameMode = c.gameMode;
+        SetGameMode(c.gameMode);
         listKind = c.listKind;
         if (c.network) new MultiplayerServerGame;
         Show(Pause::kScreenId);
@@ -125,25 +126,25 @@ TEST_F(PauseScreenTest, TheQuestionsLeaveThroughTheLevelLoopOrKeepTheScreen) {
     struct Case {
         const char* what;
         Pause::Button button;
-        int32_t gameMode;
+        eGameMode gameMode;
         bool yes;
         std::string caption;
         std::vector<std::string> calls;  // of the host, once the interface has closed
         int screenAfter;                 // shown once the level has been handed over
         int modeAfter;
     } cases[] = {
-        {"exit, yes", Pause::kExit, 0, true, "[UI_EXIT_LEVEL]", {"level \"\"", "finish session"}, 7,
+        {"exit, yes", Pause::kExit, GAMEMODE_CAMPAIGN, true, "[UI_EXIT_LEVEL]", {"level \"\"", "finish session"}, 7,
          UIManager::kModeFrontEnd},
-        {"exit in level attack, yes", Pause::kExit, 2, true, "[UI_EXIT_LEVEL]", {"level \"\"", "finish session"}, 33,
+        {"exit in level attack, yes", Pause::kExit, GAMEMODE_LEVELATTACK, true, "[UI_EXIT_LEVEL]", {"level \"\"", "finish session"}, 33,
          UIManager::kModeFrontEnd},
-        {"restart, yes", Pause::kRestart, 0, true, "[UI_RESTART_LEVEL]",
+        {"restart, yes", Pause::kRestart, GAMEMODE_CAMPAIGN, true, "[UI_RESTART_LEVEL]",
          {"level \"Level_Emberfall\"", "finish session"}, Pause::kScreenId, UIManager::kModeInGame},
-        {"exit, no", Pause::kExit, 0, false, "[UI_EXIT_LEVEL]", {}, 0, UIManager::kModeInGame},
-        {"restart, no", Pause::kRestart, 0, false, "[UI_RESTART_LEVEL]", {}, 0, UIManager::kModeInGame},
+        {"exit, no", Pause::kExit, GAMEMODE_CAMPAIGN, false, "[UI_EXIT_LEVEL]", {}, 0, UIManager::kModeInGame},
+        {"restart, no", Pause::kRestart, GAMEMODE_CAMPAIGN, false, "[UI_RESTART_LEVEL]", {}, 0, UIManager::kModeInGame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gameMode = c.gameMode;
+        SetGameMode(c.gameMode);
         UI().mode = UIManager::kModeInGame;
         MusicManager::Instance().SetStoredTrack(nullptr);
         Show(Pause::kScreenId);

@@ -116,14 +116,14 @@ void DemoUIScreenMainMenu::Enter() {
     m_Buttons[kExit] = Add(MakeButton(id++, "UI_EXIT", "UI_EXIT", kMenuX, 320.0f, 0));
     AddDecor(*this, id, "UI_MAIN_MENU");
     ui.ClearScreenHistory();
-    uiscreens::SetGameMode(GAMEMODE_CAMPAIGN);
+    SetGameMode(GAMEMODE_CAMPAIGN);
     uiscreens::SetLevelListKind(0);
 }
 
 int32_t DemoUIScreenMainMenu::Update() {
     const int32_t result = UIScreen::Update();
     if (Activated(m_Buttons[kPlay])) {
-        uiscreens::SetGameMode(GAMEMODE_CAMPAIGN);
+        SetGameMode(GAMEMODE_CAMPAIGN);
         return m_Buttons[kPlay]->GetTargetScreen();
     }
     if (Activated(m_Buttons[kOptions])) return m_Buttons[kOptions]->GetTargetScreen();

@@ -74,17 +74,17 @@ TEST_F(DemoScreensTest, TheStartButtonShowsAfterFiveSecondsAndSelectLeadsOnBefor
 
 TEST_F(DemoScreensTest, PlayLeadsToTheDifficultiesInSinglePlayerAndIsDisabledWithoutTheLevel) {
     using Menu = DemoUIScreenMainMenu;
-    gameMode = 2;
+    SetGameMode(GAMEMODE_LEVELATTACK);
     listKind = 1;
     Show(Menu::kScreenId);
     auto& menu = Screen<Menu>(Menu::kScreenId);
-    EXPECT_EQ(gameMode, 0);
+    EXPECT_EQ(GetGameMode(), GAMEMODE_CAMPAIGN);
     EXPECT_EQ(listKind, 0);
     EXPECT_TRUE(UI().GetScreenHistory().empty());
     EXPECT_FALSE(menu.GetButton(Menu::kPlay)->disabled);
-    gameMode = 2;
+    SetGameMode(GAMEMODE_LEVELATTACK);
     Click(*menu.GetButton(Menu::kPlay));
-    EXPECT_EQ(gameMode, 0);
+    EXPECT_EQ(GetGameMode(), GAMEMODE_CAMPAIGN);
     EXPECT_EQ(FollowTo(), 4);
 
     // An installation without the demonstration's level: nothing to start.

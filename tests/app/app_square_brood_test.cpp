@@ -1,0 +1,107 @@
+// The brood in the square, in a level run through the application's own services: the bugs the
+// crack brings up each carry a spray of motes, and every spray is filed in the particle manager
+// of the town's zone (the square's), there only; the performance report, shown meanwhile,
+// prints the particle counters as they stand in the frame it is written in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "ai/AISpawnGroup.h"
+#include "ai/bugs/AIBugBabyPlasma.h"
+#include "game/GameSession.h"
+#include "particles/systems/ParticleSystemFireflySpray.h"
+#include "particles/systems/ParticleSystemGeneric.h"
+#include "render/scene/ParticleManager.h"
+#include "render/scene/RenderScene.h"
+#include "render/screen/OverlayText.h"
+#include "tests/app/AppHooksSupport.h"
+#include "world/WorldObjectContext.h"
+
+namespace {
+
+struct Square : RunFindings {
+    enum Stage { WAITING, CALLED, SEEN, DONE } stage = WAITING;
+    double calledAt = 0.0;
+    int sprays = 0;         // the most sprays seen filed in one frame
+    std::string report;     // the performance report the last frame wrote
+    long generic = -1, collected = -1;  // the live generic systems and the drawn particles then
+};
+
+// The number after `label` in the report, or -1.
+long Figure(const std::string& report, const std::string& label) {
+    const size_t at = report.find(label);
+    if (at == std::string::npos) return -1;
+    std::istringstream in(report.substr(at + label.size()));
+    long value = -1;
+    in >> value;
+    return value;
+}
+
+using SquareBroodTest = AppSampleLevelTest;
+
+}  // namespace
+
+TEST_F(SquareBroodTest, EveryBugsSprayIsFiledWithTheTownsManagerAndTheReportCountsTheParticles) {
+    Square square;
+    RunSampleLevel([&](GameSession& session, double now) {
+        auto* group = Named<AISpawnGroup>("Cinderholt_SquareBrood");
+        auto* town = Named<WorldObjectContext>("Cinderholt_Town");
+        switch (square.stage) {
+            case Square::WAITING:
+                if (now < 1.0) return;
+                square.Expect(group && town, "the level has its square brood and its town");
+                if (!group || !town) {
+                    square.stage = Square::DONE;
+                    session.SetFinished(true);
+                    return;
+                }
+                // The brood's objective calls it up; here it is called at once.
+                group->StartSpawning(false);
+                session.SetDebugDisplayFlags(0x8);
+                square.calledAt = now;
+                square.stage = Square::CALLED;
+                return;
+            case Square::CALLED:
+            case Square::SEEN: {
+                const ParticleManager& manager = town->GetRenderScene().GetParticleManager();
+                int filed = 0;
+                for (AIEntity* member : group->GetMembers()) {
+                    auto* bug = ObjectRegistry::Instance().FindLiveAs<AIBugBabyPlasma>(member);
+                    ParticleSystemFireflySpray* spray = bug ? bug->GetSpray() : nullptr;
+                    if (!spray || !spray->GetContext()) continue;
+                    square.Expect(spray->GetContext() == town, "a spray in the square is in the town's zone");
+                    square.Expect(manager.GetSystems().count(spray) == 1 && spray->GetParticleManager() == &manager,
+                                  "a spray is filed with the town's manager");
+                    ++filed;
+                }
+                square.sprays = std::max(square.sprays, filed);
+                if (filed == 2 && square.stage == Square::CALLED) square.stage = Square::SEEN;
+                if (OverlayText* overlay = session.GetPerformanceOverlay()) {
+                    square.report = overlay->GetText();
+                    square.generic = ParticleSystemGeneric::GetInstanceCount();
+                    square.collected = ParticleManager::GetCollectedTotal();
+                }
+                // Some frames after the pair is up, for their motes to be collected.
+                if (now > square.calledAt + 8.0) {
+                    square.stage = Square::DONE;
+                    session.SetFinished(true);
+                }
+                return;
+            }
+            case Square::DONE:
+                return;
+        }
+    });
+    ASSERT_EQ(square.stage, Square::DONE);
+    EXPECT_TRUE(square.problems.empty()) << ::testing::PrintToString(square.problems);
+    EXPECT_EQ(square.sprays, 2) << "a wave of two, each with its spray";
+    for (const char* label : {"Total particles: ", "Simple3D instances: ", "Simple3D particles: ",
+                              "Generic instances: ", "Generic particles: "})
+        EXPECT_GE(Figure(square.report, label), 0) << label << "\n" << square.report;
+    // The counters are those of the frame (the materials keep a pool of generic hit bursts).
+    EXPECT_GT(square.generic, 0);
+    EXPECT_EQ(Figure(square.report, "Generic instances: "), square.generic) << square.report;
+    EXPECT_EQ(Figure(square.report, "Total particles: "), square.collected) << square.report;
+}
