@@ -12,7 +12,6 @@
 #include "core/Abstract.h"
 #include "core/NetworkLink.h"
 #include "core/ObjectRegistry.h"
-#include "game/objects/GameTime.h"
 
 namespace {
 
@@ -270,83 +269,15 @@ void MultiplayerGame::RemovePlayerEntity(MultiplayerNetObject* netObject) {
     entity->DeleteNetObject();
 }
 
-int32_t MultiplayerGame::RegisterNetEntity(Abstract* spawner) {
+int32_t MultiplayerGame::RegisterSpawner(Abstract* spawner) {
     if (!spawner) return -1;
-    m_NetSpawners.push_back(spawner);
-    return static_cast<int32_t>(m_NetSpawners.size() - 1);
+    m_Spawners.push_back(spawner);
+    return static_cast<int32_t>(m_Spawners.size() - 1);
 }
 
-Abstract* MultiplayerGame::GetNetSpawner(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_NetSpawners.size()) return nullptr;
-    return ObjectRegistry::Instance().FindLive(m_NetSpawners[static_cast<size_t>(index)]);
-}
-
-int32_t MultiplayerGame::RegisterUsable(Abstract* object) {
-    if (!object) return -1;
-    m_Usables.push_back({object, true});
-    return static_cast<int32_t>(m_Usables.size() - 1);
-}
-
-int32_t MultiplayerGame::RegisterPickup(Abstract* item, bool objective) {
-    if (!item) return -1;
-    PickupEntry entry;
-    entry.item = item;
-    entry.objective = objective;
-    m_Pickups.push_back(entry);
-    return static_cast<int32_t>(m_Pickups.size() - 1);
-}
-
-const MultiplayerGame::PickupEntry* MultiplayerGame::FindPickup(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_Pickups.size()) return nullptr;
-    return &m_Pickups[static_cast<size_t>(index)];
-}
-
-Abstract* MultiplayerGame::GetPickupById(int32_t index) const {
-    const PickupEntry* entry = FindPickup(index);
-    return entry && entry->available ? ObjectRegistry::Instance().FindLive(entry->item) : nullptr;
-}
-
-bool MultiplayerGame::IsObjectivePickup(int32_t index) const {
-    const PickupEntry* entry = FindPickup(index);
-    return entry && entry->objective;
-}
-
-void MultiplayerGame::SetPickupAvailable(int32_t index, bool available) {
-    if (!FindPickup(index)) return;
-    PickupEntry& entry = m_Pickups[static_cast<size_t>(index)];
-    entry.available = available;
-    entry.respawnPending = !available;
-    if (!available) entry.takenTime = GameTime::GetSessionGameTime();
-}
-
-bool MultiplayerGame::IsPickupRespawnPending(int32_t index) const {
-    const PickupEntry* entry = FindPickup(index);
-    return entry && entry->respawnPending;
-}
-
-double MultiplayerGame::GetPickupTakenTime(int32_t index) const {
-    const PickupEntry* entry = FindPickup(index);
-    return entry ? entry->takenTime : 0.0;
-}
-
-const MultiplayerGame::RespawnEntry* MultiplayerGame::FindUsable(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_Usables.size()) return nullptr;
-    return &m_Usables[static_cast<size_t>(index)];
-}
-
-Abstract* MultiplayerGame::GetUsableById(int32_t index) const {
-    const RespawnEntry* entry = FindUsable(index);
-    return entry && entry->present ? ObjectRegistry::Instance().FindLive(entry->object) : nullptr;
-}
-
-Abstract* MultiplayerGame::GetUsableEntry(int32_t index) const {
-    const RespawnEntry* entry = FindUsable(index);
-    return entry ? ObjectRegistry::Instance().FindLive(entry->object) : nullptr;
-}
-
-void MultiplayerGame::ScheduleUsableRespawn(int32_t index, bool present) {
-    if (index < 0 || static_cast<size_t>(index) >= m_Usables.size()) return;
-    m_Usables[static_cast<size_t>(index)].present = present;
+Abstract* MultiplayerGame::GetSpawnerById(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_Spawners.size()) return nullptr;
+    return ObjectRegistry::Instance().FindLive(m_Spawners[static_cast<size_t>(index)]);
 }
 
 void MultiplayerGame::AddAnimation(uint32_t key, Animation* animation) {

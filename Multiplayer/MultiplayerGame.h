@@ -1,9 +1,10 @@
-// The one running multiplayer game, reached through a program-wide pointer that is null while
-// no game runs. This first slice keeps the game's map of networked entities, the two removals
-// the object framework asks for, whether this machine serves the game, the list of usable
-// objects, whose indexes name them in the messages between the machines, and the table of
-// playback animations by name hash through which the network names an animation. A process runs
-// a server game or a client game (MultiplayerServerGame, MultiplayerClientGame), never both.
+// The running multiplayer game, reached through a program-wide pointer that is null while no game
+// runs: the 32 player slots, the settings, the network interface, the scope objects, the
+// networked entities, the spawner registry and the three respawn lists (whose registration
+// indexes name the level's weapons, pickups and usable objects in the messages between the
+// machines), the projectile table, the timers and the table of playback animations by name hash.
+// A process runs a server game or a client game (MultiplayerServerGame, MultiplayerClientGame),
+// never both.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,10 @@
 #include <functional>
 #include <memory>
 
+#include "Multiplayer/NetCalls.h"
 #include "Multiplayer/PerfTimer.h"
 #include "Multiplayer/ProjectileTable.h"
+#include "Multiplayer/RespawnList.h"
 #include "Multiplayer/ServerRecord.h"
 #include "platform/net/Address.h"
 #include "platform/net/NetConnection.h"
@@ -127,6 +130,9 @@ public:
     virtual bool FillServerRecord(ServerRecord&) { return false; }
 
     MultiplayerNetInterface* GetNetInterface() const { return m_NetInterface.get(); }
+    // The round clock: the server's runs from the round's start; a client's is set to the
+    // server's time when it enters the round.
+    PerfTimer& GetRoundTimer() { return m_RoundTimer; }
     const MultiplayerSettings& GetSettings() const { return m_Settings; }
     // Copies the settings; the player limit becomes their max players.
     void SetSettings(const MultiplayerSettings& settings);
@@ -138,6 +144,9 @@ public:
     // Whether the player's entity is strictly nearer than the maximum (squared distances); true
     // without writing when the maximum is 0; false when the slot or the entity is missing.
     bool IsPlayerInRange(int32_t playerId, const float point[3], float maxSquared, float* outSquared) const;
+    // The host's copy of a client's player trails the client's own by the time a request takes
+    // to arrive: a pick-up request is judged with this much slack beyond the item's reach.
+    static constexpr float kPickupReachSlack = 4.0f;
     // For ids 2 and above: an in-use slot takes the team and enters the round.
     void SetPlayerSlotValue(int32_t playerId, int32_t team);
     // The host's slot 0 (player 1, flags 0x15).
@@ -222,15 +231,6 @@ public:
     void SetLocalPlayerNumber(int32_t number) { m_LocalPlayerNumber = number; }
     int32_t GetLocalPlayerNumber() const { return m_LocalPlayerNumber; }
 
-    // ---- Networked spawners, by network index ----------------------------------------------
-    // Appends the spawner; its index is the list's size before the append (the spawner keeps
-    // it as its network index). Null: -1.
-    int32_t RegisterNetEntity(Abstract* spawner);
-    // The spawner at the index while it lives; none for an index outside the list (indexes
-    // come from the network) or a spawner that died.
-    Abstract* GetNetSpawner(int32_t index) const;
-    size_t GetNetSpawnerCount() const { return m_NetSpawners.size(); }
-
     // The server applies what the clients ask for; a client asks.
     bool IsServer() const { return m_Server; }
     void SetServer(bool server) { m_Server = server; }
@@ -242,33 +242,79 @@ public:
     const PlayerSlot* FindPlayerSlot(int32_t playerId) const;
     PlayerSlot& GetPlayerSlot(size_t index) { return m_PlayerSlots[index % kPlayerSlots]; }
 
-    // ---- Usable objects, by their registration index --------------------------------------
-    // Appends the object, present; its index is the list's size before the append. Null: -1.
-    int32_t RegisterUsable(Abstract* object);
-    // The entry's object while it lives and is present; none for an index outside the list
-    // (indexes come from the network), an absent entry or an object that died.
-    Abstract* GetUsableById(int32_t index) const;
-    // The same, present or not.
-    Abstract* GetUsableEntry(int32_t index) const;
-    // Nothing for an index outside the list.
-    void ScheduleUsableRespawn(int32_t index, bool present);
-    size_t GetUsableCount() const { return m_Usables.size(); }
+    // ---- Spawners, by registration index -------------------------------------------------
+    // Appends the spawner; its index is the registry's size before the append (the spawner keeps
+    // it as its network index). Null: -1.
+    int32_t RegisterSpawner(Abstract* spawner);
+    // The spawner at the index while it lives; none for an index outside the registry (indexes
+    // come from the network) or a spawner that died.
+    Abstract* GetSpawnerById(int32_t index) const;
+    void ClearSpawners() { m_Spawners.clear(); }
+    size_t GetSpawnerCount() const { return m_Spawners.size(); }
 
-    // ---- Pickup table: the level's pickup items by their pickup index ----------------------
-    // Appends the item, available; its index is the table's size before the append, which the
-    // item keeps. `objective` marks an item a player carries away. Null: -1.
-    int32_t RegisterPickup(Abstract* item, bool objective);
-    // The item at the index while it lives and its entry is available; none for an index
-    // outside the table (indexes come from the network), a taken entry or a dead item.
-    Abstract* GetPickupById(int32_t index) const;
-    // Whether the entry was registered for an item a player carries; false outside the table.
-    bool IsObjectivePickup(int32_t index) const;
-    // Making an entry unavailable records the game time and marks its respawn pending; making
-    // it available clears that. Nothing for an index outside the table.
-    void SetPickupAvailable(int32_t index, bool available);
-    bool IsPickupRespawnPending(int32_t index) const;
-    double GetPickupTakenTime(int32_t index) const;
-    size_t GetPickupCount() const { return m_Pickups.size(); }
+    // ---- The respawn lists: weapons, pickups and usable objects by registration index -----
+    // Each returns the entity's index (the entity keeps it), -1 for null. A pickup a player
+    // carries away (an objective) never comes back by the respawn pass.
+    int32_t RegisterWeapon(Abstract* weapon) { return m_WeaponList.Add(weapon, false); }
+    int32_t RegisterPickup(Abstract* item, bool objective) { return m_PickupList.Add(item, objective); }
+    int32_t RegisterUsable(Abstract* object) { return m_UsableList.Add(object, false); }
+    // Taken (false) or back (true); nothing for an index outside the list.
+    void ScheduleWeaponRespawn(int32_t index, bool present) { m_WeaponList.SetPresent(index, present); }
+    void SchedulePickupRespawn(int32_t index, bool present) { m_PickupList.SetPresent(index, present); }
+    void ScheduleUsableRespawn(int32_t index, bool present) { m_UsableList.SetPresent(index, present); }
+    // The entry's object while it lives and is present (the *ById forms) or whether present or
+    // not (the *Entry forms); null for an index outside the list or a dead object.
+    Abstract* GetWeaponById(int32_t index) const { return m_WeaponList.GetPresent(index); }
+    Abstract* GetWeaponEntry(int32_t index) const { return m_WeaponList.GetEntry(index); }
+    Abstract* GetPickupById(int32_t index) const { return m_PickupList.GetPresent(index); }
+    Abstract* GetPickupEntry(int32_t index) const { return m_PickupList.GetEntry(index); }
+    Abstract* GetUsableById(int32_t index) const { return m_UsableList.GetPresent(index); }
+    Abstract* GetUsableEntry(int32_t index) const { return m_UsableList.GetEntry(index); }
+    bool IsObjectivePickup(int32_t index) const { return m_PickupList.IsObjective(index); }
+    RespawnList& GetWeaponList() { return m_WeaponList; }
+    RespawnList& GetPickupList() { return m_PickupList; }
+    RespawnList& GetUsableList() { return m_UsableList; }
+    size_t GetPickupCount() const { return m_PickupList.Size(); }
+    size_t GetUsableCount() const { return m_UsableList.Size(); }
+    // Server, every frame: the weapons and then the pickups whose time away is over come back;
+    // each is shown again and every client hears of it on the host player's object. Nothing
+    // while the host's player has no entity.
+    void RunRespawnPass();
+
+    // ---- Rounds and scores -----------------------------------------------------------------
+    // Whether the running round must end now: a player in the round on exactly the frag limit
+    // (deathmatch), a team's running sum of frags reaching it (team deathmatch), else the round
+    // timer (never with a time limit of 0). Never while the round is over.
+    bool CheckRoundEnd();
+    // Server: the round starts (clock, scores zeroed) and every client hears the host enter.
+    void StartRound();
+    // The round is over: on the server every client hears of it, every player dies and comes back
+    // at a spawn point of its team and leaves the round; on a client the host's player dies.
+    // Both then show the lobby.
+    void EndRound();
+    // Server: every player's scores are zeroed and the clients told; a client zeroes only its own.
+    void ResetScores();
+    bool IsRoundOver() const { return m_RoundOver; }
+
+    // ---- Chat -------------------------------------------------------------------------------
+    // Sends the line "(name) text" to everyone or, with team, to the sender's team: the host
+    // shows and relays it, a client sends it up through its player's ghost and sees it when the
+    // host's echo arrives. Lines are cut to 255 characters.
+    void SendChatLine(const std::string& name, const std::string& text, bool team);
+
+    // ---- The match's calls -----------------------------------------------------------------
+    // A call about the whole match (respawns, ...) that reached a networked object: the game's
+    // part of it (the entity is handed every call after this).
+    void HandleMatchCall(size_t call, const NetCallArgs& args, MultiplayerNetObject* through,
+                         net::NetConnection* connection);
+    // Server: a carried objective is dropped: its pickup is present and shown again, and every
+    // client is told on the object given (none: nobody is told). Nothing for an index outside the
+    // pickup list.
+    void DropObjective(int32_t index, MultiplayerNetObject* on);
+    // This machine's player died: the objective it carried (if any) is no longer carried. A
+    // client tells the host on the player's ghost; the host drops it and tells every client on
+    // the player's networked object.
+    void DropObjectiveOnDeath(Abstract* entity);
 
     // ---- Animation table: the playback animations by their identifier (the name hash)
     // Enters the animation under the key; a later animation of the same key takes its place.
@@ -299,6 +345,7 @@ protected:
     bool m_ContinueRequest = false;
     bool m_LinkEstablished = false;
     bool m_ServerFull = false;
+    bool m_RoundOver = false;
     int32_t m_Matchmaking = 0;
 
 private:
@@ -313,26 +360,14 @@ private:
     };
     std::vector<DelayedRemoval> m_DelayedRemovals;
 
-    struct RespawnEntry {
-        Abstract* object = nullptr;  // checked alive when read
-        bool present = true;
-    };
-    const RespawnEntry* FindUsable(int32_t index) const;
-    struct PickupEntry {
-        Abstract* item = nullptr;  // checked alive when read
-        bool objective = false;
-        bool available = true;
-        bool respawnPending = false;
-        double takenTime = 0.0;
-    };
-    const PickupEntry* FindPickup(int32_t index) const;
-    std::vector<PickupEntry> m_Pickups;
+    RespawnList m_WeaponList;
+    RespawnList m_PickupList;
+    RespawnList m_UsableList;
 
     std::map<uint32_t, Abstract*> m_NetEntities;  // by the entity's serial number
     std::vector<MultiplayerLink*> m_Links;        // each removes itself when it ends
     std::vector<MultiplayerScope*> m_ScopeObjects;
-    std::vector<RespawnEntry> m_Usables;
-    std::vector<Abstract*> m_NetSpawners;  // checked alive when read
+    std::vector<Abstract*> m_Spawners;  // checked alive when read
     bool m_Server = false;
     int32_t m_GameType = kDeathmatch;
     std::array<PlayerSlot, kPlayerSlots> m_PlayerSlots;
@@ -341,6 +376,9 @@ private:
     int32_t m_LocalPlayerNumber = 1;
     ProjectileTable m_Projectiles;
 };
+
+// A chat line as it is shown: at most 255 characters, control characters as blanks.
+std::string ChatLineText(const std::string& line);
 
 // What this process plays: 0 a single-player game, 1 a multiplayer server game, 2 a client game.
 enum eMultiplayerMode : int32_t {
@@ -409,8 +447,9 @@ public:
 
     // The round clock the joiners are kept in step with.
     void SetRoundStarted(bool started);
+    // The team rule of a team line: each player of the team hears it, the host shows it itself.
+    void DeliverTeamLine(MultiplayerNetObject* on, const std::string& line, int32_t team);
     bool IsRoundStarted() const { return m_RoundStarted; }
-    PerfTimer& GetRoundTimer() { return m_RoundTimer; }
     int32_t GetAveragePing() const { return m_AveragePing; }
     SpawnPointTable& GetSpawnPoints() { return m_SpawnPoints; }
 

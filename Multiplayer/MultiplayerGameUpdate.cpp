@@ -28,12 +28,20 @@ const HookTableDeclaration<MultiplayerHost> kMultiplayerHooks(
         {"entityPosition", &MultiplayerHost::entityPosition},
         {"lastUsedProfile", &MultiplayerHost::lastUsedProfile},
         {"writeCoopObjectives", &MultiplayerHost::writeCoopObjectives},
+        {"readCoopObjectives", &MultiplayerHost::readCoopObjectives},
         {"forEachSessionObject", &MultiplayerHost::forEachSessionObject},
         {"setEntityPosition", &MultiplayerHost::setEntityPosition},
         {"uiText", &MultiplayerHost::uiText},
         {"showCenterMessage", &MultiplayerHost::showCenterMessage},
         {"showScreen", &MultiplayerHost::showScreen},
         {"classifyNetEntity", &MultiplayerHost::classifyNetEntity},
+        {"showRespawnedItem", &MultiplayerHost::showRespawnedItem},
+        {"killPlayerEntity", &MultiplayerHost::killPlayerEntity},
+        {"cloneFromSpawner", &MultiplayerHost::cloneFromSpawner},
+        {"fadeOutAndDelete", &MultiplayerHost::fadeOutAndDelete},
+        {"dropCarriedObjective", &MultiplayerHost::dropCarriedObjective},
+        {"bindLocalController", &MultiplayerHost::bindLocalController},
+        {"itemReach", &MultiplayerHost::itemReach},
     });
 
 void PutU32(uint8_t* at, uint32_t v) {
@@ -120,6 +128,7 @@ const SpawnPointTable::Point* SpawnPointTable::PickRandom(int32_t team) const {
 
 MultiplayerServerGame::MultiplayerServerGame() {
     SetServer(true);
+    m_RoundOver = true;  // no round runs until the first StartRound
     m_PlayerLimit = 32;
     m_ServerName = ProfileName().substr(0, ServerRecord::kNameMax);
 }
@@ -218,6 +227,30 @@ void MultiplayerServerGame::RemovePlayer(MultiplayerLink* link) {
     RemoveLink(link);
 }
 
+void MultiplayerGame::RunRespawnPass() {
+    if (!IsServer()) return;
+    const auto& find = Host().findPlayerEntity;
+    Abstract* hostEntity = find ? ObjectRegistry::Instance().FindLive(find(1)) : nullptr;
+    if (!hostEntity) return;
+    std::vector<int32_t> due;
+    const struct {
+        RespawnList* list;
+        const char* call;
+    } passes[] = {{&m_WeaponList, "rpcWeaponRespawn"}, {&m_PickupList, "rpcPickupRespawn"}};
+    for (const auto& pass : passes) {
+        due.clear();
+        pass.list->TakeDue(due);
+        for (int32_t index : due) {
+            if (Abstract* item = pass.list->GetEntry(index))
+                if (Host().showRespawnedItem) Host().showRespawnedItem(item);
+            // Looked up again each time: showing an item runs the entity's own code.
+            hostEntity = find ? ObjectRegistry::Instance().FindLive(find(1)) : nullptr;
+            if (MultiplayerNetObject* host = hostEntity ? hostEntity->GetNetObject() : nullptr)
+                host->postNetEvent(new NetCallEvent(size_t(FindNetCall(pass.call)), host, {index}));
+        }
+    }
+}
+
 bool MultiplayerServerGame::FillServerRecord(ServerRecord& record) {
     record = ServerRecord{};
     record.serverName = m_ServerName;
@@ -250,6 +283,8 @@ void MultiplayerServerGame::Update() {
             if (MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr) object->NotePosition();
         });
     m_NetInterface->Tick();
+    if (CheckRoundEnd()) EndRound();
+    RunRespawnPass();
     ServeDelayedRemovals();
 }
 

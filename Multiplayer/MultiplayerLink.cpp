@@ -129,7 +129,10 @@ bool MultiplayerLink::readConnectAccept(net::BitStream* stream, std::string&) {
         if (m_PlayerId != 0) game->SetLocalPlayerNumber(m_PlayerId);
         game->SetJoined(true);
         game->SetConnectionAccepted(true);
-        if (Abstract* entity = PlayerEntity(game->GetLocalPlayerNumber())) game->SetLocalPlayerEntity(entity);
+        if (Abstract* entity = PlayerEntity(game->GetLocalPlayerNumber())) {
+            game->SetLocalPlayerEntity(entity);
+            if (const auto& bind = GetMultiplayerHost().bindLocalController) bind(entity);
+        }
     }
     return true;
 }
@@ -194,8 +197,16 @@ void MultiplayerLink::AnnouncePlayer() {
 
 void MultiplayerLink::onConnectionTerminated(net::TerminationReason, const std::string&) {
     if (MultiplayerServerGame* game = MultiplayerServerGame::Get()) {
+        if (!GetSlot()) return;
+        // What the leaving player carried comes back; the player's entity is asked before it goes.
+        Abstract* entity = PlayerEntity(m_PlayerId);
+        const auto& drop = GetMultiplayerHost().dropCarriedObjective;
+        const int32_t carried = entity && drop ? drop(entity) : -1;
         // A player without an entity leaves too: its slot would otherwise never be freed.
-        if (GetSlot()) game->RemovePlayer(this);
+        game->RemovePlayer(this);
+        Abstract* host = PlayerEntity(1);
+        if (MultiplayerNetObject* object = host ? host->GetNetObject() : nullptr; object && carried >= 0)
+            game->DropObjective(carried, object);
         return;
     }
     MultiplayerClientGame* game = MultiplayerClientGame::Get();

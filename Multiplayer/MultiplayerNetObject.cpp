@@ -1,6 +1,7 @@
 #include "Multiplayer/MultiplayerNetObject.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "Multiplayer/MultiplayerGame.h"
@@ -10,6 +11,7 @@
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "platform/net/BitStream.h"
+#include "platform/os/RefCounted.h"
 
 NET_IMPLEMENT_NETOBJECT(MultiplayerNetObject);
 
@@ -94,6 +96,7 @@ uint32_t MultiplayerNetObject::packUpdate(net::GhostConnection*, uint32_t mask, 
 }
 
 void MultiplayerNetObject::UnpackInitial(net::BitStream* s) {
+    m_Received = true;
     m_ReceivedName = s->readString();
     const uint8_t kind = static_cast<uint8_t>(s->readInt(8));
     m_Serial = s->readU32();
@@ -118,6 +121,15 @@ void MultiplayerNetObject::UnpackInitial(net::BitStream* s) {
     }
     if (!s->isValid()) return;
     Abstract* found = m_ReceivedName.empty() ? nullptr : ObjectRegistry::Instance().FindByName(m_ReceivedName);
+    // A warrior spawned after this client loaded the level: its spawner makes the copy under the
+    // server's name, from the same template.
+    MultiplayerClientGame* client = MultiplayerClientGame::Get();
+    if (!found && m_NetKind == NETKIND_WARRIOR && client && !m_ReceivedName.empty()) {
+        Abstract* spawner = client->GetSpawnerById(m_SpawnerIndex);
+        const auto& clone = GetMultiplayerHost().cloneFromSpawner;
+        if (spawner && clone && clone(spawner, m_TemplateIndex, m_ReceivedName))
+            found = ObjectRegistry::Instance().FindByName(m_ReceivedName);
+    }
     // A second initial record moves the link: the entity linked before lets go of this ghost.
     if (Abstract* before = ObjectRegistry::Instance().FindLive(m_Entity); before && before != found)
         before->ForgetNetGhost(this);
@@ -167,6 +179,45 @@ void MultiplayerNetObject::unpackUpdate(net::GhostConnection*, net::BitStream* s
     }
 }
 
+namespace {
+
+// Whether the player's entity on the host stands within the item's reach. An item whose reach
+// the application does not tell is not judged by distance.
+bool WithinReach(const MultiplayerGame& game, int32_t playerId, const Abstract* item) {
+    const auto& reachOf = GetMultiplayerHost().itemReach;
+    float at[3];
+    float reach = 0.0f;
+    if (!reachOf || !reachOf(item, at, &reach) || !(reach >= 0.0f)) return true;
+    const float limit = reach + MultiplayerGame::kPickupReachSlack;
+    return game.IsPlayerInRange(playerId, at, limit * limit, nullptr);
+}
+
+// A client's pick-up request the host cannot grant (a category other than 0 to 2, an index
+// outside its list, an item already taken, an item out of the player's reach) is answered with a refusal to that client alone and
+// goes no further.
+bool RefusedPickupRequest(size_t call, const NetCallArgs& args, MultiplayerNetObject* through) {
+    static const size_t request = size_t(FindNetCall("rpcPlayerPickedup_C2S"));
+    static const size_t answer = size_t(FindNetCall("rpcPlayerPickedup_S2C"));
+    MultiplayerServerGame* game = MultiplayerServerGame::Get();
+    if (call != request || !game || through->isGhost() || args.size() != 2) return false;
+    const auto* index = std::get_if<uint8_t>(&args[0]);
+    const auto* category = std::get_if<uint8_t>(&args[1]);
+    if (!index || !category) return true;
+    const Abstract* present = *category == 0   ? game->GetWeaponById(*index)
+                              : *category == 1 ? game->GetPickupById(*index)
+                              : *category == 2 ? game->GetUsableById(*index)
+                                               : nullptr;
+    if (present && WithinReach(*game, through->GetPlayerId(), present)) return false;
+    const PlayerSlot* slot = game->FindPlayerSlot(through->GetPlayerId());
+    if (slot && slot->connection) {
+        plat::Ref<NetCallEvent> refusal(through->ConstructCall(answer, {*index, *category, uint8_t(0)}));
+        if (refusal) slot->connection->postNetEvent(refusal.Get());
+    }
+    return true;
+}
+
+}  // namespace
+
 void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection) {
     // A client speaks only for its own player: a call to the server on another player's (or
     // any other entity's) object is dropped, except the warrior's damage report, which goes on
@@ -177,6 +228,11 @@ void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net
         const auto* link = dynamic_cast<const MultiplayerLink*>(connection);
         if (!link || link->GetPlayerId() == 0 || link->GetPlayerId() != m_PlayerId) return;
     }
+    if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->HandleMatchCall(call, args, this, connection);
+    if (RefusedPickupRequest(call, args, this)) return;
+    // The landed calls run their handlers as a received record does.
+    NetCallRecord record;
+    if (NetCallRecordFromArgs(call, args, record)) Receive(record);
     auto* entity = dynamic_cast<MultiplayerNetEntity*>(ObjectRegistry::Instance().FindLive(m_Entity));
     if (entity) entity->OnNetCall(call, args, this, connection);
 }
@@ -185,11 +241,16 @@ MultiplayerNetObject::~MultiplayerNetObject() {
     // The entity may be gone already: reach it only through the registry. A ghost flagged dead
     // is still the entity's link, so compare the link itself rather than GetNetGhost.
     Abstract* entity = ObjectRegistry::Instance().FindLive(m_Entity);
+    if (!entity) return;
+    // A warrior's copy leaves with its ghost, faded out by the AI manager.
+    if (m_NetKind == NETKIND_WARRIOR && m_Received)
+        if (const auto& fade = GetMultiplayerHost().fadeOutAndDelete) fade(entity);
+    entity = ObjectRegistry::Instance().FindLive(m_Entity);
     if (entity) entity->ForgetNetGhost(this);
 }
 
 void MultiplayerNetObject::rpcAIEntityGeneric_ApplyDamage_S2C(float health) {
-    m_SentCalls.emplace_back(NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C, health);
+    Record(NetCallRecord(NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C, health));
 }
 
 void MultiplayerNetObject::SendStateMatrix(uint8_t flags, const std::vector<int16_t>& ages,
@@ -201,7 +262,7 @@ void MultiplayerNetObject::SendStateMatrix(uint8_t flags, const std::vector<int1
     call.ages = ages;
     call.poses = poses;
     call.connections = connections;
-    m_SentCalls.push_back(std::move(call));
+    Record(std::move(call));
 }
 
 namespace {
@@ -250,26 +311,26 @@ void MultiplayerNetObject::rpcClientFiredHandGrenade(const float position[3], co
     NetCallRecord call = ProjectileCall(NETCALL_CLIENT_FIRED_HANDGRENADE, position, velocity, zero, playerId);
     call.value = fuse;
     call.connections = 1u;  // the server's connection
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcServerFiredHandGrenade(const float position[3], const float velocity[3], float fuse,
                                                      int32_t zero, int32_t playerId) {
     NetCallRecord call = ProjectileCall(NETCALL_SERVER_FIRED_HANDGRENADE, position, velocity, zero, playerId);
     call.value = fuse;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcClientFiredGrenadeLauncher(const float position[3], const float velocity[3],
                                                          int32_t index, int32_t playerId) {
     NetCallRecord call = ProjectileCall(NETCALL_CLIENT_FIRED_GRENADELAUNCHER, position, velocity, index, playerId);
     call.connections = 1u;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcServerFiredGrenadeLauncher(const float position[3], const float velocity[3],
                                                          int32_t index, int32_t playerId) {
-    m_SentCalls.push_back(ProjectileCall(NETCALL_SERVER_FIRED_GRENADELAUNCHER, position, velocity, index, playerId));
+    Record(ProjectileCall(NETCALL_SERVER_FIRED_GRENADELAUNCHER, position, velocity, index, playerId));
 }
 
 void MultiplayerNetObject::rpcClientDeleteGrenadeLauncher(const float position[3], int32_t index, int32_t playerId,
@@ -277,14 +338,14 @@ void MultiplayerNetObject::rpcClientDeleteGrenadeLauncher(const float position[3
     NetCallRecord call = ProjectileCall(NETCALL_CLIENT_DELETE_GRENADELAUNCHER, position, nullptr, index, playerId);
     call.flags = explode ? 1 : 0;
     call.connections = 1u;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcServerDeleteGrenadeLauncher(const float position[3], int32_t index, int32_t playerId,
                                                           bool explode) {
     NetCallRecord call = ProjectileCall(NETCALL_SERVER_DELETE_GRENADELAUNCHER, position, nullptr, index, playerId);
     call.flags = explode ? 1 : 0;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 // A client's call goes to the server's connection alone; the server's to every client.
@@ -292,12 +353,12 @@ void MultiplayerNetObject::rpcClientFiredMissile(const float position[3], const 
                                                  int32_t playerId) {
     NetCallRecord call = ProjectileCall(NETCALL_CLIENT_FIRED_MISSILE, position, direction, index, playerId);
     call.connections = 1u;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcServerFiredMissile(const float position[3], const float direction[3], int32_t index,
                                                  int32_t playerId) {
-    m_SentCalls.push_back(ProjectileCall(NETCALL_SERVER_FIRED_MISSILE, position, direction, index, playerId));
+    Record(ProjectileCall(NETCALL_SERVER_FIRED_MISSILE, position, direction, index, playerId));
 }
 
 void MultiplayerNetObject::rpcClientDeleteMissile(const float position[3], int32_t index, int32_t playerId,
@@ -305,26 +366,26 @@ void MultiplayerNetObject::rpcClientDeleteMissile(const float position[3], int32
     NetCallRecord call = ProjectileCall(NETCALL_CLIENT_DELETE_MISSILE, position, nullptr, index, playerId);
     call.flags = explode ? 1 : 0;
     call.connections = 1u;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcServerDeleteMissile(const float position[3], int32_t index, int32_t playerId,
                                                   bool explode) {
     NetCallRecord call = ProjectileCall(NETCALL_SERVER_DELETE_MISSILE, position, nullptr, index, playerId);
     call.flags = explode ? 1 : 0;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcClientFiredRocket(const float position[3], const float direction[3], int32_t zero,
                                                 int32_t playerId) {
     NetCallRecord call = ProjectileCall(NETCALL_CLIENT_FIRED_ROCKET, position, direction, zero, playerId);
     call.connections = 1u;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcServerFiredRocket(const float position[3], const float direction[3], int32_t zero,
                                                 int32_t playerId) {
-    m_SentCalls.push_back(ProjectileCall(NETCALL_SERVER_FIRED_ROCKET, position, direction, zero, playerId));
+    Record(ProjectileCall(NETCALL_SERVER_FIRED_ROCKET, position, direction, zero, playerId));
 }
 
 void MultiplayerNetObject::rpcClientDeleteRocket(const float position[3], int32_t index, int32_t playerId,
@@ -332,22 +393,22 @@ void MultiplayerNetObject::rpcClientDeleteRocket(const float position[3], int32_
     NetCallRecord call = ProjectileCall(NETCALL_CLIENT_DELETE_ROCKET, position, nullptr, index, playerId);
     call.flags = explode ? 1 : 0;
     call.connections = 1u;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcServerDeleteRocket(const float position[3], int32_t index, int32_t playerId,
                                                  bool explode) {
     NetCallRecord call = ProjectileCall(NETCALL_SERVER_DELETE_ROCKET, position, nullptr, index, playerId);
     call.flags = explode ? 1 : 0;
-    m_SentCalls.push_back(call);
+    Record(call);
 }
 
 void MultiplayerNetObject::rpcPlayerFireToServer(uint8_t flags, uint8_t weaponType) {
-    m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERFIRE_TO_SERVER, flags, weaponType));
+    Record(PlayerCall(NETCALL_PLAYERFIRE_TO_SERVER, flags, weaponType));
 }
 
 void MultiplayerNetObject::rpcPlayerFireToClient(uint8_t flags, uint8_t weaponType) {
-    m_SentCalls.push_back(PlayerCall(NETCALL_PLAYERFIRE_TO_CLIENT, flags, weaponType));
+    Record(PlayerCall(NETCALL_PLAYERFIRE_TO_CLIENT, flags, weaponType));
 }
 
 bool MultiplayerNetObject::RebuildStateRecord(uint8_t flags, const std::vector<int16_t>& ages,
@@ -372,6 +433,212 @@ bool MultiplayerNetObject::RebuildStateRecord(uint8_t flags, const std::vector<i
     return true;
 }
 
+// ---- The landed calls through the kit -------------------------------------------------------
+
+namespace {
+
+struct LegacyCall {
+    eNetCall legacy;
+    const char* name;
+};
+const LegacyCall kLegacyCalls[] = {
+    {NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C, "rpcAIEntityGeneric_ApplyDamage_S2C"},
+    {NETCALL_4STATEMATRIX_SETSTATES, "rpc4StateMatrix_SetStates"},
+    {NETCALL_PLAYERFIRE_TO_SERVER, "rpcPlayerFireToServer"},
+    {NETCALL_PLAYERFIRE_TO_CLIENT, "rpcPlayerFireToClient"},
+    {NETCALL_PLAYERPICKEDUP_C2S, "rpcPlayerPickedup_C2S"},
+    {NETCALL_PLAYERPICKEDUP_S2C, "rpcPlayerPickedup_S2C"},
+    {NETCALL_CLIENT_FIRED_HANDGRENADE, "rpcClientFiredHandGrenade"},
+    {NETCALL_SERVER_FIRED_HANDGRENADE, "rpcServerFiredHandGrenade"},
+    {NETCALL_CLIENT_FIRED_GRENADELAUNCHER, "rpcClientFiredGrenadeLauncher"},
+    {NETCALL_SERVER_FIRED_GRENADELAUNCHER, "rpcServerFiredGrenadeLauncher"},
+    {NETCALL_CLIENT_DELETE_GRENADELAUNCHER, "rpcClientDeleteGrenadeLauncher"},
+    {NETCALL_SERVER_DELETE_GRENADELAUNCHER, "rpcServerDeleteGrenadeLauncher"},
+    {NETCALL_CLIENT_FIRED_MISSILE, "rpcClientFiredMissile"},
+    {NETCALL_SERVER_FIRED_MISSILE, "rpcServerFiredMissile"},
+    {NETCALL_CLIENT_DELETE_MISSILE, "rpcClientDeleteMissile"},
+    {NETCALL_SERVER_DELETE_MISSILE, "rpcServerDeleteMissile"},
+    {NETCALL_CLIENT_FIRED_ROCKET, "rpcClientFiredRocket"},
+    {NETCALL_SERVER_FIRED_ROCKET, "rpcServerFiredRocket"},
+    {NETCALL_CLIENT_DELETE_ROCKET, "rpcClientDeleteRocket"},
+    {NETCALL_SERVER_DELETE_ROCKET, "rpcServerDeleteRocket"},
+};
+
+int32_t CatalogueIndexOf(eNetCall legacy) {
+    for (const LegacyCall& c : kLegacyCalls)
+        if (c.legacy == legacy) return FindNetCall(c.name);
+    return -1;
+}
+
+bool LegacyOf(size_t call, eNetCall& out) {
+    const NetCallInfo* info = GetNetCallInfo(call);
+    if (!info) return false;
+    for (const LegacyCall& c : kLegacyCalls)
+        if (std::strcmp(c.name, info->name) == 0) {
+            out = c.legacy;
+            return true;
+        }
+    return false;
+}
+
+std::vector<float> Vec3Of(const float v[3]) {
+    return {v[0], v[1], v[2]};
+}
+
+bool Vec3From(const NetArgValue& value, float out[3]) {
+    const auto* v = std::get_if<std::vector<float>>(&value);
+    if (!v || v->size() != 3) return false;
+    for (int i = 0; i < 3; ++i) out[i] = (*v)[size_t(i)];
+    return true;
+}
+
+template <class T>
+T Get(const NetCallArgs& args, size_t i) {
+    const T* v = i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
+    return v ? *v : T{};
+}
+
+bool IsFire(eNetCall c) {
+    return c == NETCALL_CLIENT_FIRED_HANDGRENADE || c == NETCALL_SERVER_FIRED_HANDGRENADE ||
+           c == NETCALL_CLIENT_FIRED_GRENADELAUNCHER || c == NETCALL_SERVER_FIRED_GRENADELAUNCHER ||
+           c == NETCALL_CLIENT_FIRED_MISSILE || c == NETCALL_SERVER_FIRED_MISSILE ||
+           c == NETCALL_CLIENT_FIRED_ROCKET || c == NETCALL_SERVER_FIRED_ROCKET;
+}
+
+bool IsHandGrenade(eNetCall c) {
+    return c == NETCALL_CLIENT_FIRED_HANDGRENADE || c == NETCALL_SERVER_FIRED_HANDGRENADE;
+}
+
+}  // namespace
+
+bool NetCallRecordToArgs(const NetCallRecord& record, size_t& call, NetCallArgs& args) {
+    const int32_t index = CatalogueIndexOf(record.call);
+    if (index < 0) return false;
+    call = size_t(index);
+    args.clear();
+    switch (record.call) {
+    case NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C: args = {record.value}; break;
+    case NETCALL_4STATEMATRIX_SETSTATES: args = {record.flags, record.ages, record.poses}; break;
+    case NETCALL_PLAYERFIRE_TO_SERVER:
+    case NETCALL_PLAYERFIRE_TO_CLIENT: args = {record.bytes[0], record.bytes[1]}; break;
+    case NETCALL_PLAYERPICKEDUP_C2S: args = {uint8_t(record.index), uint8_t(record.kind)}; break;
+    case NETCALL_PLAYERPICKEDUP_S2C:
+        args = {uint8_t(record.index), uint8_t(record.kind), uint8_t(record.flags & 1)};
+        break;
+    default:
+        if (!MultiplayerNetObject::IsProjectileCall(record.call)) return false;
+        args.emplace_back(Vec3Of(record.position));
+        if (IsFire(record.call)) {
+            args.emplace_back(Vec3Of(record.velocity));
+            if (IsHandGrenade(record.call)) args.emplace_back(record.value);
+            args.emplace_back(uint32_t(record.index));
+            args.emplace_back(uint32_t(record.playerId));
+        } else {
+            args.emplace_back(uint32_t(record.index));
+            args.emplace_back(uint32_t(record.playerId));
+            args.emplace_back(uint32_t(record.flags & 1));
+        }
+        break;
+    }
+    return NetCallArgsFit(call, args);
+}
+
+bool NetCallRecordFromArgs(size_t call, const NetCallArgs& args, NetCallRecord& out) {
+    eNetCall legacy;
+    if (!LegacyOf(call, legacy) || !NetCallArgsFit(call, args)) return false;
+    NetCallRecord record;
+    record.call = legacy;
+    switch (legacy) {
+    case NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C: record.value = Get<float>(args, 0); break;
+    case NETCALL_4STATEMATRIX_SETSTATES:
+        record.flags = Get<uint8_t>(args, 0);
+        record.ages = Get<std::vector<int16_t>>(args, 1);
+        record.poses = Get<std::vector<int16_t>>(args, 2);
+        break;
+    case NETCALL_PLAYERFIRE_TO_SERVER:
+    case NETCALL_PLAYERFIRE_TO_CLIENT:
+        record.bytes[0] = Get<uint8_t>(args, 0);
+        record.bytes[1] = Get<uint8_t>(args, 1);
+        break;
+    case NETCALL_PLAYERPICKEDUP_C2S:
+    case NETCALL_PLAYERPICKEDUP_S2C:
+        record.index = Get<uint8_t>(args, 0);
+        record.kind = Get<uint8_t>(args, 1);
+        record.flags = legacy == NETCALL_PLAYERPICKEDUP_S2C ? Get<uint8_t>(args, 2) & 1 : 0;
+        break;
+    default: {
+        // A position (or direction) that is not three values is not a projectile's.
+        if (!Vec3From(args[0], record.position)) return false;
+        size_t next = 1;
+        if (IsFire(legacy)) {
+            if (!Vec3From(args[1], record.velocity)) return false;
+            next = 2;
+            if (IsHandGrenade(legacy)) record.value = Get<float>(args, next++);
+            record.index = int32_t(Get<uint32_t>(args, next++));
+            record.playerId = int32_t(Get<uint32_t>(args, next));
+        } else {
+            record.index = int32_t(Get<uint32_t>(args, next++));
+            record.playerId = int32_t(Get<uint32_t>(args, next++));
+            record.flags = Get<uint32_t>(args, next) & 1;
+        }
+        break;
+    }
+    }
+    out = std::move(record);
+    return true;
+}
+
+NetCallEvent* MultiplayerNetObject::ConstructCall(size_t call, NetCallArgs args) {
+    if (!NetCallArgsFit(call, args)) return nullptr;
+    return new NetCallEvent(call, this, std::move(args));
+}
+
+bool MultiplayerNetObject::Call(size_t call, NetCallArgs args) {
+    NetCallEvent* event = ConstructCall(call, std::move(args));
+    if (!event) return false;
+    postNetEvent(event);  // freed at once when no connection holds a ghost of this object
+    return true;
+}
+
+void MultiplayerNetObject::PostToChosenPlayers(NetCallEvent* made, uint32_t targets) {
+    plat::Ref<NetCallEvent> event(made);  // the kit frees an event no connection took
+    MultiplayerServerGame* game = MultiplayerServerGame::Get();
+    if (!event || !game || isGhost()) return;
+    // Flag i names player id i: flag 0 matches nobody and player 32 has no flag.
+    for (int32_t id = 0; id < 32; ++id) {
+        if (!(targets & (1u << id))) continue;
+        const PlayerSlot* slot = game->FindPlayerSlot(id);
+        if (slot && slot->connection) slot->connection->postNetEvent(event.Get());
+    }
+}
+
+void MultiplayerNetObject::Record(NetCallRecord call) {
+    size_t index = 0;
+    NetCallArgs args;
+    if (NetCallRecordToArgs(call, index, args)) {
+        if (!isGhost() && call.connections != 0xFFFFFFFFu)
+            PostToChosenPlayers(ConstructCall(index, std::move(args)), call.connections);
+        else
+            Call(index, std::move(args));
+    }
+    // Kept for the local readers of what was sent, at most the latest kSentCallsKept.
+    if (m_SentCalls.size() >= kSentCallsKept) m_SentCalls.erase(m_SentCalls.begin());
+    m_SentCalls.push_back(std::move(call));
+}
+
+void MultiplayerNetObject::SendWarriorAnims(const WarriorAnimRecord& record, uint32_t targets) {
+    if (record.entries.empty()) return;
+    std::vector<float> floats;
+    std::vector<uint32_t> values{uint32_t(record.entries.size())};
+    for (const WarriorAnimRecord::Entry& e : record.entries) {
+        floats.insert(floats.end(), e.values, e.values + 6);
+        values.push_back(e.small);
+        values.push_back(e.value);
+    }
+    static const size_t call = size_t(FindNetCall("rpcAIBugWarriorBase_SetAnims"));
+    PostToChosenPlayers(ConstructCall(call, {std::move(floats), std::move(values)}), targets);
+}
+
 std::vector<NetCallRecord> MultiplayerNetObject::TakeSentCalls() {
     std::vector<NetCallRecord> calls = std::move(m_SentCalls);
     m_SentCalls.clear();
@@ -383,7 +650,7 @@ void MultiplayerNetObject::rpcPlayerPickedup_C2S(int32_t index, int32_t kind) {
     call.index = index;
     call.kind = kind;
     call.connections = 1u;  // the server's connection
-    m_SentCalls.push_back(std::move(call));
+    Record(std::move(call));
 }
 
 void MultiplayerNetObject::rpcPlayerPickedup_S2C(int32_t index, int32_t kind, bool apply) {
@@ -391,7 +658,7 @@ void MultiplayerNetObject::rpcPlayerPickedup_S2C(int32_t index, int32_t kind, bo
     call.index = index;
     call.kind = kind;
     call.flags = apply ? 1 : 0;
-    m_SentCalls.push_back(std::move(call));
+    Record(std::move(call));
 }
 
 void MultiplayerNetObject::Receive(const NetCallRecord& call) {

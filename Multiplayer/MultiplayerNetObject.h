@@ -69,6 +69,22 @@ struct NetCallRecord {
     uint32_t connections = 0xFFFFFFFFu;
 };
 
+// The landed record of a call and the catalogue's form of the same call: the call's catalogue
+// index and its values. False for a record (or call) of no landed kind, or values that do not
+// fit (a position that is not three values).
+bool NetCallRecordToArgs(const NetCallRecord& record, size_t& call, NetCallArgs& args);
+bool NetCallRecordFromArgs(size_t call, const NetCallArgs& args, NetCallRecord& out);
+
+// A warrior's animation entries as its update sends them: six values, a small value and a value.
+struct WarriorAnimRecord {
+    struct Entry {
+        float values[6] = {0, 0, 0, 0, 0, 0};
+        uint8_t small = 0;
+        uint32_t value = 0;
+    };
+    std::vector<Entry> entries;
+};
+
 // What the projectile calls reach: the projectile classes live above the network layer and
 // install the handler; without it the calls are dropped. The object is the one the call came
 // through (the sender's player ghost or net object).
@@ -177,6 +193,16 @@ public:
     void ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection);
 
     // ---- Remote procedure calls
+    // Every call X of the catalogue: ConstructCall is X_construct (the event on this object, not
+    // yet posted; null when the values do not fit the call), Call is X (posted: from the server's
+    // object to every connection that holds a complete ghost of it, from a ghost to the server;
+    // an object nobody holds sends nothing), ReceiveCall is X_remote.
+    NetCallEvent* ConstructCall(size_t call, NetCallArgs args);
+    bool Call(size_t call, NetCallArgs args);
+    // Server: posts the event to the connections of the chosen players (bit i: player id i).
+    void PostToChosenPlayers(NetCallEvent* event, uint32_t targets);
+    // Server: "rpcAIBugWarriorBase_SetAnims" to the chosen players; nothing for no entries.
+    void SendWarriorAnims(const WarriorAnimRecord& record, uint32_t targets);
     // On the server: sends the entity's new health to every client.
     void rpcAIEntityGeneric_ApplyDamage_S2C(float health);
     // Posts "rpc4StateMatrix_SetStates" to each of the 32 player connections the mask selects:
@@ -228,7 +254,12 @@ public:
     // ignored. The projectile calls go to the installed projectile handler, which checks them.
     void Receive(const NetCallRecord& call);
 
+    // The most calls kept for GetSentCalls; older ones are forgotten.
+    static constexpr size_t kSentCallsKept = 4096;
+
 private:
+    // Carries the call through the kit and keeps its record.
+    void Record(NetCallRecord call);
     void PackInitial(net::BitStream* stream);
     void PackPosition(net::BitStream* stream);
     void UnpackInitial(net::BitStream* stream);
@@ -241,6 +272,7 @@ private:
     int32_t m_TemplateIndex = -1;
     float m_LastPosition[3] = {0, 0, 0};
     bool m_HasPosition = false;
+    bool m_Received = false;  // a ghost: its records came from the server
     uint8_t m_Dead = 0;
     Abstract* m_Entity = nullptr;
     uint8_t m_Kind = 0;

@@ -53,9 +53,15 @@ double PerfTimer::ElapsedSeconds() {
 
 void PerfTimer::Rebase(double seconds) {
     if (m_Running) m_Sample = PerfCounterNow();
+    // Seconds may come from the network: anything not below the counter's value starts at 0.
     const double ticks = seconds * static_cast<double>(m_Frequency);
-    const uint64_t back = ticks <= 0.0 ? 0 : static_cast<uint64_t>(ticks);
-    m_Start = back <= m_Sample ? m_Sample - back : 0;
+    if (!(ticks > 0.0)) {
+        m_Start = m_Sample;
+    } else if (ticks >= static_cast<double>(m_Sample)) {
+        m_Start = 0;
+    } else {
+        m_Start = m_Sample - static_cast<uint64_t>(ticks);
+    }
 }
 
 bool PerfTimer::HasElapsed() {

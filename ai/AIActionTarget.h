@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ai/AIAction.h"
+#include "core/KeptCast.h"
 #include "core/ObjectRegistry.h"
 
 class Abstract;
@@ -59,7 +60,8 @@ enum class eTargetFallback {
 template <class T>
 T* ResolveTarget(Abstract* target, Abstract* triggerer, eTargetFallback fallback = eTargetFallback::None) {
     if (!target && fallback == eTargetFallback::Triggerer) target = triggerer;
-    return ObjectRegistry::Instance().FindLiveAs<T>(target);
+    // Every run of an action makes this test: the class's answer is kept.
+    return KeptCast<T>(ObjectRegistry::Instance().FindLive(target));
 }
 
 template <class T>

@@ -163,7 +163,7 @@ void AIPickupItem::PickUp(AIEntity* player, bool apply) {
         if (carrier && IsCarried()) carrier->SetCarriedItem(this);
     }
     if (game) {
-        game->SetPickupAvailable(m_PickupIndex, false);
+        game->SchedulePickupRespawn(m_PickupIndex, false);
         if (game->IsObjectivePickup(m_PickupIndex) && carrier) carrier->SetCarriedIndex(m_PickupIndex);
     }
     m_RequestPending = false;

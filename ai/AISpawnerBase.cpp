@@ -229,7 +229,7 @@ void AISpawnerBase::SetSpawnGroup(AISpawnGroup* group) {
 }
 
 void AISpawnerBase::RegisterWithNetworkGame() {
-    if (MultiplayerGame* game = MultiplayerGame::GetRunning()) m_NetworkIndex = game->RegisterNetEntity(this);
+    if (MultiplayerGame* game = MultiplayerGame::GetRunning()) m_NetworkIndex = game->RegisterSpawner(this);
 }
 
 AIEntity* AISpawnerBase::CopyTemplate(AIEntity* entity) {

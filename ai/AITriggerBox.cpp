@@ -5,6 +5,7 @@
 #include "ai/AIEntity.h"
 #include "ai/AITrigger.h"
 #include "core/Builder.h"
+#include "core/KeptCast.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
@@ -185,7 +186,8 @@ void AITriggerBox::CollectEntitiesInside(std::vector<AIEntity*>& out) {
     WorldQueryManager::Instance().Collide(m_BoxQuery, nullptr);
     out.clear();
     for (WorldObject* object : m_BoxQuery.m_Objects) {
-        auto* entity = dynamic_cast<AIEntity*>(object);
+        // A crowd in the box is a few classes many times over: the cast's answer is kept.
+        auto* entity = KeptCast<AIEntity>(object);
         if (entity && entity->GetMode() < AIMODE_DYING) out.push_back(entity);
     }
     m_BoxQuery.m_Objects.clear();

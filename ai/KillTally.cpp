@@ -2,14 +2,32 @@
 
 #include "ai/CombatEntity.h"
 
-std::list<KillTally*>& KillTallyList::Tallies() {
-    static auto* tallies = new std::list<KillTally*>();
+std::vector<KillTally*>& KillTallyList::Tallies() {
+    static auto* tallies = new std::vector<KillTally*>();
     return *tallies;
 }
 
 void KillTallyList::RegisterDeath(const CombatEntity* victim, const CombatEntity* killer) {
-    // A tally may not be destroyed by counting, so the walk needs no copy.
-    for (KillTally* tally : Tallies()) tally->RegisterDeath(victim, killer);
+    if (!victim) return;
+    // A tally may not be destroyed by counting, so the walk needs no copy. The tallies of a
+    // level mostly count one or two kinds: the victim's answer for the last kind asked holds for
+    // the next tally of that kind (counting changes no entity), one virtual call per kind
+    // instead of one per tally.
+    bool asked = false;
+    eAITypeID askedType = AITYPEID_NULL;
+    bool isAskedType = false;
+    for (KillTally* tally : Tallies()) {
+        if (!tally->m_Counting) continue;
+        if (!asked || tally->m_Type != askedType) {
+            askedType = tally->m_Type;
+            isAskedType = victim->IsA(askedType);
+            asked = true;
+        }
+        if (!isAskedType) continue;
+        if (tally->m_Group && victim->GetGroup() != tally->m_Group) continue;
+        if (tally->m_Killer && killer != tally->m_Killer) continue;
+        ++tally->m_Count;
+    }
 }
 
 size_t KillTallyList::GetCount() {
@@ -17,8 +35,7 @@ size_t KillTallyList::GetCount() {
 }
 
 KillTally::KillTally() {
-    auto& tallies = KillTallyList::Tallies();
-    m_ListEntry = tallies.insert(tallies.end(), this);
+    KillTallyList::Tallies().push_back(this);
 }
 
 KillTally::KillTally(eAITypeID type, const AIGroup* group, const CombatEntity* killer)
@@ -30,7 +47,14 @@ KillTally::KillTally(eAITypeID type, const AIGroup* group, const CombatEntity* k
 }
 
 KillTally::~KillTally() {
-    KillTallyList::Tallies().erase(m_ListEntry);
+    // The list keeps its order: the latest tallies are the likeliest to go first.
+    auto& tallies = KillTallyList::Tallies();
+    for (auto it = tallies.end(); it != tallies.begin();) {
+        if (*--it == this) {
+            tallies.erase(it);
+            break;
+        }
+    }
 }
 
 void KillTally::SetType(eAITypeID type) {

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <vector>
 
 #include "world/AITypeID.h"
 
@@ -41,7 +41,6 @@ public:
 private:
     friend class KillTallyList;
 
-    std::list<KillTally*>::iterator m_ListEntry;
     int32_t m_Count = 0;
     bool m_Counting = false;
     eAITypeID m_Type = AITYPEID_NULL;
@@ -57,5 +56,7 @@ public:
 
 private:
     friend class KillTally;
-    static std::list<KillTally*>& Tallies();  // made on first use, kept to the end
+    // Made on first use, kept to the end. An array of the tallies, not a linked list: a death
+    // walks every tally, and the walk reads them in a row.
+    static std::vector<KillTally*>& Tallies();
 };

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <set>
 
-#include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "ui/UILoadingScreen.h"
 #include "core/CommandLine.h"
@@ -123,8 +122,7 @@ AppGame::AppGame()
       m_SettingsFolder(gnames::kSettingsFolder, &DataRootNode()),
       m_ScreenshotsFolder(gnames::kScreenshotsFolder, &DataRootNode()),
       m_MovieStillsFolder(gnames::kMovieStillsFolder, &DataRootNode()),
-      m_Services(std::make_unique<AppServices>()),
-      m_LevelLoader(std::make_unique<LevelLoader>()) {
+      m_Services(std::make_unique<AppServices>()) {
     RaiseOpenStreamLimit();
     // A new application starts in the campaign, whatever an earlier one in this process played.
     SetGameMode(GAMEMODE_CAMPAIGN);

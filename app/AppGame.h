@@ -21,10 +21,10 @@
 #include "core/DirectoryNode.h"
 #include "core/StringUtil.h"
 #include "core/Timer.h"
+#include "game/LevelLoader.h"
 
 class CommandLine;
 class GameSession;
-class LevelLoader;
 class PackFileSet;
 class UIBaseLoadingScreen;
 
@@ -146,12 +146,15 @@ public:
     // One pass of the outer loop: the level named by the level name, from its pack set to the
     // release of its HUD.
     void RunLevel();
-    // False when the level's ".level" file is there but does not read (the session is then
-    // an empty one); a missing file gives an empty session too, and true.
-    bool CreateSession(const std::string& levelName);
+    // The level's files read in stages into a new session (the running one goes first), and
+    // play started, restored from the chosen saved game when one is. With the loading screen
+    // (the level run), the screen and the level's HUD are made as soon as the session is; a
+    // tool that loads a level leaves them out. On failure no session is left, and the result
+    // says why.
+    LevelLoadResult LoadLevel(const std::string& levelName, bool withLoadingScreen = false);
     void CreateLoadingScreen();
-    // The load stages. False when a level file could not be read (the load stops there).
-    bool LoadLevel();
+    // The start of play, once the level's files are read: the session's start, then the packs'
+    // preloaded data is let go.
     void FinishLevelStart();
     void LevelLoop();
     void FrameTick();
@@ -161,9 +164,6 @@ public:
     void QuitAsPlayer();
     UIBaseLoadingScreen* GetLoadingScreen() const { return m_LoadingScreen.get(); }
     void SetLoadingScreen(std::unique_ptr<UIBaseLoadingScreen> screen);
-    // The session's load stages; none restores the default loader.
-    void SetLevelLoader(std::unique_ptr<LevelLoader> loader);
-    LevelLoader& GetLevelLoader() { return *m_LevelLoader; }
     void SetUnattendedRun(const UnattendedRun& run) { m_Unattended = run; }
     // A run that ends by itself (headless).
     bool IsUnattended() const {
@@ -475,7 +475,6 @@ private:
     std::unique_ptr<AppServices> m_Services;
     std::unique_ptr<UIBaseLoadingScreen> m_LoadingScreen;
     std::unique_ptr<SaveHeaderSummary> m_SaveHeader;
-    std::unique_ptr<LevelLoader> m_LevelLoader;
     UnattendedRun m_Unattended;
     std::FILE* m_Report = nullptr;
     StepObserver m_StepObserver;

@@ -5,14 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <thread>
 
 #include "app/AppGame.h"
 #include "game/GameSessionNetwork.h"
 #include "app/AppFrameProfile.h"
-#include "app/LevelLoader.h"
-#include "game/LevelDataChecks.h"
 #include "app/Settings.h"
 #include "app/input/DirectInput.h"
 #include "ai/AttachedSoundManager.h"
@@ -24,6 +21,7 @@
 #include "game/GameInfo.h"
 #include "game/GameSession.h"
 #include "game/GlobalNames.h"
+#include "game/LevelLoader.h"
 #include "game/PlayerProfile.h"
 #include "game/PlayerScore.h"
 #include "game/SaveGameManager.h"
@@ -32,7 +30,6 @@
 #include "models/ModelTerrainCompiled.h"
 #include "packages/CompiledFiles.h"
 #include "packages/FileSystem.h"
-#include "packages/ScriptLoader.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/materials/MaterialManager.h"
 #include "world/CollisionInfo.h"
@@ -58,7 +55,6 @@
 
 namespace {
 
-constexpr char kLevelScriptExtension[] = ".level";
 constexpr char kFailedLevelCaption[] = "Failed to load level";
 constexpr char kFailedSaveCaption[] = "Failed to load saved game";
 // The keys the frame reads: Escape opens the pause screen; F12 takes a tiled screenshot.
@@ -94,10 +90,6 @@ void AppGame::SetLoadingScreen(std::unique_ptr<UIBaseLoadingScreen> screen) {
     m_LoadingScreen = std::move(screen);
 }
 
-void AppGame::SetLevelLoader(std::unique_ptr<LevelLoader> loader) {
-    m_LevelLoader = loader ? std::move(loader) : std::make_unique<LevelLoader>();
-}
-
 // ---- One level -------------------------------------------------------------------------------
 
 void AppGame::RunLevel() {
@@ -127,30 +119,11 @@ void AppGame::RunLevel() {
     } else {
         FileSystem::Instance().SetSourceMode(FILESOURCE_PACKS_FIRST);
     }
-    Trace("Level.CreateSession");
-    if (!CreateSession(m_LevelName)) {
-        // Playing an empty session in place of the level's own would hide the damage.
-        AbandonLevel(LevelFileMessage(m_LevelScriptsFolder.GetFullPath() + m_LevelName +
-                                      kLevelScriptExtension));
+    const LevelLoadResult loaded = LoadLevel(m_LevelName, true);
+    if (!loaded.loaded) {
+        AbandonLevel(loaded.error);
         return;
     }
-    if (!m_LevelLoader->LoadLevelScript(*m_Session)) {
-        AbandonLevel(m_LevelLoader->GetLastError(m_Session));
-        return;
-    }
-    Trace("Level.LoadingScreen");
-    CreateLoadingScreen();
-    // The first frame at once: the loading picture shows from the start of the load.
-    m_LoadingScreen->Redraw();
-    // The level's objects may place markers and meters while they load.
-    HUDManager::Instance().LoadFont();
-    HUDManager::Instance().CreateLevelElements();
-    Trace("Level.Load");
-    if (!LoadLevel()) {
-        AbandonLevel(m_LevelLoader->GetLastError(m_Session));
-        return;
-    }
-    if (!m_LoadFromSave) FinishLevelStart();
     m_LoadFromSave = false;
     m_LoadingScreen.reset();
     Report("Level %s: loaded %zu objects in %.3f s", m_LevelName.c_str(),
@@ -237,32 +210,6 @@ void AppGame::AbandonLevel(const std::string& message) {
     }
 }
 
-bool AppGame::CreateSession(const std::string& levelName) {
-    DeleteSession();
-    m_LevelFolder.SetName(levelName);
-    // Only one instance runs: a temporary file among the level's compiled files is what a
-    // killed run left.
-    for (const char* compiled : {"CompiledAssets\\", "Compiled\\"})
-        compiledfiles::RemoveLeftoverTemporaries(m_LevelFolder.GetFullPath() + compiled);
-    const std::string script = m_LevelScriptsFolder.GetFullPath() + levelName +
-                               kLevelScriptExtension;
-    bool read = true;
-    if (FileSystem::HasFile(script)) {
-        // An empty file would pass for a level without a script: it is as unreadable as a
-        // damaged one.
-        read = !IsBlankScriptFile(script) && LoadScriptFile(script);
-        if (read) {
-            ReflectLoadedObjects(true);
-            LoadedObjectList().clear();
-            // The file's session made itself the current one.
-            m_Session = GameSession::GetCurrent();
-        }
-    }
-    if (!m_Session) m_Session = new GameSession;
-    m_Session->SetLevelName(levelName);
-    return read;
-}
-
 void AppGame::CreateLoadingScreen() {
     const auto budget = static_cast<uint32_t>(std::max(1, m_Session->GetLoadingScreenValue()));
     if (m_LevelName == gnames::kUserInterfaceLevel) {
@@ -277,54 +224,70 @@ void AppGame::CreateLoadingScreen() {
     m_LoadingScreen = std::make_unique<UILoadingScreenKYE>(budget, picture, title);
 }
 
-bool AppGame::LoadLevel() {
-    GameSession& session = *m_Session;
-    LevelLoader& loader = *m_LevelLoader;
-    const std::vector<std::string> excluded(session.GetExcludedScripts().begin(),
-                                            session.GetExcludedScripts().end());
-    OpenLevelGlobalPacks(excluded);
-    SetLoadingProgress("", 6, 10);
-    SetLoadingProgress("", 7, 4);
-    SetLoadingProgress("", 1, 0);
-    UnloadUnusedGlobalPackages();
-    DropLoadedGlobalScripts();
-
-    WallTimer stage;
-    Trace("Load.Globals");
-    loader.CreateRootContext(session);
-    // A global script that does not read is said, and read up to its damage; the level goes on.
-    loader.LoadGlobalResources(session, m_LevelGlobalScriptFiles);
-    loader.PreloadResources();
-    loader.LoadGlobalInstances(session, m_GlobalScriptFiles);
-    for (const std::string& file : session.GetFailedFiles())
-        Report("Level %s: %s; its objects from the damage on are left out", m_LevelName.c_str(), LevelFileMessage(file).c_str());
-    // A global file that did not read does not stop the level; the level's own files do.
-    session.ClearFailedFiles();
-    Report("Level %s: global scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
-    SetLoadingProgress("", 6, 99);
-    SetLoadingProgress("", 7, 10);
-    SetLoadingProgress("", 1, 0);
-
-    stage.Start();
-    Trace("Load.Level");
-    if (!loader.LoadLevelResources(session)) return false;
-    loader.PreloadResources();
+LevelLoadResult AppGame::LoadLevel(const std::string& levelName, bool withLoadingScreen) {
+    Trace("Level.CreateSession");
+    DeleteSession();
+    m_LevelFolder.SetName(levelName);
+    // Only one instance runs: a temporary file among the level's compiled files is what a
+    // killed run left.
+    for (const char* compiled : {"CompiledAssets\\", "Compiled\\"})
+        compiledfiles::RemoveLeftoverTemporaries(m_LevelFolder.GetFullPath() + compiled);
     const bool fromSave = m_LoadFromSave && m_SaveHeader && m_SaveHeader->quickSave == 1;
-    // The objects of a fresh start are checked as they are reflected; a saved game's state
-    // brings objects and references of its own afterwards.
-    std::optional<ScopedLevelDataCheck> check;
-    if (!fromSave) check.emplace();
-    if (!loader.LoadStaticInstances(session) || !loader.LoadStaticInstancesForDifficulty(session))
-        return false;
-    if (fromSave) {
-        ReflectLoadedObjects(false);
-        LoadedObjectList().clear();
-        ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
-        FinishLevelStart();
-        if (!loader.LoadSavedGame(session, m_SaveHeader->saveName)) return false;
+    m_RestoredFromSave = false;
+
+    LevelLoadRequest request;
+    request.level = levelName;
+    request.fromSave = fromSave;
+    WallTimer stage;
+    request.sessionReady = [this, withLoadingScreen](GameSession& session) {
+        m_Session = &session;
+        if (withLoadingScreen) {
+            Trace("Level.LoadingScreen");
+            CreateLoadingScreen();
+            // The first frame at once: the loading picture shows from the start of the load.
+            m_LoadingScreen->Redraw();
+            // The level's objects may place markers and meters while they load.
+            HUDManager::Instance().LoadFont();
+            HUDManager::Instance().CreateLevelElements();
+        }
+        Trace("Level.Load");
+    };
+    request.switchPackages = [this, &request, &stage] {
+        const std::vector<std::string> excluded(m_Session->GetExcludedScripts().begin(),
+                                                m_Session->GetExcludedScripts().end());
+        // The session's exclusions decide which global scripts this level reads, less those
+        // whose objects the last level left loaded.
+        OpenLevelGlobalPacks(excluded);
+        UnloadUnusedGlobalPackages();
+        DropLoadedGlobalScripts();
+        request.globalResources.assign(m_LevelGlobalScriptFiles.begin(), m_LevelGlobalScriptFiles.end());
+        request.globalInstances.assign(m_GlobalScriptFiles.begin(), m_GlobalScriptFiles.end());
+        stage.Start();
+        Trace("Load.Globals");
+    };
+    request.globalsLoaded = [this, &stage](const std::vector<std::string>& failed) {
+        // A global script that does not read is said, and read up to its damage; the level
+        // goes on. The level's own files stop it.
+        for (const std::string& file : failed)
+            Report("Level %s: %s; its objects from the damage on are left out", m_LevelName.c_str(),
+                   LevelFileMessage(file).c_str());
+        Report("Level %s: global scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
+        stage.Start();
+        Trace("Load.Level");
+    };
+    request.startPlay = [this](GameSession&) { FinishLevelStart(); };
+    std::string savedGameError;
+    request.loadSavedState = [this, &savedGameError](GameSession& session) {
+        const std::string& name = m_SaveHeader->saveName;
+        std::string path;
+        if (!SaveGameManager::Instance()->SavesPath(name, path) || !session.LoadState(path)) {
+            SaveGameManager::Instance()->SavesPath(name, path);
+            savedGameError = "The saved game \"" + name + "\" could not be read: its state " + path +
+                             (plat::FileExists(path) ? " does not read" : " is missing");
+            return false;
+        }
         m_RestoredFromSave = true;
-        Report("Level %s: restored from the saved game \"%s\"", m_LevelName.c_str(),
-               m_SaveHeader->saveName.c_str());
+        Report("Level %s: restored from the saved game \"%s\"", m_LevelName.c_str(), name.c_str());
         // The saved game's difficulty and totals go back into the player's profile; a level
         // started afresh keeps the profile's own.
         if (m_CurrentGameInfo && m_CurrentGameInfo->GetType() == GITYPE_SINGLEPLAYER &&
@@ -339,28 +302,21 @@ bool AppGame::LoadLevel() {
                 SayNoProfile("Restoring the saved game's difficulty");
             }
         }
-    } else {
-        const bool read = loader.LoadInstances(session) && loader.LoadInstancesForDifficulty(session);
-        if (!read) check->Skip();
-        ReflectLoadedObjects(true);
-        LoadedObjectList().clear();
-        if (!read) return false;
-        if (!check->GetUnplayable().empty()) {
-            loader.SetUnplayable(check->GetUnplayable());
-            return false;
-        }
-        m_RestoredFromSave = false;
-    }
-    loader.AfterLoad(session);
-    Report("Level %s: level scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
-    SetLoadingProgress("", 6, 100);
-    SetLoadingProgress("", 7, 99);
-    SetLoadingProgress("", 1, 0);
-    return true;
+        return true;
+    };
+    request.afterLoad = [this, &stage](GameSession&) {
+        Report("Level %s: level scripts in %.3f s", m_LevelName.c_str(), Seconds(stage));
+    };
+
+    LevelLoadResult result = LoadLevelInStages(request);
+    // A failed load leaves no session (the running one went first).
+    m_Session = GameSession::GetCurrent();
+    if (!result.loaded && !savedGameError.empty()) result.error = savedGameError;
+    return result;
 }
 
 void AppGame::FinishLevelStart() {
-    if (m_Session) m_LevelLoader->PostLoad(*m_Session);
+    if (m_Session) m_Session->StartLevel();
     FreePreloadedPackData();
 }
 

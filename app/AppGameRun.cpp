@@ -4,7 +4,6 @@
 
 #include "ai/humans/AIHumanState.h"
 #include "app/AppGame.h"
-#include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "app/SettingsFile.h"
 #include "audio/AudioManager.h"

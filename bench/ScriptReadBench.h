@@ -1,19 +1,21 @@
 // Reading a kind of resource object from the sample installation's global scripts: its objects
 // gathered from the files named, copied ten times under names of their own, then loaded as a
 // level's scripts are (parse, build, declare, take the text's values, read, bind the references)
-// against parsing the same text alone into its bare property tree, with no object made and
-// nothing bound (the floor). Needs ENGINE_SOURCE_DIR.
+// against parsing the same text into bare variable sets, with no object made and nothing bound
+// (the floor). Needs ENGINE_SOURCE_DIR.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <initializer_list>
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "bench/BenchmarkData.h"
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariable.h"
 #include "core/TextObjectReader.h"
 #include "resources/ResourceManager.h"
 
@@ -66,8 +68,12 @@ inline void DeleteLoadedObjects() {
     LoadedObjectList().clear();
 }
 
-// The read against its floor, both timed in the same iterations; "ratio" is the read's cost per
-// property over the floor's. `what` names the objects in the skip messages.
+// The read against its floor, both timed in the same iterations. The floor parses the text
+// and makes each object's declarations into a bare variable set, as a reader that binds
+// nothing would, then frees the sets and the parsed declarations (the read frees its own
+// declarations too). "ratio" is the read's cost per property over the floor's;
+// "ratio_to_parse" over the parse alone (no set made, nothing freed). `what` names the objects
+// in the skip messages.
 inline void RunScriptRead(benchmark::State& state, const ScriptCopies& scripts,
                           const std::string& what) {
     if (scripts.objects == 0) {
@@ -75,15 +81,24 @@ inline void RunScriptRead(benchmark::State& state, const ScriptCopies& scripts,
         return;
     }
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-    double floorTime = 0.0, readTime = 0.0;
+    double parseTime = 0.0, setsTime = 0.0, readTime = 0.0;
     bool ok = true;
     for (auto _ : state) {
         double start = benchdata::ThreadSeconds();
-        ScriptContext context;
-        context.m_Text = scripts.text;
-        ok = ParseScript(context) && context.m_Declarations.size() == size_t(scripts.objects);
-        benchmark::DoNotOptimize(context.m_Declarations.data());
-        floorTime += benchdata::ThreadSeconds() - start;
+        {
+            ScriptContext context;
+            context.m_Text = scripts.text;
+            ok = ParseScript(context) && context.m_Declarations.size() == size_t(scripts.objects);
+            benchmark::DoNotOptimize(context.m_Declarations.data());
+            const double parsed = benchdata::ThreadSeconds();
+            parseTime += parsed - start;
+            for (const auto& declaration : context.m_Declarations) {
+                std::unique_ptr<PQVariable> set(declaration->MakeVariable());
+                benchmark::DoNotOptimize(set.get());
+            }
+            start = parsed;
+        }
+        setsTime += benchdata::ThreadSeconds() - start;
 
         start = benchdata::ThreadSeconds();
         ok = LoadScriptText("bench.resources", scripts.text) && ok;
@@ -100,11 +115,13 @@ inline void RunScriptRead(benchmark::State& state, const ScriptCopies& scripts,
         }
     }
     const double properties = double(scripts.properties) * double(state.iterations());
+    const double floorTime = parseTime + setsTime;
     state.counters["objects"] = scripts.objects;
     state.counters["properties"] = scripts.properties;
     state.counters["floor_ns_per_property"] = floorTime * 1e9 / properties;
     state.counters["read_ns_per_property"] = readTime * 1e9 / properties;
     state.counters["ratio"] = floorTime > 0.0 ? readTime / floorTime : 0.0;
+    state.counters["ratio_to_parse"] = parseTime > 0.0 ? readTime / parseTime : 0.0;
     ResourceManager::DestroyInstance();
 }
 

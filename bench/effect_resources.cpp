@@ -1,10 +1,10 @@
 // Reading the effect resources: the sample installation's effect-resource objects (every class
 // the scripts declare), copied ten times under new names, loaded as a level's scripts are
-// (parse, build, declare, take the text's values, read), against parsing the same text alone
-// into its bare property tree, with no object made and nothing bound (the floor).
+// (parse, build, declare, take the text's values, read), against parsing the same text into
+// bare variable sets, with no object made and nothing bound, and freeing them (the floor).
 //
 // Ratio shown: BM_ReadEffectResources's "ratio", the read's cost per property over the floor's,
-// both timed in the same iterations. Goal: at most 2.
+// both timed in the same iterations. Goal: at most 2. "ratio_to_parse": over the parse alone.
 //
 // BM_CurrentInstance: what an entity pays at an event to reach its effect resource through the
 // class's current instance, against loading a plain pointer that the compiler cannot keep in a

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/EglBenchDevice.h"
+#include "bench/GlBenchTarget.h"
 #include "core/Abstract.h"
-#include "core/DirectoryNode.h"
 #include "particles/systems/Particle.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleType.h"
@@ -88,20 +89,11 @@ struct EngineEffects {
     int drawCalls = 0;
 
     bool Make() {
-        plat::BackendChoice choice;
-        choice.gfx = plat::GfxBackend::Egl;
-        plat::SetProgramBackends(choice);
-        DataRootNode().SetName(std::string(ENGINE_SOURCE_DIR) + "/data");
         RenderSettingsHooks settings;
         settings.forcedFSAA = [] { return 0; };
-        SetRenderSettingsHooks(settings);
-        CreateFixedRenderObjects();
-        RenderDevice& device = RenderDevice::Instance();
-        if (!device.CreateD3D()) return (error = "no graphics system"), false;
-        device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
-        if (!device.GetDevice()) return (error = "no device"), false;
-        control = gfx::GlControlOf(device.GetDevice());
-        if (!control) return (error = "not an OpenGL device"), false;
+        UseEglBackend(settings);
+        control = MakeEglDevice(reinterpret_cast<gfx::WindowHandle>(0x5A5A), error);
+        if (!control) return false;
 
         camera.SetView(MatrixLookAtLH({0, 0, -12}, {0, 0, 0}, {0, 1, 0}));
         camera.SetProjection(MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 200.0f));
@@ -192,11 +184,7 @@ struct EngineEffects {
         scenes.clear();
         looks.clear();
         sun.reset();
-        RenAtmosphere::DestroyInstance();
-        RenderDevice::DestroyInstance();
-        DestroyFixedRenderObjects();
-        SetRenderSettingsHooks({});
-        plat::SetProgramBackends(plat::BackendChoice{});
+        EndEglDevice();
     }
 };
 
@@ -250,17 +238,7 @@ struct MinimalEffects {
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, strides[k], nullptr);
             glEnableVertexAttribArray(0);
         }
-        glGenTextures(1, &colour);
-        glBindTexture(GL_TEXTURE_2D, colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        glViewport(0, 0, kWidth, kHeight);
+        MakeOffscreenTarget(kWidth, kHeight, colour, depth, fbo);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);

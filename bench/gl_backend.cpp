@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/GlBenchTarget.h"
 #include "platform/gfx/GlContext.h"
 #include "platform/gfx/GlObjects.h"
 #include "platform/gfx/GlGfx.h"
@@ -185,17 +186,7 @@ struct MinimalScene {
         glGenBuffers(1, &ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof kIndices, kIndices, GL_STATIC_DRAW);
-        glGenTextures(1, &colour);
-        glBindTexture(GL_TEXTURE_2D, colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        glViewport(0, 0, kWidth, kHeight);
+        MakeOffscreenTarget(kWidth, kHeight, colour, depth, fbo);
         glUseProgram(program);
         for (int i = 0; i < objects; ++i) {
             std::array<float, 4> p{};

@@ -1,11 +1,12 @@
 // Reading the particle resources: the sample installation's particle-resource objects (the types
 // and every particle-resource class the scripts declare), copied ten times under new names,
 // loaded as a level's scripts are (parse, build, declare, take the text's values, read, bind the
-// type references), against parsing the same text alone into its bare property tree, with no
-// object made and nothing bound (the floor).
+// type references), against parsing the same text into bare variable sets, with no object made
+// and nothing bound, and freeing them (the floor).
 //
 // Ratio shown: BM_ReadParticleResources's "ratio", the read's cost per property over the
-// floor's, both timed in the same iterations. Goal: at most 2.
+// floor's, both timed in the same iterations. Goal: at most 2. "ratio_to_parse": over the
+// parse alone.
 //
 // BM_EmitFromResource: what a system pays at an emit to read its tuning in place: the held
 // resource taken through its reference once a frame, then its fields read for each particle of

@@ -30,9 +30,9 @@
 #include <utility>
 #include <vector>
 
+#include "bench/EglBenchDevice.h"
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
-#include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "core/DirectoryNode.h"
 #include "core/ObjectRegistry.h"
@@ -1016,16 +1016,12 @@ struct Bench {
     }
 
     bool Make() {
-        plat::BackendChoice choice;
-        choice.gfx = plat::GfxBackend::Egl;
-        plat::SetProgramBackends(choice);
-        DataRootNode().SetName(std::string(ENGINE_SOURCE_DIR) + "/data");
         RenderSettingsHooks settings;
         settings.forcedFSAA = [] { return 0; };
         settings.shaderQuality = [] { return 3; };  // the float targets are made
         settings.shadows = [] { return 3; };
         settings.graphicsDynamicLights = [] { return 2; };
-        SetRenderSettingsHooks(settings);
+        UseEglBackend(settings);
         RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                             [] {
                                                 if (RenRTManager* m = RenRTManager::Existing())
@@ -1127,11 +1123,9 @@ struct LevelBench {
         FileSystem::Instance().SetSourceMode(FILESOURCE_DISK_FIRST);
         app->CreateGameWindow();
         app->ScanGlobalScripts();
-        if (!app->CreateSession("Level_Cinderholt")) return (error = "no session"), false;
+        const LevelLoadResult loaded = app->LoadLevel("Level_Cinderholt");
+        if (!loaded.loaded) return (error = "the level does not load: " + loaded.error), false;
         session = app->GetSession();
-        if (!app->GetLevelLoader().LoadLevelScript(*session) || !app->LoadLevel())
-            return (error = "the level does not load"), false;
-        app->FinishLevelStart();
         ObjectRegistry& registry = ObjectRegistry::Instance();
         auto* camera = registry.FindLiveAs<WorldObject>(registry.FindByName("Camera_Overlook"));
         if (!camera) return (error = "no overlook camera"), false;

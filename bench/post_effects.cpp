@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/DirectoryNode.h"
+#include "bench/EglBenchDevice.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/os/Backends.h"
 #include "render/device/RenderDevice.h"
@@ -34,16 +34,12 @@ struct Bench {
     std::unique_ptr<RenLight> sun;
 
     bool Make() {
-        plat::BackendChoice choice;
-        choice.gfx = plat::GfxBackend::Egl;
-        plat::SetProgramBackends(choice);
-        DataRootNode().SetName(std::string(ENGINE_SOURCE_DIR) + "/data");
         RenderSettingsHooks settings;
         settings.forcedFSAA = [] { return 1; };
         settings.glowTrail = [] { return 1; };
         settings.distort = [] { return 1; };
         settings.shadows = [] { return 2; };
-        SetRenderSettingsHooks(settings);
+        UseEglBackend(settings);
         RenderDevice::SetTargetManagerHooks([] { RenRTManager::Instance()->CreateTargets(); },
                                             [] {
                                                 if (RenRTManager* m = RenRTManager::Existing()) m->ReleaseAll();

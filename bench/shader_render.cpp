@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/RecordingGfx.h"
+#include "bench/RecordingBenchDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/models/RenModel.h"
 #include "render/scene/RenItemDrawing.h"
@@ -69,13 +69,7 @@ struct Item {
 };
 
 void BM_ShaderRender(benchmark::State& state) {
-    gfx::SetSystemFactory([] {
-        auto* system = new gfx::RecordingSystem();
-        system->Log().SetOn(false);
-        return gfx::Ref<gfx::System>(system);
-    });
-    RenderDevice& device = RenderDevice::Instance();
-    if (device.CreateD3D()) device.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
+    StartRecordingDevice();
     BenchModels models;
     RenItemModels::Install(&models);
     std::vector<std::unique_ptr<BenchShader>> shaders;

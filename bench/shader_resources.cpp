@@ -5,15 +5,27 @@
 // Counters: "read_x" = map read / shader-records read, "write_x" = map write / shader-records
 // write, "per_entry_us" = map read per entry (flat across the sizes when the cost per entry
 // is). Goal: read_x and write_x at most 1.3.
+//
+// BM_TextReread: one text re-read of a shader in use whose two texture properties swap their
+// files, against the floor of the two texture handles taking the same names (the cache's look-up
+// of textures already loaded). "reread_x" = re-read / floor; "reloads" = textures created again
+// over the whole run (0: no texture is read twice).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/RecordingBenchDevice.h"
 #include "core/FileReader.h"
+#include "core/DirectoryNode.h"
 #include "core/FileWriter.h"
+#include "core/PQVariablePath.h"
 #include "core/ObjectRegistry.h"
 #include "models/CompiledModelRecords.h"
 #include "render/shaders/RenShaderGlow.h"
@@ -27,6 +39,11 @@
 #include "render/shaders/ResourceShaderPhong.h"
 #include "render/shaders/ResourceShaderTintDistort.h"
 #include "render/shaders/ResourceShaderUnlit.h"
+#include "platform/gfx/TextureFile.h"
+#include "render/device/RenderDevice.h"
+#include "render/textures/RenTextureResource.h"
+#include "render/textures/TextureHandle.h"
+#include "render/textures/TextureManager.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -124,6 +141,76 @@ void BM_ShaderMap(benchmark::State& state) {
     ResourceManager::DestroyInstance();
 }
 
+void BM_TextReread(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    StartRecordingDevice();
+    std::string folder = (fs::temp_directory_path() / "shaderreread_XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    fs::create_directories(folder + "/Textures/Quarry");
+    const std::vector<uint8_t> texels(size_t(gfx::RowPitch(gfx::kFmtA8R8G8B8, 4)) * gfx::RowCount(gfx::kFmtA8R8G8B8, 4), 0x5A);
+    const auto file = gfx::dds::Write(gfx::kFmtA8R8G8B8, 4, 4, 1, 1, gfx::kRTypeTexture, texels.data(), texels.size());
+    for (const char* name : {"Flint", "Marl"})
+        std::ofstream(folder + "/Textures/Quarry/" + name + ".dds", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const std::string savedRoot = DataRootNode().GetName();
+    DataRootNode().SetName(folder);
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    {
+        auto* resource = new ResourceShaderAnisotropic;
+        resource->SetName("Shader_Quarry_Ledge");
+        resource->DeclareVariables();
+        PQVariableSet* set = resource->GetVariableSet();
+        auto* diffuse = set->FindAs<PQVariableTexture>("Diffuse texture");
+        auto* normal = set->FindAs<PQVariableTexture>("Normal map texture");
+        const std::string flint = "Textures\\Quarry\\Flint.dds", marl = "Textures\\Quarry\\Marl.dds";
+        diffuse->FromString(flint, false);
+        normal->FromString(marl, false);
+        resource->ReadVariables();
+        resource->AddModelUse();
+        const auto cached = [] {
+            std::map<std::string, RenTextureResource*> files = TextureManager::Instance().NameMap();
+            files.erase(std::string());
+            return files;
+        };
+        const auto before = cached();
+        TextureHandle a(TextureHandle::kReducible), b(TextureHandle::kReducible);
+        a.SetName(flint);
+        b.SetName(marl);
+        double reread = 0.0, floor = 0.0;
+        bool swapped = false;
+        for (auto _ : state) {
+            swapped = !swapped;
+            diffuse->FromString(swapped ? marl : flint, false);
+            normal->FromString(swapped ? flint : marl, false);
+            auto start = std::chrono::steady_clock::now();
+            resource->ReadVariables();
+            reread += Seconds(start);
+            start = std::chrono::steady_clock::now();
+            a.SetName(swapped ? marl : flint);
+            b.SetName(swapped ? flint : marl);
+            floor += Seconds(start);
+        }
+        // A texture read again would be a new cached object under its name.
+        int reloads = 0;
+        for (const auto& [name, texture] : cached()) {
+            const auto was = before.find(name);
+            if (was == before.end() || was->second != texture) ++reloads;
+        }
+        state.counters["reread_x"] = floor > 0 ? reread / floor : 0;
+        state.counters["reread_us"] = 1e6 * reread / double(state.iterations());
+        state.counters["reloads"] = reloads;
+        delete resource;
+    }
+    ResourceManager::DestroyInstance();
+    TextureManager::Instance().PurgeUnused();
+    DataRootNode().SetName(savedRoot);
+    fs::remove_all(folder);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TextReread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShaderMap)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -2,9 +2,13 @@
 //
 // Slots: every member asks the squad for its place (GetFormationSlot, as a member's movement
 // asks each frame), the members standing at the end of their path, so that the slot is bent back
-// along the squad's history of 2 or 20 waypoints one unit apart. The floor is LocalToWorld alone
-// (the turn of the member's offset) for the same members in the same run.
-// Counters: "x_floor" = slot / floor, "ns_member" = one slot.
+// along the squad's history of 2 or 20 waypoints one unit apart. The floor, for the same members
+// in the same run: the member's number in its squad read from the member (every slot must know
+// who asks; 6,000 soldiers do not fit in the caches, so this read is most of a slot at that
+// size), its row of the formation and LocalToWorld (the turn of the member's offset). The turn
+// alone is timed too, on rows taken in turn.
+// Counters: "x_floor" = slot / floor (goal: at most 2), "x_turn" = slot / the turn alone,
+// "ns_member" = one slot (goal flat: at 6,000 members at most 1.3 times at 600).
 //
 // Process: each squad's frame (MOVING around a closed chain of 400) for 100 and 1,000 squads.
 // Counter: "ns_squad" = one squad's frame; goal flat: at 1,000 at most 1.3 times at 100.
@@ -67,7 +71,7 @@ struct Platoons {
 void BM_SquadFormationSlots(benchmark::State& state) {
     const int members = int(state.range(0));
     Platoons platoons(members / AISquad::kMaxMembers, int(state.range(1)), int(state.range(1)) + 2);
-    double slotTime = 0, floorTime = 0;
+    double slotTime = 0, floorTime = 0, turnTime = 0;
     float sink = 0;
     for (auto _ : state) {
         double start = benchdata::ThreadSeconds();
@@ -86,11 +90,21 @@ void BM_SquadFormationSlots(benchmark::State& state) {
             platoons.squads[i / AISquad::kMaxMembers]->LocalToWorld(offset, p);
             sink += p.x;
         }
+        turnTime += benchdata::ThreadSeconds() - start;
+        start = benchdata::ThreadSeconds();
+        for (size_t i = 0; i < platoons.soldiers.size(); ++i) {
+            const int n = platoons.soldiers[i]->GetSquadMemberId();
+            const AISquad::FormationRow& row = AISquad::GetFormationRow(AISQUADFORMATION_DIAMOND, n);
+            Vec3 offset{row.x, row.y, row.z}, p;
+            platoons.squads[i / AISquad::kMaxMembers]->LocalToWorld(offset, p);
+            sink += p.x;
+        }
         floorTime += benchdata::ThreadSeconds() - start;
         benchmark::DoNotOptimize(sink);
     }
     const double slots = double(state.iterations()) * double(platoons.soldiers.size());
     state.counters["x_floor"] = floorTime > 0 ? slotTime / floorTime : 0;
+    state.counters["x_turn"] = turnTime > 0 ? slotTime / turnTime : 0;
     state.counters["ns_member"] = slots > 0 ? slotTime * 1e9 / slots : 0;
 }
 

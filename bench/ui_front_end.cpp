@@ -7,7 +7,9 @@
 // cost of a row of Enter at 10,000 over the cost at 10; goal: at most 1.3) and
 // "frame_10000_over_10" (the same for a frame; goal: at most 1.3); and "row_over_floor", the cost
 // of a row of Enter at 10,000 over a row of BM_FillList's direct filling of the same rows, run
-// first in the same program (goal: at most 2).
+// first in the same program (goal: at most 2). The profile list must list its folder, which the
+// direct filling does not: "row_over_folder" is a row of its Enter at 10,000 over a row of
+// BM_ListProfileFolder (the folder listed and the names filled), its goal at most 2 too.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -43,7 +45,8 @@ struct Sizes {
     std::map<int, double> row, frame;
 };
 Sizes g_LevelAttack, g_Profiles;
-std::map<int, double> g_FloorRow;  // seconds a row of the direct filling, by size
+std::map<int, double> g_FloorRow;   // seconds a row of the direct filling, by size
+std::map<int, double> g_FolderRow;  // seconds a row of listing the profiles folder and filling
 
 std::string Folder() {
     static const std::string folder = std::filesystem::temp_directory_path().string() + "/tolvenar_ui_front_end_bench";
@@ -152,6 +155,8 @@ void EnterAndFrame(benchmark::State& state, Sizes& sizes, int rows) {
         state.counters["row_10000_over_10"] = row / sizes.row[10];
         state.counters["frame_10000_over_10"] = sizes.frame[rows] / sizes.frame[10];
         if (g_FloorRow.count(rows) && g_FloorRow[rows] > 0) state.counters["row_over_floor"] = row / g_FloorRow[rows];
+        if (&sizes == &g_Profiles && g_FolderRow.count(rows) && g_FolderRow[rows] > 0)
+            state.counters["row_over_folder"] = row / g_FolderRow[rows];
     }
 }
 
@@ -176,6 +181,29 @@ void BM_FillList(benchmark::State& state) {
     state.counters["ns_per_row"] = g_FloorRow[rows] * 1e9;
 }
 
+// The profile list's own floor: the profiles folder listed (every file of it, as the screen's
+// list must show them) and the names filled straight into a list, selected by key.
+void BM_ListProfileFolder(benchmark::State& state) {
+    Prepare();
+    const int rows = int(state.range(0));
+    MakeProfiles(rows);
+    double seconds = 0.0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        const double start = benchdata::ThreadSeconds();
+        std::vector<std::string> names;
+        Settings::Instance()->ListProfileNames(names);
+        UIWidgetVScrollList list(1003);
+        list.SetLayout(170.0f, 200.0f, 0.0f, 255.0f, 20.0f, 16);
+        for (size_t i = 0; i < names.size(); ++i) list.AddItem(int(i), plat::NarrowToWide1252(names[i]));
+        list.SelectByKey(int(names.size() / 2));
+        seconds += benchdata::ThreadSeconds() - start;
+        ++rounds;
+    }
+    g_FolderRow[rows] = rounds > 0 ? seconds / double(rounds) / rows : 0.0;
+    state.counters["ns_per_row"] = g_FolderRow[rows] * 1e9;
+}
+
 void BM_LevelAttackEnter(benchmark::State& state) {
     Prepare();
     const int rows = int(state.range(0));
@@ -193,5 +221,6 @@ void BM_ProfileEnter(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FillList)->Arg(10)->Arg(100)->Arg(1000)->Arg(kLargest);
+BENCHMARK(BM_ListProfileFolder)->Arg(kLargest);
 BENCHMARK(BM_LevelAttackEnter)->Arg(10)->Arg(100)->Arg(1000)->Arg(kLargest);
 BENCHMARK(BM_ProfileEnter)->Arg(10)->Arg(100)->Arg(1000)->Arg(kLargest);

@@ -133,8 +133,11 @@ function(engine_link_all target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# engine_test(<folder-name>): one test executable per source folder, from tests/<folder>/*.cpp.
+# engine_test(<folder-name> [GAME_RUNS]): one test executable per source folder, from
+# tests/<folder>/*.cpp. GAME_RUNS marks a program whose tests run the game executable: each of
+# its tests is a ctest test of its own (with ENGINE_TEST_SUITES too), costly, so started first.
 function(engine_test name)
+  cmake_parse_arguments(ARG "GAME_RUNS" "" "" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -151,6 +154,10 @@ function(engine_test name)
     # every engine library) costs more than most of its tests, and there are several tests to a
     # suite. ctest lists the program's suites before it runs, when the program is newer than
     # the list (as gtest_discover_tests does in its PRE_TEST mode).
+    set(each FALSE)
+    if(ARG_GAME_RUNS)
+      set(each TRUE)
+    endif()
     set(suites "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")
     set(includeFile "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake")
     file(GENERATE OUTPUT "${includeFile}" CONTENT
@@ -160,6 +167,7 @@ if(NOT EXISTS \"\${TEST_FILE}\" OR \"\${TEST_PROGRAM}\" IS_NEWER_THAN \"\${TEST_
   set(TEST_PREFIX [==[${name}/]==])
   set(TEST_ENVIRONMENT [==[${environment}]==])
   set(TEST_FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+  set(TEST_EACH ${each})
   include([==[${PROJECT_SOURCE_DIR}/cmake/EngineTestSuites.cmake]==])
 endif()
 include(\"\${TEST_FILE}\")
@@ -173,5 +181,9 @@ include(\"\${TEST_FILE}\")
   set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
   # Listing the tests of a sanitised binary on a busy machine can take longer than the
   # default five seconds; a timeout there fails the whole run without running a test.
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  if(ARG_GAME_RUNS)
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES COST 1000)
+  else()
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  endif()
 endfunction()

@@ -99,29 +99,82 @@ void ObjectRegistry::SetPhase(int phase) {
     m_Phase = phase;
 }
 
-size_t ObjectRegistry::PendingBucket(const std::string& name) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (char c : name) hash = (hash ^ uint8_t(c)) * 16777619u;
-    return hash & (kPendingBuckets - 1);
+struct ObjectRegistry::PendingEntry {
+    PQVariableAbstractRef* reference = nullptr;
+    PendingEntry* previous = nullptr;
+    PendingEntry* next = nullptr;  // also the free list's link
+    PendingName* name = nullptr;
+};
+
+ObjectRegistry::PendingEntry* ObjectRegistry::NewPendingEntry() {
+    if (!m_FreePending) {
+        constexpr size_t kEntries = 512;
+        m_PendingPool.emplace_back(new PendingEntry[kEntries]);
+        PendingEntry* block = m_PendingPool.back().get();
+        for (size_t i = 0; i < kEntries; ++i) block[i].next = i + 1 < kEntries ? &block[i + 1] : nullptr;
+        m_FreePending = block;
+    }
+    PendingEntry* entry = m_FreePending;
+    m_FreePending = entry->next;
+    return entry;
+}
+
+ObjectRegistry::PendingPosition ObjectRegistry::FilePending(PQVariableAbstractRef* reference,
+                                                            PendingEntry* before) {
+    // The name a reference keeps is its text value.
+    const std::string& key = reference->GetKeptName();
+    auto found = m_PendingNames.find(std::string_view(key));
+    if (found == m_PendingNames.end()) {
+        found = m_PendingNames.emplace(key, PendingName{}).first;
+        found->second.name = &found->first;
+    }
+    PendingName& name = found->second;
+    // A hint filed under another name (it cannot be, for a copy) is no place in this list.
+    if (before && before->name != &name) before = nullptr;
+    PendingEntry* entry = NewPendingEntry();
+    entry->reference = reference;
+    entry->name = &name;
+    entry->next = before;
+    entry->previous = before ? before->previous : name.last;
+    (entry->previous ? entry->previous->next : name.first) = entry;
+    (before ? before->previous : name.last) = entry;
+    ++name.count;
+    ++m_PendingCount;
+    return entry;
 }
 
 ObjectRegistry::PendingPosition ObjectRegistry::AddPendingReference(
     PQVariableAbstractRef* reference) {
-    const PendingPosition position = m_Pending.emplace(reference->ToString(), reference);
-    ++m_PendingNames[PendingBucket(position->first)];
-    return position;
+    return FilePending(reference, nullptr);
 }
 
 ObjectRegistry::PendingPosition ObjectRegistry::AddPendingReference(
     PQVariableAbstractRef* reference, PendingPosition hint) {
-    const PendingPosition position = m_Pending.emplace_hint(hint, reference->ToString(), reference);
-    ++m_PendingNames[PendingBucket(position->first)];
-    return position;
+    return FilePending(reference, hint);
 }
 
 void ObjectRegistry::ErasePending(PendingPosition position) {
-    --m_PendingNames[PendingBucket(position->first)];
-    m_Pending.erase(position);
+    PendingName& name = *position->name;
+    (position->previous ? position->previous->next : name.first) = position->next;
+    (position->next ? position->next->previous : name.last) = position->previous;
+    --m_PendingCount;
+    if (--name.count == 0) m_PendingNames.erase(m_PendingNames.find(std::string_view(*name.name)));
+    *position = PendingEntry{};
+    position->next = m_FreePending;
+    m_FreePending = position;
+}
+
+PQVariableAbstractRef* ObjectRegistry::GetPendingReference(PendingPosition position) {
+    return position->reference;
+}
+
+const std::string& ObjectRegistry::GetPendingName(PendingPosition position) {
+    return *position->name->name;
+}
+
+size_t ObjectRegistry::GetPendingCount(const std::string& name) const {
+    const auto found = m_PendingNames.find(std::string_view(name));
+    return found == m_PendingNames.end() ? 0 : found->second.count;
 }
 
 void ObjectRegistry::ForgetReference(PQVariableAbstractRef* reference) {
@@ -140,14 +193,14 @@ void ObjectRegistry::OnObjectRenamed(Abstract* object) {
             reference->OnTargetRenamed();
     }
 
-    // Each waiting reference leaves the multimap just before it is bound, so a Resolve hook
+    // Each waiting reference leaves the pending list just before it is bound, so a Resolve hook
     // that files or forgets references never meets a stale position.
+    if (m_PendingCount == 0) return;
     const std::string& name = object->GetName();
-    if (m_PendingNames[PendingBucket(name)] == 0) return;
-    for (auto it = m_Pending.lower_bound(name); it != m_Pending.end() && it->first == name;
-         it = m_Pending.lower_bound(name)) {
-        PQVariableAbstractRef* reference = it->second;
-        ErasePending(it);
+    for (auto found = m_PendingNames.find(std::string_view(name)); found != m_PendingNames.end();
+         found = m_PendingNames.find(std::string_view(name))) {
+        PQVariableAbstractRef* reference = found->second.first->reference;
+        ErasePending(found->second.first);
         reference->Bind(object);
     }
 }

@@ -2,12 +2,15 @@
 // that wait for an object of some name to exist, and the program's load phase.
 //
 // Every removal is by a kept position: an object keeps its place in the live set, and each
-// reference keeps its place in its target's back-reference set or in the pending multimap.
+// reference keeps its place in its target's back-reference set or among the pending references.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/PointerSet.h"
 
@@ -38,8 +41,12 @@ inline bool IsPendingMarker(const void* pointer) {
 
 class ObjectRegistry {
 public:
-    using PendingMap = std::multimap<std::string, PQVariableAbstractRef*>;
-    using PendingPosition = PendingMap::iterator;
+    // A waiting reference's place among those waiting under its name.
+    struct PendingEntry;
+    using PendingPosition = PendingEntry*;
+    // What a kept position holds: the waiting reference and the name it waits under.
+    static PQVariableAbstractRef* GetPendingReference(PendingPosition position);
+    static const std::string& GetPendingName(PendingPosition position);
 
     static ObjectRegistry& Instance();  // made on first use, never destroyed
 
@@ -62,12 +69,13 @@ public:
     void SetPhase(int phase);
     int GetPhase() const { return m_Phase; }
 
-    // Files a reference under the name it keeps (its text value); the reference keeps the
-    // position. The hinted form is for copies of a reference that is already filed.
+    // Files a reference under the name it keeps (its text value), after those already waiting
+    // under it; the reference keeps the position. The hinted form is for copies of a reference
+    // that is already filed: the copy waits just before it.
     PendingPosition AddPendingReference(PQVariableAbstractRef* reference);
     PendingPosition AddPendingReference(PQVariableAbstractRef* reference, PendingPosition hint);
     // Takes a bound reference out of its target's back-reference set, or a waiting one out of
-    // the pending multimap, at the position it keeps.
+    // the pending references, at the position it keeps.
     void ForgetReference(PQVariableAbstractRef* reference);
 
     // After an object took a new name: its references learn the name, and every reference
@@ -91,8 +99,8 @@ public:
     static uint64_t DeathCount() { return s_Deaths; }
     // Every living object, in address order, for checks that look over the whole program.
     std::vector<Abstract*> GetLiveObjects() const;
-    size_t GetPendingCount(const std::string& name) const { return m_Pending.count(name); }
-    size_t GetPendingCount() const { return m_Pending.size(); }
+    size_t GetPendingCount(const std::string& name) const;
+    size_t GetPendingCount() const { return m_PendingCount; }
 
     // The package manager's seam: called when PHASE_PACKAGE is entered, before it is stored,
     // to make the default package current. Set by the layer that owns the package manager.
@@ -123,12 +131,30 @@ private:
     NewObject m_New[kNewObjects];
     size_t m_NewCount = 0;
     inline static uint64_t s_Deaths = 0;
-    PendingMap m_Pending;
-    // How many waiting references' names fall in each bucket of a hash of the name: a renamed
-    // object whose bucket is empty has none waiting for it, and nearly every new name is one.
-    static constexpr size_t kPendingBuckets = 1024;
-    static size_t PendingBucket(const std::string& name);
+    // The waiting references: for each name, a list in the order they were filed (the order in
+    // which the name's object binds them). A level's load files and forgets thousands, nearly
+    // all under names shared by many, so the lists' entries come from a pool and a name is
+    // found by one hashed probe; a name leaves the table when its last reference leaves.
+    struct PendingName {
+        const std::string* name = nullptr;  // the table's key
+        PendingEntry* first = nullptr;
+        PendingEntry* last = nullptr;
+        size_t count = 0;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    };
+    PendingPosition FilePending(PQVariableAbstractRef* reference, PendingEntry* before);
     void ErasePending(PendingPosition position);
-    uint32_t m_PendingNames[kPendingBuckets] = {};
+    PendingEntry* NewPendingEntry();
+    std::unordered_map<std::string, PendingName, NameHash, NameEqual> m_PendingNames;
+    std::vector<std::unique_ptr<PendingEntry[]>> m_PendingPool;
+    PendingEntry* m_FreePending = nullptr;
+    size_t m_PendingCount = 0;
     int m_Phase = PHASE_BUILDING;
 };

@@ -1,11 +1,11 @@
 // A property that points at another Abstract. In text it is the target's name; in memory it
 // follows its target through renames and deletion with the help of the registry:
 //   state 0  empty (kept name empty for a new reference, "_NULL_" after an empty assignment)
-//   state 1  waiting in the registry's pending multimap under the kept name
+//   state 1  waiting among the registry's pending references under the kept name
 //   state 2  bound: entered in the target's back-reference set
 //   state 3  the target died; waiting again under the kept name
-// Each reference keeps its position in the back-reference set (state 2) or in the pending
-// multimap (states 1 and 3), so leaving either needs no search.
+// Each reference keeps its position in the back-reference set (state 2) or among the
+// pending references (states 1 and 3), so leaving either needs no search.
 //
 // The registry drives the moves it makes through Bind, OnTargetRenamed and OnTargetDeleted;
 // the reference's own assignments first leave where they were (ObjectRegistry::ForgetReference).

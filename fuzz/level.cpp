@@ -580,12 +580,12 @@ void LoadLevel(int kind, const std::string& fileName, const std::string& text) {
                                 plat::ResolvePath(DataRootNode().GetFullPath() + fileName)));
     }
     // Every file of the level is read: one whose text the reader refuses stops the load (a
-    // global one is skipped), and only such a file does. A blank statistics file is refused
-    // too: it would pass for a level without statistics; and a blank objects file of the
+    // global one is skipped), and only such a file does. A blank session or statistics file is
+    // refused too: it would pass for a level without one; and a blank objects file of the
     // level's own name, which would pass for a level without its player and objectives.
     const bool blank = std::all_of(text.begin(), text.end(),
                                    [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
-    const bool parses = Parses(text) && !((kind == KIND_STATS || kind == KIND_INSTANCES) && blank);
+    const bool parses = Parses(text) && !((kind == KIND_LEVEL || kind == KIND_STATS || kind == KIND_INSTANCES) && blank);
     // Files that read may still make a level that cannot be won (objective actions without an
     // objective) or played (a player whose place did not read): it is refused, and says so.
     const bool unwinnable = !result.loaded && (result.error.ends_with("; it cannot be won") ||

@@ -2,11 +2,19 @@
 // 50 of the catalogue), the rest is what the call's event reads after its header.
 //
 // Promises: nothing crashes; a read that succeeds gives values of the call's declared types, no
-// text or vector longer than 255, and writing them back and reading again gives them again.
+// text or vector longer than 255, and writing them back and reading again gives them again. The
+// values then reach the game's handlers of the match's calls, on a server game (from a client's
+// player) and on a client game (from the server): no list or slot is made or lost, a slot
+// changes only through the join, enter and leave calls on a client, an item once present is never
+// taken by a call, and the landed calls' records are rebuilt from fitting values only.
 #include <cstring>
 #include <variant>
 
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/NetCalls.h"
+#include "core/Abstract.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/net/BitStream.h"
 
@@ -33,6 +41,67 @@ bool Same(const NetCallArgs& a, const NetCallArgs& b) {
     return true;
 }
 
+class Stand : public Abstract {
+    PQ_DECLARE_CLASS(Stand)
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+};
+
+struct SlotView {
+    std::string name;
+    uint8_t flags;
+    int32_t id;
+    int8_t team;
+    bool operator==(const SlotView&) const = default;
+};
+
+std::vector<SlotView> Slots(MultiplayerGame& game) {
+    std::vector<SlotView> out;
+    for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) {
+        const PlayerSlot& s = game.GetPlayerSlot(i);
+        out.push_back({s.name, s.flags, s.playerId, s.team});
+    }
+    return out;
+}
+
+// The game's handlers of one call, on a game with two players, one item of each list present and
+// one taken.
+void RunOnGame(bool server, size_t call, const NetCallArgs& args) {
+    Stand player, weapon, taken, kit, key;
+    MultiplayerHost host;
+    host.findPlayerEntity = [&player](int32_t id) -> Abstract* { return id >= 1 && id <= 3 ? &player : nullptr; };
+    host.dropCarriedObjective = [](Abstract*) { return int32_t(1); };
+    SetMultiplayerHost(host);
+    MultiplayerGame* game = server ? static_cast<MultiplayerGame*>(new MultiplayerServerGame)
+                                   : static_cast<MultiplayerGame*>(new MultiplayerClientGame);
+    if (server) game->AddHostSlot("Vell");
+    game->BindLinkToSlot(nullptr, "Arno");
+    game->BindLinkToSlot(nullptr, "Sefa");
+    game->RegisterWeapon(&weapon);
+    game->RegisterWeapon(&taken);
+    game->ScheduleWeaponRespawn(1, false);
+    game->RegisterPickup(&kit, false);
+    game->RegisterPickup(&key, true);
+    game->SchedulePickupRespawn(1, false);
+    MultiplayerNetObject through;
+    through.SetEntity(&player);
+    through.SetPlayerId(2);
+    const std::vector<SlotView> before = Slots(*game);
+    const int32_t count = game->GetPlayerCount();
+    game->HandleMatchCall(call, args, &through, nullptr);
+    FUZZ_CHECK(game->GetWeaponList().Size() == 2 && game->GetPickupList().Size() == 2);
+    FUZZ_CHECK(game->GetPlayerCount() == count);
+    FUZZ_CHECK(game->GetWeaponList().IsPresent(0) && game->GetPickupList().IsPresent(0));
+    const std::string name = GetNetCallInfo(call)->name;
+    const bool slotCall = name == "rpcPlayerJoinedGame" || name == "rpcPlayerEntered_S2C" || name == "rpcPlayerLeftGame";
+    if (server || !slotCall) FUZZ_CHECK(Slots(*game) == before);
+    through.SetEntity(nullptr);
+    DestroyMultiplayerGames();
+    SetMultiplayerHost({});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,5 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetCallArgs back;
     FUZZ_CHECK(ReadNetCallArgs(call, again, back));
     FUZZ_CHECK(Same(args, back));
+    // A landed call's record comes only from values that fit it.
+    NetCallRecord record;
+    if (NetCallRecordFromArgs(call, args, record)) {
+        size_t again = 0;
+        NetCallArgs carried;
+        FUZZ_CHECK(NetCallRecordToArgs(record, again, carried) && again == call);
+    }
+    RunOnGame(true, call, args);
+    RunOnGame(false, call, args);
     return 0;
 }

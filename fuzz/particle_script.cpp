@@ -17,6 +17,8 @@
 #include "particles/resources/ResourceParticleBlood.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleConTrail.h"
+#include "particles/resources/ResourceParticleElectricFence.h"
+#include "particles/resources/ResourceParticleDust.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -31,6 +33,8 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleBulletHitDust*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleAnimatedOABB*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleConTrail*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleElectricFence*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleDust*>(resource)) return {&r->m_ParticleType};
     return {};
 }
 
@@ -59,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(!set->Find("AmbientFactor"));
                 FUZZ_CHECK(!set->Find("DiffuseFactor"));
             }
+        }
+        // A render target is read by name only: it stays one of the three images.
+        if (auto* fence = dynamic_cast<ResourceParticleElectricFence*>(resource))
+            FUZZ_CHECK(fence->m_RenderTarget >= PARTICLERENDERTARGET_SCREEN &&
+                       fence->m_RenderTarget <= PARTICLERENDERTARGET_DISTORT);
+        if (auto* dust = dynamic_cast<ResourceParticleDust*>(resource)) {
+            const int pass = dust->GetRenderTarget();
+            FUZZ_CHECK(pass >= PARTICLERENDERTARGET_SCREEN && pass <= PARTICLERENDERTARGET_DISTORT);
         }
         const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
         std::vector<ResourceParticleTypeSimple*> held;

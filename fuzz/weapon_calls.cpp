@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player->carbine = carbine;
     auto* lying = new AIWeaponMoritiaMk2Carbine;
     lying->SetRender(true);
-    lying->SetNetIndex(game->RegisterUsable(lying));
+    lying->SetNetIndex(game->RegisterWeapon(lying));
     Flags model;
     bool taken = false;
     for (size_t at = 0; at + 4 <= size; at += 4) {

@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "Multiplayer/NetCalls.h"
 
 namespace {
 
@@ -64,7 +67,19 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             double elapsed = 0.0;
             std::memcpy(&elapsed, body, 8);
             if (!std::isfinite(elapsed)) return;
+            const MultiplayerHost& host = GetMultiplayerHost();
+            if (client->GetSettings().gameType == MultiplayerGame::kCooperative && host.readCoopObjectives)
+                host.readCoopObjectives(body, 32);
             client->SetRoundSync(true);
+            // The round clock runs from the server's time; the player starts at the point sent.
+            PerfTimer& clock = client->GetRoundTimer();
+            clock.Start();
+            clock.Rebase(elapsed);
+            if (Abstract* entity = GetLocalPlayerEntity(); entity && host.setEntityPosition) {
+                float at[3];
+                std::memcpy(at, body + 8, sizeof at);
+                host.setEntityPosition(entity, at);
+            }
             const PlayerSlot* slot = client->FindPlayerSlot(client->GetLocalPlayerNumber());
             uint8_t answer[8];
             PutI32(answer, client->GetLocalPlayerNumber());
@@ -84,6 +99,9 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             if (!server->GetPlayerNetObject(id))
                 if (PlayerSlot* slot = server->FindPlayerSlot(id))
                     if (auto* link = dynamic_cast<MultiplayerLink*>(slot->connection.Get())) link->AnnouncePlayer();
+            // Every client learns the player entered, on the player's own object.
+            if (MultiplayerNetObject* object = server->GetPlayerNetObject(id))
+                object->Call(size_t(FindNetCall("rpcPlayerEntered_S2C")), {uint32_t(id), uint32_t(team)});
             return;
         }
         case RAW_PROJECTILE_A:

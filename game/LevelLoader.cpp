@@ -29,14 +29,6 @@ void Section(int weight, int within) {
     ReportLoadingProgress("", 1, 0);
 }
 
-std::string DamagedMessage(const std::vector<std::string>& files) {
-    std::string message = "The level file ";
-    for (size_t i = 0; i < files.size(); ++i)
-        message += (i ? ", " : "") + plat::ResolvePath(files[i]);
-    return message + (files.size() == 1 ? " is" : " are") +
-           " damaged and could not be loaded; the level was not started.";
-}
-
 // A level's files hold its session, its statistics and game objects (the session owns them,
 // resources aside). An object of any other class would belong to no one and outlive the level;
 // a saved state's own data (the clock, the music, the objectives' progress) belongs to a saved
@@ -104,9 +96,10 @@ public:
     }
 
 private:
+    // The first file that did not read stops the load; it is the one named.
     bool Failed(GameSession& session) {
         if (session.GetFailedFiles().empty()) return false;
-        m_Result.error = DamagedMessage(session.GetFailedFiles());
+        m_Result.error = LevelFileMessage(session.GetFailedFiles().front());
         return true;
     }
 
@@ -123,12 +116,14 @@ private:
             GameSession::LevelScriptFolderOf(m_Request.level) + m_Request.level + gnames::kLevelExt;
         if (FileSystem::HasFile(levelFile)) {
             // Its GameSession object retires the running one and becomes current as it is
-            // built. A file that does not read builds nothing: the running level goes on.
+            // built. A file that does not read builds nothing: the running level goes on. An
+            // empty file would pass for a level without a session file: it is as unreadable as
+            // a damaged one.
             const ScopedBuildFilter sessionOnly(&IsSessionFileObject);
-            const bool read = LoadScriptFile(levelFile);
+            const bool read = !IsBlankScriptFile(levelFile) && LoadScriptFile(levelFile);
             GameSession::FinishBatch(true);
             if (!read) {
-                m_Result.error = DamagedMessage({levelFile});
+                m_Result.error = LevelFileMessage(levelFile);
                 return false;
             }
         }
@@ -140,25 +135,28 @@ private:
         session->ClearFailedFiles();
         session->SetLevelName(m_Request.level);
         session->LoadLevelStats();
-        return !Failed(*session);
+        if (Failed(*session)) return false;
+        if (m_Request.sessionReady) ApplicationStep([&] { m_Request.sessionReady(*session); });
+        return true;
     }
 
     bool Stages() {
         GameSession& session = *GameSession::GetCurrent();
-        ResourceManager& resources = ResourceManager::Instance();
         Section(10, 4);
         if (m_Request.switchPackages) ApplicationStep([this] { m_Request.switchPackages(); });
         session.CreateRootContext(true);
         session.LoadGlobalResources(m_Request.globalResources);
         NoteGlobalFailures(session);
-        resources.PreloadAll();
+        ResourceManager::Instance().PreloadAll();
         session.LoadGlobalInstances(m_Request.globalInstances);
         NoteGlobalFailures(session);
+        if (m_Request.globalsLoaded)
+            ApplicationStep([this] { m_Request.globalsLoaded(m_Result.skippedGlobalFiles); });
 
         Section(99, 10);
         session.LoadLevelResources("");
         if (Failed(session)) return false;
-        resources.PreloadAll();
+        ResourceManager::Instance().PreloadAll();
         // The objects of a fresh start are checked as they are reflected; a saved game's state
         // brings objects and references of its own afterwards.
         std::optional<ScopedLevelDataCheck> check;
@@ -219,6 +217,11 @@ private:
 };
 
 }  // namespace
+
+std::string LevelFileMessage(const std::string& file) {
+    return "The level file \"" + plat::ResolvePath(file) + "\" " +
+           (IsBlankScriptFile(file) ? "is empty" : "could not be read");
+}
 
 LevelLoadResult LoadLevelInStages(const LevelLoadRequest& request) {
     return Loader(request).Run();

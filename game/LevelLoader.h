@@ -1,17 +1,21 @@
 // The level loader: builds a level by calling the session's load operations in their fixed
-// order, with the loading screen's progress reports in between, then starts play.
+// order, with the loading screen's progress reports in between, then starts play. It is the one
+// way a level is loaded: the game's level run drives it with its own steps, and so do the tools
+// that load a level without the rest of the game.
 //
-//   session (".level" or a default one), level name, ".stats";
-//   progress 6/10, 7/4, 1/0; the application's package switch; the root context;
-//   global ".resources"; preload; global ".instances";
-//   progress 6/99, 7/10, 1/0; level ".resources" (+ difficulty); preload;
+//   session (".level" or a default one), level name, ".stats"; the application's step with the
+//   new session; progress 6/10, 7/4, 1/0; the application's package switch; the root context;
+//   global ".resources"; preload; global ".instances"; the application's step with the global
+//   scripts that failed; progress 6/99, 7/10, 1/0; level ".resources" (+ difficulty); preload;
 //   ".instancesstatic" (+ difficulty); then either ".instances" (+ difficulty) and the batch,
 //   or, from a saved game, the batch keeping the variable sets, play and the saved state;
 //   the application's after-load step; progress 6/100, 7/99, 1/0; play (fresh start).
 //
-// A level file that cannot be read stops the level's load with a message naming the file; the
-// new session is destroyed. Files are only read: the user's files stay as they are. A global
-// script that fails does not stop the load (the next finished batch reflects what was built).
+// A level file that cannot be read (or is empty) stops the level's load with a message naming
+// the file; the new session is destroyed. Files are only read: the user's files stay as they
+// are. A global script that fails does not stop the load (the next finished batch reflects what
+// was built). While the level's files are read, only the objects a level holds are built (see
+// LevelLoader.cpp); the application's steps read files of their own without that filter.
 #pragma once
 
 #include <functional>
@@ -30,7 +34,12 @@ struct LevelLoadRequest {
 
     // Each step is the application's; an empty one does nothing, except startPlay, which
     // then calls GameSession::StartLevel.
-    std::function<void()> switchPackages;              // unloads packages not kept
+    std::function<void(GameSession&)> sessionReady;    // the session made, its statistics read
+    // Unloads packages not kept; it may set the two lists above, when the packs it opens for
+    // the new session decide them (they are read after it).
+    std::function<void()> switchPackages;
+    // The global scripts are read; those that failed (the load goes on without their damage).
+    std::function<void(const std::vector<std::string>& failed)> globalsLoaded;
     std::function<void(GameSession&)> startPlay;       // StartLevel, then the level hooks
     std::function<bool(GameSession&)> loadSavedState;  // false: the save could not be read
     std::function<void(GameSession&)> afterLoad;       // profile settings, spawn groups
@@ -45,6 +54,9 @@ struct LevelLoadResult {
     // The level that is running afterwards (the requested one, or the one gone back to).
     std::string runningLevel;
 };
+
+// The message of a level file that did not read, naming it by its path on this system.
+std::string LevelFileMessage(const std::string& file);
 
 // Loads the level in stages. On failure no session is left current.
 LevelLoadResult LoadLevelInStages(const LevelLoadRequest& request);

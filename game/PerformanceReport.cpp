@@ -8,6 +8,7 @@
 
 #include "core/StringUtil.h"
 #include "game/objects/EntityFrameCounters.h"
+#include "particles/resources/EffectResourceCounters.h"
 #include "particles/systems/ParticleCounters.h"
 
 namespace {
@@ -121,6 +122,7 @@ std::string WritePerformanceReport(uint32_t flags, const PerformanceFigures& fig
         out << "Simple3D particles: " << particles.simple3DParticles << "\n";
         out << "Generic instances: " << particles.genericInstances << "\n";
         out << "Generic particles: " << particles.genericParticles << "\n";
+        out << WriteHeldEffectResources();
     }
     return out.str();
 }

@@ -41,5 +41,6 @@ struct ProcessMemoryFigures {
 const char* PerformanceRating(unsigned framesPerSecond);
 
 // Builds the report for the flags (bits 0x1 to 0x10). With bit 0x8 the entity frame counters
-// are printed and set back to zero.
+// are printed and set back to zero, and after the particle counts each particle resource that
+// the running effects hold is named with its counts.
 std::string WritePerformanceReport(uint32_t flags, const PerformanceFigures& figures);

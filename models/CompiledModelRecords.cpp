@@ -106,7 +106,7 @@ void RepointShaderParams(ResourceShader* from, ResourceShader* to) {
         if (!params || !params->GetShader()) continue;
         if (params->GetShader() == from || (drawn && params->GetShader()->GetShader() == drawn)) users.push_back(params);
     }
-    for (ShaderParams* params : users) params->SetShaderResource(to);
+    for (ShaderParams* params : users) params->SetShader(to);
 }
 
 void ReleaseShaderMap(ResourceShaderMap& map) {

@@ -1,6 +1,7 @@
 #include "models/ModelDetailDynamic.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "core/Builder.h"
@@ -267,7 +268,13 @@ void ModelDetailDynamic::GetWorldBounds(AABoundingBox& out) const {
     RenModelInstance* instance = GetRenderInstance();
     RenModel* model = instance ? instance->GetModel() : nullptr;
     if (!model) return;
-    out.Reset();
+    // The corners gather here and reach the box once: a crowd of models calls this every frame
+    // for every part, and each call into the box's own library costs more than the compare.
+    Vec3 lowest{FLT_MAX, FLT_MAX, FLT_MAX}, highest{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    const auto add = [&lowest, &highest](const Vec3& point) {
+        lowest = Vec3Minimize(lowest, point);
+        highest = Vec3Maximize(highest, point);
+    };
     const std::vector<RenBounds>& boxes = model->GetBounds();
     const std::vector<Matrix44>& matrices = instance->GetMatrices();
     for (size_t i = boxes.size() > 1 ? 1 : 0; i < boxes.size() && i < matrices.size(); ++i) {
@@ -292,16 +299,17 @@ void ModelDetailDynamic::GetWorldBounds(AABoundingBox& out) const {
                     reach[axis] += half[row] * std::fabs(m.m[row][axis]);
                 }
             }
-            out.AddPoint({at[0] - reach[0], at[1] - reach[1], at[2] - reach[2]});
-            out.AddPoint({at[0] + reach[0], at[1] + reach[1], at[2] + reach[2]});
+            add({at[0] - reach[0], at[1] - reach[1], at[2] - reach[2]});
+            add({at[0] + reach[0], at[1] + reach[1], at[2] + reach[2]});
             continue;
         }
         for (int corner = 0; corner < 8; ++corner) {
             const Vec3 point{(corner & 1) ? box.maximum.x : box.minimum.x, (corner & 2) ? box.maximum.y : box.minimum.y,
                              (corner & 4) ? box.maximum.z : box.minimum.z};
-            out.AddPoint(Vec3TransformCoord(point, matrices[i]));
+            add(Vec3TransformCoord(point, matrices[i]));
         }
     }
+    out.Set(lowest, highest);
 }
 
 // ---- Damage ---------------------------------------------------------------------------------

@@ -309,7 +309,7 @@ void RebindShaderParams(const ResourceShaderMap& oldMap, const ResourceShaderMap
         for (ShaderParams* param : params) {
             ResourceShader* shader = param->GetShader();
             if (shader && shader->GetShader() && shader->GetShader() == old->GetShader())
-                param->SetShaderResource(found->second.Get());
+                param->SetShader(found->second.Get());
         }
     }
 }

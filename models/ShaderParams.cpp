@@ -1,6 +1,7 @@
 #include "models/ShaderParams.h"
 
 #include "models/WorldObjectModel.h"
+#include "render/shaders/RenShader.h"
 #include "render/shaders/RenShaderParams.h"
 
 namespace {
@@ -49,20 +50,41 @@ void ShaderParams::WriteVariables() {
 
 void ShaderParams::UpdateBinding() {
     ResourceShader* shader = m_Shader.Get();
-    if (!shader || shader == m_NamedFor) return;
-    m_NamedFor = shader;
-    if (WorldObjectModel* model = GetModel()) SetName(model->GetName() + "_" + shader->GetName() + "_Override");
+    RenShaderParams* block = GetRenderParams();
+    // No shader: the block keeps its binding.
+    if (!shader || !block) return;
+    RenShader* drawn = shader->GetShader();
+    if (!drawn || block->GetShader() == drawn) return;
+    const bool fresh = block->GetShader() == nullptr;
+    // Refused by a block of another family: its binding stays, the name is still set below.
+    if (block->SetResource(drawn) && fresh) block->Capture();
+    if (WorldObjectModel* owner = GetOwner()) SetName(owner->GetName() + "_" + shader->GetName() + "_Override");
 }
 
-WorldObjectModel* ShaderParams::GetModel() const { return ObjectRegistry::Instance().FindLiveAs<WorldObjectModel>(m_Model); }
+void ShaderParams::SetShader(ResourceShader* replacement) {
+    ResourceShader* current = m_Shader.Get();
+    if (!replacement) return;
+    // Without a renderer shader on either side there is no class to compare: a plain re-point.
+    const RenShader* now = current ? current->GetShader() : nullptr;
+    const RenShader* next = replacement->GetShader();
+    if (now && next && now->GetTypeName() != next->GetTypeName()) return;
+    if (replacement != current) {
+        m_Shader.Set(replacement);
+        if (PQVariableSet* set = FindVariableSet())
+            if (auto* shader = set->FindAs<PQVariableAbstractRef>(kShader)) shader->Set(replacement);
+    }
+    UpdateBinding();
+}
 
-void ShaderParams::SetModel(WorldObjectModel* model) {
-    m_Model = model;
+WorldObjectModel* ShaderParams::GetOwner() const { return ObjectRegistry::Instance().FindLiveAs<WorldObjectModel>(m_Owner); }
+
+void ShaderParams::SetOwner(WorldObjectModel* owner) {
+    m_Owner = owner;
     RenShaderParams* block = GetRenderParams();
-    if (!model) {
+    if (!owner) {
         if (block) block->AttachTo(nullptr);
         return;
     }
-    if (block) block->AttachTo(model->GetRenderInstance());
-    SetPackage(model->GetPackage());
+    if (block) block->AttachTo(owner->GetRenderInstance());
+    SetPackage(owner->GetPackage());
 }

@@ -1,8 +1,9 @@
 // ShaderParams: a per-instance override of a shader resource's tunable parameters. It names the
-// shader whose values it replaces ("Shader") and owns a parameter block that, once bound to a
-// model instance (SetModel), the renderer swaps in while it draws that instance. Every live
-// override is in one class-wide registry. The five kinds (colours, scales, glow...) derive from
-// it and supply the block and their properties; this first slice holds the common part.
+// shader whose values it replaces ("Shader") and owns a parameter block in that shader's own
+// layout. The block is bound to the shader's renderer shader (UpdateBinding) and filed with the
+// owner's render instance (SetOwner); with both in place the renderer exchanges the block's
+// values with the shader's around each draw of that instance. Every live override is in one
+// class-wide registry. The five kinds (ShaderParamsKinds.h) supply the block and the properties.
 #pragma once
 
 #include <set>
@@ -34,20 +35,27 @@ public:
     virtual ShaderParams* Clone() const = 0;
     virtual RenShaderParams* GetRenderParams() = 0;
 
-    // The model instance the block applies to: with a model, the block is filed with the
-    // model's render instance and the override moves into the model's package; with none, the
+    // The model instance the block applies to: with an owner, the block is filed with the
+    // owner's render instance and the override moves into the owner's package; with none, the
     // block leaves its instance. The name is kept.
-    void SetModel(WorldObjectModel* model);
-    WorldObjectModel* GetModel() const;
+    void SetOwner(WorldObjectModel* owner);
+    WorldObjectModel* GetOwner() const;
     ResourceShader* GetShader() const { return m_Shader.Get(); }
+    // Points at a shader without binding or renaming (what a read of "Shader" would hold).
     void SetShaderResource(ResourceShader* shader) { m_Shader.Set(shader); }
-    // Renames an owned override by the naming rule when its shader changed.
+    // Re-points the override to a replacement whose renderer shader has the same class name as
+    // the current one's ("Unlit" and "Unlit_Blended" differ: such a replacement is ignored),
+    // then binds. The replacement being the current shader re-points nothing.
+    void SetShader(ResourceShader* replacement);
+    // Binds the block to the shader's renderer shader (a block of another family refuses it and
+    // keeps its binding); when the binding changed and there is an owner, the override is
+    // renamed owner "_" shader "_Override" (a taken name keeps the old one). A block bound for
+    // the first time starts from the shader's own values.
     void UpdateBinding();
 
     static const std::set<ShaderParams*>& GetRegistry();
 
 private:
-    WorldObjectModel* m_Model = nullptr;
+    WorldObjectModel* m_Owner = nullptr;
     ResourcePtr<ResourceShader> m_Shader;
-    const ResourceShader* m_NamedFor = nullptr;
 };

@@ -104,7 +104,7 @@ WorldObjectModel::~WorldObjectModel() {
     m_ShaderOverrides.clear();
     for (ShaderParams* override : overrides) {
         if (!ObjectRegistry::Instance().FindLiveAs<ShaderParams>(override)) continue;
-        override->SetModel(nullptr);
+        override->SetOwner(nullptr);
         DiscardOverride(override);
     }
     RemoveFromContext();
@@ -179,7 +179,7 @@ void WorldObjectModel::ReadOverrides(const PQVariableListAbstractRef* list) {
             named.push_back(override);
     for (ShaderParams* override : named) {
         override->SetPackage(GetPackage());
-        override->SetModel(this);
+        override->SetOwner(this);
         m_ShaderOverrides.emplace_back(override);
     }
 }
@@ -398,7 +398,7 @@ void WorldObjectModel::ReleaseShaderOverrides() {
             alone.push_back(override);
     m_ShaderOverrides.clear();
     for (ShaderParams* override : alone) {
-        override->SetModel(nullptr);
+        override->SetOwner(nullptr);
         DiscardOverride(override);
     }
 }
@@ -411,7 +411,7 @@ void WorldObjectModel::ApplyShaderOverrides(const std::vector<ShaderParams*>& te
         for (const PQVariableAbstractRef& element : list->GetElements())
             if (auto* override = element.GetTargetAs<ShaderParams>()) named.push_back(override);
         for (ShaderParams* override : named) {
-            override->SetModel(nullptr);
+            override->SetOwner(nullptr);
             for (auto it = m_ShaderOverrides.begin(); it != m_ShaderOverrides.end();) {
                 if (it->Get() == override)
                     it = m_ShaderOverrides.erase(it);
@@ -433,7 +433,7 @@ void WorldObjectModel::ApplyShaderOverrides(const std::vector<ShaderParams*>& te
                                      : GetName() + "_Unknown_Shader_Override";
         Abstract* holder = ObjectRegistry::Instance().FindByName(name);
         if (auto* taken = dynamic_cast<ShaderParams*>(holder)) {
-            taken->SetModel(nullptr);
+            taken->SetOwner(nullptr);
             if (taken->GetRefCount() != 0)
                 taken->SetName("RENAMED_" + name);
             else
@@ -441,7 +441,7 @@ void WorldObjectModel::ApplyShaderOverrides(const std::vector<ShaderParams*>& te
             holder = ObjectRegistry::Instance().FindByName(name);
         }
         if (!holder) copy->SetName(name);
-        copy->SetModel(this);
+        copy->SetOwner(this);
         copy->WriteVariables();
         m_ShaderOverrides.emplace_back(copy);
         if (list) list->Append(copy->GetName(), true);

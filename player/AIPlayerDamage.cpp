@@ -388,6 +388,8 @@ void AIPlayer::Die() {
         // The multiplayer death (kill bookkeeping, the dropped objective, the body) is the
         // network game's.
         SetMode(m_bLocalPlayer ? AIMODE_DEAD : AIMODE_DYING);
+        if (m_bLocalPlayer)
+            if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->DropObjectiveOnDeath(this);
         return;
     }
     SetMode(AIMODE_DEAD);

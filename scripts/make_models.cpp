@@ -342,13 +342,11 @@ std::string Boxes(const std::string& frame, const std::vector<std::pair<Vec, Vec
 }
 
 // The town's ground over the square, the ridge behind it and the trench down into the mine
-// shaft: a height field of 128 x 128 cells of 1.25 units from (-60, -60), two triangles a cell
-// (about 33,000), one vertex per grid point. The ground is lit at its vertices (the level's
-// static lights are baked into them), so the cells are small: on cells of 5 units the
-// lantern's light and the posts' shadows showed as blocks. The square is flat at 0; behind it,
-// from z = 40, the ridge rises to 20 by z = 60, but for the trench between x = 60 and 80, which
-// falls to -30 by z = 70 and runs on at that depth under the ridge: the shaft's floor. Flat
-// cells are ash, the rest rock.
+// shaft: a height field of 32 x 32 cells of 5 units from (-60, -60), two triangles a cell
+// (about 2,000), one vertex per grid point. The square is flat at 0; behind it, from z = 40,
+// the ridge rises to 20 by z = 60, but for the trench between x = 60 and 80, which falls to -30
+// by z = 70 and runs on at that depth under the ridge: the shaft's floor. Flat cells are ash,
+// the rest rock.
 float RidgeHeight(float x, float z) {
     const bool trench = x >= 60.0f && x <= 80.0f;
     if (z <= 40.0f) return 0.0f;
@@ -357,8 +355,8 @@ float RidgeHeight(float x, float z) {
 }
 
 std::string Ridge() {
-    constexpr int kCells = 128;
-    constexpr float kSize = 1.25f, kOrigin = -60.0f;
+    constexpr int kCells = 32;
+    constexpr float kSize = 5.0f, kOrigin = -60.0f;
     auto at = [&](int i, int j) {
         const float x = kOrigin + float(i) * kSize, z = kOrigin + float(j) * kSize;
         return Vec{x, RidgeHeight(x, z), z};
@@ -1099,14 +1097,16 @@ int main(int argc, char** argv) {
     const std::string gateSwing = PartClip("Frame Gate {\n Frame Gate_Frame {\n }\n Frame Gate_Leaf {\n }\n}\n",
                                            "GateSwing", "Gate_Leaf", 9600, {0, 1, 0}, -0.5f * 3.14159265f,
                                            {-1.3f, 0, 0}, {-1.3f, 0, 0});
-    // The shaft's cage: a floor with rails, lowered 20 units down the shaft in six seconds.
+    // The shaft's cage: a floor with rails and a roof, lowered 20 units down the shaft in six
+    // seconds. The rails and the roof are parts of their own on the floor's frame, so that each
+    // collides as itself: as one part, the cage would collide as one solid block and a rider
+    // would ride its roof.
     const std::string cage = Parts("ShaftCage",
                                    {{"ShaftCage_Car", {0, 0, 0},
-                                     {{{-1.5f, 0.0f, -1.5f}, {1.5f, 0.2f, 1.5f}},
-                                      {{-1.5f, 0.2f, -1.5f}, {-1.4f, 2.4f, 1.5f}},
-                                      {{1.4f, 0.2f, -1.5f}, {1.5f, 2.4f, 1.5f}},
-                                      {{-1.5f, 2.4f, -1.5f}, {1.5f, 2.5f, 1.5f}}},
-                                     {}}},
+                                     {{{-1.5f, 0.0f, -1.5f}, {1.5f, 0.2f, 1.5f}}},
+                                     {{"ShaftCage_RailWest", {0, 0, 0}, {{{-1.5f, 0.2f, -1.5f}, {-1.4f, 2.4f, 1.5f}}}, {}},
+                                      {"ShaftCage_RailEast", {0, 0, 0}, {{{1.4f, 0.2f, -1.5f}, {1.5f, 2.4f, 1.5f}}}, {}},
+                                      {"ShaftCage_Roof", {0, 0, 0}, {{{-1.5f, 2.4f, -1.5f}, {1.5f, 2.5f, 1.5f}}}, {}}}}},
                                    "  Material CageIron { 0.3;0.28;0.26;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n");
     const std::string cageDescent = PartClip("Frame ShaftCage {\n Frame ShaftCage_Car {\n }\n}\n", "ShaftCageDescent",
                                              "ShaftCage_Car", 28800, {0, 1, 0}, 0.0f, {0, 0, 0}, {0, -20.0f, 0});
@@ -1583,7 +1583,7 @@ int main(int argc, char** argv) {
     // The ladder down the shaft's mouth at the cage's edge: two iron rails from the shaft floor up
     // into the cage's floor, a rung every 0.35 from 0.3 up.
     {
-        constexpr float kLadderHeight = 23.4f, kHalfWidth = 0.45f;
+        constexpr float kLadderHeight = 20.1f, kHalfWidth = 0.45f;
         std::vector<std::pair<Vec, Vec>> ladder = {{{-kHalfWidth - 0.04f, 0.0f, -0.04f}, {-kHalfWidth, kLadderHeight, 0.04f}},
                                                    {{kHalfWidth, 0.0f, -0.04f}, {kHalfWidth + 0.04f, kLadderHeight, 0.04f}}};
         for (float y = 0.3f; y < kLadderHeight - 0.1f; y += 0.35f)

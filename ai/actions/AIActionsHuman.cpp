@@ -8,6 +8,7 @@
 #include "ai/AIRules.h"
 #include "ai/actions/AIActionProperties.h"
 #include "ai/humans/AIHuman.h"
+#include "core/KeptCast.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/BoundVariable.h"
@@ -49,10 +50,10 @@ void WriteResource(PQVariableSet* set, const char* name, const ResourcePtr<R>& m
 }  // namespace
 
 AIHuman* ResolveHuman(Abstract* target, Abstract* triggerer) {
-    if (target) return ObjectRegistry::Instance().FindLiveAs<AIHuman>(target);
+    if (target) return KeptCast<AIHuman>(ObjectRegistry::Instance().FindLive(target));
     // A trigger box or a door that set the run off is no soldier, nor an entity of another class
     // whatever kind it says it is. One look-up and one class test on the live object.
-    auto* human = dynamic_cast<AIHuman*>(ObjectRegistry::Instance().FindLive(triggerer));
+    auto* human = KeptCast<AIHuman>(ObjectRegistry::Instance().FindLive(triggerer));
     return human && human->IsA(AITYPEID_HUMAN) ? human : nullptr;
 }
 

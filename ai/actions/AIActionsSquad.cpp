@@ -5,6 +5,7 @@
 #include "ai/actions/AIActionProperties.h"
 #include "ai/humans/AIHuman.h"
 #include "ai/humans/AISquad.h"
+#include "core/KeptCast.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/BoundVariable.h"
@@ -23,10 +24,10 @@ const char* const kFallback = "Fallback";
 }  // namespace
 
 AISquad* ResolveSquad(Abstract* squad, Abstract* triggerer) {
-    if (squad) return ObjectRegistry::Instance().FindLiveAs<AISquad>(squad);
+    if (squad) return KeptCast<AISquad>(ObjectRegistry::Instance().FindLive(squad));
     // Only an entity answers the kind test; the player passes it and is in no squad. The
     // soldier's own squad is watched by the soldier: live when it is there.
-    auto* human = dynamic_cast<AIHuman*>(ObjectRegistry::Instance().FindLive(triggerer));
+    auto* human = KeptCast<AIHuman>(ObjectRegistry::Instance().FindLive(triggerer));
     return human && human->IsA(AITYPEID_HUMAN) ? human->GetSquad() : nullptr;
 }
 

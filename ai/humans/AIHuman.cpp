@@ -487,8 +487,8 @@ void AIHuman::ReadVariables() {
             if (auto* params = entry.GetTargetAs<ShaderParams>()) overrides.push_back(params);
         listed->Clear();
         for (ShaderParams* params : overrides)
-            if (ObjectRegistry::Instance().FindLiveAs<ShaderParams>(params) && params->GetModel() != this) {
-                params->SetModel(nullptr);
+            if (ObjectRegistry::Instance().FindLiveAs<ShaderParams>(params) && params->GetOwner() != this) {
+                params->SetOwner(nullptr);
                 DiscardOverride(params);
             }
     }

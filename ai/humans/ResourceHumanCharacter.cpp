@@ -60,7 +60,7 @@ void ResourceHumanCharacter::ReadVariables() {
         for (ShaderParams* params : listed) {
             if (!ObjectRegistry::Instance().FindLiveAs<ShaderParams>(params)) continue;
             params->SetPackage(GetPackage());
-            params->SetModel(nullptr);
+            params->SetOwner(nullptr);
             ResourceShader* shader = params->GetShader();
             // A taken name is refused and the old one kept.
             params->SetName(shader ? GetName() + "_" + shader->GetName() + "_Template"

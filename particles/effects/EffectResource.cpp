@@ -25,7 +25,7 @@ void DeclareReference(PQVariableSet* set, const char* name) {
 
 void ReadReference(const PQVariable* variable, ResourceBasePtr& field) {
     if (auto* reference = dynamic_cast<const PQVariableAbstractRef*>(variable))
-        field.SetByName(reference->ToString());
+        field.SetByName(reference->GetKeptName());
 }
 
 void WriteReference(PQVariable* variable, const ResourceBasePtr& field) {

@@ -157,13 +157,13 @@ void ResourceObjectSFXPlayer::ReadVariables() {
     if (!KeepsDeclaredSets()) TakeMembers();
     for (int i = 0; i < kSoundEffectCount; ++i)
         if (PQVariableAbstractRef* v = m_SoundEffectVariables[size_t(i)])
-            m_SoundEffects[size_t(i)].SetByName(v->ToString());
+            m_SoundEffects[size_t(i)].SetByName(v->GetKeptName());
     for (int i = 0; i < HIT_COLOUR_COUNT; ++i)
         if (PQVariableColour* v = m_HitColourVariables[size_t(i)])
             effect_resource::ReadColour(v, m_HitColours[size_t(i)]);
     for (int i = 0; i < kDamageSoundCount; ++i)
         if (PQVariableAbstractRef* v = m_DamageSoundVariables[size_t(i)])
-            m_DamageSounds[size_t(i)].SetByName(v->ToString());
+            m_DamageSounds[size_t(i)].SetByName(v->GetKeptName());
     m_bPropertiesRead = true;
 }
 

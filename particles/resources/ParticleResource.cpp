@@ -64,7 +64,7 @@ void ParticleResource::DeclareType(PQVariableSet* set) {
 
 void ParticleResource::ReadType(const PQVariableSet* set, ParticleTypeRef& type) {
     auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kParticleType) : nullptr;
-    if (reference) type.SetByName(reference->ToString());
+    if (reference) type.SetByName(reference->GetKeptName());
 }
 
 void ParticleResource::WriteType(PQVariableSet* set, const ParticleTypeRef& type) {

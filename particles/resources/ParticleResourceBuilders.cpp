@@ -8,9 +8,11 @@
 #include "particles/resources/ResourceParticleBlood.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleConTrail.h"
+#include "particles/resources/ResourceParticleDust.h"
 #include "particles/resources/ResourceParticleDustEx.h"
 #include "particles/resources/ResourceParticleDustRing.h"
 #include "particles/resources/ResourceParticleDustStorm.h"
+#include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleFlare.h"
 #include "particles/resources/ResourceParticleGeneric.h"
 #include "particles/resources/ResourceParticleMoritiaMk4Vent.h"
@@ -27,9 +29,11 @@ PQ_REGISTER_BUILDER(ResourceParticleBulletHitDebris, 1);
 PQ_REGISTER_BUILDER(ResourceParticleBulletHitDust, 1);
 PQ_REGISTER_BUILDER(ResourceParticleCloud, 1);
 PQ_REGISTER_BUILDER(ResourceParticleConTrail, 1);
+PQ_REGISTER_BUILDER(ResourceParticleDust, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustEx, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustRing, 1);
 PQ_REGISTER_BUILDER(ResourceParticleDustStorm, 1);
+PQ_REGISTER_BUILDER(ResourceParticleElectricFence, 1);
 PQ_REGISTER_BUILDER(ResourceParticleFlare, 1);
 PQ_REGISTER_BUILDER(ResourceParticleGeneric, 1);
 PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4Vent, 1);

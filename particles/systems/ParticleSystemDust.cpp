@@ -8,6 +8,7 @@
 #include "core/PQVariableTemplate.h"
 #include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/GameTime.h"
+#include "particles/resources/ResourceParticleDust.h"
 #include "particles/resources/ResourceParticleTypeSimple.h"
 #include "particles/systems/DustSteps.h"
 #include "particles/systems/ParticleHost.h"
@@ -94,7 +95,31 @@ ParticleType* ParticleSystemDust::LookType() const {
     return named && named->TryLoad() ? named->GetParticleType() : nullptr;
 }
 
+ParticleSystemDust::Look ParticleSystemDust::LookOf(const ResourceParticleDust& resource) {
+    Look look;
+    look.lifeTime = resource.m_LifeTime;
+    look.startSize = resource.m_StartSize;
+    look.endSize = resource.m_EndSize;
+    look.colour = resource.m_Colour;
+    look.diffusion = resource.m_Diffusion;
+    look.gravity = resource.m_Gravity;
+    look.drag = resource.m_Drag;
+    look.lodFactor = resource.m_LODFactor;
+    look.dontDrawProcessDist = resource.m_DontDrawProcessDist;
+    look.minU = resource.m_MinU;
+    look.maxU = resource.m_MaxU;
+    look.minV = resource.m_MinV;
+    look.maxV = resource.m_MaxV;
+    look.target = resource.GetRenderTarget();
+    look.type = RenderTypeOf(resource.m_ParticleType);
+    // A type not made yet is looked for by the default name at each emission.
+    look.typeName = look.type ? nullptr : ResourceParticleDust::kDefaultTypeName;
+    return look;
+}
+
 void ParticleSystemDust::Reinitialise() {
+    // A dust resource tunes the motes; without one the system keeps the look it was given.
+    if (auto* resource = dynamic_cast<ResourceParticleDust*>(GetResource())) m_Look = LookOf(*resource);
     m_Template = ParticleMoving();
     m_Template.m_Type = LookType();
     m_Template.m_User = this;

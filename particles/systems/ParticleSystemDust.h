@@ -24,6 +24,8 @@
 #include "platform/math/MathTypes.h"
 #include "world/AABoundingBox.h"
 
+class ResourceParticleDust;
+
 class ParticleSystemDust : public ParticleSystemActor, public AISwitchOnOffable {
     PQ_DECLARE_CLASS(ParticleSystemDust)
 public:
@@ -58,7 +60,12 @@ public:
     void SetLook(const Look& look);
     const Look& GetLook() const { return m_Look; }
 
-    // The resource that names the look (checked alive at each use), and the template again.
+    // The look a dust resource gives: its type's render type, pass, colour, rectangle, sizes,
+    // life, forces, level-of-detail factor and freezing distance.
+    static Look LookOf(const ResourceParticleDust& resource);
+
+    // The resource that names the look (checked alive at each use), and the template again. A
+    // dust resource replaces the look each time the system binds it; another kind leaves it.
     void SetResource(Abstract* resource);
     Abstract* GetResource() const;
 

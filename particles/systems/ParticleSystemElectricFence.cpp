@@ -7,6 +7,7 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
+#include "particles/resources/ResourceParticleElectricFence.h"
 #include "platform/math/Math.h"
 #include "resources/ResourceObject.h"
 
@@ -45,11 +46,11 @@ void ParticleSystemElectricFence::Reset() {
 }
 
 float ParticleSystemElectricFence::GetArcLife() const {
-    ResourceObject* resource = m_Resource.GetResource();
-    std::string text;
-    if (!resource || !Abstract::FindVariableText(resource->FindVariableSet(), "ArcLife", "", text)) return kDefaultArcLife;
-    const float life = std::strtof(text.c_str(), nullptr);
-    // The fade needs the whole strike to expire at once: a shorter life than the fade is raised.
+    const auto* resource = dynamic_cast<const ResourceParticleElectricFence*>(m_Resource.GetResource());
+    if (!resource) return kDefaultArcLife;
+    const float life = resource->m_ArcLife;
+    // The fade needs the whole strike to expire at once: a shorter life than the fade (or none
+    // at all) is raised.
     return life >= kFadeTime ? life : kDefaultArcLife;
 }
 

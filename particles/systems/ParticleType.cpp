@@ -229,5 +229,10 @@ bool ParticleTypeSimpleTextureLit::BeginBatch(bool /*fogged*/) {
     // The vertex colour alone: the light comes from the pixel program.
     const float none[4] = {0.0f, 0.0f, 0.0f, -1.0f};
     device->SetVertexShaderConstantF(13, none, 1);
+    const bool lit = std::isfinite(m_LightRadius) && m_LightRadius > 0.0f && std::isfinite(m_LightPosition.x) &&
+                     std::isfinite(m_LightPosition.y) && std::isfinite(m_LightPosition.z);
+    const float light[4] = {lit ? m_LightPosition.x : 0.0f, lit ? m_LightPosition.y : 0.0f,
+                            lit ? m_LightPosition.z : 0.0f, lit ? 0.5f / m_LightRadius : 0.0f};
+    device->SetVertexShaderConstantF(14, light, 1);
     return true;
 }

@@ -94,7 +94,9 @@ public:
     ~ParticleTypeSimpleTextureLit() override;
 
     // The lit state block, the blends, the two textures where loaded and the falloff volume on
-    // stages 2 and 3, the point-light pixel program and the colour in pixel register 0.
+    // stages 2 and 3, the point-light pixel program and the colour in pixel register 0; the
+    // point light in vertex register 14 (its place, and 1 / (2 x radius) as the scale into the
+    // volume; 0 without a light, so every particle sits at the volume's centre, fully lit).
     bool BeginBatch(bool fogged) override;
 
     // A texel of the falloff volume at its normalised coordinate: the unit direction from the
@@ -111,6 +113,10 @@ public:
     TextureHandle m_Texture;
     TextureHandle m_Texture2;
     uint32_t m_Colour = 0xFFFFFFFFu;
+    // The point light the type's particles are drawn under, set by their owner: a radius of 0
+    // (or one that is not a finite positive size) is no light.
+    Vec3 m_LightPosition{0.0f, 0.0f, 0.0f};
+    float m_LightRadius = 0.0f;
 
 private:
     static void DropClassState();

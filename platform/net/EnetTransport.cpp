@@ -78,10 +78,16 @@ PeerId EnetTransport::Adopt(ENetPeer* peer) {
     const PeerId id = m_NextId++;
     if (m_NextId == kNoPeer) m_NextId = 1;
     peer->data = reinterpret_cast<void*>(uintptr_t(id));
-    enet_peer_timeout(peer, kTimeoutLimit, kTimeoutMinMs, kTimeoutMaxMs);
+    enet_peer_timeout(peer, kTimeoutLimit, m_TimeoutMinMs, m_TimeoutMaxMs);
     enet_peer_ping_interval(peer, kPingIntervalMs);
     m_Peers[id] = peer;
     return id;
+}
+
+void EnetTransport::setPeerTimeouts(uint32_t minMs, uint32_t maxMs) {
+    m_TimeoutMinMs = minMs;
+    m_TimeoutMaxMs = maxMs < minMs ? minMs : maxMs;
+    for (auto& [id, peer] : m_Peers) enet_peer_timeout(peer, kTimeoutLimit, m_TimeoutMinMs, m_TimeoutMaxMs);
 }
 
 ENetPeer* EnetTransport::Find(PeerId id) const {

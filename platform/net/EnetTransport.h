@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/net/NetConfig.h"
 #include "platform/net/NetTransport.h"
 
 struct _ENetHost;
@@ -40,9 +41,16 @@ public:
     // Sends raw bytes from the host's socket (the connectionless path, without the mark).
     bool sendRaw(const Address& to, const uint8_t* data, size_t size);
 
+    // How long a silent peer is kept (the kit's defaults unless set); applies to every peer,
+    // those already connected included. A test on a loaded machine, whose process can be starved
+    // for seconds, keeps its peers longer than a game would.
+    void setPeerTimeouts(uint32_t minMs, uint32_t maxMs);
+
 private:
     static int Intercept(_ENetHost* host, _ENetEvent* event);
     PeerId Adopt(_ENetPeer* peer);
+    uint32_t m_TimeoutMinMs = kTimeoutMinMs;
+    uint32_t m_TimeoutMaxMs = kTimeoutMaxMs;
     _ENetPeer* Find(PeerId id) const;
 
     // While routing is on, ENet talks to one local stand-in socket per remote address: what ENet

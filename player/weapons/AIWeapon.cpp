@@ -541,7 +541,7 @@ void AIWeapon::ReceivePlayerFire(AIWeaponHolder* holder, uint8_t flags, uint8_t 
 void AIWeapon::ReceivePlayerPickedUp(AIWeaponHolder* holder, int32_t index, int32_t kind, bool apply, bool toServer) {
     MultiplayerGame* game = MultiplayerGame::GetRunning();
     if (!holder || kind != 0 || !game) return;
-    auto* weapon = dynamic_cast<AIWeapon*>(game->GetUsableById(index));
+    auto* weapon = dynamic_cast<AIWeapon*>(game->GetWeaponById(index));
     if (!weapon) return;
     if (toServer) {
         weapon->OnPickedUp(holder, true);
@@ -562,11 +562,11 @@ bool AIWeapon::IsUsable(AIEntity* user) {
     if (d.x * d.x + d.y * d.y + d.z * d.z >= kPickUpDistanceSq) return false;
     if (MultiplayerGame::GetRunning()) {
         if (MultiplayerClientGame* client = MultiplayerClientGame::Get()) {
-            if (client->GetUsableById(m_NetIndex) == this)
+            if (client->GetWeaponById(m_NetIndex) == this)
                 if (MultiplayerNetObject* ghost = user->GetNetGhost())
                     ghost->rpcPlayerPickedup_C2S(m_NetIndex, 0);
         } else if (MultiplayerServerGame* server = MultiplayerServerGame::Get()) {
-            if (server->GetUsableById(m_NetIndex) == this) {
+            if (server->GetWeaponById(m_NetIndex) == this) {
                 OnPickedUp(holder, true);
                 if (MultiplayerNetObject* object = user->GetNetObject())
                     object->rpcPlayerPickedup_S2C(m_NetIndex, 0, true);
@@ -599,8 +599,8 @@ void AIWeapon::OnPickedUp(AIWeaponHolder* holder, bool apply) {
             HUDManager::Instance().SetUserInfoText(TextLine(GetPickUpPrompt(), 255.0f, 255.0f, 255.0f, 255.0f, kPickUpPromptSeconds));
         }
     }
-    if (MultiplayerServerGame* server = MultiplayerServerGame::Get()) server->ScheduleUsableRespawn(m_NetIndex, false);
-    if (MultiplayerClientGame* client = MultiplayerClientGame::Get()) client->ScheduleUsableRespawn(m_NetIndex, false);
+    if (MultiplayerServerGame* server = MultiplayerServerGame::Get()) server->ScheduleWeaponRespawn(m_NetIndex, false);
+    if (MultiplayerClientGame* client = MultiplayerClientGame::Get()) client->ScheduleWeaponRespawn(m_NetIndex, false);
     SetRender(false);
 }
 

@@ -26,6 +26,8 @@ RenModelInstance::~RenModelInstance() {
     ClearFollowers();
     LeaveLeader();
     while (!m_ShaderParams.empty()) m_ShaderParams.begin()->second->AttachTo(nullptr);
+    // A block this instance's map let go of for another still names it.
+    if (m_ReplacedShaderParams) RenShaderParams::ForgetHolder(this);
 }
 
 const RenBounds& RenModelInstance::GetWorldBounds() const {
@@ -188,7 +190,11 @@ float RenModelInstance::GetTerrainShadow() {
     return m_TerrainShadow;
 }
 
-void RenModelInstance::AddShaderParams(RenShader* shader, RenShaderParams* params) { m_ShaderParams[shader] = params; }
+void RenModelInstance::AddShaderParams(RenShader* shader, RenShaderParams* params) {
+    RenShaderParams*& entry = m_ShaderParams[shader];
+    if (entry && entry != params) m_ReplacedShaderParams = true;
+    entry = params;
+}
 
 void RenModelInstance::RemoveShaderParams(RenShader* shader) { m_ShaderParams.erase(shader); }
 

@@ -148,6 +148,8 @@ private:
     uint32_t m_RequestedLevel = 0;
     double m_RequestTime = 0.0;
     std::map<RenShader*, RenShaderParams*> m_ShaderParams;
+    // Whether a block was ever replaced in the map (it may still name this instance).
+    bool m_ReplacedShaderParams = false;
     RenAnimator* m_Animator = nullptr;
     Vec3 m_LastRoot{0, 0, 0};
     uint32_t m_AnimationFrame = 0;

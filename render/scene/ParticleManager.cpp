@@ -140,8 +140,9 @@ ParticleManager::~ParticleManager() {
 }
 
 std::vector<ParticleManager*>& ParticleManager::LiveManagers() {
-    static std::vector<ParticleManager*> managers;
-    return managers;
+    // Never destroyed: a scene that goes at exit, after the statics, still leaves the list.
+    static auto* managers = new std::vector<ParticleManager*>;
+    return *managers;
 }
 
 uint32_t ParticleManager::GetCollectedTotal() {
@@ -155,11 +156,24 @@ RenIndexBuffer* ParticleManager::GetIndexBuffer(int pair) { return g_Shared.pair
 RenVertexShader* ParticleManager::GetFoggedProgram() { return g_Shared.fogged.get(); }
 
 void ParticleManager::Register(RenParticleSystem* system) {
-    if (system) m_Systems.insert(system);
+    if (system && m_Systems.insert(system).second) m_WalkStale = true;
 }
 
 void ParticleManager::Remove(RenParticleSystem* system) {
     if (!m_Systems.erase(system)) return;
+    m_WalkStale = true;
+    // Gone while the walk is under way (a system that ends another as it hands its particles
+    // over): the walk passes it by, and what it filed before is taken out once the walk is over
+    // (the bucket being filled is out of place until the filling system is done).
+    if (m_Walking) {
+        std::replace(m_Walk.begin(), m_Walk.end(), system, static_cast<RenParticleSystem*>(nullptr));
+        m_GoneMidWalk.push_back(system);
+        return;
+    }
+    DropRanges(system);
+}
+
+void ParticleManager::DropRanges(RenParticleSystem* system) {
     // Take the system's stretches out of the buckets, and move the later stretches of the same
     // bucket down by what was taken.
     for (size_t i = 0; i < s_Ranges.size();) {
@@ -223,8 +237,18 @@ void ParticleManager::CollectIntoBuckets() {
     const Vec3 forward = camera ? camera->GetViewDirection() : Vec3{0, 0, 1};
     const float offset = -Vec3Dot(position, forward);
 
+    // The walk goes over a flat copy of the set, made again only when the set changed: with many
+    // systems, hopping from node to node of the set costs a cache miss a system on top of the
+    // system's own (at 100,000 systems it doubled the time a system).
+    if (m_WalkStale) {
+        m_Walk.assign(m_Systems.begin(), m_Systems.end());
+        m_WalkStale = false;
+    }
     int32_t largest = kBucketCount;
-    for (RenParticleSystem* system : m_Systems) {
+    m_Walking = true;
+    for (size_t i = 0, n = m_Walk.size(); i < n; ++i) {
+        RenParticleSystem* system = m_Walk[i];
+        if (!system) continue;
         float minimum[3], maximum[3];
         system->GetWorldBox(minimum, maximum);
         const Vec3 corner{forward.x > 0.0f ? minimum[0] : maximum[0], forward.y > 0.0f ? minimum[1] : maximum[1],
@@ -247,6 +271,9 @@ void ParticleManager::CollectIntoBuckets() {
             if (after > before[l]) s_Ranges.push_back({system, l, bucket, before[l], after});
         }
     }
+    m_Walking = false;
+    for (RenParticleSystem* gone : m_GoneMidWalk) DropRanges(gone);
+    m_GoneMidWalk.clear();
     s_DepthRange = largest;
     if (!s_GlowPass && !s_DistortionPass) {
         size_t collected = 0;

@@ -105,6 +105,7 @@ private:
     };
 
     static std::vector<ParticleManager*>& LiveManagers();
+    static void DropRanges(RenParticleSystem* system);
     void DrawList(int list);
     void SetListStates(int list);
     void FlushBatches();
@@ -112,6 +113,10 @@ private:
 
     std::vector<std::unique_ptr<ParticleBatch>> m_Batches;
     std::set<RenParticleSystem*> m_Systems;
+    std::vector<RenParticleSystem*> m_Walk;  // the set's systems in its order, for the collection
+    bool m_WalkStale = false;
+    bool m_Walking = false;
+    std::vector<RenParticleSystem*> m_GoneMidWalk;  // removed while the walk was under way
     Matrix44 m_ViewProjectionTranspose;
     std::array<Vec4, 3> m_BillboardAxes{};
     int32_t m_ListMode = 0;

@@ -189,24 +189,17 @@ bool RenShader::SkipsShadow(const RenSceneInstance& instance) const {
     return instance.GetLastDrawnFrame() != frame && instance.IsShadowCulled();
 }
 
-RenShaderParams* RenShader::SwapInParams(RenSceneInstance& instance) {
+RenShaderParams* RenShader::InstanceParams(RenSceneInstance& instance) const {
     if (instance.GetDetailLevel() != 0) return nullptr;
-    RenShaderParams* params = instance.FindShaderParams(this);
-    if (!params) return nullptr;
-    params->Swap();
-    BindMaterial();
-    return params;
+    return instance.FindShaderParams(const_cast<RenShader*>(this));
 }
 
 void RenShader::DrawInstance(RenModelComponent& component, RenSceneInstance& instance, RenSceneInstance* object) {
-    RenShaderParams* params = SwapInParams(instance);
+    const auto rebind = [this] { BindMaterial(); };
+    const RenShaderParamsExchange exchange(InstanceParams(instance), rebind);
     instance.SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
     SetObject(object);
     if (RenItemModels* models = RenItemModels::Get()) models->DrawPrimitives(component);
-    if (params) {
-        params->Swap();
-        BindMaterial();
-    }
 }
 
 namespace {

@@ -153,8 +153,8 @@ private:
     void Bind();
     // Whether an instanced model's instance is left out by the screen-size test (flagging it).
     bool CullsInstance(RenModelComponent& component, RenSceneInstance& instance, bool& prepared);
-    // The instance's parameter block for this shader swapped in, or null.
-    RenShaderParams* SwapInParams(RenSceneInstance& instance);
+    // The instance's parameter block for this shader, or null (none at a coarser detail level).
+    RenShaderParams* InstanceParams(RenSceneInstance& instance) const;
     void DrawInstance(RenModelComponent& component, RenSceneInstance& instance, RenSceneInstance* object);
     bool SkipsShadow(const RenSceneInstance& instance) const;
 

@@ -689,10 +689,8 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
         if (k > 0 && !c) continue;
         RenShaderParams* params = nullptr;
         if (c && !(testSuppress && c->SuppressesShaderParams())) params = c->FindShaderParams(shader);
-        if (params) {
-            params->Swap();
-            ResendMaterial(shader);
-        }
+        const auto resend = [this, shader] { ResendMaterial(shader); };
+        const RenShaderParamsExchange exchange(params, resend);
         const ImpMaterial drawn = params ? ReadMaterial(shader) : material;
         bool fading = false;
         bool darken = false;
@@ -712,10 +710,6 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
         if (fading) {
             EndFade(drawn);
             if (!darken) SetLightTerms(shader, drawn);
-        }
-        if (params) {
-            params->Swap();
-            ResendMaterial(shader);
         }
     }
 }

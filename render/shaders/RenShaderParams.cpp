@@ -34,6 +34,12 @@ void RenShaderParams::ForgetShader(RenShader* shader) {
     }
 }
 
+void RenShaderParams::ForgetHolder(RenShaderParamsHolder* instance) {
+    if (!instance) return;
+    for (RenShaderParams* block : LiveBlocks())
+        if (block->m_Instance == instance) block->m_Instance = nullptr;
+}
+
 bool RenShaderParams::SetResource(RenShader* shader) {
     if (shader == m_Shader) return true;
     if (!Accept(shader)) return false;

@@ -35,6 +35,10 @@ public:
     // A shader being destroyed leaves every block made for it: each leaves its instance's map
     // and forgets the shader, so no stale key can match a later shader at the same address.
     static void ForgetShader(RenShader* shader);
+    // An instance being destroyed: every block that names it as its instance forgets it,
+    // those it holds and those a later block replaced in its map alike, so that none keeps a
+    // pointer to it.
+    static void ForgetHolder(RenShaderParamsHolder* instance);
 
     // Exchanges each stored value with the shader's: twice restores both.
     virtual void Swap() {}
@@ -60,4 +64,27 @@ protected:
 private:
     RenShader* m_Shader;
     RenShaderParamsHolder* m_Instance = nullptr;
+};
+
+// The exchange around one draw: the block's values in (and the shader's material sent again),
+// and out again on every way out of the scope, an exception included. No block: nothing.
+template <class Rebind>
+class RenShaderParamsExchange {
+public:
+    RenShaderParamsExchange(RenShaderParams* params, Rebind rebind) : m_Params(params), m_Rebind(rebind) {
+        if (!m_Params) return;
+        m_Params->Swap();
+        m_Rebind();
+    }
+    ~RenShaderParamsExchange() {
+        if (!m_Params) return;
+        m_Params->Swap();
+        m_Rebind();
+    }
+    RenShaderParamsExchange(const RenShaderParamsExchange&) = delete;
+    RenShaderParamsExchange& operator=(const RenShaderParamsExchange&) = delete;
+
+private:
+    RenShaderParams* m_Params;
+    Rebind m_Rebind;
 };

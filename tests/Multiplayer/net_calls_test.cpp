@@ -3,9 +3,13 @@
 // joined link through the kit, on a networked entity's object and its ghost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
@@ -14,6 +18,7 @@
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/NetCalls.h"
+#include "Multiplayer/PerfTimer.h"
 #include "core/Abstract.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/FakeTransport.h"
@@ -150,6 +155,15 @@ public:
     void ReadVariables() override {}
     void WriteVariables() override {}
     void OnNetApplyDamage(float) override {}
+    void OnNetPlayerFire(uint8_t flags, uint8_t weaponType, bool toServer) override {
+        fires.push_back({flags, weaponType, toServer});
+    }
+    struct Fire {
+        uint8_t flags, weaponType;
+        bool toServer;
+        bool operator==(const Fire&) const = default;
+    };
+    std::vector<Fire> fires;
     void OnNetCall(size_t call, const NetCallArgs& args, MultiplayerNetObject* through,
                    net::NetConnection* connection) override {
         received.push_back({call, through, args, connection});
@@ -313,6 +327,462 @@ TEST_F(NetCallsKitTest, ACallOnAnObjectWithoutAGhostSendsNothing) {
     RunUntil([] { return false; }, 20);
     EXPECT_TRUE(mast.received.empty());
     unseen.SetEntity(nullptr);
+}
+
+
+uint64_t g_CounterMs = 0;
+uint64_t CounterNow() { return g_CounterMs; }
+
+TEST_F(NetCallsKitTest, AnItemThatCameBackIsToldToEveryClientWithItsIndex) {
+    g_CounterMs = 5000;
+    SetPerfCounterSource(CounterNow, 1000);
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 ? &mast : nullptr; };
+    std::vector<Abstract*> shown;
+    hooks.showRespawnedItem = [&shown](Abstract* item) { shown.push_back(item); };
+    SetMultiplayerHost(hooks);
+    Join();  // the mast stands for the host's player
+    SignalMast rifle, flask;
+    server->GetWeaponList().Reset(RespawnList::kWeapons, 15.0);
+    server->GetPickupList().Reset(RespawnList::kPickups, 15.0);
+    server->RegisterWeapon(&mast);
+    ASSERT_EQ(server->RegisterWeapon(&rifle), 1);
+    ASSERT_EQ(server->RegisterPickup(&flask, false), 0);
+    server->ScheduleWeaponRespawn(1, false);
+    g_CounterMs += 10000;
+    server->SchedulePickupRespawn(0, false);
+    g_CounterMs += 5000;  // the weapon's 15 s are over, the pickup's not
+    const size_t weaponCall = size_t(FindNetCall("rpcWeaponRespawn"));
+    const size_t pickupCall = size_t(FindNetCall("rpcPickupRespawn"));
+    const auto heard = [&](size_t call) {
+        std::vector<int32_t> indexes;
+        for (const Received& r : mast.received)
+            if (r.call == call && r.through == ghost) indexes.push_back(std::get<int32_t>(r.args[0]));
+        return indexes;
+    };
+    ASSERT_TRUE(RunUntil([&] { return !heard(weaponCall).empty(); }));
+    EXPECT_EQ(heard(weaponCall), std::vector<int32_t>{1});
+    EXPECT_TRUE(heard(pickupCall).empty());
+    EXPECT_EQ(shown, std::vector<Abstract*>{&rifle});
+    g_CounterMs += 10000;
+    ASSERT_TRUE(RunUntil([&] { return !heard(pickupCall).empty(); }));
+    EXPECT_EQ(heard(pickupCall), std::vector<int32_t>{0});
+    EXPECT_EQ(heard(weaponCall).size(), 1u);  // once
+    EXPECT_EQ(shown, (std::vector<Abstract*>{&rifle, &flask}));
+    SetPerfCounterSource(nullptr, 0);
+}
+
+
+TEST(NetCallRecordsTest, EveryLandedCallKeepsItsValuesInTheCataloguesForm) {
+    const float at[3] = {1.5f, -2.0f, 300.25f};
+    const float dir[3] = {0.0f, 1.0f, -0.5f};
+    std::vector<NetCallRecord> records;
+    const auto add = [&records](NetCallRecord r) { records.push_back(std::move(r)); };
+    add(NetCallRecord(NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C, 37.5f));
+    {
+        NetCallRecord r;
+        r.call = NETCALL_4STATEMATRIX_SETSTATES;
+        r.flags = 0x0B;
+        r.ages = {1, 2, 3, 4};
+        r.poses = std::vector<int16_t>(28, -640);
+        add(r);
+    }
+    for (eNetCall c : {NETCALL_PLAYERFIRE_TO_SERVER, NETCALL_PLAYERFIRE_TO_CLIENT}) {
+        NetCallRecord r;
+        r.call = c;
+        r.bytes[0] = 0x81;
+        r.bytes[1] = 6;
+        add(r);
+    }
+    for (eNetCall c : {NETCALL_PLAYERPICKEDUP_C2S, NETCALL_PLAYERPICKEDUP_S2C}) {
+        NetCallRecord r;
+        r.call = c;
+        r.index = 17;
+        r.kind = 1;
+        r.flags = c == NETCALL_PLAYERPICKEDUP_S2C ? 1 : 0;
+        add(r);
+    }
+    for (int c = kFirstProjectileCall; c <= kLastProjectileCall; ++c) {
+        NetCallRecord r;
+        r.call = eNetCall(c);
+        std::memcpy(r.position, at, sizeof at);
+        const bool fired = c == NETCALL_CLIENT_FIRED_HANDGRENADE || c == NETCALL_SERVER_FIRED_HANDGRENADE ||
+                           c == NETCALL_CLIENT_FIRED_GRENADELAUNCHER || c == NETCALL_SERVER_FIRED_GRENADELAUNCHER ||
+                           c == NETCALL_CLIENT_FIRED_MISSILE || c == NETCALL_SERVER_FIRED_MISSILE ||
+                           c == NETCALL_CLIENT_FIRED_ROCKET || c == NETCALL_SERVER_FIRED_ROCKET;
+        if (fired) std::memcpy(r.velocity, dir, sizeof dir);
+        else r.flags = 1;  // explode
+        if (c == NETCALL_CLIENT_FIRED_HANDGRENADE || c == NETCALL_SERVER_FIRED_HANDGRENADE) r.value = 2.5f;
+        r.index = 149;
+        r.playerId = 31;
+        add(r);
+    }
+    for (const NetCallRecord& sent : records) {
+        size_t call = 0;
+        NetCallArgs args;
+        ASSERT_TRUE(NetCallRecordToArgs(sent, call, args)) << int(sent.call);
+        // Through the wire form and back.
+        net::BitStream out(1500);
+        ASSERT_TRUE(WriteNetCallArgs(call, args, out));
+        net::BitStream in(out.getBuffer(), out.getBytePosition());
+        NetCallArgs read;
+        ASSERT_TRUE(ReadNetCallArgs(call, in, read));
+        NetCallRecord got;
+        ASSERT_TRUE(NetCallRecordFromArgs(call, read, got)) << GetNetCallInfo(call)->name;
+        EXPECT_EQ(got.call, sent.call);
+        EXPECT_EQ(got.value, sent.value);
+        EXPECT_EQ(got.flags, sent.flags) << GetNetCallInfo(call)->name;
+        EXPECT_EQ(got.ages, sent.ages);
+        EXPECT_EQ(got.poses, sent.poses);
+        EXPECT_EQ(std::memcmp(got.bytes, sent.bytes, 2), 0);
+        if (sent.call == NETCALL_PLAYERPICKEDUP_C2S || sent.call == NETCALL_PLAYERPICKEDUP_S2C ||
+            MultiplayerNetObject::IsProjectileCall(sent.call)) {
+            EXPECT_EQ(got.index, sent.index);
+            EXPECT_EQ(got.kind, sent.kind);
+        }
+        EXPECT_EQ(got.playerId, sent.playerId);
+        EXPECT_EQ(std::memcmp(got.position, sent.position, sizeof at), 0);
+        EXPECT_EQ(std::memcmp(got.velocity, sent.velocity, sizeof dir), 0) << GetNetCallInfo(call)->name;
+    }
+    // A projectile's position that is not three values, and a call of no landed kind, are none.
+    NetCallRecord none;
+    const size_t missile = size_t(FindNetCall("rpcServerDeleteMissile"));
+    EXPECT_FALSE(NetCallRecordFromArgs(missile, {std::vector<float>{1, 2}, 0u, 0u, 0u}, none));
+    EXPECT_FALSE(NetCallRecordFromArgs(size_t(FindNetCall("rpcGameOver")), {uint8_t(0)}, none));
+}
+
+TEST_F(NetCallsKitTest, ALandedSenderReachesTheOtherEndsHandler) {
+    Join();
+    object->rpcPlayerFireToClient(0x05, 3);
+    ASSERT_TRUE(RunUntil([&] { return !mast.fires.empty(); }));
+    EXPECT_EQ(mast.fires, (std::vector<SignalMast::Fire>{{0x05, 3, false}}));
+    EXPECT_EQ(object->GetSentCalls().size(), 1u);  // and kept for the local readers
+    // The client's fire report from its player's ghost reaches the server's object.
+    object->SetPlayerId(2);
+    ghost->rpcPlayerFireToServer(0x01, 4);
+    ASSERT_TRUE(RunUntil([&] { return mast.fires.size() == 2; }));
+    EXPECT_EQ(mast.fires[1], (SignalMast::Fire{0x01, 4, true}));
+}
+
+TEST_F(NetCallsKitTest, PostingToChosenPlayersReachesOnlyTheirConnections) {
+    Join();  // player 2
+    std::vector<std::unique_ptr<net::NetInterface>> ends;
+    std::vector<plat::Ref<MultiplayerLink>> joiners;
+    for (int i = 0; i < 2; ++i) {  // players 3 and 4
+        ends.push_back(std::make_unique<net::NetInterface>(
+            network.makeTransport(), net::Address(0x7F000004u + uint32_t(i), 3307)));
+        joiners.push_back(plat::Ref<MultiplayerLink>(new MultiplayerLink));
+        joiners.back()->SetPlayerName(i ? "Corvin" : "Halde");
+        ASSERT_TRUE(joiners.back()->connect(ends.back().get(), net::Address("IP:127.0.0.2:3307")));
+    }
+    const auto tickAll = [&](auto done) {
+        return RunUntil([&] {
+            for (auto& end : ends) end->Tick();
+            return done();
+        });
+    };
+    ASSERT_TRUE(tickAll([&] {
+        if (server->GetLinks().size() != 3) return false;
+        for (MultiplayerLink* l : server->GetLinks())
+            if (!l->isGhostAvailable(object)) return false;
+        return true;
+    }));
+    // The ghost of the mast on each joiner's connection, by player id.
+    std::map<MultiplayerNetObject*, int32_t> ghostOf;
+    ghostOf[ghost] = link->GetPlayerId();
+    for (auto& j : joiners) {
+        MultiplayerLink* at = nullptr;
+        for (MultiplayerLink* l : server->GetLinks())
+            if (l->GetPlayerId() == j->GetPlayerId()) at = l;
+        ASSERT_NE(at, nullptr);
+        auto* g = dynamic_cast<MultiplayerNetObject*>(j->resolveGhost(uint32_t(at->getGhostIndex(object))));
+        ASSERT_NE(g, nullptr);
+        ghostOf[g] = j->GetPlayerId();
+    }
+    const auto heardBy = [&] {
+        std::vector<int32_t> ids;
+        for (const Received& r : mast.received)
+            if (ghostOf.count(r.through)) ids.push_back(ghostOf[r.through]);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const size_t marker = size_t(FindNetCall("rpcGameOver"));
+    struct Case {
+        uint32_t targets;
+        std::vector<int32_t> reached;
+    };
+    const Case cases[] = {
+        {(1u << 2) | (1u << 4), {2, 4}},
+        {1u << 0, {}},  // flag 0 names nobody
+        {0xFFFFFFFFu, {2, 3, 4}},
+        {1u << 3 | 1u << 9, {3}},  // no player 9
+    };
+    for (const Case& c : cases) {
+        mast.received.clear();
+        WarriorAnimRecord anims;
+        anims.entries.resize(2);
+        anims.entries[1].value = 7;
+        object->SendWarriorAnims(anims, c.targets);
+        object->SendWarriorAnims(WarriorAnimRecord{}, 0xFFFFFFFFu);  // no entries: nothing
+        // A call to everyone after them marks when the chosen ones had their turn.
+        object->Call(marker, {uint8_t(0)});
+        ASSERT_TRUE(tickAll([&] { return heardBy().size() >= 3 + c.reached.size(); }));
+        tickAll([] { return false; });  // nothing more is on its way
+        std::vector<int32_t> anim;
+        for (const Received& r : mast.received)
+            if (r.call != marker && ghostOf.count(r.through)) {
+                anim.push_back(ghostOf[r.through]);
+                EXPECT_EQ(std::get<std::vector<uint32_t>>(r.args[1]), (std::vector<uint32_t>{2, 0, 0, 0, 7}));
+                EXPECT_EQ(std::get<std::vector<float>>(r.args[0]).size(), 12u);
+            }
+        std::sort(anim.begin(), anim.end());
+        EXPECT_EQ(anim, c.reached) << c.targets;
+    }
+    for (auto& j : joiners) j->disconnect("done");
+}
+
+
+struct ShownLine {
+    std::string text;
+    bool highlight;
+    bool operator==(const ShownLine&) const = default;
+};
+void PrintTo(const ShownLine& l, std::ostream* os) {
+    *os << l.text << (l.highlight ? " (highlight)" : "");
+}
+
+TEST_F(NetCallsKitTest, TheHostRelaysEveryLineAndTeamLinesOnlyToTheSendersTeam) {
+    using Line = ShownLine;
+    std::vector<Line> lines;
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 || id == 2 ? &mast : nullptr; };
+    hooks.showCenterMessage = [&lines](const std::string& text, bool highlight) { lines.push_back({text, highlight}); };
+    SetMultiplayerHost(hooks);
+    Join();  // the mast stands for the host's player and, on the client, for player 2
+    lines.clear();  // the join line
+    object->SetPlayerId(2);
+    const size_t chatDown = size_t(FindNetCall("rpcPlayerChat_S2C"));
+    const size_t teamDown = size_t(FindNetCall("rpcPlayerChatTEAM_S2C"));
+    const auto arrived = [&](size_t call) {
+        size_t n = 0;
+        for (const Received& r : mast.received) n += r.call == call && r.through == ghost;
+        return n;
+    };
+    // A client's line: shown on the host, and on the client once the echo arrives.
+    ghost->Call(size_t(FindNetCall("rpcPlayerChat_C2S")), {net::StringPtr("(Ombrel) hold the\tford")});
+    ASSERT_TRUE(RunUntil([&] { return arrived(chatDown) == 1; }));
+    const Line white{"(Ombrel) hold the ford", false};
+    EXPECT_EQ(lines, (std::vector<Line>{white, white}));
+    // Team lines take the sender's own team, whatever the call names.
+    struct Case {
+        int8_t senderTeam, hostTeam;
+        uint32_t named;
+        size_t toSender;  // team lines reaching the sender's connection
+        size_t onHost;
+    };
+    const Case cases[] = {{1, 0, 0, 1, 0}, {1, 1, 0, 2, 1}, {0, 1, 1, 3, 0}};
+    for (const Case& c : cases) {
+        lines.clear();
+        server->FindPlayerSlot(2)->team = c.senderTeam;
+        server->FindPlayerSlot(1)->team = c.hostTeam;
+        ghost->Call(size_t(FindNetCall("rpcPlayerChatTEAM_C2S")), {c.named, net::StringPtr("(Ombrel) flank")});
+        ghost->Call(size_t(FindNetCall("rpcPlayerChat_C2S")), {net::StringPtr("marker")});
+        ASSERT_TRUE(RunUntil([&] { return arrived(chatDown) == size_t(2 + (&c - cases)); }));
+        EXPECT_EQ(arrived(teamDown), c.toSender);
+        // In one process both ends show through the same line: the host's own copy and the
+        // sender's copy on its client.
+        size_t shown = 0;
+        for (const Line& l : lines) {
+            if (l.text != "(Ombrel) flank") continue;
+            EXPECT_TRUE(l.highlight);
+            ++shown;
+        }
+        EXPECT_EQ(shown, c.onHost + 1) << int(c.senderTeam);
+    }
+}
+
+
+TEST_F(NetCallsKitTest, TheHostsPlayerDyingWithAnObjectiveBringsItBackForEveryClient) {
+    int32_t carried = 1;
+    std::vector<Abstract*> shown;
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 ? &mast : nullptr; };
+    hooks.showRespawnedItem = [&shown](Abstract* item) { shown.push_back(item); };
+    hooks.dropCarriedObjective = [&carried](Abstract*) { return std::exchange(carried, -1); };
+    SetMultiplayerHost(hooks);
+    Join();  // the mast stands for the host's player
+    SignalMast keycard, relic;
+    server->RegisterPickup(&keycard, true);
+    server->RegisterPickup(&relic, true);
+    server->SchedulePickupRespawn(0, false);
+    server->SchedulePickupRespawn(1, false);
+    const size_t dropped = size_t(FindNetCall("rpcPlayerDroppedObjective_S2C"));
+    const auto heard = [&] {
+        std::vector<int32_t> indexes;
+        for (const Received& r : mast.received)
+            if (r.call == dropped && r.through == ghost) indexes.push_back(std::get<uint8_t>(r.args[0]));
+        return indexes;
+    };
+    server->DropObjectiveOnDeath(&mast);
+    ASSERT_TRUE(RunUntil([&] { return !heard().empty(); }));
+    EXPECT_EQ(heard(), std::vector<int32_t>{1});
+    EXPECT_EQ(server->GetPickupById(1), &relic);
+    EXPECT_EQ(server->GetPickupById(0), nullptr);  // not the one carried
+    EXPECT_EQ(shown, std::vector<Abstract*>{&relic});
+    // Dying again carrying nothing drops nothing; an index the list does not hold neither.
+    server->DropObjectiveOnDeath(&mast);
+    carried = 9;
+    server->DropObjectiveOnDeath(&mast);
+    server->DropObjectiveOnDeath(nullptr);
+    object->Call(size_t(FindNetCall("rpcGameOver")), {uint8_t(0)});  // after any drop, down
+    ASSERT_TRUE(RunUntil([&] {
+        for (const Received& r : mast.received)
+            if (r.through == ghost && r.call == size_t(FindNetCall("rpcGameOver"))) return true;
+        return false;
+    }));
+    EXPECT_EQ(heard().size(), 1u);
+    EXPECT_EQ(server->GetPickupById(0), nullptr);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+// What became of one pick-up request of the client's: whether the host handed it to the
+// entity, and the refusals that came back to the client.
+struct PickupOutcome {
+    bool handed = false;
+    std::vector<NetCallArgs> refusals;
+};
+
+class PickupRequestTest : public NetCallsKitTest {
+protected:
+    PickupOutcome Ask(uint8_t index, uint8_t category) {
+        const size_t request = size_t(FindNetCall("rpcPlayerPickedup_C2S"));
+        const size_t answer = size_t(FindNetCall("rpcPlayerPickedup_S2C"));
+        const size_t marker = size_t(FindNetCall("rpcGameOver"));
+        PickupOutcome outcome;
+        mast.received.clear();
+        ghost->Call(request, {index, category});
+        ghost->Call(size_t(FindNetCall("rpcPlayerSwitchedTeam_C2S")), {uint8_t(0)});  // after it, up
+        const auto upArrived = [&] {
+            for (const Received& r : mast.received)
+                if (r.through == object && r.call != request) return true;
+            return false;
+        };
+        EXPECT_TRUE(RunUntil(upArrived));
+        object->Call(marker, {uint8_t(0)});  // after any answer, down
+        EXPECT_TRUE(RunUntil([&] {
+            for (const Received& r : mast.received)
+                if (r.through == ghost && r.call == marker) return true;
+            return false;
+        }));
+        for (const Received& r : mast.received) {
+            if (r.through == ghost && r.call == answer) outcome.refusals.push_back(r.args);
+            outcome.handed |= r.through == object && r.call == request;
+        }
+        return outcome;
+    }
+};
+
+TEST_F(PickupRequestTest, APickUpTheHostCannotGrantIsRefusedToTheAskerAlone) {
+    Join();
+    object->SetPlayerId(2);  // the joiner's own player
+    SignalMast rifle, taken, kit;
+    server->RegisterWeapon(&rifle);
+    server->RegisterWeapon(&taken);
+    server->ScheduleWeaponRespawn(1, false);
+    server->RegisterPickup(&kit, false);
+    struct Case {
+        uint8_t index, category;
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, 0, true},   // a weapon already taken
+        {7, 1, true},   // no such pickup
+        {0, 5, true},   // no such category
+        {0, 0, false},  // present: the entity's own handler decides
+        {0, 1, false},
+    };
+    for (const Case& c : cases) {
+        const PickupOutcome got = Ask(c.index, c.category);
+        EXPECT_EQ(got.handed, !c.refused) << int(c.index) << " " << int(c.category);
+        ASSERT_EQ(got.refusals.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_TRUE(SameArgs(got.refusals[0], {c.index, c.category, uint8_t(0)}));
+        }
+    }
+}
+
+// A body standing somewhere: the host's copy of a player, or an item lying in the level.
+class Marker : public Abstract {
+    PQ_DECLARE_CLASS(Marker)
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    float at[3] = {0, 0, 0};
+};
+
+TEST_F(PickupRequestTest, ARequestFromBeyondTheItemsReachIsRefused) {
+    Marker runner, crate, flask, beacon;
+    Marker* player2 = &runner;
+    crate.at[0] = 100.0f;   // a weapon, reach 2
+    flask.at[1] = -50.0f;   // a pickup whose reach nobody tells
+    beacon.at[2] = 30.0f;   // a usable object, reach 6
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [&player2](int32_t id) -> Abstract* { return id == 2 ? player2 : nullptr; };
+    hooks.entityPosition = [](const Abstract* e, float out[3]) {
+        const auto* m = dynamic_cast<const Marker*>(e);
+        if (!m) return false;
+        std::memcpy(out, m->at, sizeof m->at);
+        return true;
+    };
+    hooks.itemReach = [&](const Abstract* item, float at[3], float* reach) {
+        if (item != &crate && item != &beacon) return false;
+        const auto* m = static_cast<const Marker*>(item);
+        std::memcpy(at, m->at, sizeof m->at);
+        *reach = item == &crate ? 2.0f : 6.0f;
+        return true;
+    };
+    SetMultiplayerHost(hooks);
+    Join();
+    object->SetPlayerId(2);
+    server->RegisterWeapon(&crate);
+    server->RegisterPickup(&flask, false);
+    server->RegisterUsable(&beacon);
+    const float slack = MultiplayerGame::kPickupReachSlack;
+    struct Case {
+        const char* what;
+        float x, y, z;
+        uint8_t index, category;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"beside the weapon", 99.0f, 0, 0, 0, 0, false},
+        {"just inside the weapon's reach", 100.0f - (2.0f + slack) + 0.01f, 0, 0, 0, 0, false},
+        {"on the edge of the weapon's reach", 100.0f - (2.0f + slack), 0, 0, 0, 0, true},
+        {"across the level from the weapon", -400.0f, 0, 0, 0, 0, true},
+        {"far from a pickup without a told reach", 500.0f, 0, 0, 0, 1, false},
+        {"inside the usable object's reach", 0, 0, 30.0f - (6.0f + slack) + 0.5f, 0, 2, false},
+        {"outside the usable object's reach", 0, 0, 30.0f - (6.0f + slack) - 0.5f, 0, 2, true},
+        {"at a position that is not a number", std::nanf(""), 0, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        runner.at[0] = c.x;
+        runner.at[1] = c.y;
+        runner.at[2] = c.z;
+        const PickupOutcome got = Ask(c.index, c.category);
+        EXPECT_EQ(got.handed, !c.refused) << c.what;
+        ASSERT_EQ(got.refusals.size(), c.refused ? 1u : 0u) << c.what;
+        if (c.refused) {
+            EXPECT_TRUE(SameArgs(got.refusals[0], {c.index, c.category, uint8_t(0)})) << c.what;
+        }
+    }
+    // A player the host has no body for cannot reach anything; an item that is still lying
+    // there stays present for the next asker.
+    player2 = nullptr;
+    const PickupOutcome bodiless = Ask(0, 0);
+    EXPECT_FALSE(bodiless.handed);
+    EXPECT_EQ(bodiless.refusals.size(), 1u);
+    EXPECT_EQ(server->GetWeaponById(0), &crate);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // and the rules for records that address nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
@@ -182,6 +184,74 @@ TEST_F(NetGhostTest, APlayerRecordFillsTheSlotItNamesAndOneOutsideTheSlotsIsDrop
                 EXPECT_EQ(slot.counter, 2);
             }
         }
+    }
+}
+
+
+TEST_F(NetGhostTest, AWarriorTheClientLacksIsClonedByItsSpawnerAndFadesWhenItsGhostGoes) {
+    struct Case {
+        const char* what;
+        bool clientGame;
+        uint8_t kind;
+        int32_t spawnerIndex;
+        bool cloned;
+    };
+    const Case cases[] = {
+        {"a warrior of a known spawner", true, NETKIND_WARRIOR, 1, true},
+        {"a spawner index outside the registry", true, NETKIND_WARRIOR, 2, false},
+        {"a negative spawner index", true, NETKIND_WARRIOR, -1, false},
+        {"a generic entity is never cloned", true, NETKIND_GENERIC, 1, false},
+        {"no client game", false, NETKIND_WARRIOR, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<Marker>> made;
+        std::vector<std::string> clones, faded;
+        MultiplayerHost host = GetMultiplayerHost();
+        host.cloneFromSpawner = [&](Abstract* spawner, int32_t templateIndex, const std::string& name) -> Abstract* {
+            clones.push_back(spawner->GetName() + " " + std::to_string(templateIndex) + " " + name);
+            made.push_back(std::make_unique<Marker>());
+            made.back()->SetName(name);
+            return made.back().get();
+        };
+        host.fadeOutAndDelete = [&faded](Abstract* e) { faded.push_back(e->GetName()); };
+        SetMultiplayerHost(host);
+        Marker first, nest;
+        ASSERT_TRUE(first.SetName("Hollow Nest"));
+        ASSERT_TRUE(nest.SetName("Bramble Nest"));
+        if (c.clientGame) {
+            auto* client = new MultiplayerClientGame;
+            client->RegisterSpawner(&first);
+            client->RegisterSpawner(&nest);
+        }
+        net::BitStream update(512);
+        {
+            Marker warrior;
+            warrior.kind = c.kind;
+            ASSERT_TRUE(warrior.SetName("Skitterer 7"));
+            MultiplayerNetObject object;
+            object.SetEntity(&warrior);
+            object.SetSpawnOrigin(c.spawnerIndex, 2);
+            update = Pack(object, 0xFFFFFFFFu);
+        }  // the server's warrior is not on this machine
+        {
+            MultiplayerNetObject ghost;
+            ghost.unpackUpdate(nullptr, &update);
+            if (c.cloned) {
+                EXPECT_EQ(clones, std::vector<std::string>{"Bramble Nest 2 Skitterer 7"});
+                ASSERT_EQ(made.size(), 1u);
+                EXPECT_EQ(ghost.GetEntity(), made[0].get());
+                EXPECT_EQ(made[0]->GetNetGhost(), &ghost);
+            } else {
+                EXPECT_TRUE(clones.empty());
+                EXPECT_EQ(ghost.GetEntity(), nullptr);
+            }
+        }
+        EXPECT_EQ(faded, c.cloned ? std::vector<std::string>{"Skitterer 7"} : std::vector<std::string>{});
+        if (c.cloned) {
+            EXPECT_EQ(made[0]->GetNetGhost(), nullptr);
+        }
+        DestroyMultiplayerGames();
     }
 }
 

@@ -4,6 +4,8 @@
 // and with a lost connection.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -226,6 +228,10 @@ TEST_F(NetLinkTest, ALeavingPlayersSlotIsFreedAndItsObjectLivesOneSecond) {
 }
 
 TEST_F(NetLinkTest, AClientTakesItsIdFromTheAcceptAndOpensTheErrorScreenOnlyInAGame) {
+    std::vector<Abstract*> bound;
+    MultiplayerHost host = GetMultiplayerHost();
+    host.bindLocalController = [&bound](Abstract* entity) { bound.push_back(entity); };
+    SetMultiplayerHost(host);
     auto* game = new MultiplayerClientGame;
     plat::Ref<MultiplayerLink> link(new MultiplayerLink);
     struct Case {
@@ -245,6 +251,10 @@ TEST_F(NetLinkTest, AClientTakesItsIdFromTheAcceptAndOpensTheErrorScreenOnlyInAG
         EXPECT_TRUE(game->IsConnectionAccepted());
     }
     EXPECT_EQ(game->GetLocalPlayerEntity(), entities[2].get());
+    // The local controller drives the accepted player's entity.
+    ASSERT_EQ(bound.size(), 4u);
+    EXPECT_EQ(bound[0], entities[5].get());
+    EXPECT_EQ(bound[3], entities[2].get());
     net::BitStream shortAccept(nullptr, 0);
     std::string reason;
     EXPECT_FALSE(link->readConnectAccept(&shortAccept, reason));
@@ -264,6 +274,61 @@ TEST_F(NetLinkTest, AClientTakesItsIdFromTheAcceptAndOpensTheErrorScreenOnlyInAG
     EXPECT_EQ(screens, std::vector<int>{kConnectionErrorScreen});
     EXPECT_TRUE(GetConnectionLost());
     EXPECT_FALSE(game->IsLinkEstablished());
+}
+
+
+TEST_F(NetLinkTest, AnObjectiveALeavingPlayerCarriedComesBackAndEveryoneIsToldOnce) {
+    struct Case {
+        int32_t carried;  // the leaving player's objective (-1: none)
+        bool hostHasObject;
+        bool droppedAndTold;
+    };
+    const Case cases[] = {{0, true, true}, {-1, true, false}, {0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.carried);
+        std::vector<Abstract*> shown;
+        int32_t carried = c.carried;
+        MultiplayerHost host = GetMultiplayerHost();
+        host.showRespawnedItem = [&shown](Abstract* item) { shown.push_back(item); };
+        host.dropCarriedObjective = [&carried](Abstract*) { return std::exchange(carried, -1); };
+        host.classifyNetEntity = [](const Abstract*) { return uint8_t(NETKIND_GENERIC); };
+        SetMultiplayerHost(host);
+        MultiplayerServerGame* game = Host(32);
+        Wanderer key;
+        game->GetPickupList().Reset(RespawnList::kPickups, 10.0);
+        ASSERT_EQ(game->RegisterPickup(&key, true), 0);
+        game->SchedulePickupRespawn(0, false);  // carried away
+        Wanderer& hostEntity = *entities[1];
+        if (c.hostHasObject) {
+            game->InsertNetEntity(&hostEntity);
+            hostEntity.CreateNetObject(0, hostEntity.GetSerialNumber(), 0, 1);
+        }
+        Join("Pellam");
+        Join("Quenby");
+        ASSERT_TRUE(Settle(game));
+        net::NetConnection* staying = nullptr;
+        for (MultiplayerLink* l : game->GetLinks())
+            if (l->GetPlayerId() == 2) staying = l;
+        ASSERT_NE(staying, nullptr);
+        if (c.hostHasObject) {
+            auto* link = static_cast<MultiplayerLink*>(staying);
+            for (int i = 0; i < 100 && !link->isGhostAvailable(hostEntity.GetNetObject()); ++i) Tick(game, 1);
+            ASSERT_TRUE(link->isGhostAvailable(hostEntity.GetNetObject()));
+        }
+        const uint32_t before = staying->eventsPosted();
+        clients[1].link->disconnect("done");
+        Tick(game, 5);
+        EXPECT_EQ(game->FindPlayerSlot(3), nullptr);
+        EXPECT_EQ(game->GetPickupList().IsPresent(0), c.droppedAndTold);
+        EXPECT_EQ(shown.size(), c.droppedAndTold ? 1u : 0u);
+        // The leave call, and the drop only when something was carried.
+        if (c.hostHasObject) {
+            EXPECT_EQ(staying->eventsPosted() - before, c.droppedAndTold ? 2u : 1u);
+        }
+        clients.clear();
+        hostEntity.DeleteNetObject();
+        DestroyMultiplayerGames();
+    }
 }
 
 }  // namespace

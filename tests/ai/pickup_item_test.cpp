@@ -192,7 +192,8 @@ TEST_F(PickupTest, AClientAsksTheServerOncePerApproach) {
     EXPECT_EQ(m_Player->GetCarriedItem(), key);
     EXPECT_EQ(m_Player->GetCarriedIndex(), 0);
     EXPECT_EQ(client.GetPickupById(0), nullptr);
-    EXPECT_TRUE(client.IsPickupRespawnPending(0));
+    EXPECT_FALSE(client.GetPickupList().IsPresent(0));
+    EXPECT_EQ(client.GetPickupEntry(0), key);
     // A carrier takes nothing more; an index from the network outside the table does nothing.
     auto* second = Item<AIPickupItemObjective>("Brisk_Second");
     second->StartInPlay();

@@ -258,9 +258,9 @@ TEST_F(SpawnerTest, AServerGivesEachCopyANetworkedPlace) {
     AISpawner* spawner = Spawner("Kiln_Served", m_Group, m_Template, 2);
     spawner->RegisterWithNetworkGame();
     EXPECT_EQ(spawner->GetNetworkIndex(), 0);
-    EXPECT_EQ(server.GetNetSpawner(0), spawner);
-    EXPECT_EQ(server.GetNetSpawner(1), nullptr);
-    EXPECT_EQ(server.GetNetSpawner(-1), nullptr);
+    EXPECT_EQ(server.GetSpawnerById(0), spawner);
+    EXPECT_EQ(server.GetSpawnerById(1), nullptr);
+    EXPECT_EQ(server.GetSpawnerById(-1), nullptr);
     m_Group->StartSpawning(false);
     for (AIEntity* member : Members(*m_Group)) EXPECT_TRUE(server.HasNetEntity(member));
     EXPECT_EQ(server.GetNetEntityCount(), 2u);

@@ -78,7 +78,7 @@ void FirstLook(Machinery& m) {
         const ResourceObjectAnimation* clip = travel->GetBackward() ? travel->GetBackward() : travel->GetForward();
         m.Expect(clip && clip->IsLoaded(), "a mechanism's clip is loaded");
     }
-    m.Expect(cage->GetWorldBox().GetMin().y > -1.0f, "the cage stands at the shaft's mouth");
+    m.Expect(cage->GetWorldBox().GetMin().y > -10.5f, "the cage waits at the top of its run");
     m.Expect(lever->GetState() == SWITCHSTATE_OFF && lever->GetNumTimesUseOn() == 1, "the lever waits to be thrown");
 
     // The player's use pass: every usable is asked, the one that answers is used.
@@ -168,7 +168,7 @@ void LastLook(Machinery& m) {
     m.Expect(shaftDoor->GetPortal(0) && shaftDoor->GetPortal(0)->IsActive() && shaftDoor->GetPortal(1)->IsActive(),
              "the open door shows the shaft");
     m.Expect(cage->GetState() == LIFTSTATE_AT_BOTTOM && !cage->IsActive(), "the cage rests at the bottom");
-    m.Expect(cage->GetWorldBox().GetMin().y < -19.0f, "the cage went twenty units down");
+    m.Expect(cage->GetWorldBox().GetMin().y < -29.0f, "the cage went twenty units down, to the shaft's floor");
     const AABoundingBox& open = shaftDoor->GetWorldBox();
     m.Expect(open.GetMax().z - open.GetMin().z > 2.0f, "the open leaf stands out of the mouth");
     delete m.Townsman();

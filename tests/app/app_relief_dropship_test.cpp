@@ -8,6 +8,7 @@
 // the contrail resource its craft names, and the flying dropship's lay points.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
+#include "game/PerformanceReport.h"
 #include "packages/CompressedScript.h"
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
 #include "particles/systems/ParticleSystemConTrail.h"
@@ -52,6 +54,7 @@ struct Relief {
     bool sent = false, landingAsked = false, unloaded = false, napalmDropped = false, saved = false;
     bool hovered = false, landed = false, ringSeen = false, engineHeard = false, flyByHeard = false;
     bool contrailsNamed = false, contrailPoints = false;
+    std::string reportOnceNamed;  // the performance report of the frame the contrails held theirs
     int bursts = 0;
     double droppedAt = -1.0, firstBurstAt = -1.0, lastBurstAt = -1.0, shakeDueAt = -1.0;
     size_t shakersBefore = 0;
@@ -113,6 +116,7 @@ void Watch(Relief& r, GameSession& session, double now) {
                            held(dropship->GetConTrail(3), "ConTrail_Resource_DropShipGrunt2") &&
                            held(bomber->GetConTrail(0), AIBomber::kConTrailName) &&
                            held(bomber->GetConTrail(1), AIBomber::kConTrailName);
+        if (r.contrailsNamed) r.reportOnceNamed = WritePerformanceReport(0x8, PerformanceFigures{});
     }
     if (ParticleSystemConTrail* trail = dropship->GetConTrail(0); trail && !trail->GetPuffs().empty())
         r.contrailPoints = true;
@@ -183,6 +187,13 @@ TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBo
     EXPECT_TRUE(r.flyByHeard) << "the bomber never passed the listener";
     EXPECT_TRUE(r.contrailsNamed) << "the craft's contrails never held the resources their craft name";
     EXPECT_TRUE(r.contrailPoints) << "the flying dropship's contrail never laid a point";
+    // The report names each contrail resource with a count for every system reading it.
+    const auto counts = [&r](const std::string& name) {
+        const size_t at = r.reportOnceNamed.find("Effect " + name + ": ");
+        return at == std::string::npos ? 0 : std::atoi(r.reportOnceNamed.c_str() + at + name.size() + 9);
+    };
+    for (const char* name : {"ConTrail_Resource_DropShipGrunt1", "ConTrail_Resource_DropShipGrunt2", AIBomber::kConTrailName})
+        EXPECT_GE(counts(name), 2) << name << " in\n" << r.reportOnceNamed;
     EXPECT_GT(r.bursts, 0) << "the napalm laid no bursts";
     // The shake comes while the line is being laid: after its first burst, before its last.
     EXPECT_TRUE(r.shaken) << "the view never shook for the napalm";

@@ -276,6 +276,50 @@ TEST(ObjectRegistryReferences, EveryNameBindsTheReferencesWaitingForItAlone) {
     EXPECT_EQ(Registry().GetPendingCount(), 0u);
 }
 
+// Binding a reference runs its hook, and what the hooks do (taking counts, loading) must happen
+// in the same order on every load: the references waiting under a name are bound in the order
+// they began to wait, a copy just before the reference it copies, whichever left the list.
+TEST(ObjectRegistryReferences, WaitingReferencesBindInTheOrderTheyBeganToWait) {
+    struct Recorder : PQVariableAbstractRef {
+        Recorder(std::vector<int>& bound, int id) : PQVariableAbstractRef("Target"), log(bound), id(id) {}
+        Recorder(const Recorder& original, int id) : PQVariableAbstractRef(original), log(original.log), id(id) {}
+        void Resolve() override { log.push_back(id); }
+        std::vector<int>& log;
+        int id;
+    };
+    std::vector<int> bound;
+    Recorder first(bound, 1), second(bound, 2), fourth(bound, 4), fifth(bound, 5), last(bound, 7);
+    first.FromString("Mast", false);
+    second.FromString("Mast", false);
+    Recorder copy(second, 3);
+    fourth.FromString("Mast", false);
+    Recorder other(bound, 9);
+    other.FromString("Keel", false);
+    fifth.FromString("Mast", false);
+    Recorder copyOfLast(fifth, 6);  // its original later waits under another name: the copy stays
+    last.FromString("Mast", false);
+    second.FromString("_NULL_", false);  // from the middle
+    fifth.FromString("Keel", false);
+    EXPECT_EQ(Registry().GetPendingCount("Mast"), 5u);
+    EXPECT_EQ(Registry().GetPendingCount("Keel"), 2u);
+
+    TestThing mast;
+    ASSERT_TRUE(mast.SetName("Mast"));
+    EXPECT_EQ(bound, (std::vector<int>{1, 3, 4, 6, 7}));
+    EXPECT_EQ(Registry().GetPendingCount("Mast"), 0u);
+    EXPECT_EQ(Registry().GetPendingCount("Keel"), 2u);
+
+    // A name whose list emptied starts a new one.
+    Recorder late(bound, 8);
+    late.FromString("Spar", false);
+    late.FromString("_NULL_", false);
+    late.FromString("Spar", false);
+    EXPECT_EQ(Registry().GetPendingCount("Spar"), 1u);
+    TestThing spar;
+    ASSERT_TRUE(spar.SetName("Spar"));
+    EXPECT_EQ(bound.back(), 8);
+}
+
 TEST(ObjectRegistryReferences, DeletingTargetLeavesEveryReferencePending) {
     auto target = std::make_unique<TestThing>();
     ASSERT_TRUE(target->SetName("Bunker"));
@@ -290,7 +334,7 @@ TEST(ObjectRegistryReferences, DeletingTargetLeavesEveryReferencePending) {
         EXPECT_EQ(ref.GetTarget(), nullptr);
         EXPECT_EQ(ref.ToString(), "Bunker");
     }
-    // Leaving the multimap by kept position: destroying the references empties it.
+    // Leaving the pending references by kept position: destroying the references empties it.
     refs[1].FromString("_NULL_", false);
     EXPECT_EQ(Registry().GetPendingCount("Bunker"), 2u);
 }

@@ -28,7 +28,7 @@ public:
 };
 
 // The invariant: bound references are in their target's back-reference set, waiting and
-// orphaned ones in the pending multimap under their kept name, empty ones in neither.
+// orphaned ones among the pending references under their kept name, empty ones in neither.
 void ExpectFiled(const PQVariableAbstractRef& ref) {
     int state = ref.GetState();
     Abstract* target = ref.GetBoundTarget();
@@ -43,8 +43,8 @@ void ExpectFiled(const PQVariableAbstractRef& ref) {
         state == PQVariableAbstractRef::STATE_ORPHANED) {
         ASSERT_GT(Registry().GetPendingCount(ref.GetKeptName()), 0u);
         auto position = ref.GetPendingPosition();
-        EXPECT_EQ(position->second, &ref);
-        EXPECT_EQ(position->first, ref.GetKeptName());
+        EXPECT_EQ(ObjectRegistry::GetPendingReference(position), &ref);
+        EXPECT_EQ(ObjectRegistry::GetPendingName(position), ref.GetKeptName());
     }
 }
 

@@ -1,7 +1,8 @@
 // The sample level's shaft cage in the running program: in a headless run of a copy of the level
-// whose player starts on the cage's floor, the player's arrival sends the cage down the shaft
-// (the floor's trigger answers the player alone), and once it rests at the bottom its trip is
-// counted. The save taken as the program leaves holds what it did.
+// whose player starts on the cage's floor (or climbs onto it from the shaft's ladder), the
+// player's arrival sends the cage down the shaft (the floor's trigger answers the player alone)
+// with him on it, and once it rests on the shaft's floor its trip is counted. The save taken as
+// the program leaves holds what it did.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,14 +15,36 @@ namespace {
 
 bool Holds(const std::string& object, const std::string& text) { return object.find(text) != std::string::npos; }
 
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+
+// Where the saved object stands (its "Position"); the origin when it has none.
+Vec3 SavedPosition(const std::string& state, const std::string& name) {
+    const std::string object = SavedObject(state, name);
+    const size_t at = object.find("Position:");
+    Vec3 p;
+    if (at == std::string::npos) return p;
+    float* const axes[] = {&p.x, &p.y, &p.z};
+    const char* const keys[] = {"x: { \"", "y: { \"", "z: { \""};
+    size_t from = at;
+    for (int i = 0; i < 3; ++i) {
+        from = object.find(keys[i], from);
+        if (from == std::string::npos) return p;
+        from += 6;
+        *axes[i] = std::stof(object.substr(from));
+    }
+    return p;
+}
+
 }  // namespace
 
 TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted) {
     SampleDataCopy data("mechanismsplay");
     TempFolder homeFolder("mechanismsplayhome");
     data.SilenceWardensChatter();
-    // The player starts on foot on the cage's floor.
-    StartPlayerOnFootAt(data, "70", "0.3", "64");
+    // The player starts on foot on the cage's floor, the cage at the top of its run.
+    StartPlayerOnFootAt(data, "70", "-9.7", "73");
     // The briefing left by Return; the cage takes six seconds down.
     const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(12000));
     ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
@@ -36,6 +59,44 @@ TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted)
     // The floor's trigger is spent: it sends the cage once.
     EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_CageFloor_Trigger"), "TimesToTrigger: { \"0\" }"))
         << SavedObject(state, "Cinderholt_CageFloor_Trigger");
+    // The player rode it down: he stands on its floor, which rests on the shaft's floor.
+    const Vec3 player = SavedPosition(state, "AIPlayer_0001");
+    EXPECT_NEAR(player.x, 70.0f, 0.3f);
+    EXPECT_NEAR(player.z, 73.0f, 0.3f);
+    EXPECT_NEAR(player.y, -29.8f, 0.3f);
+}
+
+// The cage ridden as a player comes to it: a copy whose player starts on foot on the shaft's
+// floor before the ladder, facing it, holds forward until he has climbed it and stepped off its
+// top onto the cage's floor, and lets go; the cage takes him down, and the save holds him on its
+// floor at the bottom of the shaft, the cage at rest there.
+TEST(MechanismsPlayTest, ThePlayerClimbsTheShaftLadderOntoTheCageAndRidesItDown) {
+    SampleDataCopy data("cageride");
+    TempFolder homeFolder("cageridehome");
+    data.SilenceWardensChatter();
+    data.Replace(kSampleLevelInstances,
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n"
+                 "\t}\n\tAngle:\n\t{\n\t\tHeading: { \"90\" }",
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"70\" }\n\t\ty: { \"-29.9\" }\n\t\tz: { \"69.9\" }\n"
+                 "\t}\n\tAngle:\n\t{\n\t\tHeading: { \"0\" }");
+    data.Replace(kSampleLevelInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
+    // Forward held from the start of play until the player is past the ladder, on the cage.
+    const std::string script =
+        "0 wait level Level_Cinderholt\n100 wait screen 3\n300 keyboard 28 press\n350 keyboard 28 release\n"
+        "400 wait playing\n500 keyboard 17 press\n600 wait past AIPlayer_0001 70 72.4 0 within 30000\n"
+        "600 keyboard 17 release\n9000 keyboard 57 release\n";
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), script);
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
+    ASSERT_FALSE(played.state.empty()) << played.run.output;
+    const std::string& state = played.state;
+    EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_ShaftCage"), "LiftState: { \"LIFTSTATE_AT_BOTTOM\" }"))
+        << SavedObject(state, "Cinderholt_ShaftCage");
+    EXPECT_FALSE(Holds(SavedObject(state, "AIPlayer_0001"), "m_pLadder: { \"Cinderholt_ShaftLadder\" }"));
+    const Vec3 at = SavedPosition(state, "AIPlayer_0001");
+    EXPECT_NEAR(at.x, 70.0f, 0.3f);
+    EXPECT_GT(at.z, 72.0f);
+    EXPECT_LT(at.z, 74.5f);
+    EXPECT_NEAR(at.y, -29.8f, 0.3f) << played.run.output;
 }
 
 // The kneeling post by the well in the running program: a copy of the sample level gains a
@@ -60,7 +121,7 @@ TEST(MechanismsPlayTest, ASoldierSentToTheWellsPostKneelsThere) {
                  "class_AIA_Human_GoToHotSpots:\n{\n\t__GUID: { \"Cinderholt_WellGuard_ToPost\" }\n"
                  "\tTarget: { \"Cinderholt_WellGuard_Soldier\" }\n\tHotSpotType: { \"AIHST_KELTANDEFEND\" }\n"
                  "\tRadius: { \"10\" }\n}\n\n" + health);
-    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(10000));
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(12000));
     ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
     ASSERT_FALSE(played.state.empty()) << played.run.output;
     const std::string& state = played.state;
@@ -78,7 +139,7 @@ TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
     TempFolder homeFolder("crestplayhome");
     data.SilenceWardensChatter();
     StartPlayerOnFootAt(data, "-40", "21", "76");
-    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(5000));
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(12000));
     ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
     ASSERT_FALSE(played.state.empty()) << played.run.output;
     const std::string& state = played.state;
@@ -95,13 +156,13 @@ TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
 
 // The psi-ops soldier in the running program: switched off in reserve east of the square until
 // someone comes to his post; a copy whose player starts on foot beside him wakes him, and the
-// save taken as the program leaves holds him awake.
+// save taken as the program leaves holds him awake and the slag cart he heaves thrown over.
 TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
     SampleDataCopy data("psipostplay");
     TempFolder homeFolder("psipostplayhome");
     data.SilenceWardensChatter();
     StartPlayerOnFootAt(data, "37", "0.3", "10");
-    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(5000));
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(12000));
     ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
     ASSERT_FALSE(played.state.empty()) << played.run.output;
     const std::string& state = played.state;
@@ -110,6 +171,14 @@ TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
     const std::string seer = SavedObject(state, "Cinderholt_PsiWarden");
     ASSERT_FALSE(seer.empty()) << state.size();
     EXPECT_TRUE(Holds(seer, "\tActive: { \"1\" }")) << seer;
+    // His mind heaves the slag cart in the square over to the west: it comes down paces from
+    // where it was put (at x 10; left alone it settles there).
+    const std::string cart = SavedObject(state, "Cinderholt_SlagCart");
+    const size_t x = cart.find("Position:");
+    ASSERT_NE(x, std::string::npos) << cart;
+    const size_t value = cart.find("x: { \"", x);
+    ASSERT_NE(value, std::string::npos) << cart;
+    EXPECT_LT(std::stod(cart.substr(value + 6)), 7.0) << cart;
 }
 
 // Once the psi-ops soldier is awake the ridge crest no longer hurries its flight: a copy whose

@@ -1268,9 +1268,9 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
                 MixSeconds(thrown[0]), fuse);
 }
 
-// The ladder down the shaft's mouth: the player, set on the shaft floor before the door's edge
+// The ladder up to the shaft's cage: the player, set on the shaft floor before the door's edge
 // of the cage and facing the ladder, walks into it and climbs while forward is held, at half
-// the run speed, and hangs where it let go. The save holds it on the ladder, on the line half a
+// the speed it runs (in the shaft's ash, where it wades), and hangs where it let go. The save holds it on the ladder, on the line half a
 // unit before the rungs' box; the capture holds a ladder step at every 0.8 climbed.
 TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld) {
     SampleDataCopy data("playerladder");
@@ -1279,7 +1279,7 @@ TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld)
     data.Replace(instances,
                  "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"16\" }\n\t\ty: { \"0\" }\n\t\tz: { \"30\" }\n"
                  "\t}\n\tAngle:\n\t{\n\t\tHeading: { \"90\" }",
-                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"70\" }\n\t\ty: { \"-20.9\" }\n\t\tz: { \"60.9\" }\n"
+                 "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"70\" }\n\t\ty: { \"-29.9\" }\n\t\tz: { \"69.9\" }\n"
                  "\t}\n\tAngle:\n\t{\n\t\tHeading: { \"0\" }");
     data.Replace(instances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
     const std::string text = ReadText(fs::path(data.Path()) / instances);
@@ -1297,14 +1297,17 @@ TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld)
     ASSERT_FALSE(saved.empty());
     const Vec3 end = ScriptPoint(saved, "AIPlayer_0001", "Position");
     EXPECT_NE(saved.find("m_pLadder: { \"Cinderholt_ShaftLadder\" }"), std::string::npos) << saved;
-    // The box's face (angle 0: facing -z) is its least z, 63.1; the line is half a unit before it.
+    // The box's face (angle 0: facing -z) is its least z, 72.1; the line is half a unit before it.
     EXPECT_NEAR(end.x, 70.0f, 0.05f) << saved;
-    EXPECT_NEAR(end.z, 62.6f, 0.05f) << saved;
-    // Four seconds of forward, less the few tenths walked to the rungs, at 2.5 a second up from
-    // the shaft floor at the line (-22.6).
-    const float climbed = end.y + 22.6f;
-    EXPECT_GT(climbed, 2.5f * 3.0f) << saved;
-    EXPECT_LT(climbed, 2.5f * 4.0f + 0.2f) << saved;
+    EXPECT_NEAR(end.z, 71.6f, 0.05f) << saved;
+    // Four seconds of forward, less the few tenths walked to the rungs, up from the shaft floor
+    // at the line (-30). The ladder's foot stands in the ash drifted down the shaft, where the
+    // player moves at six tenths of its speed (the level's wade box, up to -18): the climb's 2.5
+    // a second is 1.5 there.
+    constexpr float kClimbRate = 2.5f * 0.6f;
+    const float climbed = end.y + 30.0f;
+    EXPECT_GT(climbed, kClimbRate * 3.0f) << saved;
+    EXPECT_LT(climbed, kClimbRate * 4.0f + 0.2f) << saved;
     std::printf("[ ladder   ] from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f), %.2f climbed\n", start.x, start.y,
                 start.z, end.x, end.y, end.z, climbed);
 
@@ -1324,7 +1327,7 @@ TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld)
     for (size_t f : starts)
         if (steps.empty() || MixSeconds(f - steps.back()) > 0.1) steps.push_back(f);
     // The mine shaft's own sounds (its pump engine, heard only inside) may cover a step or two
-    // where they sound with it; every step heard keeps the climb's pace, 0.8 / 2.5 s apart.
+    // where they sound with it; every step heard keeps the climb's pace, 0.8 / 1.5 s apart.
     std::vector<double> heard;
     for (size_t f : steps) heard.push_back(MixSeconds(f));
     const double strides = std::floor(climbed / 0.8f);
@@ -1332,7 +1335,8 @@ TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld)
     EXPECT_LE(double(steps.size()), strides + 1.0) << ::testing::PrintToString(heard);
     for (size_t i = 1; i + 1 < steps.size(); ++i) {
         const double apart = MixSeconds(steps[i + 1] - steps[i]);
-        EXPECT_NEAR(apart / 0.32, std::round(apart / 0.32), 0.11) << ::testing::PrintToString(heard);
+        const double stride = 0.8 / kClimbRate;
+        EXPECT_NEAR(apart / stride, std::round(apart / stride), 0.11) << ::testing::PrintToString(heard);
     }
 }
 

@@ -111,7 +111,8 @@ TEST_F(LevelDamageTest, EachDamageIsSaidOnceNamingItsFileAndObject) {
 }
 
 // A level without its objective, or whose player's place does not read, cannot be won: it is
-// not started, and the error names the file and why; an empty objects file is a damaged one.
+// not started, and the error names the file and why; an empty objects file is as unreadable as a
+// damaged one.
 TEST_F(LevelDamageTest, ALevelThatCannotBeWonOrPlayedIsNotStarted) {
     struct Case {
         const char* what;
@@ -130,7 +131,7 @@ TEST_F(LevelDamageTest, ALevelThatCannotBeWonOrPlayedIsNotStarted) {
         {"a place that is no number", Instances(nan), noPlace},
         {"an infinite place", Instances(infinite), noPlace},
         {"a place out of range", Instances(tooFar), noPlace},
-        {"an empty objects file", "", " is damaged and could not be loaded; the level was not started."},
+        {"an empty objects file", "", "\" is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

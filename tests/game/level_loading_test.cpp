@@ -12,7 +12,6 @@
 #include "ai/AIManager.h"
 #include "ai/AIUsable.h"
 #include "ai/humans/ResourceHumanCharacter.h"
-#include "app/LevelLoader.h"
 #include "audio/AudioPlayableFolio.h"
 #include "audio/AudioPlayableManager.h"
 #include "audio/MusicManager.h"
@@ -694,7 +693,7 @@ TEST(LevelLoadingWiring, TheApplicationsStartOfPlay) {
     WorldObject leftOver;
     ModelDetailDynamicLists::Get(2)->push_back(&leftOver);
 
-    LevelLoader().PostLoad(*session);
+    hooks.Get().FinishLevelStart();
     EXPECT_TRUE(hud.IsEnabled());
     EXPECT_FALSE(hud.IsBannerVisible());
     EXPECT_TRUE(hud.GetMarker(marker)->free);

@@ -6,8 +6,10 @@
 #include "platform/gfx/GfxStates.h"
 #include "platform/gfx/RecordingGfx.h"
 #include "game/objects/EntityFrameCounters.h"
+#include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/systems/ParticleCounters.h"
 #include "platform/math/Math.h"
+#include "resources/ResourcePtr.h"
 
 namespace {
 
@@ -93,6 +95,22 @@ TEST(PerformanceReport, FullSectionAndCounters) {
     EXPECT_LT(withMemory.find("DecalRenderer"), withMemory.find("Peak = "));
     EXPECT_LT(withMemory.find("PeakPagefileUsage"), withMemory.find("Total particles"));
     ParticleCounters::Get() = {};
+}
+
+// After the particle counts, each particle resource a living effect holds is named.
+TEST(PerformanceReport, HeldParticleResourcesFollowTheParticleCounts) {
+    auto* trail = new ResourceParticleConTrail;
+    ASSERT_TRUE(trail->SetName("ConTrail_Resource_Pellam"));
+    {
+        ResourcePtr<ResourceParticleConTrail> held("ConTrail_Resource_Pellam");
+        const std::string report = WritePerformanceReport(0x8, PerformanceFigures{});
+        const size_t named = report.find("Effect ConTrail_Resource_Pellam: 1\n");
+        ASSERT_NE(named, std::string::npos) << report;
+        EXPECT_GT(named, report.find("Generic particles: "));
+        EXPECT_EQ(WritePerformanceReport(0x1, PerformanceFigures{}).find("Effect"), std::string::npos);
+    }
+    EXPECT_EQ(WritePerformanceReport(0x8, PerformanceFigures{}).find("Pellam"), std::string::npos);
+    delete trail;
 }
 
 TEST(FrameRateGraph, FillsFromTheRightAndScalesTheFactor) {

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/LevelLoader.h"
 #include "audio/AudioListenerDirectSound3D.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariableTemplate.h"
@@ -250,11 +249,9 @@ TEST(SessionReloadWiring, TheSampleLevelReloadsInPlace) {
     AppHooks hooks;
     AppGame& app = hooks.Get();
     app.ScanGlobalScripts();
-    app.CreateSession("Level_Cinderholt");
+    const LevelLoadResult loaded = app.LoadLevel("Level_Cinderholt");
+    ASSERT_TRUE(loaded.loaded) << loaded.error;
     GameSession& session = *app.GetSession();
-    ASSERT_TRUE(app.GetLevelLoader().LoadLevelScript(session));
-    ASSERT_TRUE(app.LoadLevel());
-    app.FinishLevelStart();
     ObjectRegistry& registry = ObjectRegistry::Instance();
     ASSERT_NE(registry.FindByName("Cinderholt_Gate"), nullptr);
     ASSERT_NE(registry.FindByName("Global_RallyPoint"), nullptr);

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/PerfTimer.h"
+#include "core/Abstract.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "game/GameSessionNetwork.h"
 #include "platform/net/FakeTransport.h"
+#include "platform/net/NetInterface.h"
 
 namespace {
 
@@ -105,6 +110,107 @@ TEST_F(SessionNetworkTest, AProjectileOfTheLocalPlayerOrAnUnknownOneIsNotRelayed
     body[1] = 2;  // player 2 has no such projectile
     Handle(Message(28, 2, body));
     EXPECT_TRUE(sent.empty());
+}
+
+
+uint64_t g_Ms = 0;
+uint64_t TestNow() { return g_Ms; }
+
+class Walker : public Abstract {
+    PQ_DECLARE_CLASS(Walker)
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+};
+
+std::vector<uint8_t> RoundClock(double elapsed, float x, float y, float z) {
+    std::vector<uint8_t> body(32, 0);
+    std::memcpy(body.data(), &elapsed, 8);
+    const float at[3] = {x, y, z};
+    std::memcpy(body.data() + 8, at, sizeof at);
+    body[20] = 1;
+    return body;
+}
+
+TEST(SessionNetworkClientTest, TheRoundClockSetsTheClockAndTheStartAndIsAnsweredWithTheTeam) {
+    g_Ms = 500000;
+    SetPerfCounterSource(TestNow, 1000);
+    Walker walker;
+    std::vector<std::vector<float>> moves;
+    int coopReads = 0;
+    MultiplayerHost host;
+    host.findPlayerEntity = [&walker](int32_t id) -> Abstract* { return id == 2 ? &walker : nullptr; };
+    host.setEntityPosition = [&moves](Abstract*, const float at[3]) { moves.push_back({at[0], at[1], at[2]}); };
+    host.readCoopObjectives = [&coopReads](const uint8_t* message, size_t size) {
+        coopReads += size == 32 && message[20] == 1;
+    };
+    SetMultiplayerHost(host);
+    net::FakeNetwork network;
+    std::vector<uint8_t> answers;
+    network.setTap([&answers](const net::Address&, const net::Address& to, uint8_t channel,
+                              const std::vector<uint8_t>& bytes) {
+        if (channel == 0xFF && bytes.size() >= 20 && bytes[0] == 10 && bytes[1] == 27 && to == kServer)
+            answers.push_back(bytes[16]);  // the team's low byte
+    });
+    net::NetInterface serverEnd(network.makeTransport(), kServer);  // someone at the join address
+    auto* client = new MultiplayerClientGame;
+    client->Connect(std::make_unique<MultiplayerNetInterface>(MultiplayerNetInterface::kClient,
+                                                              network.makeTransport(), kClient));
+    client->GetNetInterface()->RequestJoin(kServer);
+    client->BindLinkToSlot(nullptr, "Tamsin");  // this machine's player 2
+    client->FindPlayerSlot(2)->team = 1;
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        bool enterRequest;
+        int32_t sender;
+        std::vector<uint8_t> body;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"before the player asked to enter", false, 1, RoundClock(42.5, 1, 2, 3), false},
+        {"from another player", true, 3, RoundClock(42.5, 1, 2, 3), false},
+        {"a start point that is not finite", true, 1, RoundClock(42.5, inf, 2, 3), false},
+        {"a clock that is not finite", true, 1, RoundClock(inf, 1, 2, 3), false},
+        {"short", true, 1, std::vector<uint8_t>(31, 0), false},
+        {"the server's clock", true, 1, RoundClock(42.5, 1, 2, 3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client->SetRoundSync(false);
+        client->GetRoundTimer().Stop();
+        moves.clear();
+        answers.clear();
+        client->SetEnterRoundRequest(c.enterRequest);
+        const auto m = Message(26, c.sender, c.body);
+        HandleNetworkMessage(m.data(), m.size());
+        client->GetNetInterface()->Tick();
+        network.advance(10);
+        EXPECT_EQ(client->GetRoundSync(), c.taken);
+        EXPECT_EQ(client->GetRoundTimer().IsRunning(), c.taken);
+        EXPECT_EQ(moves.size(), c.taken ? 1u : 0u);
+        EXPECT_EQ(answers.size(), c.taken ? 1u : 0u);
+        if (!c.taken) continue;
+        EXPECT_DOUBLE_EQ(client->GetRoundTimer().ElapsedSeconds(), 42.5);
+        g_Ms += 1500;
+        EXPECT_DOUBLE_EQ(client->GetRoundTimer().ElapsedSeconds(), 44.0);
+        EXPECT_EQ(moves[0], (std::vector<float>{1, 2, 3}));
+        EXPECT_EQ(answers[0], 1);
+    }
+    EXPECT_EQ(coopReads, 0);  // not a co-operative game
+    // A co-operative game hands the objective state on; a clock beyond the counter's start
+    // begins at its start rather than wrapping.
+    MultiplayerSettings coop;
+    coop.gameType = MultiplayerGame::kCooperative;
+    client->SetSettings(coop);
+    const auto m = Message(26, 1, RoundClock(1e300, 1, 2, 3));
+    HandleNetworkMessage(m.data(), m.size());
+    EXPECT_EQ(coopReads, 1);
+    EXPECT_DOUBLE_EQ(client->GetRoundTimer().ElapsedSeconds(), 500000 / 1000.0 + 1.5);
+    DestroyMultiplayerGames();
+    SetMultiplayerHost({});
+    SetPerfCounterSource(nullptr, 0);
 }
 
 }  // namespace

@@ -285,6 +285,27 @@ TEST(KillTally, TalliesJoinAndLeaveTheList) {
     KillTallyList::RegisterDeath(&bug, nullptr);  // nothing dangling is called
 }
 
+TEST(KillTally, EachTallyOfAMixOfKindsCountsByItsOwnKind) {
+    // Tallies of alternating kinds in list order: a walk that kept the victim's answer for one
+    // kind and used it for the next tally of another would count the wrong ones.
+    const eAITypeID kinds[] = {AITYPEID_BUG, AITYPEID_HUMAN, AITYPEID_BUG, AITYPEID_BUG, AITYPEID_ENTITY,
+                               AITYPEID_HUMAN, AITYPEID_BUG};
+    std::vector<std::unique_ptr<KillTally>> tallies;
+    for (eAITypeID kind : kinds) {
+        tallies.push_back(std::make_unique<KillTally>(kind, nullptr, nullptr));
+        tallies.back()->SetCounting(true);
+    }
+    tallies[3]->SetCounting(false);
+    FakeEntity bug("Bug", {AITYPEID_BUG});  // every fake entity is an entity too
+    FakeEntity soldier("Soldier", {AITYPEID_HUMAN});
+    KillTallyList::RegisterDeath(&bug, nullptr);
+    KillTallyList::RegisterDeath(&soldier, nullptr);
+    KillTallyList::RegisterDeath(&bug, nullptr);
+    KillTallyList::RegisterDeath(nullptr, nullptr);
+    const int32_t expected[] = {2, 1, 2, 0, 3, 1, 2};
+    for (size_t i = 0; i < tallies.size(); ++i) EXPECT_EQ(tallies[i]->GetCount(), expected[i]) << "tally " << i;
+}
+
 // ---- Rag-doll list ------------------------------------------------------------------------------
 
 TEST(RagDollList, EntriesComeAndGoWithoutDeletingBodies) {

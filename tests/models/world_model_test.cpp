@@ -356,7 +356,7 @@ TEST_F(WorldModelTest, OverridesAreNamedAndDiscardedByThePhase) {
     EXPECT_EQ(overrides[0]->GetName(), "Lamp_Shader_Gloss_Override");
     EXPECT_EQ(overrides[1]->GetName(), "Lamp_Unknown_Shader_Override");
     EXPECT_EQ(holder->GetName(), "RENAMED_Lamp_Shader_Gloss_Override");
-    EXPECT_EQ(overrides[0]->GetModel(), lamp);
+    EXPECT_EQ(overrides[0]->GetOwner(), lamp);
     EXPECT_EQ(lamp->GetVariableSet()->FindAs<PQVariableListAbstractRef>("ShaderOverrides")->GetCount(), 2u);
     EXPECT_EQ(ShaderParams::GetRegistry().count(overrides[0]), 1u);
 
@@ -368,7 +368,7 @@ TEST_F(WorldModelTest, OverridesAreNamedAndDiscardedByThePhase) {
     ASSERT_NE(ObjectRegistry::Instance().FindLiveAs<ShaderParams>(first), nullptr);
     EXPECT_EQ(first->GetName(), "DELETEME_Lamp_Shader_Gloss_Override");
     EXPECT_EQ(first->GetPackageName(), "deleteme");
-    EXPECT_EQ(first->GetModel(), nullptr);
+    EXPECT_EQ(first->GetOwner(), nullptr);
 
     auto* second = new WorldObjectModel;
     second->SetName("Torch");

@@ -3,7 +3,9 @@
 // references counted once and let go once), then each family's own reading.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,16 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/TextObjectReader.h"
 #include "packages/ScriptLoader.h"
+#include "particles/resources/EffectResourceCounters.h"
 #include "particles/resources/ResourceParticleAnimatedOABB.h"
 #include "particles/resources/ResourceParticleBlastCloud.h"
 #include "particles/resources/ResourceParticleBlood.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleConTrail.h"
+#include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/systems/ParticleSystemAnimatedOABB.h"
 #include "particles/systems/ParticleSystemBloodSpurt.h"
+#include "particles/systems/ParticleSystemElectricFence.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -113,6 +118,17 @@ const std::vector<ClassRow>& Rows() {
              return r.m_MaxV == 1 && r.m_StartColour == 0xFFFFFFFFu && r.m_EndColour == 0x00FFFFFFu && r.m_Rate == 10 &&
                     r.m_Life == 1 && r.m_StartWidth == 0.25f && r.m_EndWidth == 0 && r.m_Gravity == 0 &&
                     r.m_Random == 0 && r.m_MinVisibleSpeed == 1 && r.m_MaxVisibleSpeed == 5;
+         }},
+        {"ResourceParticleElectricFence", "ElectricFence_Resource", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleElectricFence>(o).m_ParticleType}; },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleElectricFence>(o);
+             return r.m_RenderTarget == PARTICLERENDERTARGET_SCREEN && r.m_MaxU == 1 && r.m_MinV == 0 &&
+                    r.m_Size == 1 && r.m_SparksPerSec == 1 && r.m_StartRandomizer == 0 && r.m_ArcsPerSpark == 2 &&
+                    r.m_SectionsPerArc == 1 && r.m_SectionsVariance == 0 && r.m_ArcLife == 10 &&
+                    r.m_TextureAlignAtPostPcent == 20 && r.m_TextureAlignAtEndPcent == 20 &&
+                    r.m_UVRandomSpeed == 0.5f && r.m_PosRandomSpeed == 0.5f && r.m_LightRangePost == 15 &&
+                    r.m_LightRangeEffect == 30;
          }},
     };
     return rows;
@@ -280,6 +296,71 @@ TEST_F(ParticleResourcesTest, AnAnimatedBoxSystemHoldsTheResourceOfItsKindByName
     EXPECT_EQ(fire->GetRefCount(), before);
 }
 
+// The performance report names each particle resource something holds (a living effect's
+// system holds the one it reads), with its counts; a render type, held by every resource that
+// names it, and a particle resource nothing holds are not named.
+TEST_F(ParticleResourcesTest, TheReportNamesTheHeldParticleResourcesWithTheirCounts) {
+    Read("class_ResourceParticleTypeSimple:\n{\n\t__GUID: { \"ParticleType_Orrin\" }\n}\n"
+         "class_ResourceParticleConTrail:\n{\n\t__GUID: { \"ConTrail_Resource_Orrin\" }\n"
+         "\tParticleType: { \"ParticleType_Orrin\" }\n}\n"
+         "class_ResourceParticleCloud:\n{\n\t__GUID: { \"Cloud_Resource_Orrin\" }\n"
+         "\tParticleType: { \"ParticleType_Orrin\" }\n}\n"
+         "class_ResourceParticleBlood:\n{\n\t__GUID: { \"Blood_Resource_Orrin\" }\n}\n");
+    // The lines of this test's resources (others of the process may be held too).
+    const auto lines = [] {
+        std::string text;
+        const std::string all = WriteHeldEffectResources();
+        for (size_t at = 0, end; at < all.size(); at = end + 1) {
+            end = all.find('\n', at);
+            const std::string line = all.substr(at, end - at + 1);
+            if (line.find("_Orrin:") != std::string::npos) text += line;
+        }
+        return text;
+    };
+    ASSERT_NE(Type("ParticleType_Orrin"), nullptr);
+    EXPECT_GT(Type("ParticleType_Orrin")->GetRefCount(), 0);
+    EXPECT_EQ(lines(), "");
+
+    ResourcePtr<ResourceParticleConTrail> first("ConTrail_Resource_Orrin"), second("ConTrail_Resource_Orrin");
+    ResourcePtr<ResourceParticleCloud> cloud("Cloud_Resource_Orrin");
+    EXPECT_EQ(lines(), "Effect Cloud_Resource_Orrin: 1\nEffect ConTrail_Resource_Orrin: 2\n");
+    second.Release();
+    cloud.Release();
+    EXPECT_EQ(lines(), "Effect ConTrail_Resource_Orrin: 1\n");
+    first.Release();
+    EXPECT_EQ(lines(), "");
+}
+
+// The fence's effect takes its strike's length from the fence resource, bound by its fixed name
+// when the resource appears: "ArcLife" when it lasts at least the fade, else a second. The render
+// target reads by its name and writes back as it was read.
+TEST_F(ParticleResourcesTest, TheFenceEffectTakesItsStrikeLengthFromTheFenceResource) {
+    ParticleSystemElectricFence effect;
+    EXPECT_EQ(effect.GetArcLife(), ParticleSystemElectricFence::kDefaultArcLife);  // none yet
+    Read("class_ResourceParticleElectricFence:\n{\n\t__GUID: { \"ElectricFence_Resource\" }\n"
+         "\tRender_Target: { \"GLOW\" }\n}\n");
+    auto* fence = Find<ResourceParticleElectricFence>(ParticleSystemElectricFence::kResourceName);
+    ASSERT_NE(fence, nullptr);
+    EXPECT_EQ(fence->m_RenderTarget, PARTICLERENDERTARGET_GLOW);
+    fence->WriteVariables();
+    EXPECT_EQ(fence->GetVariableSet()->Find("Render_Target")->ToString(), "GLOW");
+    EXPECT_EQ(effect.GetArcLife(), 10.0f);  // the class's default
+
+    const std::pair<float, float> lives[] = {
+        {3.0f, 3.0f}, {0.5f, 0.5f}, {0.4f, 1.0f}, {0.0f, 1.0f}, {-2.0f, 1.0f}, {std::nanf(""), 1.0f}};
+    for (auto [life, used] : lives) {
+        fence->m_ArcLife = life;
+        EXPECT_EQ(effect.GetArcLife(), used) << life;
+    }
+
+    // A name the enumeration does not have keeps the target as it was.
+    Read("class_ResourceParticleElectricFence:\n{\n\t__GUID: { \"Fence_Sparkless\" }\n"
+         "\tRender_Target: { \"SPARKLE\" }\n}\n");
+    auto* other = Find<ResourceParticleElectricFence>("Fence_Sparkless");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->m_RenderTarget, PARTICLERENDERTARGET_SCREEN);
+}
+
 TEST_F(ParticleResourcesTest, ASpurtTakesItsCountsFromTheHumanBloodResourceBoundedAtUse) {
     const struct {
         const char* what;
@@ -334,6 +415,7 @@ TEST_F(ParticleResourcesTest, TheSampleScriptsDeclareEachClassUnderTheNamesItsSy
         {"ConTrail_Resource_Bomber1", "ResourceParticleConTrail"},
         {"ConTrail_Resource_DropShipGrunt1", "ResourceParticleConTrail"},
         {"ConTrail_Resource_DropShipGrunt2", "ResourceParticleConTrail"},
+        {"ElectricFence_Resource", "ResourceParticleElectricFence"},
     };
     for (const auto& w : wanted) {
         Abstract* object = ObjectRegistry::Instance().FindByName(w.name);

@@ -326,7 +326,7 @@ TEST_F(PlayerTest, APickUpCallOfKindZeroIsAWeaponsAndAnyOtherAPickupItems) {
     player->CreateNetObject(0, 1, 0, 1);
     auto* carbine = new AIWeaponMoritiaMk2Carbine;
     carbine->SetRender(true);
-    carbine->SetNetIndex(server.RegisterUsable(carbine));
+    carbine->SetNetIndex(server.RegisterWeapon(carbine));
     Load(ScriptObject("AIPickupItemHealth", "Varnel_Medkit", ""));
     auto* kit = Find<AIPickupItemHealth>("Varnel_Medkit");
     ASSERT_NE(kit, nullptr);

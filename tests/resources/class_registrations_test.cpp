@@ -77,6 +77,11 @@ const Registration kRegistrations[] = {
     {"class_ModelDetail", "class_WorldObjectModel", 0},
     {"class_WorldObjectPortal", "class_WorldObjectPortal", 1},
     {"class_WorldObjectUsableAABB", "class_WorldObjectUsableAABB", 1},
+    {"class_ShaderParamsAnisotropic", "class_ShaderParamsAnisotropic", 0},
+    {"class_ShaderParamsBumpSpec", "class_ShaderParamsBumpSpec", 0},
+    {"class_ShaderParamsGlow", "class_ShaderParamsGlow", 0},
+    {"class_ShaderParamsTexBlend2", "class_ShaderParamsTexBlend2", 0},
+    {"class_ShaderParamsUnlit", "class_ShaderParamsUnlit", 0},
 };
 
 void PrintTo(const Registration& row, std::ostream* out) {

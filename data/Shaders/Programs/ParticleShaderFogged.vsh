@@ -3,7 +3,7 @@
 // towards the eye), c28-c30 the view matrix's first three rows, c8 the eye, c9 = (0, 0, 0, 1),
 // c5 and c7 the main light (direction towards it, in-scattered colour), c11-c12 the scattering.
 // c13 the batch's light term (L, L, L, alpha) that the unlit type sets; a negative w means none:
-// the vertex colour alone.
+// the vertex colour alone. c14 a lit type's point light (place, 1 / (2 x radius)).
 // The vertex: the centre (or a line's or quad's corner), the colour, the texture coordinate, a
 // billboard corner's offset from the centre, and its rotation as (sine, minus cosine).
 void main() {
@@ -22,6 +22,9 @@ void main() {
     vec3 inscatter = vc[7].rgb * (vc[11].rgb + vc[12].rgb) * vc[12].w;
     vD0.rgb = vD0.rgb * extinction + inscatter * (1.0 - extinction);
     vD1 = vec4(0.0);
-    // The place in a lit type's falloff volume: its centre, full strength.
-    vT2 = vec4(0.5, 0.5, 0.5, 1.0);
+    // The place in a lit type's falloff volume: the offset from its point light (c14.xyz) scaled
+    // by 1 / (2 x radius) (c14.w) about the centre, so the light's radius is the volume's edge;
+    // interpolated across the quad, each pixel reads the falloff at its own place. Without a
+    // light (w 0) the centre: full strength.
+    vT2 = vc[14].w > 0.0 ? vec4((world.xyz - vc[14].xyz) * vc[14].w + 0.5, 1.0) : vec4(0.5, 0.5, 0.5, 1.0);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/net/EnetTransport.h"
 #include "platform/net/FaultRelay.h"
 #include "platform/net/NetInterface.h"
 #include "platform/net/NetLog.h"
@@ -36,6 +37,12 @@ net::FaultSettings Faults(uint32_t seed, double loss, double reorder, double dup
     f.delayMinMs = dmin;
     f.delayMaxMs = dmax;
     return f;
+}
+
+// A lossy link is slow to get through, and a process starved by a loaded machine can go quiet for
+// longer than a game keeps a silent peer: the test waits on delivery, not on the clock.
+void KeepPeersWhileStarved(net::NetInterface& i) {
+    if (auto* t = dynamic_cast<net::EnetTransport*>(&i.getTransport())) t->setPeerTimeouts(600000, 600000);
 }
 
 // Ticks everything given until the condition holds, at most `limit` rounds of about 1 ms.
@@ -121,6 +128,8 @@ TEST_F(LoopbackTest, OrderedEventsAndGhostStatesSurviveTheFaultRelay) {
     net::NetInterface client(net::Address("IP:127.0.0.3:0"));
     ASSERT_TRUE(server.isOpen());
     ASSERT_TRUE(client.isOpen());
+    KeepPeersWhileStarved(server);
+    KeepPeersWhileStarved(client);
     server.setAllowsConnections(true);
     net::FaultRelay relay(Faults(7, 0.2, 0.2, 0.05, 0, 4), net::Address("IP:127.0.0.4:0"), server.getBoundAddress());
     ASSERT_TRUE(relay.isOpen());

@@ -309,7 +309,7 @@ TEST_F(WeaponBaseTest, AMultiplayerPickUpIsRefusedForAnUnknownIndexAnOwnedOrAHid
     holder->CreateNetObject(1, 1, 0, 1);
     auto* weapon = new TestWeapon;
     weapon->SetRender(true);
-    weapon->SetNetIndex(server.RegisterUsable(weapon));
+    weapon->SetNetIndex(server.RegisterWeapon(weapon));
     AIWeapon::ReceivePlayerPickedUp(holder, 7, 0, true, true);
     AIWeapon::ReceivePlayerPickedUp(holder, weapon->GetNetIndex(), 1, true, true);
     EXPECT_TRUE(weapon->GetRenderInstance()->IsVisible());
@@ -320,7 +320,7 @@ TEST_F(WeaponBaseTest, AMultiplayerPickUpIsRefusedForAnUnknownIndexAnOwnedOrAHid
     ASSERT_EQ(holder->GetNetObject()->GetSentCalls().size(), 1u);
     EXPECT_EQ(holder->GetNetObject()->GetSentCalls()[0].call, NETCALL_PLAYERPICKEDUP_S2C);
     // The respawn list knows it is gone; a second pick-up of it is refused.
-    EXPECT_EQ(server.GetUsableById(weapon->GetNetIndex()), nullptr);
+    EXPECT_EQ(server.GetWeaponById(weapon->GetNetIndex()), nullptr);
     weapon->SetRender(false);
     weapon->OnPickedUp(holder, true);
     EXPECT_EQ(holder->pendingTaken.size(), 1u);

@@ -318,3 +318,61 @@ TEST_F(GLEffectsTest, ALineFacesTheCameraAndAQuadCoversItsOwnCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+// A white sheet lit by the lit type under its point light: each pixel takes the falloff at its
+// own distance d from the light, 1 - (d / radius)^2, none beyond the radius; without a light
+// every pixel is fully lit.
+TEST_F(GLEffectsTest, ALitTypeFallsOffWithEachPixelsDistanceFromItsPointLight) {
+    auto white = MakeTexture(1, 1, gltest::Image(1, 0xFFFFFFFFu));
+    ParticleManager manager;
+    ParticleTypeSimpleTextureLit lit;
+    lit.m_SrcBlend = kBlendOne;
+    lit.m_DestBlend = kBlendZero;
+    lit.m_Colour = 0xFFFFFFFFu;
+    constexpr float kRadius = 2.0f;
+    lit.m_LightPosition = {0.5f, 0.0f, 0.0f};
+    ParticleSystemActor sheet;
+    sheet.m_BoxMinimum = sheet.m_BoxMaximum = {0, 0, 0};
+    sheet.m_Particles.resize(1);
+    Particle& p = sheet.m_Particles[0];
+    p.m_Position = {0, 0, 0};
+    p.m_Colour = 0xFFFFFFFFu;
+    p.m_Width = p.m_Height = 6.0f;
+    p.m_Type = &lit;
+    sheet.RegisterWithParticleManager(manager);
+
+    struct Probe {
+        Vec3 at;
+        float lit;  // with the light; 1 without
+    };
+    const auto falloff = [&](const Vec3& at) {
+        const Vec3 d = at - lit.m_LightPosition;
+        return 1.0f - std::min(Vec3Dot(d, d) / (kRadius * kRadius), 1.0f);
+    };
+    const Vec3 probes[] = {{0.5f, 0.0f, 0.0f}, {1.5f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f},
+                           {0.5f, 1.4f, 0.0f}, {-1.2f, -0.6f, 0.0f}, {2.8f, 0.0f, 0.0f}};
+    for (float radius : {kRadius, 0.0f}) {
+        SCOPED_TRACE(radius);
+        lit.m_LightRadius = radius;
+        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+        device->SetTexture(0, white.Get());
+        ParticleVertexDecl().Set();
+        manager.Prepare();
+        manager.Render();
+        const gltest::Image image = ReadBack();
+        for (const Vec3& at : probes) {
+            uint32_t x, y;
+            Project(at, x, y);
+            const float expected = radius > 0.0f ? falloff(at) : 1.0f;
+            const uint32_t pixel = Pixel(image, x, y);
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(float((pixel >> shift) & 0xFFu) / 255.0f, expected, 0.03f)
+                        << at.x << "," << at.y << " " << std::hex << pixel;
+        }
+    }
+    sheet.UnregisterFromParticleManager();
+}
+
+}  // namespace

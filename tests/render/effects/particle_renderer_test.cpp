@@ -291,6 +291,54 @@ TEST_F(ParticleRendererTest, ASystemGoneBetweenPrepareAndRenderLeavesNothingInTh
     EXPECT_EQ(Only(" batch"), (std::vector<std::string>{"smoke batch"}));
 }
 
+// A system that, as it hands its particles over, ends another system's drawing.
+class EndingSystem : public ParticleSystemActor {
+public:
+    void CollectParticles(ParticleBucket* lists, int32_t pass) override {
+        if (victim) victim->UnregisterFromParticleManager();
+        ParticleSystemActor::CollectParticles(lists, pass);
+    }
+    ParticleSystemActor* victim = nullptr;
+};
+
+TEST_F(ParticleRendererTest, TheCollectionFollowsTheRegisteredSystemsAsTheyComeAndGoEvenMidWalk) {
+    ParticleManager manager;
+    NamedType smoke(*this, "smoke"), ash(*this, "ash");
+    auto first = System(40.0f, &smoke, 1), second = System(40.0f, &smoke, 2), third = System(40.0f, &ash, 4);
+    const auto collected = [&] {
+        ParticleManager::SetDepthRange(100);  // depth 40 in bucket 10 every time
+        manager.Prepare();
+        return ParticleManager::GetBucket(0, 10).size();
+    };
+    first->RegisterWithParticleManager(manager);
+    second->RegisterWithParticleManager(manager);
+    EXPECT_EQ(collected(), 3u);
+    third->RegisterWithParticleManager(manager);
+    first->UnregisterFromParticleManager();
+    EXPECT_EQ(collected(), 6u);
+    second->UnregisterFromParticleManager();
+    third->UnregisterFromParticleManager();
+
+    // Whichever of the two the walk meets first, the one ended mid-walk draws nothing, and the
+    // walk neither visits it after its end nor loses the system that ended it.
+    auto ender = std::make_unique<EndingSystem>();
+    ender->m_BoxMinimum = ender->m_BoxMaximum = {0, 0, 40.0f};
+    ender->m_Particles.resize(1);
+    ender->m_Particles[0].m_Position = {0, 0, 40.0f};
+    ender->m_Particles[0].m_Type = &smoke;
+    for (ParticleSystemActor* victim : {first.get(), third.get()}) {
+        SCOPED_TRACE(victim == first.get() ? "first" : "third");
+        victim->RegisterWithParticleManager(manager);
+        ender->RegisterWithParticleManager(manager);
+        ender->victim = victim;
+        EXPECT_EQ(collected(), 1u);
+        EXPECT_EQ(manager.GetSystems().count(victim), 0u);
+        ender->victim = nullptr;
+        EXPECT_EQ(collected(), 1u);
+        ender->UnregisterFromParticleManager();
+    }
+}
+
 // A particle that resets the device while its quad is being written: a loss in mid-frame.
 class ResettingParticle : public Particle {
 public:

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "ai/AIAction.h"
-#include "app/LevelLoader.h"
 #include "app/Settings.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
@@ -254,10 +253,8 @@ protected:
     GameSession* StartLevel() {
         AppGame& app = MakeApp();
         app.ScanGlobalScripts();
-        if (!app.CreateSession("Level_Cinderholt")) return nullptr;
+        if (!app.LoadLevel("Level_Cinderholt").loaded) return nullptr;
         GameSession* session = app.GetSession();
-        if (!app.GetLevelLoader().LoadLevelScript(*session) || !app.LoadLevel()) return nullptr;
-        app.FinishLevelStart();
         m_Camera = ObjectRegistry::Instance().FindLiveAs<WorldObject>(ObjectRegistry::Instance().FindByName("Camera_Overlook"));
         if (!m_Camera) return nullptr;
         session->SetMasterViewportOwner(m_Camera);

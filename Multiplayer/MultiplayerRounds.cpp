@@ -1,0 +1,146 @@
+// Rounds, scores and chat lines: the server decides when a round ends and relays every line.
+#include <string>
+
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerLink.h"
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "core/Abstract.h"
+#include "core/ObjectRegistry.h"
+
+namespace {
+
+constexpr int kLobbyScreen = 12;
+constexpr size_t kMaxChatLine = 255;
+
+Abstract* PlayerEntity(int32_t id) {
+    const auto& find = GetMultiplayerHost().findPlayerEntity;
+    return find ? ObjectRegistry::Instance().FindLive(find(id)) : nullptr;
+}
+
+MultiplayerNetObject* HostObject() {
+    Abstract* host = PlayerEntity(1);
+    return host ? host->GetNetObject() : nullptr;
+}
+
+size_t Call(const char* name) {
+    return size_t(FindNetCall(name));
+}
+
+}  // namespace
+
+std::string ChatLineText(const std::string& line) {
+    // Shown as text only: cut to its field, control characters as blanks.
+    std::string out = line.substr(0, kMaxChatLine);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return out;
+}
+
+bool MultiplayerGame::CheckRoundEnd() {
+    if (m_RoundOver) return false;
+    const int32_t limit = m_Settings.fragLimit;
+    if (limit != 0 && m_Settings.gameType != kCooperative) {
+        int64_t sums[2] = {0, 0};
+        for (const PlayerSlot& slot : m_PlayerSlots) {
+            if (!(slot.flags & PlayerSlot::kInRound)) continue;
+            if (m_Settings.gameType == kDeathmatch && slot.frags == limit) return true;
+            if (m_Settings.gameType == kTeamDeathmatch && (slot.team == 0 || slot.team == 1)) {
+                sums[slot.team] += slot.frags;
+                if (sums[slot.team] >= limit) return true;
+            }
+        }
+    }
+    return m_RoundTimer.HasElapsed();
+}
+
+void MultiplayerGame::StartRound() {
+    if (auto* server = MultiplayerServerGame::Get(); server == this) server->SetRoundStarted(true);
+    m_RoundTimer.Stop();
+    m_RoundTimer.SetPeriod(m_Settings.timeLimit);
+    m_RoundTimer.Start();
+    m_RoundOver = false;
+    for (PlayerSlot& slot : m_PlayerSlots)
+        if (slot.flags) slot.counter = slot.frags = slot.deaths = slot.score = 0;
+    if (MultiplayerNetObject* host = HostObject())
+        host->Call(Call("rpcPlayerEntered_S2C"), {1u, uint32_t(uint8_t(m_PlayerSlots[0].team))});
+}
+
+void MultiplayerGame::EndRound() {
+    const MultiplayerHost& hooks = GetMultiplayerHost();
+    if (IsServer()) {
+        if (MultiplayerNetObject* host = HostObject()) host->Call(Call("rpcGameOver"), {uint8_t(0)});
+        auto* server = MultiplayerServerGame::Get();
+        for (PlayerSlot& slot : m_PlayerSlots) {
+            if (!(slot.flags & PlayerSlot::kInUse)) continue;
+            if (Abstract* entity = PlayerEntity(slot.playerId)) {
+                if (hooks.killPlayerEntity) hooks.killPlayerEntity(entity);
+                // Dying runs the entity's own code: look it up again.
+                entity = PlayerEntity(slot.playerId);
+                const SpawnPointTable::Point* at = server ? server->GetSpawnPoints().PickRandom(slot.team) : nullptr;
+                if (entity && at && hooks.setEntityPosition) {
+                    const float p[3] = {at->x, at->y, at->z};
+                    hooks.setEntityPosition(entity, p);
+                }
+                float where[3] = {0, 0, 0};
+                if (entity && hooks.entityPosition) hooks.entityPosition(entity, where);
+                if (MultiplayerNetObject* object = entity ? entity->GetNetObject() : nullptr)
+                    object->Call(Call("rpcAIPlayerReincarnateOnClient"), {where[0], where[1], where[2]});
+            }
+            slot.flags &= uint8_t(~PlayerSlot::kInRound);
+        }
+    } else if (Abstract* host = PlayerEntity(1); host && hooks.killPlayerEntity) {
+        hooks.killPlayerEntity(host);
+    }
+    m_RoundOver = true;
+    if (hooks.showScreen) hooks.showScreen(kLobbyScreen);
+}
+
+void MultiplayerGame::ResetScores() {
+    if (!IsServer()) {
+        if (PlayerSlot* slot = FindPlayerSlot(GetLocalPlayerNumber()))
+            slot->counter = slot->frags = slot->deaths = slot->score = 0;
+        return;
+    }
+    for (PlayerSlot& slot : m_PlayerSlots)
+        if (slot.flags) slot.counter = slot.frags = slot.deaths = slot.score = 0;
+    if (MultiplayerNetObject* host = HostObject())
+        host->Call(Call("rpcAIPlayerUpdateScores2Client"), {-1, 0, 0, 0, 0, 0, 0, 0});
+}
+
+void MultiplayerGame::SendChatLine(const std::string& name, const std::string& text, bool team) {
+    const std::string line = ChatLineText("(" + name + ") " + text);
+    Abstract* player = PlayerEntity(GetLocalPlayerNumber());
+    if (!player) return;
+    if (auto* server = MultiplayerServerGame::Get(); server == this) {
+        MultiplayerNetObject* object = player->GetNetObject();
+        if (team) {
+            server->DeliverTeamLine(object, line, m_PlayerSlots[0].team);
+            return;
+        }
+        if (object) object->Call(Call("rpcPlayerChat_S2C"), {net::StringPtr(line)});
+        ShowCenterMessage(line, false);
+        return;
+    }
+    MultiplayerNetObject* ghost = player->GetNetGhost();
+    if (!ghost) return;
+    if (team) {
+        const PlayerSlot* slot = FindPlayerSlot(GetLocalPlayerNumber());
+        ghost->Call(Call("rpcPlayerChatTEAM_C2S"), {uint32_t(slot ? slot->team : 0), net::StringPtr(line)});
+    } else {
+        ghost->Call(Call("rpcPlayerChat_C2S"), {net::StringPtr(line)});
+    }
+}
+
+void MultiplayerServerGame::DeliverTeamLine(MultiplayerNetObject* on, const std::string& line, int32_t team) {
+    plat::Ref<NetCallEvent> event(on ? on->ConstructCall(Call("rpcPlayerChatTEAM_S2C"), {net::StringPtr(line)})
+                                     : nullptr);
+    for (int32_t id = 1; id <= 32; ++id) {
+        const PlayerSlot* slot = FindPlayerSlot(id);
+        if (!slot || slot->team != team) continue;
+        if (!slot->connection)
+            ShowCenterMessage(line, true);  // the host's own slot
+        else if (event)
+            slot->connection->postNetEvent(event.Get());
+    }
+}

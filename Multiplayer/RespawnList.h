@@ -1,0 +1,60 @@
+// The level's weapons, pickups and usable objects by their registration index, which names them
+// in every message between the machines (both sides register the same level in the same order).
+// A taken item stays away for the list's period and is brought back by the server's respawn
+// pass; an objective pickup comes back only when it is dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Multiplayer/PerfTimer.h"
+
+class Abstract;
+
+class RespawnList {
+public:
+    // The list kinds.
+    static constexpr uint8_t kUsables = 0;  // and every list on a client
+    static constexpr uint8_t kPickups = 1;
+    static constexpr uint8_t kWeapons = 2;
+
+    struct Entry {
+        Abstract* object = nullptr;  // checked alive when read
+        bool present = true;
+        bool objective = false;
+        PerfTimer timer;
+    };
+
+    // Stores the kind and the period (seconds) and forgets every entry.
+    void Reset(uint8_t kind, double period);
+    // Appends the entity, present; its index is the list's size before the append (the entity
+    // keeps it). Null: -1, nothing appended.
+    int32_t Add(Abstract* entity, bool objective);
+    // Taking an item (present false) starts its timer with the list's period. Nothing for an index
+    // outside the list (indexes come from the network).
+    void SetPresent(int32_t index, bool present);
+
+    // The entry's object while it lives and is present; else null.
+    Abstract* GetPresent(int32_t index) const;
+    // The entry's object while it lives, present or not.
+    Abstract* GetEntry(int32_t index) const;
+    bool IsPresent(int32_t index) const;
+    // False outside the list.
+    bool IsObjective(int32_t index) const;
+
+    // The indexes of the entries away long enough to come back now (taken, not an objective,
+    // their period over), in index order; each is marked present.
+    void TakeDue(std::vector<int32_t>& out);
+
+    uint8_t GetKind() const { return m_Kind; }
+    double GetPeriod() const { return m_Period; }
+    size_t Size() const { return m_Entries.size(); }
+
+private:
+    const Entry* Find(int32_t index) const;
+
+    std::vector<Entry> m_Entries;
+    uint8_t m_Kind = kUsables;
+    double m_Period = 0.0;
+};

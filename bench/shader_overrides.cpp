@@ -1,0 +1,164 @@
+// Per-instance shader overrides at draw time, on the recording device with its log off: one glow
+// shader drawn for 10 to 10,000 instances of one model, a tenth of them with a glow override
+// (the block exchanged in and out around their draws, the material sent again each way).
+//
+// BM_OverriddenDraw times, in the same iterations, a pass over the overridden instances and a
+// pass over as many instances without an override (the floor). "override_x" is the cost per
+// overridden instance over the cost per plain one (goal: at most 1.2); "per_instance_ns" the cost
+// per instance of a pass over all of them (flat over the sizes when the cost per instance is).
+//
+// BM_SquadOverrides: ApplyShaderOverrides for a squad of 8 soldiers from 4 templates each, one
+// run: "per_soldier_us".
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/RecordingBenchDevice.h"
+#include "core/ObjectRegistry.h"
+#include "models/ShaderParamsKinds.h"
+#include "models/WorldObjectModel.h"
+#include "render/device/RenderDevice.h"
+#include "render/models/RenModel.h"
+#include "render/models/RenModelInstance.h"
+#include "render/scene/RenCamera.h"
+#include "render/scene/RenItemDrawing.h"
+#include "render/shaders/RenShaderGlow.h"
+#include "render/shaders/ResourceShaderGlow.h"
+#include "render/shaders/ResourceShaderUnlit.h"
+#include "world/WorldObjectContext.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+gfx::Device* Device() { return RenderDevice::Instance().GetDevice(); }
+
+class BenchModels final : public RenItemModels {
+public:
+    eRenModelType GetModelType(const RenModelComponent&) const override { return RENMODELTYPE_GENERIC; }
+    void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
+                             std::vector<RenSceneInstance*>& out) const override {
+        out = *visible;
+    }
+    void DrawPrimitives(RenModelComponent&) const override { Device()->DrawIndexedPrimitive(4, 0, 0, 3, 0, 1); }
+    const std::vector<RenSceneInstance*>* visible = nullptr;
+};
+
+void StartDevice() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    StartRecordingDevice();
+}
+
+ResourceShader* GlowShader(const std::string& name) {
+    auto* shader = new ResourceShaderGlow;
+    shader->SetName(name);
+    shader->CreateRenderShader(false);
+    return shader;
+}
+
+void BM_OverriddenDraw(benchmark::State& state) {
+    StartDevice();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    RenCamera camera;
+    camera.MakeCurrent();
+    BenchModels models;
+    RenItemModels::Install(&models);
+    ResourceShader* resource = GlowShader("Shader_Bench_Ember");
+    RenShader* glow = resource->GetShader();
+    const int count = int(state.range(0));
+    const int overridden = count / 10 > 0 ? count / 10 : 1;
+    std::vector<std::unique_ptr<RenModelInstance>> instances;
+    std::vector<std::unique_ptr<ShaderParamsGlow>> overrides;
+    std::vector<RenSceneInstance*> all, withOverride, plain;
+    for (int i = 0; i < count; ++i) {
+        instances.push_back(std::make_unique<RenModelInstance>());
+        all.push_back(instances.back().get());
+        if (i % 10 == 0 && int(overrides.size()) < overridden) {
+            auto params = std::make_unique<ShaderParamsGlow>();
+            params->SetShaderResource(resource);
+            params->SetShader(resource);
+            params->GetBlock().m_GlowFactor = 0.25f;
+            params->GetRenderParams()->AttachTo(instances.back().get());
+            overrides.push_back(std::move(params));
+            withOverride.push_back(instances.back().get());
+        } else if (int(plain.size()) < overridden) {
+            plain.push_back(instances.back().get());
+        }
+    }
+    RenModelComponent component;
+    double overriddenSeconds = 0.0, plainSeconds = 0.0, allSeconds = 0.0;
+    for (auto _ : state) {
+        models.visible = &withOverride;
+        auto start = std::chrono::steady_clock::now();
+        glow->Render(&component);
+        overriddenSeconds += Seconds(start);
+        models.visible = &plain;
+        start = std::chrono::steady_clock::now();
+        glow->Render(&component);
+        plainSeconds += Seconds(start);
+        models.visible = &all;
+        start = std::chrono::steady_clock::now();
+        glow->Render(&component);
+        allSeconds += Seconds(start);
+    }
+    RenShader::EndCurrent();
+    const double iterations = double(state.iterations());
+    state.counters["override_x"] = plainSeconds > 0.0 ? overriddenSeconds / plainSeconds : 0.0;
+    state.counters["per_instance_ns"] = allSeconds * 1e9 / (iterations * double(count));
+    state.counters["overridden_ns"] = overriddenSeconds * 1e9 / (iterations * double(withOverride.size()));
+    overrides.clear();
+    instances.clear();
+    RenItemModels::Install(nullptr);
+    delete resource;
+}
+BENCHMARK(BM_OverriddenDraw)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_SquadOverrides(benchmark::State& state) {
+    StartDevice();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    auto* root = new WorldObjectContext;
+    root->SetName("Bench_Root");
+    WorldObjectContext::SetRoot(root);
+    std::vector<ResourceShader*> shaders;
+    std::vector<std::unique_ptr<ShaderParams>> templates;
+    for (int i = 0; i < 4; ++i) {
+        shaders.push_back(GlowShader("Shader_Bench_Badge_" + std::to_string(i)));
+        auto pattern = std::make_unique<ShaderParamsGlow>();
+        pattern->SetName("Bench_Badge_Template_" + std::to_string(i));
+        pattern->DeclareVariables();
+        pattern->SetShaderResource(shaders.back());
+        pattern->SetShader(shaders.back());
+        templates.push_back(std::move(pattern));
+    }
+    const std::vector<ShaderParams*> patterns{templates[0].get(), templates[1].get(), templates[2].get(),
+                                              templates[3].get()};
+    std::vector<WorldObjectModel*> squad;
+    for (int i = 0; i < 8; ++i) {
+        auto* soldier = new WorldObjectModel;
+        soldier->SetName("Bench_Ardell_" + std::to_string(i));
+        soldier->DeclareVariables();
+        squad.push_back(soldier);
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (WorldObjectModel* soldier : squad) soldier->ApplyShaderOverrides(patterns);
+        seconds += Seconds(start);
+    }
+    state.counters["per_soldier_us"] = seconds * 1e6 / (double(state.iterations()) * double(squad.size()));
+    for (WorldObjectModel* soldier : squad) delete soldier;
+    templates.clear();
+    for (ResourceShader* shader : shaders) delete shader;
+    WorldObjectContext::SetRoot(nullptr);
+    delete root;
+}
+BENCHMARK(BM_SquadOverrides)->Iterations(1);
+
+}  // namespace
