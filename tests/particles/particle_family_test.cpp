@@ -41,7 +41,7 @@ const Family kFamilies[] = {
     {"ParticleSystemExplosion", 1, nullptr},
     {"ParticleSystemFireflySpray", 0, "ParticleSystemDust"},
     {"ParticleSystemFlare", 0, nullptr},
-    {"ParticleSystemGeneric", 1, nullptr},
+    {"ParticleSystemGeneric", 1, "ParticleSystemGeneric"},
     {"ParticleSystemLightEmitter", 1, "ParticleSystemDust"},
     {"ParticleSystemMoritiaMk4Vent", 0, nullptr},
     {"ParticleSystemNuclearBlast", 1, "ParticleSystemNuclearBlast"},
