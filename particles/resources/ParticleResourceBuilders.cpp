@@ -42,3 +42,7 @@ PQ_REGISTER_BUILDER(ResourceParticleNuclearBlastControl, 1);
 PQ_REGISTER_BUILDER(ResourceParticleSimple3D, 1);
 PQ_REGISTER_BUILDER(ResourceParticleSmokeTrail, 1);
 PQ_REGISTER_BUILDER(ResourceParticleTypeSimple, 0);
+
+// The Mk4's hit flash.
+#include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"
+PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4HitFlash, 1);

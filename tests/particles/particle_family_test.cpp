@@ -49,6 +49,9 @@ const Family kFamilies[] = {
     {"ParticleSystemSmokeTrail", 0, "ParticleSystemSmokeTrail"},
     {"ParticleSystemTerrainDust", 1, "ParticleSystemDust"},
     {"ParticleSystemWarriorBulletHit", 0, nullptr},
+    // The diagnostic dots.
+    {"ParticleSystemMatrix_DEBUG", 0, nullptr},
+    {"ParticleSystemOABB_DEBUG", 1, nullptr},
 };
 
 // The quick-save group's members as text, in order.
