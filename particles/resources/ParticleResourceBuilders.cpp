@@ -50,3 +50,7 @@ PQ_REGISTER_BUILDER(ResourceParticleTypeSimple, 0);
 PQ_REGISTER_BUILDER(ResourceParticleMoritiaMuzzleFlash, 1);
 PQ_REGISTER_BUILDER(ResourceParticleMuzzleFlash, 1);
 PQ_REGISTER_BUILDER(ResourceParticleTracerFire, 1);
+
+// The Mk4's hit flash.
+#include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"
+PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4HitFlash, 1);
