@@ -141,7 +141,7 @@ TaskRef Kit::request(Kind kind, Writer&& message, int tries) {
     task->m_TriesLeft = tries;
     task->m_NextSend = m_Clock();
     if (!m_Open) {
-        task->m_Status = RemoteTask::kFailed;
+        task->m_Status = RemoteTask::kDone;  // never sent: done, nothing to read
         return task;
     }
     m_Tasks.push_back(task);
@@ -177,7 +177,7 @@ void Kit::lobbyConnect(const Address& lobby, const AuthInfo& auth) {
     message.u32(auth.ticket);
     // Asked again until the lobby answers, however long (the matchmaker shows the wait).
     m_ConnectTask = request(Kind::Connect, std::move(message), 1 << 30);
-    if (m_ConnectTask->m_Status == RemoteTask::kFailed) m_LobbyStatus = kLobbyDisconnected;
+    if (m_ConnectTask->m_Status == RemoteTask::kDone) m_LobbyStatus = kLobbyDisconnected;
 }
 
 void Kit::lobbyDisconnect() {
@@ -196,7 +196,7 @@ TaskRef Kit::createSession(MatchMakingInfo& info) {
     if (description.bytes().size() > kMaxDescription || m_LobbyStatus != kLobbyConnected) {
         auto failed = std::make_shared<RemoteTask>();
         failed->m_Kind = Kind::Create;
-        failed->m_Status = RemoteTask::kFailed;
+        failed->m_Status = RemoteTask::kDone;
         return failed;
     }
     message.u16(uint16_t(description.bytes().size()));
@@ -324,7 +324,7 @@ void Kit::onMessage(const Address& from, const uint8_t* data, size_t size) {
     if (!task || from != expected) return void(++m_Refused);
     const auto finish = [&](bool accepted) {
         task->m_Accepted = accepted;
-        task->m_Status = accepted ? RemoteTask::kDone : RemoteTask::kFailed;
+        task->m_Status = RemoteTask::kDone;
         m_Tasks.erase(std::remove(m_Tasks.begin(), m_Tasks.end(), task), m_Tasks.end());
     };
     if (kind == Kind::Refused) {
@@ -333,9 +333,6 @@ void Kit::onMessage(const Address& from, const uint8_t* data, size_t size) {
         for (const ConnectionRef& c : m_Connections)
             if (c->m_JoinRequest == requestId && c->m_State == Connection::kAsking) c->m_State = Connection::kFailed;
         finish(false);
-        // A refused search or creation still completes (status 2) and reads nothing.
-        if (task->m_Kind == Kind::Find || task->m_Kind == Kind::Create || task->m_Kind == Kind::Delete)
-            task->m_Status = RemoteTask::kDone;
         return;
     }
     switch (kind) {
@@ -366,7 +363,6 @@ void Kit::onMessage(const Address& from, const uint8_t* data, size_t size) {
             task->m_Created = result;
             if (ok) m_Renewals[result.id] = m_Clock() + kRenewIntervalMs;
             finish(ok != 0);
-            if (!ok) task->m_Status = RemoteTask::kDone;
             return;
         }
         case Kind::Found: {
@@ -378,7 +374,6 @@ void Kit::onMessage(const Address& from, const uint8_t* data, size_t size) {
             if (task->m_Parts.size() != parts) return void(++m_Refused);
             if (!ok) {
                 finish(false);
-                task->m_Status = RemoteTask::kDone;
                 return;
             }
             if (task->m_Parts[part].empty()) {
@@ -430,7 +425,7 @@ void Kit::sendAll() {
             continue;
         }
         if (task->m_TriesLeft-- <= 0) {
-            task->m_Status = RemoteTask::kFailed;
+            task->m_Status = RemoteTask::kDone;  // unanswered: done, nothing to read
             if (task == m_ConnectTask) m_LobbyStatus = kLobbyDisconnected;
             for (const ConnectionRef& c : m_Connections)
                 if (c->m_JoinRequest == task->m_Request && c->m_State == Connection::kAsking)

@@ -49,8 +49,9 @@ struct CreateResult {
 class RemoteTask {
 public:
     static constexpr int kPending = 1;
+    // Answered, refused or never answered: every task ends here; only an accepted one has a
+    // result to read.
     static constexpr int kDone = 2;
-    static constexpr int kFailed = 3;  // no answer, or refused: the result reads nothing
 
     int getStatus() const { return m_Status; }
     // False unless the task is done and the service accepted it.
