@@ -272,7 +272,10 @@ void CMatchMaker::Stop() {
 
 void CMatchMaker::StopLocked() {
     m_Stopping = true;
+    net::RoutingSwitch* routing = Routing();
     if (m_Kit && m_Kit->netStatus() == mm::Kit::kNetReady) {
+        // What the network kit queued last (a leaving player's farewell) still goes out.
+        if (routing && routing->isOn()) m_Interceptor.FlushOutgoing();
         m_Kit->removeKey(m_Session.getSessionId());
         if (m_Kit->lobbyStatus() == mm::Kit::kLobbyConnected && m_SessionCreated)
             m_DeletionTask = m_Kit->deleteSession(m_Session.getSessionId());
@@ -283,6 +286,6 @@ void CMatchMaker::StopLocked() {
     if (m_Kit) m_Kit->quit();
     m_ConnectTimer.reset();
     m_Started = false;
-    if (net::RoutingSwitch* routing = Routing()) routing->setOn(false);
+    if (routing) routing->setOn(false);
     m_Interceptor.SetKit(nullptr);
 }

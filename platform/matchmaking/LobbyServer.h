@@ -38,6 +38,8 @@ public:
     size_t sessionCount() const { return m_Sessions.size(); }
     size_t clientCount() const { return m_Clients.size(); }
     uint64_t refusedCount() const { return m_Refused; }
+    // Ids, keys and tickets come from this seed from now on (the fuzz target's runs repeat).
+    void seedRandom(uint64_t seed) { m_Random.seed(seed); }
     // Answers go here instead of the socket when set (the fuzz target and the benchmark).
     void setSendHook(std::function<void(const Address&, const std::vector<uint8_t>&)> hook) {
         m_SendHook = std::move(hook);
