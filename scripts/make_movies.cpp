@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_movies: could not write %s\n", campaign.c_str());
         return 1;
     }
-    // The sample level's movies: its descent after the briefing (a second, in the language's
-    // folder), its three outcomes in the mission end's small frame (two seconds at 4:3, looping),
+    // The sample levels' movies: Cinderholt's descent after the briefing (a second, in the
+    // language's folder), its three outcomes and the command ship's in the mission end's small
+    // frame (two seconds at 4:3, looping),
     // the campaign's outro after its last level, and the extra movie the global extras offer.
     // Each ramps from one colour to another and back.
     std::filesystem::create_directories(folder + "/extras");
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
         {"/cinderholt_won.avi", 0x304870, 0xF0C070, 16, 160, 120},
         {"/cinderholt_lost.avi", 0x282420, 0xA03018, 16, 160, 120},
         {"/cinderholt_recalled.avi", 0x080A18, 0x506090, 16, 160, 120},
+        {"/commandship_won.avi", 0x182838, 0x60C0E0, 16, 160, 120},
+        {"/commandship_lost.avi", 0x181010, 0x902020, 16, 160, 120},
+        {"/commandship_recalled.avi", 0x101018, 0x707890, 16, 160, 120},
         {"/lang_english/movies/outro.avi", 0x100808, 0xE0A060, 16, 160, 90},
         {"/extras/cinderholt_flyover.avi", 0x203040, 0x80A0C0, 16, 160, 90},
     };

@@ -312,6 +312,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path level = std::filesystem::path(argv[1]) / "OV" / "Level_Cinderholt" / "Sounds";
+    const std::filesystem::path ship = std::filesystem::path(argv[1]) / "OV" / "Level_CommandShip" / "Sounds";
     const std::filesystem::path menus = std::filesystem::path(argv[1]) / "OV" / "Globals" / "Sounds";
     const std::filesystem::path weapons = menus / "FX" / "Weapons";
     const std::filesystem::path player = menus / "FX" / "Player";
@@ -590,6 +591,12 @@ int main(int argc, char** argv) {
         // which loops, and the low thud where it bursts. No noise drawn.
         {menus / "FX" / "Bugs" / "fireball_bolt_fire.wav", Wave(Hum(44100, 175.0), 1, 44100)},
         {menus / "FX" / "Bugs" / "fireball_bolt_explode.wav", Wave(Thud(0.6, 44100, 70.0), 1, 44100)},
+        // The command ship's three outcomes' words at its mission's end (Ogg Vorbis only, at
+        // their own rate), voiced apart from Cinderholt's. No noise drawn.
+        {ship / "Speech" / "commandship_won.ogg", vorbis_encoder::Encode(Speech(1.6, 22050, 170.0, 6), 1, 22050, 0.1f)},
+        {ship / "Speech" / "commandship_lost.ogg", vorbis_encoder::Encode(Speech(1.6, 22050, 135.0, 5), 1, 22050, 0.1f)},
+        {ship / "Speech" / "commandship_recalled.ogg",
+         vorbis_encoder::Encode(Speech(1.9, 22050, 100.0, 7), 1, 22050, 0.1f)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -106,6 +106,9 @@ bool TextureHandle::FindLoaded() {
         m_Texture = it->second;
         return true;
     }
+    // A picture stands in for a picture of the other kind, never for a movie: an outcome's movie
+    // is named like its picture, and would be shown as that still picture.
+    if (NamesMovie(m_Path)) return false;
     const std::string base = m_Path.substr(0, m_Path.find('.'));
     for (const char* extension : {".DDS", ".TGA"}) {
         const std::string variant = base + extension;

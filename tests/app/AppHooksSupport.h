@@ -248,6 +248,20 @@ protected:
             if (step == "Frame.Present" && session) each(*session, session->GetClock().GetGameTime());
         });
     }
+    // The sample level played on the run's own stopwatch, a thirtieth of a second a frame, for at
+    // most that many frames: `each` sees every presented frame with the game's time, and a run's
+    // length is a count of frames.
+    void RunSteppedSampleLevel(int frames, const std::function<void(GameSession&, double)>& each) {
+        s_Stopwatch = 0.0L;
+        GameTime::SetRealTimeSource([] { return s_Stopwatch; });
+        PlaySampleLevel(frames, [&each](const std::string& step) {
+            GameSession* session = GameSession::GetCurrent();
+            if (step != "Frame.Present" || !session) return;
+            s_Stopwatch += 1.0L / 30.0L;
+            each(*session, session->GetClock().GetGameTime());
+        });
+        GameTime::SetRealTimeSource(nullptr);
+    }
 };
 
 // The sample level with its sound recorded: the headless mixer mixes on the level run's

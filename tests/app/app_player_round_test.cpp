@@ -153,8 +153,7 @@ protected:
 
 TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeetsTheFenceAndTheWinch) {
     constexpr double kFireFor = 1.0;
-    // Each frame is a thirtieth of a second on the run's own stopwatch, so the round's length is
-    // a count of frames: two minutes of play hold every stage's own time-out.
+    // Two minutes of play, in frames of a thirtieth of a second: every stage's own time-out fits.
     constexpr int kMostFrames = 120 * 30;
     // The clock stands still while the game is paused (a death opens the result screen and
     // pauses it): a stage waiting on game time would then wait for ever.
@@ -162,14 +161,7 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
     const Vec3 kFiringSpot{23.0f, 0.0f, 24.0f};
     std::unique_ptr<CountedMaterialHits> counted;
     Round round;
-    s_Stopwatch = 0.0L;
-    GameTime::SetRealTimeSource([] { return s_Stopwatch; });
-    PlaySampleLevel(kMostFrames + 1, [&](const std::string& step) {
-        GameSession* current = GameSession::GetCurrent();
-        if (step != "Frame.Present" || !current) return;
-        s_Stopwatch += 1.0L / 30.0L;
-        GameSession& session = *current;
-        const double now = session.GetClock().GetGameTime();
+    RunSteppedSampleLevel(kMostFrames + 1, [&](GameSession& session, double now) {
         if (round.stage == Round::DONE) return;
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         auto fail = [&](const std::string& why) {
@@ -454,7 +446,6 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                 return;
         }
     });
-    GameTime::SetRealTimeSource(nullptr);
     EXPECT_EQ(round.stage, Round::DONE);
     EXPECT_TRUE(round.problems.empty()) << ::testing::PrintToString(round.problems);
     std::printf("[ round    ] %d frames, %.2f s of play; %d shots, %d on the stone; the grenade's blast shown %d times on it\n",
