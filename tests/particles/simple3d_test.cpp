@@ -374,7 +374,7 @@ TEST_F(Simple3DSegmentTest, TheResourceDefaultsAndItsPassWriteBack) {
     EXPECT_EQ(look->m_LightRange, 20.0f);
     EXPECT_EQ(look->m_LightAmbientColour, 0u);
     EXPECT_EQ(look->m_UVRandomSpeed, 30.0f);
-    EXPECT_EQ(look->GetKeyName(), InternedName("Simple3DResource"));
+    EXPECT_EQ(look->GetKeyName(), std::string("Simple3DResource"));
     look->m_RenderTarget = PARTICLERENDERTARGET_DISTORT;
     look->WriteVariables();
     EXPECT_EQ(set->FindAs<PQVariableEnum<eParticleRenderTargets>>("Render_Target")->ToString(), "DISTORT");
