@@ -109,7 +109,7 @@ TEST_F(DebugSystemsTest, TheHitFlashResourceReadsItsTypeAndBothRectangles) {
     LoadedObjectList().clear();
     auto* flash = dynamic_cast<ResourceParticleMoritiaMk4HitFlash*>(ObjectRegistry::Instance().FindByName("Flash_Ashen"));
     ASSERT_NE(flash, nullptr);
-    EXPECT_EQ(flash->GetKeyName(), InternedName("MoritiaMk4HitFlash_Resource"));
+    EXPECT_EQ(flash->GetKeyName(), std::string("MoritiaMk4HitFlash_Resource"));
     EXPECT_EQ(flash->m_Flash.maxU, 0.5f);
     EXPECT_EQ(flash->m_Flash.minU, 0.0f);
     EXPECT_EQ(flash->m_Spray.minV, 0.5f);
