@@ -45,7 +45,6 @@ void CMatchMaker::StartPumpThread(MultiplayerGame* game) {
     }
     Reset();
     m_Thread = std::thread(MatchMakerPumpThread, game);
-    m_PumpThreadId = m_Thread.get_id();
 }
 
 void CMatchMaker::MatchMakerPumpThread(MultiplayerGame* game) {

@@ -94,7 +94,6 @@ private:
     std::function<std::unique_ptr<mm::Kit>()> m_MakeKit;
     std::unique_ptr<mm::Kit> m_Kit;
     std::thread m_Thread;
-    std::thread::id m_PumpThreadId;
 
     bool m_Started = false;
     std::atomic<bool> m_Stopping{false};

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <array>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -346,7 +347,8 @@ protected:
     bool m_Joined = false;
     bool m_SessionChangeGuard = false;
     bool m_ContinueRequest = false;
-    bool m_LinkEstablished = false;
+    // Set from the matchmaker's pump thread too (a joined session's host reported).
+    std::atomic<bool> m_LinkEstablished{false};
     bool m_ServerFull = false;
     bool m_RoundOver = false;
     int32_t m_Matchmaking = 0;

@@ -225,7 +225,8 @@ void LobbyServer::handle(const Address& from, const uint8_t* data, size_t size) 
                 }
                 messages.push_back(std::move(reply.bytes));
             }
-            answer(from, client, request, std::move(messages));
+            // Not kept for repeats: a search is cheap to run again, and its answer is the largest.
+            for (const auto& m : messages) send(from, m);
             return;
         }
         case Kind::Delete: {

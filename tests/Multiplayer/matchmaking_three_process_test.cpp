@@ -20,6 +20,7 @@
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/ServerRecord.h"
+#include "platform/net/EnetTransport.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -38,6 +39,12 @@ bool Wait(const std::function<void()>& tick, const std::function<bool()>& done) 
 void Stage(const char* side, const std::string& text) {
     std::printf("%s: %s\n", side, text.c_str());
     std::fflush(stdout);
+}
+
+// A process starved for seconds on a loaded machine must not lose its peer to the kit's silence
+// time-out: the test waits on the games' state, not on time.
+void KeepPeers(MultiplayerNetInterface* in) {
+    if (auto* t = dynamic_cast<net::EnetTransport*>(&in->getTransport())) t->setPeerTimeouts(600000, 600000);
 }
 
 MultiplayerHost Hooks(const char* profile) {
@@ -88,6 +95,7 @@ int RunHost(int pipeOut) {
     game->SetLevelDisplayName("Cinder Terraces");
     game->StartHosting(net::Address("IP:127.0.0.2:0"));
     if (!game->GetNetInterface()->isOpen()) return 10;
+    KeepPeers(game->GetNetInterface());
     game->SetMatchmaking(1);
     CMatchMaker& matchMaker = game->GetMatchMaker();
     matchMaker.StartPumpThread(game);
@@ -138,6 +146,7 @@ TEST(MatchmakingThreeProcessTest, AClientFindsTheHostThroughTheLobbyServiceAndJo
     game->Connect(net::Address("IP:127.0.0.3:0"));
     MultiplayerNetInterface* in = game->GetNetInterface();
     ASSERT_TRUE(in->isOpen());
+    KeepPeers(in);
     game->SetMatchmaking(1);
     CMatchMaker& matchMaker = game->GetMatchMaker();
     matchMaker.StartPumpThread(game);
