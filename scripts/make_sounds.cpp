@@ -590,6 +590,11 @@ int main(int argc, char** argv) {
         // which loops, and the low thud where it bursts. No noise drawn.
         {menus / "FX" / "Bugs" / "fireball_bolt_fire.wav", Wave(Hum(44100, 175.0), 1, 44100)},
         {menus / "FX" / "Bugs" / "fireball_bolt_explode.wav", Wave(Thud(0.6, 44100, 70.0), 1, 44100)},
+        // The flip-book explosion's own sound ("SndExplosion_1") and the bomber's napalm bomb,
+        // heard every fourth launch of a line ("SndExplodeBomb"). Their noise is drawn last, so
+        // the files above stay as they were.
+        {menus / "FX" / "explosion_1.wav", Wave(Crackle(1.0, 44100, noise, 2.8), 1, 44100)},
+        {menus / "FX" / "explode_bomb.wav", Wave(Doubled(Crackle(1.6, 22050, noise, 1.8)), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

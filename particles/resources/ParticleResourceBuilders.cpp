@@ -42,3 +42,8 @@ PQ_REGISTER_BUILDER(ResourceParticleNuclearBlastControl, 1);
 PQ_REGISTER_BUILDER(ResourceParticleSimple3D, 1);
 PQ_REGISTER_BUILDER(ResourceParticleSmokeTrail, 1);
 PQ_REGISTER_BUILDER(ResourceParticleTypeSimple, 0);
+// The flip-book explosions' and the napalm blobs'.
+#include "particles/resources/ResourceParticleExplosion.h"
+PQ_REGISTER_BUILDER(ResourceParticleExplosion, 1);
+#include "particles/resources/ResourceParticleNapalm.h"
+PQ_REGISTER_BUILDER(ResourceParticleNapalm, 1);
