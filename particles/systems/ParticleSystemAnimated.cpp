@@ -183,7 +183,9 @@ void ParticleSystemAnimated::ReadVariables() {
     const auto finite = [](double value) { return std::isfinite(value); };
     if (auto* v = FindMember<PQVariableDouble>(group, kStartTime); v && finite(v->Get())) m_StartTime = v->Get();
     if (auto* v = FindMember<PQVariableDouble>(group, kEndTime); v && finite(v->Get())) m_EndTime = v->Get();
-    bound_variables::ReadVector(group, kPos, m_Pos);
+    Vec3 pos = m_Pos;
+    bound_variables::ReadVector(group, kPos, pos);
+    if (std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.z)) m_Pos = pos;
     if (auto* v = FindMember<PQVariableFloat>(group, kSize); v && std::isfinite(v->Get())) m_Size = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kFlipX)) m_bFlipX = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kFlipY)) m_bFlipY = v->Get();

@@ -9,6 +9,7 @@
 #include "core/RandomR250.h"
 #include "particles/BoundVariables.h"
 #include "particles/systems/ParticleHost.h"
+#include "particles/systems/ParticleRandom.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/DamageInfo.h"
@@ -26,10 +27,15 @@ const char* const kResource = "ExplosionParticleResource";
 // The jitter: draws in [-0.5, 0.5) times this.
 constexpr float kJitter = 0.1f;
 
-// The jitter is drawn from the game's generator: the recorded fights count on its three
-// draws. Everything else the explosion draws comes from the particles' own.
+// The jitter of an explosion set off in code is drawn from the game's generator: the recorded
+// fights count on its three draws. A placed explosion's, and everything else an explosion draws,
+// come from the particles' own.
 float Centred() {
     return RandomUnitR250() - 0.5f;
+}
+
+float CentredCosmetic() {
+    return ParticleRandomUnit() - 0.5f;
 }
 
 bool InPhase(int phase) {
@@ -55,7 +61,11 @@ void ParticleSystemExplosion::Trigger(const Vec3& position, float size) {
     const float a = Centred();
     const float b = Centred();
     const float c = Centred();
-    Start(position + Vec3{c, b, a} * kJitter, size, true, false);
+    GoOff(position + Vec3{c, b, a} * kJitter, size);
+}
+
+void ParticleSystemExplosion::GoOff(const Vec3& start, float size) {
+    Start(start, size, true, false);
     m_ExplosionSize = size;
     BuildCollidables();
 }
@@ -92,7 +102,10 @@ void ParticleSystemExplosion::Process() {
 void ParticleSystemExplosion::OnProcessActiveChanged(bool active) {
     ParticleSystemAnimated::OnProcessActiveChanged(active);
     if (!active || !InPhase(PHASE_RUNNING)) return;
-    Trigger(m_Position, m_ExplosionSize);
+    const float a = CentredCosmetic();
+    const float b = CentredCosmetic();
+    const float c = CentredCosmetic();
+    GoOff(m_Position + Vec3{c, b, a} * kJitter, m_ExplosionSize);
     Blast();
 }
 

@@ -33,7 +33,8 @@ public:
 
     // The animation, then the light's range (or the light off).
     void Process() override;
-    // Switched on during play: goes off at its place, with its blast.
+    // Switched on during play: goes off at its place (jittered as Trigger does, by draws of the
+    // particles' generator), with its blast.
     void OnProcessActiveChanged(bool active) override;
 
     // "ExplosionParticleResource", the set "Position" ("PosX", "PosY", "PosZ"), "Size",
@@ -54,6 +55,7 @@ public:
     bool m_bLightOn = true;
 
 private:
+    void GoOff(const Vec3& start, float size);
     void Blast();
 
     LivePointer<WorldObjectLight> m_Light;
