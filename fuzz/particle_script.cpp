@@ -3,7 +3,8 @@
 // - every type reference of a particle resource holds nothing or a live type resource;
 // - a type's blend factors are always device factors (1 to 15), whatever the names or the
 //   older light factors the text gives, and the factors never stay in the set after a read;
-// - written and read again, a resource keeps its held types and their counts.
+// - written and read again, a resource keeps its held types and their counts;
+// - a flip-book explosion's sheet is never more than 32 frames a side.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@
 // The general-purpose emitter's resource.
 #include "particles/resources/ResourceParticleGeneric.h"
 #include "render/effects/ResourceDecal.h"
+// The flip-book explosions' and the napalm blobs' resources.
+#include "particles/resources/ResourceParticleExplosion.h"
+#include "particles/resources/ResourceParticleNapalm.h"
 
 namespace {
 
@@ -40,6 +44,9 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleDust*>(resource)) return {&r->m_ParticleType};
     // The general-purpose emitter's particles and trails.
     if (auto* r = dynamic_cast<ResourceParticleGeneric*>(resource)) return {&r->m_ParticleType, &r->m_TrailParticleType};
+    // The flip-book explosions' and the napalm blobs'.
+    if (auto* r = dynamic_cast<ResourceParticleExplosion*>(resource)) return {&r->m_FlameType, &r->m_SmokeType};
+    if (auto* r = dynamic_cast<ResourceParticleNapalm*>(resource)) return {&r->m_FlameType, &r->m_SmokeType};
     return {};
 }
 
@@ -87,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ResourceDecal* picked = generic->PickDecal();
             FUZZ_CHECK(!picked || registry.FindLiveAs<ResourceDecal>(picked) == picked);
         }
+        // A flip-book's sheet is 0 to 32 frames a side, whatever its size says.
+        if (auto* explosion = dynamic_cast<ResourceParticleExplosion*>(resource))
+            FUZZ_CHECK(explosion->GetFramesPerRow() >= 0 &&
+                       explosion->GetFramesPerRow() <= ResourceParticleExplosion::kMostFramesPerRow);
         const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
         std::vector<ResourceParticleTypeSimple*> held;
         std::vector<int> counts;

@@ -597,6 +597,11 @@ int main(int argc, char** argv) {
         {ship / "Speech" / "commandship_lost.ogg", vorbis_encoder::Encode(Speech(1.6, 22050, 135.0, 5), 1, 22050, 0.1f)},
         {ship / "Speech" / "commandship_recalled.ogg",
          vorbis_encoder::Encode(Speech(1.9, 22050, 100.0, 7), 1, 22050, 0.1f)},
+        // The flip-book explosion's own sound ("SndExplosion_1") and the bomber's napalm bomb,
+        // heard every fourth launch of a line ("SndExplodeBomb"). Their noise is drawn last, so
+        // the files above stay as they were.
+        {menus / "FX" / "explosion_1.wav", Wave(Crackle(1.0, 44100, noise, 2.8), 1, 44100)},
+        {menus / "FX" / "explode_bomb.wav", Wave(Doubled(Crackle(1.6, 22050, noise, 1.8)), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

@@ -164,7 +164,7 @@ void AIMissileBomberBomb::LayNapalm(const Vec3& at) {
     const float size = airules::Tuning(TUNE_NAPALM_SIZE);
     auto* napalm = new ParticleSystemAnimatedNapalm;
     m_Napalm = napalm;
-    napalm->SetTarget(size, airules::Tuning(TUNE_NAPALM_FORCE), airules::Tuning(TUNE_NAPALM_HOTSPOT),
+    napalm->SetSizeAndDamage(size, airules::Tuning(TUNE_NAPALM_FORCE), airules::Tuning(TUNE_NAPALM_HOTSPOT),
                       airules::Tuning(TUNE_NAPALM_FALLOFF));
     Vec3 point = at;
     const Vec3 step{m_AIVel_1_.x * float(spacing), 0.0f, m_AIVel_1_.z * float(spacing)};

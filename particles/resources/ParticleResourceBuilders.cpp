@@ -54,3 +54,8 @@ PQ_REGISTER_BUILDER(ResourceParticleTracerFire, 1);
 // The Mk4's hit flash.
 #include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"
 PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4HitFlash, 1);
+// The flip-book explosions' and the napalm blobs'.
+#include "particles/resources/ResourceParticleExplosion.h"
+PQ_REGISTER_BUILDER(ResourceParticleExplosion, 1);
+#include "particles/resources/ResourceParticleNapalm.h"
+PQ_REGISTER_BUILDER(ResourceParticleNapalm, 1);

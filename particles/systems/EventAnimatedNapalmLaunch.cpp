@@ -22,7 +22,7 @@ EventAnimatedNapalmLaunch::EventAnimatedNapalmLaunch(ParticleSystemAnimatedNapal
                                                      float sizeFactor, double time)
     : m_pNapalm(napalm), m_Pos(position), m_SizeFactor(sizeFactor) {
     Schedule(time);
-    if (napalm) napalm->m_LaunchTime = time;
+    if (napalm) napalm->ExtendTo(time);
 }
 
 ParticleSystemAnimatedNapalm* EventAnimatedNapalmLaunch::GetNapalm() const {

@@ -1,5 +1,5 @@
 // EventAnimatedNapalmLaunch: one burst of a napalm line, due at its game time. Made by the bomb
-// that spreads the line, it moves the napalm system's last launch time to its own and, when it
+// that spreads the line, it keeps the napalm system alive at least until its own time and, when it
 // fires, starts its burst there with its size factor, unless the napalm system is gone by then.
 // Kept in quick saves ("m_pNapalm", "m_Pos", "m_SizeFactor" after "EventTime").
 #pragma once
@@ -14,7 +14,7 @@ class EventAnimatedNapalmLaunch : public Event {
 public:
     // For loading: not scheduled; ReadVariables fills and schedules it.
     EventAnimatedNapalmLaunch() = default;
-    // Scheduled at the time; the napalm system's launch time becomes that time.
+    // Scheduled at the time; the napalm system lives at least until then.
     EventAnimatedNapalmLaunch(ParticleSystemAnimatedNapalm* napalm, const Vec3& position, float sizeFactor,
                               double time);
 

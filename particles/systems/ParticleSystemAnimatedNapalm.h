@@ -1,60 +1,64 @@
-// ParticleSystemAnimatedNapalm: a line of burning napalm, burst by burst. Whoever drops it sets
-// the size of a burst and the blast each burst deals (SetTarget), then schedules the bursts as
-// events (EventAnimatedNapalmLaunch) that start them one after another (Launch). Each burst
-// deals its blast where it starts and burns for kBurstLife seconds. The system deletes itself
-// once its last scheduled launch is past and every burst has burnt out, so a drop that brings
-// no bursts at all goes on its own too.
+// ParticleSystemAnimatedNapalm: a line of burning napalm, launch by launch. Whoever drops it sets
+// the size of a launch and the heat it deals (SetSizeAndDamage), then schedules the launches as
+// events (EventAnimatedNapalmLaunch). Each launch starts a flip-book flame at its point (the
+// newest one burns), plays the bomb sound every fourth launch, deals a heat blast on the ground
+// beneath it and sends up a puff of smoke. The system lives until its last scheduled launch has
+// burnt out, then deletes itself.
 //
-// It starts, blasts and ages the bursts; it draws no flames or smoke for them.
+// The flame, the grid and the smoke are tuned by the default explosion resource
+// ("ParticleAnimatedExplosion_Resource"); the sound is "SndExplodeBomb".
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "game/objects/GameObject.h"
-#include "game/objects/Processable.h"
-#include "particles/systems/ParticleSystemActor.h"
-#include "platform/math/MathTypes.h"
+#include "audio/ResourceSound.h"
+#include "particles/systems/ParticleSystemAnimated.h"
 
-class ParticleSystemAnimatedNapalm : public ParticleSystemActor {
+class ParticleSystemAnimatedNapalm : public ParticleSystemAnimated {
     PQ_DECLARE_CLASS(ParticleSystemAnimatedNapalm)
 public:
-    static constexpr double kBurstLife = 3.0;
-    // The most bursts one line keeps burning at once.
-    static constexpr size_t kBurstLimit = 128;
+    static constexpr const char* kQuickSaveGroup = "QUICKSAVE_ParticleSystemAnimatedNapalm";
+    static constexpr const char* kSound = "SndExplodeBomb";
+    // The most smoke particles one launch sends up, and one line keeps.
+    static constexpr size_t kMostSmokePerLaunch = 512;
+    static constexpr size_t kMostSmoke = 4096;
 
-    struct Burst {
-        Vec3 position;
-        float size = 0.0f;
-        double start = 0.0;
-    };
-
-    // Active (processed in group 2); its last launch time is now.
     ParticleSystemAnimatedNapalm();
 
-    // The size of a burst at factor 1, and the blast each deals (radii below 0 count as 0).
-    void SetTarget(float size, float blastForce, float blastHotspot, float blastFalloff);
-    // Starts one burst at the point with the factor of its size, and deals its blast there.
+    // The size of a launch at factor 1, the heat it deals and the blast's two radii.
+    void SetSizeAndDamage(float particleSize, float damageValue, float innerRadius, float outerRadius);
+    // One launch at the point with the factor of its size.
     void Launch(const Vec3& position, float sizeFactor);
+    // A launch is due then: the system lives at least until that time.
+    void ExtendTo(double time);
 
+    // The flame, then the smoke rises, grows and fades.
     void Process() override;
+    // The flame's frames, then the smoke.
+    void CollectParticles(ParticleBucket* lists, int32_t pass) override;
+    void CollectSecondPassParticles(ParticleBucket& list, int32_t flag) override;
 
-    // The game time of the last launch scheduled; each new launch event moves it.
-    double m_LaunchTime = 0.0;
+    // The group "QUICKSAVE_ParticleSystemAnimatedNapalm" ("m_fParticleSize", "m_fDamageRad1",
+    // "m_fDamageRad2", "m_fDamageVal") after the flip-book's.
+    void DeclareVariables() override;
+    void ReadVariables() override;
+    void WriteVariables() override;
 
-    float GetSize() const { return m_Size; }
-    float GetBlastForce() const { return m_BlastForce; }
-    float GetBlastHotspot() const { return m_BlastHotspot; }
-    float GetBlastFalloff() const { return m_BlastFalloff; }
-    const std::vector<Burst>& GetBursts() const { return m_Bursts; }
-    int32_t GetLaunchCount() const { return m_Launches; }
+    float GetParticleSize() const { return m_fParticleSize; }
+    float GetDamageValue() const { return m_fDamageVal; }
+    float GetInnerRadius() const { return m_fDamageRad1; }
+    float GetOuterRadius() const { return m_fDamageRad2; }
+    int32_t GetLaunchCount() const { return m_LaunchCount; }
+    const std::vector<ParticleMoving>& GetSmoke() const { return m_Smoke; }
 
 private:
-    float m_Size = 1.0f;
-    float m_BlastForce = 0.0f;
-    float m_BlastHotspot = 0.0f;
-    float m_BlastFalloff = 0.0f;
-    std::vector<Burst> m_Bursts;
-    int32_t m_Launches = 0;
-    bool m_DeleteQueued = false;
+    ParticleMoving m_SmokeTemplate;
+    std::vector<ParticleMoving> m_Smoke;
+    ResourcePtr<ResourceSound> m_BombSound;
+    float m_fParticleSize = 1.0f;
+    float m_fDamageRad1 = 0.0f;
+    float m_fDamageRad2 = 0.0f;
+    float m_fDamageVal = 0.0f;
+    int32_t m_LaunchCount = 0;
 };

@@ -25,12 +25,14 @@ struct Family {
     const char* name;
     uint8_t flag;
     const char* quickSave;  // the class whose run-time members its quick save keeps, if any
+    int baseGroups = 0;     // groups of the class it is built on, declared before its own
 };
 
 // Every particle system class registered with a builder.
 // A class built on another system keeps that one's group (the dust's emitters, the trail's contrail).
 const Family kFamilies[] = {
-    {"ParticleSystemAnimatedNapalm", 1, nullptr},
+    {"ParticleSystemAnimated", 1, "ParticleSystemAnimated"},
+    {"ParticleSystemAnimatedNapalm", 1, "ParticleSystemAnimatedNapalm", 1},
     {"ParticleSystemAnimatedOABB", 1, "ParticleSystemAnimatedOABB"},
     {"ParticleSystemBloodSpurt", 0, nullptr},
     {"ParticleSystemConTrail", 0, "ParticleSystemSmokeTrail"},
@@ -38,12 +40,13 @@ const Family kFamilies[] = {
     {"ParticleSystemDustEx", 1, nullptr},
     {"ParticleSystemDustRing", 0, nullptr},
     {"ParticleSystemElectricFence", 0, nullptr},
-    {"ParticleSystemExplosion", 1, nullptr},
+    {"ParticleSystemExplosion", 1, "ParticleSystemAnimated"},
     {"ParticleSystemFireflySpray", 0, "ParticleSystemDust"},
     {"ParticleSystemFlare", 0, nullptr},
     {"ParticleSystemGeneric", 1, "ParticleSystemGeneric"},
     {"ParticleSystemLightEmitter", 1, "ParticleSystemDust"},
     {"ParticleSystemMoritiaMk4Vent", 0, nullptr},
+    {"ParticleSystemNapalm", 1, nullptr},
     {"ParticleSystemNuclearBlast", 1, "ParticleSystemNuclearBlast"},
     {"ParticleSystemSimple3D", 1, nullptr},
     {"ParticleSystemSmokeTrail", 0, "ParticleSystemSmokeTrail"},
@@ -113,9 +116,9 @@ TEST_F(ParticleFamilyTest, EveryBuilderMakesASystemOfThePattern) {
         for (PQVariable* member : set->GetMembers())
             if (member->AsSet() && member->GetName().starts_with("QUICKSAVE_")) {
                 ++groups;
-                group = member->AsSet();
+                group = member->AsSet();  // the last: the class's own
             }
-        EXPECT_EQ(groups, family.quickSave ? 1 : 0);
+        EXPECT_EQ(groups, (family.quickSave ? 1 : 0) + family.baseGroups);
         if (family.quickSave && group) {
             EXPECT_EQ(group->GetName(), std::string("QUICKSAVE_") + family.quickSave);
         }

@@ -101,17 +101,14 @@ TEST_F(BomberTest, TheDefaultNapalmDropLays25BurstsAFifthOfASecondApartOnTheGrou
     ParticleSystemAnimatedNapalm* napalm = bomb->GetNapalm();
     ASSERT_NE(napalm, nullptr);
     const double first = Now();
-    EXPECT_NEAR(napalm->m_LaunchTime - first, 4.8, 1e-4);
+    EXPECT_NEAR(napalm->GetEndTime() - first, 4.8, 1e-4);
     RunEventsUntil(first + 5.0);
     napalm = ObjectRegistry::Instance().FindLiveAs<ParticleSystemAnimatedNapalm>(napalm);
     ASSERT_NE(napalm, nullptr);
     EXPECT_EQ(napalm->GetLaunchCount(), 25);
-    ASSERT_FALSE(napalm->GetBursts().empty());
-    for (const auto& burst : napalm->GetBursts()) {
-        // Raised by half a size of 0.5 to 1.5 times 20 above the ground.
-        EXPECT_GE(burst.position.y, 0.5f * 20.0f * 0.5f - 1e-3f);
-        EXPECT_LE(burst.position.y, 1.5f * 20.0f * 0.5f + 1e-3f);
-    }
+    // The newest flame: raised by half a size of 0.5 to 1.5 times 20 above the ground.
+    EXPECT_GE(napalm->GetEffectPosition().y, 0.5f * 20.0f * 0.5f - 1e-3f);
+    EXPECT_LE(napalm->GetEffectPosition().y, 1.5f * 20.0f * 0.5f + 1e-3f);
 }
 
 TEST_F(BomberTest, TheNapalmCountIsBoundedAndACountBelowOneLaysNothing) {

@@ -1,0 +1,91 @@
+#include "particles/resources/ResourceParticleExplosion.h"
+
+#include <cmath>
+
+#include "core/PQVariableAbstractRef.h"
+
+namespace {
+
+const char* const kFlameType = "Flame_ParticleType";
+const char* const kSmokeType = "Smoke_ParticleType";
+const char* const kSound = "SoundEffect";
+
+void ReadReference(const PQVariableSet* set, const char* name, ResourceBasePtr& reference) {
+    if (auto* variable = set->FindAs<PQVariableAbstractRef>(name)) reference.SetByName(variable->GetKeptName());
+}
+
+void WriteReference(PQVariableSet* set, const char* name, const ResourceBasePtr& reference) {
+    auto* variable = set->FindAs<PQVariableAbstractRef>(name);
+    if (!variable) return;
+    // A reference still waiting for its resource keeps the name it waits for.
+    if (ResourceObject* held = reference.GetResource())
+        variable->Set(held, true);
+    else
+        variable->FromString(reference.GetKeptName(), true);
+}
+
+}  // namespace
+
+ResourceParticleExplosion::ResourceParticleExplosion() : ParticleResource("Explosion_Resource") {
+    m_Sound.SetByName(kDefaultSound);
+}
+
+ResourceParticleExplosion::~ResourceParticleExplosion() {
+    m_Sound.Release();
+    m_FlameType.Release();
+    m_SmokeType.Release();
+}
+
+void ResourceParticleExplosion::DeclareVariables() {
+    ResourceObject::DeclareVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->Add(new PQVariableAbstractRef(kFlameType));
+    set->Add(new PQVariableAbstractRef(kSmokeType));
+    auto* sound = new PQVariableAbstractRef(kSound);
+    sound->FromString(m_Sound.GetKeptName(), true);
+    set->Add(sound);
+    PQVariableSet* flame = Nested(set, "Flame");
+    Colour(flame, "Flame_Start_Colour", &m_FlameStartColour);
+    Colour(flame, "Flame_End_Colour", &m_FlameEndColour);
+    Float(flame, "Flame_Min_U", &m_FlameMinU);
+    Float(flame, "Flame_Max_U", &m_FlameMaxU);
+    Float(flame, "Flame_Min_V", &m_FlameMinV);
+    Float(flame, "Flame_Max_V", &m_FlameMaxV);
+    Float(flame, "Flame_Start_Size", &m_FlameStartSize);
+    Float(flame, "Flame_End_Size", &m_FlameEndSize);
+    Float(flame, "Flame_Life", &m_FlameLife);
+    PQVariableSet* smoke = Nested(set, "Smoke");
+    Float(smoke, "Smoke_Min_U", &m_SmokeMinU);
+    Float(smoke, "Smoke_Max_U", &m_SmokeMaxU);
+    Float(smoke, "Smoke_Min_V", &m_SmokeMinV);
+    Float(smoke, "Smoke_Max_V", &m_SmokeMaxV);
+    Float(smoke, "Smoke_Start_Size", &m_SmokeStartSize);
+    Float(smoke, "Smoke_End_Size", &m_SmokeEndSize);
+    Float(smoke, "Smoke_Life", &m_SmokeLife);
+    Float(set, "DontDrawProcessDist", &m_DontDrawProcessDist);
+}
+
+void ResourceParticleExplosion::ReadVariables() {
+    ResourceObject::ReadVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->StoreAll();
+    ReadReference(set, kFlameType, m_FlameType);
+    ReadReference(set, kSmokeType, m_SmokeType);
+    ReadReference(set, kSound, m_Sound);
+    MarkRead();
+}
+
+void ResourceParticleExplosion::WriteVariables() {
+    ResourceObject::WriteVariables();
+    PQVariableSet* set = GetVariableSet();
+    set->FetchAll();
+    WriteReference(set, kFlameType, m_FlameType);
+    WriteReference(set, kSmokeType, m_SmokeType);
+    WriteReference(set, kSound, m_Sound);
+}
+
+int32_t ResourceParticleExplosion::GetFramesPerRow() const {
+    const float n = m_FlameStartSize + 0.5f;
+    if (std::isnan(n) || n < 1.0f) return 0;
+    return n >= float(kMostFramesPerRow) ? kMostFramesPerRow : int32_t(n);
+}
