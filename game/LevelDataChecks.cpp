@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/AIAction.h"
@@ -70,9 +71,20 @@ public:
     void Run(const std::vector<Abstract*>& loaded) {
         ObjectRegistry& registry = ObjectRegistry::Instance();
         std::vector<std::pair<Abstract*, std::string>> objects;
+        // A level's thousands of objects come from a handful of files: each file's path is
+        // resolved once (a resolve asks the file system about every folder on the way, and it
+        // was most of a large level's load).
+        std::unordered_map<std::string, std::string> resolved;
         for (size_t i = 0; i < loaded.size(); ++i)
-            if (Abstract* object = registry.FindLive(loaded[i]))
-                objects.emplace_back(object, plat::ResolvePath(LoadedObjectSource(i)));
+            if (Abstract* object = registry.FindLive(loaded[i])) {
+                std::string source = LoadedObjectSource(i);
+                auto found = resolved.find(source);
+                if (found == resolved.end()) {
+                    std::string path = plat::ResolvePath(source);
+                    found = resolved.emplace(std::move(source), std::move(path)).first;
+                }
+                objects.emplace_back(object, found->second);
+            }
 
         std::set<const Abstract*> listed;
         std::set<float> numbers;

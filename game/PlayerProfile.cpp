@@ -258,7 +258,11 @@ int PlayerProfile::UnlockItems(const std::vector<int32_t>& ids) {
     m_UnlockedItemSet.reserve(m_UnlockedItemIDs.size() + ids.size());
     m_UnlockedItemIDs.reserve(m_UnlockedItemIDs.size() + ids.size());
     int added = 0;
-    for (int32_t id : ids) added += UnlockItem(id) ? 1 : 0;
+    for (int32_t id : ids)
+        if (m_UnlockedItemSet.insert(id)) {
+            m_UnlockedItemIDs.push_back(id);
+            ++added;
+        }
     return added;
 }
 

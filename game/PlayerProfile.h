@@ -189,8 +189,10 @@ private:
     // at most half full) instead of a node per id.
     class IdSet {
     public:
-        // False when the id is already held.
-        bool insert(int32_t id);
+        // False when the id is already held. Inline (defined beside the profile's code, its only
+        // user): a booking calls it once an id, and a call through the library's export table
+        // cost as much as the insert.
+        inline bool insert(int32_t id);
         // Room for that many ids in all, so that a booking's ids go in without a rehash.
         void reserve(size_t ids);
         void clear() {

@@ -253,12 +253,16 @@ private:
         if (m_Centred) {
             double left = 1.0, right = 1.0;
             PanGains(m_BakedPan, left, right);
+            // A gain of one (both sides at the centre, the near side of a pan) keeps the sample
+            // as it is, which is what rounding it would give; the rounding is a call into the
+            // maths library, and two of them a frame cost more than queueing the block.
+            const bool keepLeft = left == 1.0, keepRight = right == 1.0;
             m_Stereo.resize(2 * static_cast<size_t>(count));
             for (uint32_t i = 0; i < count; ++i) {
                 const size_t at = static_cast<size_t>(start + i) * channels;
-                const double l = ring[at], r = ring[at + channels - 1];
-                m_Stereo[2 * i] = static_cast<int16_t>(std::lround(l * left));
-                m_Stereo[2 * i + 1] = static_cast<int16_t>(std::lround(r * right));
+                const int16_t l = ring[at], r = ring[at + channels - 1];
+                m_Stereo[2 * i] = keepLeft ? l : static_cast<int16_t>(std::lround(l * left));
+                m_Stereo[2 * i + 1] = keepRight ? r : static_cast<int16_t>(std::lround(r * right));
             }
             alBufferData(buffer, AL_FORMAT_STEREO16, m_Stereo.data(), static_cast<ALsizei>(count * 4), rate);
         } else {
