@@ -19,6 +19,11 @@
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleDust.h"
+// Weapon-fire effects.
+#include "particles/resources/ResourceParticleMoritiaMuzzleFlash.h"
+#include "particles/resources/ResourceParticleMuzzleFlash.h"
+#include "particles/resources/ResourceParticleSmokeTrail.h"
+#include "particles/resources/ResourceParticleTracerFire.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -35,6 +40,11 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleConTrail*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleElectricFence*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleDust*>(resource)) return {&r->m_ParticleType};
+    // Weapon-fire effects.
+    if (auto* r = dynamic_cast<ResourceParticleMuzzleFlash*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleMoritiaMuzzleFlash*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleTracerFire*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleSmokeTrail*>(resource)) return {&r->m_ParticleType};
     return {};
 }
 
@@ -72,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int pass = dust->GetRenderTarget();
             FUZZ_CHECK(pass >= PARTICLERENDERTARGET_SCREEN && pass <= PARTICLERENDERTARGET_DISTORT);
         }
+        // Weapon-fire effects: the trail's render target is read by name only.
+        if (auto* trail = dynamic_cast<ResourceParticleSmokeTrail*>(resource))
+            FUZZ_CHECK(trail->m_RenderTarget >= PARTICLERENDERTARGET_SCREEN &&
+                       trail->m_RenderTarget <= PARTICLERENDERTARGET_DISTORT);
         const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
         std::vector<ResourceParticleTypeSimple*> held;
         std::vector<int> counts;
