@@ -20,6 +20,11 @@
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleDust.h"
+// Weapon-fire effects.
+#include "particles/resources/ResourceParticleMoritiaMuzzleFlash.h"
+#include "particles/resources/ResourceParticleMuzzleFlash.h"
+#include "particles/resources/ResourceParticleSmokeTrail.h"
+#include "particles/resources/ResourceParticleTracerFire.h"
 #include "resources/ResourceManager.h"
 // The general-purpose emitter's resource.
 #include "particles/resources/ResourceParticleGeneric.h"
@@ -47,6 +52,11 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     // The flip-book explosions' and the napalm blobs'.
     if (auto* r = dynamic_cast<ResourceParticleExplosion*>(resource)) return {&r->m_FlameType, &r->m_SmokeType};
     if (auto* r = dynamic_cast<ResourceParticleNapalm*>(resource)) return {&r->m_FlameType, &r->m_SmokeType};
+    // Weapon-fire effects.
+    if (auto* r = dynamic_cast<ResourceParticleMuzzleFlash*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleMoritiaMuzzleFlash*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleTracerFire*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleSmokeTrail*>(resource)) return {&r->m_ParticleType};
     return {};
 }
 
@@ -98,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto* explosion = dynamic_cast<ResourceParticleExplosion*>(resource))
             FUZZ_CHECK(explosion->GetFramesPerRow() >= 0 &&
                        explosion->GetFramesPerRow() <= ResourceParticleExplosion::kMostFramesPerRow);
+        // Weapon-fire effects: the trail's render target is read by name only.
+        if (auto* trail = dynamic_cast<ResourceParticleSmokeTrail*>(resource))
+            FUZZ_CHECK(trail->m_RenderTarget >= PARTICLERENDERTARGET_SCREEN &&
+                       trail->m_RenderTarget <= PARTICLERENDERTARGET_DISTORT);
         const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
         std::vector<ResourceParticleTypeSimple*> held;
         std::vector<int> counts;

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "resources/ResourceObject.h"
+#include "particles/resources/ParticleResource.h"
+#include "particles/systems/ParticleRenderTarget.h"
 
-class ResourceParticleSmokeTrail : public ResourceObject {
+class ResourceParticleSmokeTrail : public ParticleResource {
     PQ_DECLARE_CLASS(ResourceParticleSmokeTrail)
 public:
     static constexpr const char* kDefaultName = "SmokeTrail_Resource";
@@ -21,11 +21,9 @@ public:
     void DeclareVariables() override;
     void ReadVariables() override;
     void WriteVariables() override;
-    void Load() override { m_bLoaded = true; }
-    void Unload() override { m_bLoaded = false; }
 
-    const std::string& GetParticleTypeName() const { return m_ParticleTypeName; }
-
+    ParticleTypeRef m_ParticleType;
+    // "Render_Target" as its index: 0 screen, 1 glow, 2 distortion.
     int32_t m_RenderTarget = 0;
     float m_MinU = 0.0f, m_MinV = 0.0f, m_MaxU = 1.0f, m_MaxV = 1.0f;
     uint32_t m_StartColour = 0xFFFFFFFFu;
@@ -40,7 +38,4 @@ public:
     float m_ConstantRotation = 0.0f;
     float m_RandomRotation = 0.0f;
     float m_FadeUpTime = 0.0f;
-
-private:
-    std::string m_ParticleTypeName;
 };

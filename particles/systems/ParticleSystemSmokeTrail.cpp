@@ -2,20 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "core/PQVariableLock.h"
-#include "game/objects/EventDeleteAbstract.h"
+#include "ai/AIEntity.h"
 #include "core/Builder.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
+#include "game/objects/EventDeleteAbstract.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/ParticleHost.h"
+#include "particles/systems/ParticleRandom.h"
+#include "particles/systems/ParticleType.h"
 #include "platform/math/Math.h"
+#include "render/scene/ParticleManager.h"
+#include "world/Atmospherics.h"
+#include "world/Collider.h"
+#include "world/CollisionQuery.h"
+#include "world/WorldQueryManager.h"
 
-PQ_REGISTER_BUILDER(ParticleSystemSmokeTrail);
+PQ_REGISTER_BUILDER(ParticleSystemSmokeTrail, 0);
 
 namespace {
 
@@ -25,11 +35,28 @@ const char* const kScale = "m_Scale";
 const char* const kColourScale = "m_ColourScale";
 const char* const kLaunch = "m_bLaunch";
 const char* const kAutoDelete = "m_bAutoDelete";
+const char* const kStopPlane = "m_bStopPlane";
+const char* const kStopPlanePos = "m_StopPlanePos";
+const char* const kStopPlaneNorm = "m_StopPlaneNorm";
 const char* const kLastPartTime = "m_LastPartTime";
 const char* const kLastLaunchPos = "m_LastLaunchPos";
+const char* const kNumParticles = "NumParticles";
+const char* const kAges[3] = {"ParticleAge_0_", "ParticleAge_1_", "ParticleAge_2_"};
+const char* const kPositions[3] = {"ParticlePos_0_", "ParticlePos_1_", "ParticlePos_2_"};
+const char* const kVelocities[3] = {"ParticleVel_0_", "ParticleVel_1_", "ParticleVel_2_"};
 
-float Unit() {
-    return float(double(RandomR250()) * (1.0 / 4294967296.0));
+float SharedUnit() { return float(double(RandomR250()) * (1.0 / 4294967296.0)); }
+
+float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Start to end colour byte by byte.
+uint32_t Blend(uint32_t start, uint32_t end, float f) {
+    uint32_t out = 0;
+    for (uint32_t mask : {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}) {
+        const double s = double(start & mask) * double(1.0f - f), e = double(end & mask) * double(f);
+        out += (uint32_t(s) + uint32_t(e)) & mask;
+    }
+    return out;
 }
 
 }  // namespace
@@ -37,6 +64,7 @@ float Unit() {
 ParticleSystemSmokeTrail::ParticleSystemSmokeTrail() {
     Init();
     m_Resource.SetByName(ResourceParticleSmokeTrail::kDefaultName);
+    SetUpTemplate();
 }
 
 ParticleSystemSmokeTrail::ParticleSystemSmokeTrail(const ResourcePtr<ResourceParticleSmokeTrail>& resource) {
@@ -45,6 +73,7 @@ ParticleSystemSmokeTrail::ParticleSystemSmokeTrail(const ResourcePtr<ResourcePar
         m_Resource.Set(resource.Get());
     else
         m_Resource.SetByName(resource.GetKeptName());
+    SetUpTemplate();
 }
 
 void ParticleSystemSmokeTrail::Init() {
@@ -54,6 +83,41 @@ void ParticleSystemSmokeTrail::Init() {
     m_BoxMaximum = {1, 1, 1};
 }
 
+void ParticleSystemSmokeTrail::SetUpTemplate() {
+    m_Template.m_User = this;
+    m_Template.m_Time = 0.0f;
+    m_Template.SetRotation(0.0f);
+    m_bGlow = m_bDistort = false;
+    m_Template.m_RenderList = 0;
+    const ResourceParticleSmokeTrail* resource = m_Resource.Get();
+    if (!resource) return;
+    m_Template.m_Type = RenderTypeOf(resource->m_ParticleType);
+    if (resource->m_RenderTarget == 1) {
+        m_Template.m_RenderList = 4;
+        m_bGlow = true;
+    } else if (resource->m_RenderTarget == 2) {
+        m_Template.m_RenderList = 2;
+        m_bDistort = true;
+    }
+}
+
+size_t ParticleSystemSmokeTrail::PuffLimit(int quality, float load) {
+    switch (quality) {
+        case 0:
+            return 128;
+        case 1:
+            return 256;
+        case 2:
+            return 1024;
+        case 3:
+            return 64 + size_t(960.0f * (1.0f - std::clamp(load, 0.0f, 1.0f)));
+        default:
+            return 64;
+    }
+}
+
+size_t ParticleSystemSmokeTrail::PuffLimit() { return PuffLimit(ParticleEffectQuality(), ParticleLoadFactor()); }
+
 Vec3 ParticleSystemSmokeTrail::GetNozzlePoint() const {
     if (!m_Attached) return m_LastLaunchPoint;
     Vec3 at;
@@ -61,94 +125,187 @@ Vec3 ParticleSystemSmokeTrail::GetNozzlePoint() const {
     return at;
 }
 
-int ParticleSystemSmokeTrail::EmitParticles(int count) {
-    m_LastLaunchPoint = GetNozzlePoint();
-    for (int i = 0; i < count; ++i) m_Puffs.push_back(Puff{m_LastLaunchPoint, {0, 0, 0}, 0.0f});
-    return count < 0 ? count : 0;
+void ParticleSystemSmokeTrail::AppendPuff() {
+    if (const ResourceParticleSmokeTrail* r = m_Resource.Get()) {
+        // The mirroring of each puff: bit 0 keeps the u order, bit 1 the v order.
+        const uint32_t bits = ParticleRandomR250();
+        m_Template.m_U0 = bits & 1u ? r->m_MinU : r->m_MaxU;
+        m_Template.m_U1 = bits & 1u ? r->m_MaxU : r->m_MinU;
+        m_Template.m_V0 = bits & 2u ? r->m_MinV : r->m_MaxV;
+        m_Template.m_V1 = bits & 2u ? r->m_MaxV : r->m_MinV;
+    }
+    m_Puffs.push_back(m_Template);
 }
 
-bool ParticleSystemSmokeTrail::GetTuning(Tuning& tuning) const {
-    const ResourceParticleSmokeTrail* resource = m_Resource.Get();
-    if (!resource) return false;
-    tuning.rate = resource->m_Rate;
-    tuning.life = resource->m_Life;
-    tuning.drag = resource->m_Drag;
-    tuning.gravity = resource->m_Gravity;
-    tuning.random = resource->m_Random;
-    return true;
+int ParticleSystemSmokeTrail::EmitParticles(int count) {
+    m_LastLaunchPoint = GetNozzlePoint();
+    m_Template.m_Position = m_LastLaunchPoint;
+    m_Template.m_Velocity = {0, 0, 0};
+    m_Template.m_Time = 0.0f;
+    int laid = 0;
+    for (; laid < count; ++laid) AppendPuff();
+    return count - laid;
+}
+
+void ParticleSystemSmokeTrail::SetStopPlane(const Vec3* point, const Vec3* normal) {
+    m_bStopPlane = true;
+    m_StopPlanePos = *point;
+    m_StopPlaneNorm = *normal;
+}
+
+void ParticleSystemSmokeTrail::LayPuffs(double now, float dt) {
+    const ResourceParticleSmokeTrail& r = *m_Resource.Get();
+    if (now - double(dt) - 1.0 > m_LastPuffTime) {
+        m_LastPuffTime = now;
+        m_LastLaunchPoint = GetNozzlePoint();
+        return;
+    }
+    const size_t limit = PuffLimit();
+    const Vec3 d = GetNozzlePoint() - m_LastLaunchPoint;
+    const double span = now - m_LastPuffTime;
+    if (span > 0.0) m_EmitterVelocity = d * float(1.0 / span);
+    float length = Vec3Length(d);
+    // A rate of 0 (or less, or not a number) lays nothing.
+    if (!(length * length > 0.0f) || !(r.m_Rate > 0.0f)) return;
+    float spacing = m_Scale / r.m_Rate;
+    if (!(spacing > 0.0f) || length / spacing > float(kMostPuffsPerFrame)) spacing = length * 0.001f;
+    const Vec3 step = d * (spacing / length);
+    const double timeStep = span * double(spacing / length);
+    while (length > spacing) {
+        if (m_Puffs.size() > limit) m_Puffs.pop_front();
+        length -= spacing;
+        m_LastPuffTime += timeStep;
+        m_LastLaunchPoint = m_LastLaunchPoint + step;
+        // The jitter's three draws come from the game's generator, as they always have: the
+        // campaign's recorded fights were played with them in the sequence.
+        const float u1 = SharedUnit(), u2 = SharedUnit(), u3 = SharedUnit();
+        m_Template.m_Position = m_LastLaunchPoint;
+        m_Template.m_Velocity = m_EmitterVelocity + Vec3{0.5f - u3, 0.5f - u2, 0.5f - u1} * r.m_Random;
+        m_Template.m_Time = float(now - m_LastPuffTime);
+        AppendPuff();
+    }
 }
 
 void ParticleSystemSmokeTrail::Process() {
+    const ResourceParticleSmokeTrail* resource = m_Resource.Get();
+    if (!resource) return;
+    const ResourceParticleSmokeTrail& r = *resource;
     const double now = GameTime::GetSessionGameTime();
     const float dt = float(GameTime::GetSessionStep());
-    Tuning tuning;
-    const bool tuned = GetTuning(tuning);
-    if (m_bLaunch && m_Attached && tuned) {
-        if (now - dt - 1.0 > m_LastPuffTime) {
-            m_LastPuffTime = now;
-            m_LastLaunchPoint = GetNozzlePoint();
-        } else {
-            const Vec3 d = GetNozzlePoint() - m_LastLaunchPoint;
-            const double span = now - m_LastPuffTime;
-            if (span > 0.0) m_EmitterVelocity = d * float(1.0 / span);
-            float length = Vec3Length(d);
-            const bool visible = span > 0.0 && double(length) / span > double(tuning.minSpeed);
-            // A rate of 0 (or less) lays nothing.
-            if (length > 0.0f && tuning.rate > 0.0f) {
-                float spacing = m_Scale / tuning.rate;
-                if (!(spacing > 0.0f) || length / spacing > float(kMostPuffsPerFrame)) spacing = length * 0.001f;
-                const Vec3 step = d * (spacing / length);
-                const double timeStep = span * double(spacing / length);
-                while (length > spacing) {
-                    if (m_Puffs.size() > kPuffLimit) m_Puffs.pop_front();
-                    length -= spacing;
-                    m_LastPuffTime += timeStep;
-                    m_LastLaunchPoint = m_LastLaunchPoint + step;
-                    const float u1 = Unit(), u2 = Unit(), u3 = Unit();
-                    const Vec3 jitter = Vec3{0.5f - u3, 0.5f - u2, 0.5f - u1} * tuning.random;
-                    if (!visible) continue;
-                    const Vec3 start = tuning.inheritVelocity ? m_EmitterVelocity : Vec3{0, 0, 0};
-                    m_Puffs.push_back(Puff{m_LastLaunchPoint, start + jitter, float(now - m_LastPuffTime)});
-                }
-            }
-        }
+    if (m_bLaunch && m_Attached) LayPuffs(now, dt);
+
+    // Preparation.
+    const float startSize = r.m_StartSize * m_Scale, endSize = r.m_EndSize * m_Scale;
+    const float life = r.m_Life * m_Scale;
+    const float drag = m_Scale != 0.0f ? r.m_Drag / m_Scale : 0.0f;
+    bool probe = false;
+    Vec3 asideVelocity, asideFront;
+    if (!m_bStopPlane) {
+        asideVelocity = m_EmitterVelocity;
+        asideFront = m_FrontPoint;
+        probe = Dot(asideVelocity, asideVelocity) > 0.0f && Dot(asideFront, asideFront) > 0.0f;
+        m_EmitterVelocity = m_FrontPoint = {0, 0, 0};
     }
-    // Ageing and motion: drag towards still air, then gravity.
-    const float life = tuned ? tuning.life * m_Scale : 0.0f;
-    const float drag = tuned && m_Scale > 0.0f ? tuning.drag / m_Scale : 0.0f;
-    const float gravity = tuned ? tuning.gravity : 0.0f;
+    if (r.m_FadeUpTime > 0.00001f) {
+        m_bFadeUp = true;
+        m_FadeUpTime = r.m_FadeUpTime;
+    }
+    if (r.m_RandomRotation > 0.00001f || r.m_ConstantRotation > 0.00001f) {
+        m_bSpin = true;
+        m_SpinSpeed = r.m_ConstantRotation + ParticleRandomUnit() * r.m_RandomRotation;
+    }
+    const Atmospherics* air = m_bWind ? Atmospherics::Existing() : nullptr;
+    float bestFront = std::numeric_limits<float>::lowest();
+    bool anyFront = false;
     bool first = true;
-    for (auto it = m_Puffs.begin(); it != m_Puffs.end();) {
-        Puff& puff = *it;
-        puff.age += dt;
-        if (!(puff.age < life)) {
-            it = m_Puffs.erase(it);
-            continue;
-        }
-        const Vec3 e = -puff.velocity;
+    // The puffs that live on are moved down over the dead ones, in order.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Puffs.size(); ++i) {
+        ParticleMoving& puff = m_Puffs[i];
+        puff.m_Time += dt;
+        const float f = life > 0.0f ? puff.m_Time / life : 1.0f;
+        if (!(f < 1.0f)) continue;
+        puff.m_Width = puff.m_Height = (1.0f - f) * startSize + f * endSize;
+        const Vec3 wind = air ? air->SampleWindAtHeight(puff.m_Position, ParticleRandomGenerator()) : Vec3{0, 0, 0};
+        const Vec3 e = wind - puff.m_Velocity;
         Vec3 a = e * (Vec3Length(e) * drag * dt);
+        // The drag never carries a puff past the wind.
         if (a.x * a.x > e.x * e.x) a.x = e.x;
         if (a.y * a.y > e.y * e.y) a.y = e.y;
         if (a.z * a.z > e.z * e.z) a.z = e.z;
-        Vec3 v = puff.velocity + a;
-        v.y -= gravity * dt * 10.0f;
-        puff.position = puff.position + (puff.velocity + v) * (0.5f * dt);
-        puff.velocity = v;
-        if (first) {
-            m_BoxMinimum = m_BoxMaximum = puff.position;
-            first = false;
+        Vec3 v = puff.m_Velocity + a;
+        v.y -= r.m_Gravity * dt * 10.0f;
+        Vec3 p = puff.m_Position + (puff.m_Velocity + v) * (0.5f * dt);
+        if (m_bStopPlane) {
+            const float side = Dot(p - m_StopPlanePos, m_StopPlaneNorm);
+            if (Dot(v, m_StopPlaneNorm) < 0.0f && side < 0.0f) {
+                v = {0, 0, 0};
+                p = p - m_StopPlaneNorm * side + m_StopPlaneNorm * 0.001f;
+            }
         } else {
-            m_BoxMinimum = {std::min(m_BoxMinimum.x, puff.position.x), std::min(m_BoxMinimum.y, puff.position.y),
-                            std::min(m_BoxMinimum.z, puff.position.z)};
-            m_BoxMaximum = {std::max(m_BoxMaximum.x, puff.position.x), std::max(m_BoxMaximum.y, puff.position.y),
-                            std::max(m_BoxMaximum.z, puff.position.z)};
+            const float reach = Dot(p - asideFront, asideVelocity);
+            if (!anyFront || reach > bestFront) {
+                bestFront = reach;
+                m_FrontPoint = p;
+                anyFront = true;
+            }
+            m_EmitterVelocity = m_EmitterVelocity + v;
         }
-        ++it;
+        uint32_t colour = Blend(r.m_StartColour, r.m_EndColour, f);
+        if (m_ColourScale < 0.99f) {
+            const uint32_t k = uint32_t(std::max(m_ColourScale, 0.0f) * 256.0f);
+            const uint32_t alpha = ((colour >> 8) * k) & 0xFF000000u;
+            const uint32_t red = (((colour & 0x00FF0000u) * k) >> 8) & 0x00FF0000u;
+            const uint32_t green = (((colour & 0x0000FF00u) * k) >> 8) & 0x0000FF00u;
+            const uint32_t blue = (((colour & 0x000000FFu) * k) >> 8) & 0x000000FFu;
+            colour = alpha | red | green | blue;
+        }
+        if (m_bFadeUp && puff.m_Time < m_FadeUpTime && m_FadeUpTime > 0.0f) {
+            const uint32_t alpha = uint32_t((puff.m_Time / m_FadeUpTime) * float(colour >> 24));
+            colour = (colour & 0x00FFFFFFu) | (std::min(alpha, 255u) << 24);
+        }
+        puff.m_Colour = colour;
+        if (m_bSpin) {
+            m_SpinAngle += dt * m_SpinSpeed;
+            puff.SetRotation(m_SpinAngle);
+        }
+        puff.m_Position = p;
+        puff.m_Velocity = v;
+        if (first) ResetBounds(p);
+        else GrowBounds(p);
+        first = false;
+        if (kept != i) m_Puffs[kept] = puff;
+        ++kept;
     }
-    if (m_Puffs.empty() && m_bAutoDelete && !m_DeleteQueued) {
-        m_DeleteQueued = true;
-        new EventDeleteAbstract(this, 0.0);
+    m_Puffs.resize(kept);
+    if (m_Puffs.empty()) {
+        if (m_bAutoDelete && !m_DeleteQueued) {
+            m_DeleteQueued = true;
+            new EventDeleteAbstract(this, 0.0);
+        }
+        return;
     }
+    if (m_FrameCount == 0) ResetBounds(m_Puffs.front().m_Position);
+    ++m_FrameCount;
+    if (m_bGlow) ParticleGlowPassWanted = true;
+    if (m_bDistort) ParticleDistortPassWanted = true;
+    // The head of the trail ran into something solid that is not a creature: puffs stop there.
+    if (!m_bStopPlane && probe && anyFront) {
+        Collider ray;
+        ray.m_Query.Set(asideFront, m_FrontPoint, 0.0f, 1.0f, 1.0f, 1.0f);
+        ray.m_Query.m_TypeMask = COLTYPE_OBJECT;
+        if (WorldObject* hit = WorldQueryManager::Instance().Collide(ray, nullptr))
+            if (!dynamic_cast<AIEntity*>(hit)) SetStopPlane(&ray.m_Query.m_Contact, &ray.m_Query.m_Normal);
+    }
+}
+
+void ParticleSystemSmokeTrail::CollectParticles(ParticleBucket* lists, int32_t /*pass*/) {
+    ParticleBucket& list = lists[ParticleType::ListFor(m_Template.m_RenderList, m_Template.m_Type)];
+    for (ParticleMoving& puff : m_Puffs) list.push_back(&puff);
+}
+
+void ParticleSystemSmokeTrail::CollectSecondPassParticles(ParticleBucket& list, int32_t /*flag*/) {
+    for (ParticleMoving& puff : m_Puffs) list.push_back(&puff);
 }
 
 // ---- Quick save ------------------------------------------------------------------------------------
@@ -157,15 +314,25 @@ void ParticleSystemSmokeTrail::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     auto* group = new PQVariableSet(kQuickSaveGroup);
+    const auto vector = [group](const char* name, const Vec3& value) {
+        auto* v = new PQVariableSetVector3(name);
+        v->SetValue(value);
+        group->Add(v);
+    };
     group->Add(new PQVariableAbstractRef(kResource));
     group->Add(new PQVariableFloat(kScale, m_Scale));
     group->Add(new PQVariableFloat(kColourScale, m_ColourScale));
     group->Add(new PQVariableBool(kLaunch, m_bLaunch));
     group->Add(new PQVariableBool(kAutoDelete, m_bAutoDelete));
+    group->Add(new PQVariableBool(kStopPlane, m_bStopPlane));
+    vector(kStopPlanePos, m_StopPlanePos);
+    vector(kStopPlaneNorm, m_StopPlaneNorm);
     group->Add(new PQVariableFloat(kLastPartTime, float(m_LastPuffTime)));
-    auto* launch = new PQVariableSetVector3(kLastLaunchPos);
-    launch->SetValue(m_LastLaunchPoint);
-    group->Add(launch);
+    vector(kLastLaunchPos, m_LastLaunchPoint);
+    group->Add(new PQVariableInt(kNumParticles, 0));
+    for (const char* name : kAges) group->Add(new PQVariableFloat(name, 0.0f));
+    for (const char* name : kPositions) vector(name, {0, 0, 0});
+    for (const char* name : kVelocities) vector(name, {0, 0, 0});
     set->Add(group);
     group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
@@ -173,35 +340,97 @@ void ParticleSystemSmokeTrail::DeclareVariables() {
 
 void ParticleSystemSmokeTrail::ReadVariables() {
     GameObject::ReadVariables();
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
-    if (!group) return;
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ || !m_Puffs.empty()) return;
+    if (PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup)) QuickLoad(group);
+}
+
+void ParticleSystemSmokeTrail::QuickLoad(PQVariableSet* group) {
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kResource); v && !v->ToString().empty())
-        TrailResource().SetByName(v->ToString());
-    if (auto* v = FindMember<PQVariableFloat>(group, kScale); v && std::isfinite(v->Get())) m_Scale = v->Get();
-    if (auto* v = FindMember<PQVariableFloat>(group, kColourScale); v && std::isfinite(v->Get())) m_ColourScale = v->Get();
+        if (v->ToString() != m_Resource.GetKeptName()) m_Resource.SetByName(v->ToString());
+    SetUpTemplate();
+    const auto finite = [](float x, float fallback) { return std::isfinite(x) ? x : fallback; };
+    const auto vector = [group](const char* name, Vec3& out) {
+        if (auto* v = FindMember<PQVariableSetVector3>(group, name)) out = v->GetValue();
+    };
+    if (auto* v = FindMember<PQVariableFloat>(group, kScale)) m_Scale = finite(v->Get(), m_Scale);
+    if (auto* v = FindMember<PQVariableFloat>(group, kColourScale)) m_ColourScale = finite(v->Get(), m_ColourScale);
     if (auto* v = FindMember<PQVariableBool>(group, kLaunch)) m_bLaunch = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kAutoDelete)) m_bAutoDelete = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kStopPlane)) m_bStopPlane = v->Get();
+    vector(kStopPlanePos, m_StopPlanePos);
+    vector(kStopPlaneNorm, m_StopPlaneNorm);
     if (auto* v = FindMember<PQVariableFloat>(group, kLastPartTime)) m_LastPuffTime = v->Get();
-    if (auto* v = FindMember<PQVariableSetVector3>(group, kLastLaunchPos)) m_LastLaunchPoint = v->GetValue();
+    vector(kLastLaunchPos, m_LastLaunchPoint);
+    int32_t n = 0;
+    if (auto* v = FindMember<PQVariableInt>(group, kNumParticles)) n = v->Get();
+    // A saved count beyond what the trail may hold is clamped to the limit.
+    n = int32_t(std::min<size_t>(size_t(std::max(n, 0)), PuffLimit()));
+    if (n < 2) return;
+    float ages[3] = {0, 0, 0};
+    Vec3 positions[3], velocities[3];
+    for (int i = 0; i < 3; ++i) {
+        if (auto* v = FindMember<PQVariableFloat>(group, kAges[i])) ages[i] = finite(v->Get(), 0.0f);
+        vector(kPositions[i], positions[i]);
+        vector(kVelocities[i], velocities[i]);
+    }
+    const Vec3 K = (positions[1] - (positions[0] + positions[2]) * 0.5f) * 6.0f;
+    for (int j = 0; j < n; ++j) {
+        const float m = float(j) / float(n - 1);
+        m_Template.m_Time = (1.0f - m) * ages[0] + m * ages[2];
+        m_Template.m_Position = positions[0] * (1.0f - m) + positions[2] * m + K * (m - m * m);
+        m_Template.m_Velocity = velocities[0] * (1.0f - m) + velocities[2] * m;
+        AppendPuff();
+    }
 }
 
 void ParticleSystemSmokeTrail::WriteVariables() {
     GameObject::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kResource)) {
-        const ResourceBasePtr& resource = TrailResource();
-        if (ResourceObject* held = resource.GetResource())
+    QuickSave();
+    m_QuickSave->SetLocked(kVariableValueLocked);
+}
+
+void ParticleSystemSmokeTrail::QuickSave() {
+    PQVariableSet* group = m_QuickSave;
+    const auto vector = [group](const char* name, const Vec3& value) {
+        if (auto* v = FindMember<PQVariableSetVector3>(group, name)) v->SetValue(value);
+    };
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kResource)) {
+        if (ResourceObject* held = m_Resource.GetResource())
             v->Set(held, true);
         else
-            v->FromString(resource.GetKeptName(), true);
+            v->FromString(m_Resource.GetKeptName(), true);
     }
-    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kScale)) v->SetValue(m_Scale);
-    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kColourScale)) v->SetValue(m_ColourScale);
-    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kLaunch)) v->SetValue(m_bLaunch);
-    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kAutoDelete)) v->SetValue(m_bAutoDelete);
-    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLastPartTime)) v->SetValue(float(m_LastPuffTime));
-    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kLastLaunchPos)) v->SetValue(m_LastLaunchPoint);
-    m_QuickSave->SetLocked(kVariableValueLocked);
+    if (auto* v = FindMember<PQVariableFloat>(group, kScale)) v->SetValue(m_Scale);
+    if (auto* v = FindMember<PQVariableFloat>(group, kColourScale)) v->SetValue(m_ColourScale);
+    if (auto* v = FindMember<PQVariableBool>(group, kLaunch)) v->SetValue(m_bLaunch);
+    if (auto* v = FindMember<PQVariableBool>(group, kAutoDelete)) v->SetValue(m_bAutoDelete);
+    if (auto* v = FindMember<PQVariableBool>(group, kStopPlane)) v->SetValue(m_bStopPlane);
+    vector(kStopPlanePos, m_StopPlanePos);
+    vector(kStopPlaneNorm, m_StopPlaneNorm);
+    if (auto* v = FindMember<PQVariableFloat>(group, kLastPartTime)) v->SetValue(float(m_LastPuffTime));
+    vector(kLastLaunchPos, m_LastLaunchPoint);
+    const size_t n = m_Puffs.size();
+    if (auto* v = FindMember<PQVariableInt>(group, kNumParticles)) v->SetValue(n < 2 ? 0 : int32_t(n));
+    float meanAge = 0.0f;
+    Vec3 meanPosition, meanVelocity;
+    for (const ParticleMoving& puff : m_Puffs) {
+        meanAge += puff.m_Time;
+        meanPosition = meanPosition + puff.m_Position;
+        meanVelocity = meanVelocity + puff.m_Velocity;
+    }
+    // Too few puffs to rebuild from: the samples are written empty.
+    const ParticleMoving none;
+    const float inverse = n >= 2 ? 1.0f / float(n) : 0.0f;
+    const ParticleMoving& oldest = n >= 2 ? m_Puffs.front() : none;
+    const ParticleMoving& newest = n >= 2 ? m_Puffs.back() : none;
+    const float ages[3] = {oldest.m_Time, meanAge * inverse, newest.m_Time};
+    const Vec3 positions[3] = {oldest.m_Position, meanPosition * inverse, newest.m_Position};
+    const Vec3 velocities[3] = {oldest.m_Velocity, meanVelocity * inverse, newest.m_Velocity};
+    for (int i = 0; i < 3; ++i) {
+        if (auto* v = FindMember<PQVariableFloat>(group, kAges[i])) v->SetValue(ages[i]);
+        vector(kPositions[i], positions[i]);
+        vector(kVelocities[i], velocities[i]);
+    }
 }

@@ -150,7 +150,7 @@ TEST_F(ExplosionEffectsTest, ATrailLaysPuffsAlongTheNozzlesPath) {
         Step(0.05);
         trail->Process();
         count += frame.laid;
-        EXPECT_EQ(trail->GetPuffs().size(), std::min(count, ParticleSystemSmokeTrail::kPuffLimit + 1)) << frame.move;
+        EXPECT_EQ(trail->GetPuffs().size(), std::min(count, ParticleSystemSmokeTrail::PuffLimit() + 1)) << frame.move;
     }
     trail->Release();
     EXPECT_EQ(trail->GetAttachment(), nullptr);
@@ -176,7 +176,7 @@ TEST_F(ExplosionEffectsTest, PuffsDieAfterTheirLifeAndAReleasedTrailDeletesItsel
         RunEvents();
     }
     ASSERT_EQ(trail->GetPuffs().size(), 3u);
-    EXPECT_LT(trail->GetPuffs().front().velocity.y, 0.0f) << "they fall";
+    EXPECT_LT(trail->GetPuffs().front().m_Velocity.y, 0.0f) << "they fall";
     trail->Release();
     Step(0.1);
     trail->Process();

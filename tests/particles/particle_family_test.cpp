@@ -5,6 +5,7 @@
 // the next pass of the process lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,16 +27,19 @@ struct Family {
     uint8_t flag;
     const char* quickSave;  // the class whose run-time members its quick save keeps, if any
     int baseGroups = 0;     // groups of the class it is built on, declared before its own
+    // The group's last members that describe the particles (rebuilt from, written from them)
+    // rather than hold a member: they do not come back from a load without particles.
+    size_t fromParticles = 0;
 };
 
 // Every particle system class registered with a builder.
-// A class built on another system keeps that one's group (the dust's emitters, the trail's contrail).
+// A class built on another system keeps that one's group (the dust's emitters).
 const Family kFamilies[] = {
     {"ParticleSystemAnimated", 1, "ParticleSystemAnimated"},
     {"ParticleSystemAnimatedNapalm", 1, "ParticleSystemAnimatedNapalm", 1},
     {"ParticleSystemAnimatedOABB", 1, "ParticleSystemAnimatedOABB"},
     {"ParticleSystemBloodSpurt", 0, nullptr},
-    {"ParticleSystemConTrail", 0, "ParticleSystemSmokeTrail"},
+    {"ParticleSystemConTrail", 0, "ParticleSystemConTrail"},
     {"ParticleSystemDust", 1, "ParticleSystemDust"},
     {"ParticleSystemDustEx", 1, nullptr},
     {"ParticleSystemDustRing", 0, nullptr},
@@ -49,7 +53,10 @@ const Family kFamilies[] = {
     {"ParticleSystemNapalm", 1, nullptr},
     {"ParticleSystemNuclearBlast", 1, "ParticleSystemNuclearBlast"},
     {"ParticleSystemSimple3D", 1, nullptr},
-    {"ParticleSystemSmokeTrail", 0, "ParticleSystemSmokeTrail"},
+    {"ParticleSystemMoritiaMuzzleFlash", 0, nullptr},
+    {"ParticleSystemMuzzleFlash", 0, nullptr},
+    {"ParticleSystemShotgunMuzzleFlash", 0, nullptr},
+    {"ParticleSystemSmokeTrail", 0, "ParticleSystemSmokeTrail", 0, 10},
     {"ParticleSystemTerrainDust", 1, "ParticleSystemDust"},
     {"ParticleSystemWarriorBulletHit", 0, nullptr},
     // The diagnostic dots.
@@ -57,10 +64,11 @@ const Family kFamilies[] = {
     {"ParticleSystemOABB_DEBUG", 1, nullptr},
 };
 
-// The quick-save group's members as text, in order.
-std::vector<std::string> Values(const PQVariableSet& group) {
+// The quick-save group's members as text, in order, but for the last `skipped`.
+std::vector<std::string> Values(const PQVariableSet& group, size_t skipped = 0) {
     std::vector<std::string> values;
     for (const PQVariable* member : group.GetMembers()) values.push_back(member->ToString());
+    values.resize(values.size() - std::min(skipped, values.size()));
     return values;
 }
 
@@ -147,7 +155,9 @@ TEST_F(ParticleFamilyTest, EveryBuilderMakesASystemOfThePattern) {
             Mark(*group);  // back to other values: the write must bring the loaded ones
             registry.SetPhase(PHASE_QUICKSAVE_WRITE);
             system->WriteVariables();
-            EXPECT_EQ(Values(*group), loaded);
+            std::vector<std::string> members = loaded;
+            members.resize(members.size() - family.fromParticles);
+            EXPECT_EQ(Values(*group, family.fromParticles), members);
             registry.SetPhase(PHASE_RUNNING);
         }
         delete made;
