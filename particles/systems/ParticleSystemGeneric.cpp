@@ -466,6 +466,10 @@ void ParticleSystemGeneric::Activate() {
     if (const ResourceParticleGeneric* tuning = m_Resource.Get()) m_KickupRate = double(tuning->m_LaunchNum);
 }
 
+void ParticleSystemGeneric::StartInPlay() {
+    if (GetStorageClass() == STORAGE_INSTANCE) Activate();
+}
+
 void ParticleSystemGeneric::Reset() {
     DropParticles();
     m_On = false;

@@ -77,6 +77,9 @@ public:
 
     // Re-timed; with "AutoStart" one particle and the on phase. The rate is "LaunchNum".
     void Activate() override;
+    // A system placed in the level is activated as play starts; systems made in play (pooled,
+    // spawned) are not: a pooled one keeps its rate of 0 and so never runs on its own.
+    void StartInPlay() override;
     void Process() override;
     void OnProcessActiveChanged(bool active) override;
     // Far from the camera with particles alive: neither simulated nor drawn.

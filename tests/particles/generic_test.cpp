@@ -341,6 +341,33 @@ TEST_F(GenericTest, ADeletedCreatorTakesTheFollowedMatrixWithIt) {
     delete tuning;
 }
 
+// Play's start runs a placed system (its first particle, the on phase, the rate); a pooled one
+// made in play keeps its rate of 0, so activating it for a hit never starts a stream.
+TEST_F(GenericTest, PlaysStartRunsAPlacedSystemButNoPooledOne) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_LaunchNum = 12;
+    auto* placed = new ParticleSystemGeneric;
+    placed->SetResource(Ref(tuning));
+    placed->m_AutoStart = placed->m_InitialAutoStart = true;
+    placed->StartInPlay();
+    EXPECT_TRUE(placed->IsActive());
+    EXPECT_TRUE(placed->IsOn());
+    EXPECT_EQ(placed->GetLiveCount(), 1u);
+    EXPECT_EQ(placed->m_KickupRate, 12.0);
+    auto* pooled = new ParticleSystemGeneric;
+    pooled->SetStorageClass(GameObject::STORAGE_TRANSIENT);
+    pooled->SetResource(Ref(tuning));
+    pooled->StartInPlay();
+    EXPECT_EQ(pooled->m_KickupRate, 0.0);
+    Burst(*pooled, tuning);
+    const size_t burst = pooled->GetLiveCount();
+    for (int i = 0; i < 10; ++i) Frame(*pooled);
+    EXPECT_LE(pooled->GetLiveCount(), burst) << "a hit's burst, never a stream";
+    delete placed;
+    delete pooled;
+    delete tuning;
+}
+
 // ---- The resource --------------------------------------------------------------------------------
 
 class GenericResourceTest : public ::testing::Test {
