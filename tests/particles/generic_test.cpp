@@ -21,7 +21,11 @@
 #include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemGeneric.h"
 #include "platform/math/Math.h"
+#include "audio/AudioPlayable.h"
+#include "audio/AudioPlayableManager.h"
+#include "audio/ResourceSound.h"
 #include "render/effects/ResourceDecal.h"
+#include "tests/audio/SoundFiles.h"
 
 namespace {
 
@@ -449,6 +453,74 @@ TEST_F(GenericResourceTest, TheDecalListKeepsItsOrderWithANullForANonDecalAndPic
     EXPECT_EQ(marks->PickDecal(), nullptr) << "an empty list never picks";
     delete scorch;
     delete soot;
+}
+
+// ---- The start sound ------------------------------------------------------------------------------
+
+class GenericSoundTest : public sound_test::SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        m_Clock.Reset(10.0);
+        m_Clock.SetPaused(false);
+        GameTime::SetSessionClock(&m_Clock);
+        GameObjectList::SetCurrent(&m_Objects);
+    }
+    void TearDown() override {
+        EventQueue::DestroyInstance();
+        m_Objects.DestroyAll();
+        SoundTest::TearDown();
+    }
+    GameTime m_Clock{true};
+    GameObjectList m_Objects;
+};
+
+// The start sound plays once a system, placed at the emission box's centre, with 9 (0x109 when
+// looping), and only a sound placed in the world plays.
+TEST_F(GenericSoundTest, TheStartSoundPlaysOnceAtTheBoxOnlyWhenPlacedInTheWorld) {
+    Write("Sounds\\crackle.wav", sound_test::Wave(sound_test::Pattern(20)));
+    auto* placedSound = sound_test::MakeResource("Crackle_Placed", {{"Filename", "Sounds\\crackle.wav"}, {"Positional_3D", "1"}});
+    auto* plainSound = sound_test::MakeResource("Crackle_Plain", {{"Filename", "Sounds\\crackle.wav"}});
+    auto* tuning = new ResourceParticleGeneric;
+    tuning->SetName("Generic_Hearth");
+    tuning->m_LaunchNum = 30;
+    struct Case {
+        ResourceSound* sound;
+        bool loop;
+        uint32_t flags;
+        bool plays;
+    } cases[] = {{placedSound, false, 0x9u, true}, {placedSound, true, 0x109u, true}, {plainSound, false, 0u, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        auto* system = new ParticleSystemGeneric;
+        system->GetVariableSet();
+        system->DeclareVariables();
+        PQVariableSet* set = system->GetVariableSet();
+        set->FindAs<PQVariableAbstractRef>("ParticleResource")->FromString("Generic_Hearth", true);
+        set->FindAs<PQVariableAbstractRef>("SoundStart")->FromString(c.sound->GetName(), true);
+        set->FindAs<PQVariableBool>("SoundStartLoop")->SetValue(c.loop);
+        set->FindAs<PQVariableBool>("AutoStart")->SetValue(true);
+        system->ReadVariables();
+        system->SetPosition({4, 1, 2});
+        system->StartInPlay();
+        const uint64_t plays = AudioPlayableManager::Instance().GetPlayCount();
+        for (int i = 0; i < 60; ++i) {
+            m_Clock.Advance();
+            system->Process();
+        }
+        EXPECT_EQ(system->IsStartSoundPlayed(), c.plays);
+        ASSERT_EQ(AudioPlayableManager::Instance().GetPlayCount(), plays + (c.plays ? 1u : 0u)) << "once a system";
+        if (c.plays) {
+            const AudioPlayableManager::PlayRecord& record = AudioPlayableManager::Instance().GetPlayLog().back();
+            EXPECT_EQ(record.flags, c.flags);
+            AudioPlayable* playable = AudioPlayable::FindLive(record.playable);
+            ASSERT_TRUE(playable && playable->GetInterface3D());
+            EXPECT_EQ(playable->GetInterface3D()->GetPosition().x, 4.0f);
+            EXPECT_EQ(playable->GetInterface3D()->GetPosition().z, 2.0f);
+        }
+        delete system;
+    }
+    delete tuning;
 }
 
 }  // namespace
