@@ -135,6 +135,11 @@ public:
     // Launches made so far by every system (a count for the statistics and the tests).
     static uint64_t GetStartCount() { return s_StartCount; }
 
+protected:
+    // A ray through the world from `from` to `to`: true on a hit, with where the ray stopped
+    // and the surface's normal there. The predicted decals and the trails' bounces ask it.
+    virtual bool ProbeWorld(const Vec3& from, const Vec3& to, Vec3& end, Vec3& normal) const;
+
 private:
     static double Now();
     static float FrameStep();

@@ -18,6 +18,7 @@
 #include "game/objects/GameTime.h"
 #include "packages/ScriptLoader.h"
 #include "particles/resources/ResourceParticleGeneric.h"
+#include "particles/systems/EventDecal.h"
 #include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemGeneric.h"
 #include "platform/math/Math.h"
@@ -369,6 +370,118 @@ TEST_F(GenericTest, PlaysStartRunsAPlacedSystemButNoPooledOne) {
     EXPECT_LE(pooled->GetLiveCount(), burst) << "a hit's burst, never a stream";
     delete placed;
     delete pooled;
+    delete tuning;
+}
+
+// A world of one floor at y = 0 (normal up) and, where asked, a wall at x = `wall` (normal -x).
+class FloorGeneric : public ParticleSystemGeneric {
+public:
+    float wall = 1.0e9f;
+    mutable int probes = 0;
+
+protected:
+    bool ProbeWorld(const Vec3& from, const Vec3& to, Vec3& end, Vec3& normal) const override {
+        ++probes;
+        end = to;
+        if (from.x < wall && to.x >= wall) {
+            const float f = (wall - from.x) / (to.x - from.x);
+            end = from + (to - from) * f;
+            normal = {-1, 0, 0};
+            return true;
+        }
+        if (from.y >= 0.0f && to.y < 0.0f) {
+            const float f = from.y / (from.y - to.y);
+            end = from + (to - from) * f;
+            normal = {0, 1, 0};
+            return true;
+        }
+        return false;
+    }
+};
+
+// With "DecalChance" 100 every particle whose predicted flight meets the world schedules a decal
+// at the interpolated time of the hit, 0.001 back along the segment; 0 schedules none.
+TEST_F(GenericTest, PredictedDecalsFallWhereAndWhenTheFlightMeetsTheFloor) {
+    auto* scorch = new ResourceDecal;
+    scorch->SetName("Decal_Soot");
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_Decals = {scorch};
+    tuning->m_VelSpreadMin = tuning->m_VelSpreadMax = 0.0f;
+    tuning->m_VelNormalMin = tuning->m_VelNormalMax = 5.0f;
+    tuning->m_Gravity = 1.0f;  // 10 units/s² down
+    tuning->m_LifeMin = tuning->m_LifeMax = 2.0f;
+    tuning->m_LaunchNum = 4;
+    auto decals = [] {
+        std::vector<EventDecal*> found;
+        for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+            if (auto* decal = dynamic_cast<EventDecal*>(object)) found.push_back(decal);
+        return found;
+    };
+    for (const float chance : {0.0f, 1.0f}) {
+        SCOPED_TRACE(chance);
+        tuning->m_DecalChance = chance;
+        EventQueue::DestroyInstance();
+        auto* system = new FloorGeneric;
+        const Vec3 at{0, 1, 0}, up{0, 1, 0};
+        const float one = 1.0f;
+        system->Start(Ref(tuning), &at, &up, nullptr, &one, 0);
+        const std::vector<EventDecal*> found = decals();
+        if (chance == 0.0f) {
+            EXPECT_TRUE(found.empty());
+            EXPECT_EQ(system->probes, 0);
+        } else {
+            // Up at 5 from a height of 1: the top at 0.5 s (1 + 1.25), then down to the floor at
+            // t = 0.5 + sqrt(2 * 2.25 / 10), the second segment's straight line meeting y = 0.
+            ASSERT_EQ(found.size(), 4u);
+            const double now = m_Clock.GetGameTime();
+            const float t1 = 0.5f, top = 2.25f;
+            const float bottom = top - 0.5f * 10.0f * 1.5f * 1.5f;  // where the flight ends at 2 s
+            const float f = top / (top - bottom);
+            for (EventDecal* decal : found) {
+                EXPECT_EQ(decal->m_pResource, scorch);
+                EXPECT_NEAR(decal->GetFireTime(), float(now) + t1 + 1.5f * f, 1e-3);
+                EXPECT_NEAR(decal->m_Pos.y, 0.001f, 1e-4f) << "a hair above the floor";
+                EXPECT_NEAR(decal->m_Dir.y, 1.0f, 1e-4f);
+            }
+        }
+        delete system;
+    }
+    delete tuning;
+    delete scorch;
+}
+
+// "NumBounces" is a switch: a trail meeting the world halves the particle's reflected velocity,
+// as often as it meets it.
+TEST_F(GenericTest, ATrailMeetingTheWorldBouncesTheParticleAtHalfItsSpeed) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_TrailActive = true;
+    tuning->m_VelScale = 1.0f;
+    tuning->m_LenScale = 0.5f;
+    tuning->m_SizeTimeScale = 1.0f;
+    tuning->m_VelSpreadMin = tuning->m_VelSpreadMax = 0.0f;
+    tuning->m_VelNormalMin = tuning->m_VelNormalMax = 4.0f;
+    tuning->m_Gravity = 0.0f;
+    tuning->m_Drag = 0.0f;
+    tuning->m_LifeMin = tuning->m_LifeMax = 10.0f;
+    for (const int bounces : {0, 1, 7}) {
+        SCOPED_TRACE(bounces);
+        tuning->m_NumBounces = bounces;
+        auto* system = new FloorGeneric;
+        system->wall = 1.5f;
+        // A pooled trail launch ricochets: coming in along -x off a surface facing +x, out along +x.
+        const Vec3 at{0, 1, 0}, facing{1, 0, 0}, in{-1, 0, 0};
+        const float one = 1.0f;
+        system->Start(Ref(tuning), &at, &facing, &in, &one, 0);
+        Frame(*system);  // the trail reaches 2 units ahead: past the wall
+        const Vec3 v = system->GetParticles()[system->GetParticles().GetFirstLive()].m_Velocity;
+        if (bounces == 0) {
+            EXPECT_FLOAT_EQ(v.x, 4.0f);
+            EXPECT_EQ(system->probes, 0);
+        } else {
+            EXPECT_FLOAT_EQ(v.x, -2.0f);
+        }
+        delete system;
+    }
     delete tuning;
 }
 
