@@ -68,16 +68,6 @@ bool InPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase;
 
 bool IsFinitePoint(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// A ray through the world: the point where it stopped and the surface's normal.
-bool Cast(const Vec3& from, const Vec3& to, Vec3& end, Vec3& normal) {
-    Collider ray;
-    ray.m_Query.Set(from, to, 0.0f, 1.0f, 1.0f, 1.0f);
-    const bool hit = WorldQueryManager::Instance().Collide(ray, nullptr);
-    end = ray.m_Query.m_End;
-    normal = ray.m_Query.m_Normal;
-    return hit;
-}
-
 void AddVector(PQVariableSet* set, const char* name, Vec3* value) {
     auto* vector = new PQVariableSet(name);
     vector->Add(bound_variables::BoundFloat("x", &value->x));
@@ -132,6 +122,15 @@ ParticleSystemGeneric::~ParticleSystemGeneric() {
     DropParticles();
     SetAttachedEntity(nullptr);
     --s_InstanceCount;
+}
+
+bool ParticleSystemGeneric::ProbeWorld(const Vec3& from, const Vec3& to, Vec3& end, Vec3& normal) const {
+    Collider ray;
+    ray.m_Query.Set(from, to, 0.0f, 1.0f, 1.0f, 1.0f);
+    const bool hit = WorldQueryManager::Instance().Collide(ray, nullptr);
+    end = ray.m_Query.m_End;
+    normal = ray.m_Query.m_Normal;
+    return hit;
 }
 
 void ParticleSystemGeneric::ReleasePlayables() {
@@ -410,7 +409,7 @@ void ParticleSystemGeneric::PredictDecal(const ResourceParticleGeneric& tuning, 
         const float length = Vec3Length(span);
         if (!(length > 0.0f) || !std::isfinite(length) || !IsFinitePoint(P[k + 1])) continue;
         Vec3 end, normal;
-        if (!Cast(P[k], P[k + 1], end, normal)) continue;
+        if (!ProbeWorld(P[k], P[k + 1], end, normal)) continue;
         const float f = Vec3Length(end - P[k]) / length;
         const float hit = T[k] + (T[k + 1] - T[k]) * f;
         const Vec3 back = Vec3Normalize(P[k] - P[k + 1]);
@@ -464,6 +463,10 @@ void ParticleSystemGeneric::Activate() {
         m_NextOffTime = m_StartTime + double(m_MinOnTime);
     }
     if (const ResourceParticleGeneric* tuning = m_Resource.Get()) m_KickupRate = double(tuning->m_LaunchNum);
+}
+
+void ParticleSystemGeneric::StartInPlay() {
+    if (GetStorageClass() == STORAGE_INSTANCE) Activate();
 }
 
 void ParticleSystemGeneric::Reset() {
@@ -638,7 +641,7 @@ void ParticleSystemGeneric::Process() {
         if (tuning.m_NumBounces != 0) {
             Vec3 end, m;
             const Vec3 to = P + d;
-            if (Cast(P, to, end, m) && (std::fabs(end.x - to.x) > 0.01f || std::fabs(end.y - to.y) > 0.01f ||
+            if (ProbeWorld(P, to, end, m) && (std::fabs(end.x - to.x) > 0.01f || std::fabs(end.y - to.y) > 0.01f ||
                                         std::fabs(end.z - to.z) > 0.01f))
                 v = (v - m * (2.0f * Vec3Dot(v, m))) * 0.5f;
         }

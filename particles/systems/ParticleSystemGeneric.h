@@ -77,6 +77,9 @@ public:
 
     // Re-timed; with "AutoStart" one particle and the on phase. The rate is "LaunchNum".
     void Activate() override;
+    // A system placed in the level is activated as play starts; systems made in play (pooled,
+    // spawned) are not: a pooled one keeps its rate of 0 and so never runs on its own.
+    void StartInPlay() override;
     void Process() override;
     void OnProcessActiveChanged(bool active) override;
     // Far from the camera with particles alive: neither simulated nor drawn.
@@ -131,6 +134,11 @@ public:
     static int32_t GetLiveParticleCount() { return s_LiveParticleCount; }
     // Launches made so far by every system (a count for the statistics and the tests).
     static uint64_t GetStartCount() { return s_StartCount; }
+
+protected:
+    // A ray through the world from `from` to `to`: true on a hit, with where the ray stopped
+    // and the surface's normal there. The predicted decals and the trails' bounces ask it.
+    virtual bool ProbeWorld(const Vec3& from, const Vec3& to, Vec3& end, Vec3& normal) const;
 
 private:
     static double Now();

@@ -19,6 +19,7 @@
 #include "platform/audio/HeadlessAudio.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeaponMoritiaMk4.h"
+#include "particles/systems/ParticleSystemSimple3D.h"
 #include "player/weapons/AIWeaponRailgun.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/app/HeardSound.h"
@@ -75,6 +76,10 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
         bool firstTrigger = false;
         uint64_t shots = 0;
         int blastsLaid = 0;
+        int segments = 0;        // the beam's segments of the shot
+        int32_t beamQuads = 0;   // the simple 3-D quads alive in the frame of the shot
+        int32_t beamSystems = 0;
+        int32_t quadsBefore = 0, systemsBefore = 0;
         double shotAt = 0.0;
         uint64_t shotMixed = 0, ventMixed = 0, letGoMixed = 0;
         bool shotPlaying = false, ventPlaying = false;
@@ -115,6 +120,8 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
                 if (player->GetActiveWeapon() != railgun || railgun->GetMode() != AIWEAPMODE_INHAND)
                     return;
                 run.shots = railgun->GetShotCount();
+                run.quadsBefore = ParticleSystemSimple3D::GetLiveQuadCount();
+                run.systemsBefore = ParticleSystemSimple3D::GetLiveCount();
                 run.firstTrigger = true;
                 run.stage = FIRING_RAILGUN;
                 return;
@@ -124,6 +131,9 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
                 run.shotAt = now;
                 run.shotMixed = m_Device ? m_Device->FramesMixed() : 0;
                 run.blastsLaid = railgun->GetLastBlastCount();
+                run.segments = railgun->GetLastSegmentCount();
+                run.beamQuads = ParticleSystemSimple3D::GetLiveQuadCount() - run.quadsBefore;
+                run.beamSystems = ParticleSystemSimple3D::GetLiveCount() - run.systemsBefore;
                 if (AudioPlayable* shot = railgun->GetPlayable(AIWeapon::SOUND_SHOT_PRIMARY))
                     run.shotPlaying = shot->IsPlaying();
                 Vec3 direction;
@@ -198,6 +208,11 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
     // farther out than the last, none before its time.
     const RailgunTuning& tuning = AIWeaponRailgun::GetTuning();
     EXPECT_GE(run.blastsLaid, 10);
+    // The beam: five systems (two twirls, two profiles, the beam) and two muzzle stars, each
+    // segment of it two twirl quads across, three profile quads and three beam quads along.
+    EXPECT_GT(run.segments, 0);
+    EXPECT_GE(run.beamSystems, 7);
+    EXPECT_GE(run.beamQuads, 8 * run.segments);
     ASSERT_GE(run.blasts.size() + 1, size_t(run.blastsLaid));
     ASSERT_LE(run.blasts.size(), size_t(run.blastsLaid));
     for (size_t i = 0; i < run.blasts.size(); ++i) {

@@ -27,6 +27,9 @@ struct Square : RunFindings {
     int sprays = 0;         // the most sprays seen filed in one frame
     std::string report;     // the performance report the last frame wrote
     long generic = -1, collected = -1;  // the live generic systems and the drawn particles then
+    long mostGenericParticles = 0;       // the most live generic particles a frame's report gave
+    size_t mostForgeSparks = 0;          // the most the forge's emitter had alive in one frame
+    bool forgeSoundPlayed = false;
 };
 
 // The number after `label` in the report, or -1.
@@ -82,6 +85,12 @@ TEST_F(SquareBroodTest, EveryBugsSprayIsFiledWithTheTownsManagerAndTheReportCoun
                     square.report = overlay->GetText();
                     square.generic = ParticleSystemGeneric::GetInstanceCount();
                     square.collected = ParticleManager::GetCollectedTotal();
+                    square.mostGenericParticles =
+                            std::max(square.mostGenericParticles, Figure(square.report, "Generic particles: "));
+                }
+                if (auto* forge = Named<ParticleSystemGeneric>("Cinderholt_ForgeSparks")) {
+                    square.mostForgeSparks = std::max(square.mostForgeSparks, forge->GetLiveCount());
+                    square.forgeSoundPlayed = square.forgeSoundPlayed || forge->IsStartSoundPlayed();
                 }
                 // Some frames after the pair is up, for their motes to be collected.
                 if (now > square.calledAt + 8.0) {
@@ -104,4 +113,8 @@ TEST_F(SquareBroodTest, EveryBugsSprayIsFiledWithTheTownsManagerAndTheReportCoun
     EXPECT_GT(square.generic, 0);
     EXPECT_EQ(Figure(square.report, "Generic instances: "), square.generic) << square.report;
     EXPECT_EQ(Figure(square.report, "Total particles: "), square.collected) << square.report;
+    // The forge's sparks, a placed generic emitter running in fits, are counted in the report.
+    EXPECT_GT(square.mostGenericParticles, 0) << square.report;
+    EXPECT_GT(square.mostForgeSparks, 0u) << "the forge's sparks fly";
+    EXPECT_TRUE(square.forgeSoundPlayed) << "with their crackle";
 }

@@ -18,10 +18,15 @@
 #include "game/objects/GameTime.h"
 #include "packages/ScriptLoader.h"
 #include "particles/resources/ResourceParticleGeneric.h"
+#include "particles/systems/EventDecal.h"
 #include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemGeneric.h"
 #include "platform/math/Math.h"
+#include "audio/AudioPlayable.h"
+#include "audio/AudioPlayableManager.h"
+#include "audio/ResourceSound.h"
 #include "render/effects/ResourceDecal.h"
+#include "tests/audio/SoundFiles.h"
 
 namespace {
 
@@ -341,6 +346,145 @@ TEST_F(GenericTest, ADeletedCreatorTakesTheFollowedMatrixWithIt) {
     delete tuning;
 }
 
+// Play's start runs a placed system (its first particle, the on phase, the rate); a pooled one
+// made in play keeps its rate of 0, so activating it for a hit never starts a stream.
+TEST_F(GenericTest, PlaysStartRunsAPlacedSystemButNoPooledOne) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_LaunchNum = 12;
+    auto* placed = new ParticleSystemGeneric;
+    placed->SetResource(Ref(tuning));
+    placed->m_AutoStart = placed->m_InitialAutoStart = true;
+    placed->StartInPlay();
+    EXPECT_TRUE(placed->IsActive());
+    EXPECT_TRUE(placed->IsOn());
+    EXPECT_EQ(placed->GetLiveCount(), 1u);
+    EXPECT_EQ(placed->m_KickupRate, 12.0);
+    auto* pooled = new ParticleSystemGeneric;
+    pooled->SetStorageClass(GameObject::STORAGE_TRANSIENT);
+    pooled->SetResource(Ref(tuning));
+    pooled->StartInPlay();
+    EXPECT_EQ(pooled->m_KickupRate, 0.0);
+    Burst(*pooled, tuning);
+    const size_t burst = pooled->GetLiveCount();
+    for (int i = 0; i < 10; ++i) Frame(*pooled);
+    EXPECT_LE(pooled->GetLiveCount(), burst) << "a hit's burst, never a stream";
+    delete placed;
+    delete pooled;
+    delete tuning;
+}
+
+// A world of one floor at y = 0 (normal up) and, where asked, a wall at x = `wall` (normal -x).
+class FloorGeneric : public ParticleSystemGeneric {
+public:
+    float wall = 1.0e9f;
+    mutable int probes = 0;
+
+protected:
+    bool ProbeWorld(const Vec3& from, const Vec3& to, Vec3& end, Vec3& normal) const override {
+        ++probes;
+        end = to;
+        if (from.x < wall && to.x >= wall) {
+            const float f = (wall - from.x) / (to.x - from.x);
+            end = from + (to - from) * f;
+            normal = {-1, 0, 0};
+            return true;
+        }
+        if (from.y >= 0.0f && to.y < 0.0f) {
+            const float f = from.y / (from.y - to.y);
+            end = from + (to - from) * f;
+            normal = {0, 1, 0};
+            return true;
+        }
+        return false;
+    }
+};
+
+// With "DecalChance" 100 every particle whose predicted flight meets the world schedules a decal
+// at the interpolated time of the hit, 0.001 back along the segment; 0 schedules none.
+TEST_F(GenericTest, PredictedDecalsFallWhereAndWhenTheFlightMeetsTheFloor) {
+    auto* scorch = new ResourceDecal;
+    scorch->SetName("Decal_Soot");
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_Decals = {scorch};
+    tuning->m_VelSpreadMin = tuning->m_VelSpreadMax = 0.0f;
+    tuning->m_VelNormalMin = tuning->m_VelNormalMax = 5.0f;
+    tuning->m_Gravity = 1.0f;  // 10 units/s² down
+    tuning->m_LifeMin = tuning->m_LifeMax = 2.0f;
+    tuning->m_LaunchNum = 4;
+    auto decals = [] {
+        std::vector<EventDecal*> found;
+        for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+            if (auto* decal = dynamic_cast<EventDecal*>(object)) found.push_back(decal);
+        return found;
+    };
+    for (const float chance : {0.0f, 1.0f}) {
+        SCOPED_TRACE(chance);
+        tuning->m_DecalChance = chance;
+        EventQueue::DestroyInstance();
+        auto* system = new FloorGeneric;
+        const Vec3 at{0, 1, 0}, up{0, 1, 0};
+        const float one = 1.0f;
+        system->Start(Ref(tuning), &at, &up, nullptr, &one, 0);
+        const std::vector<EventDecal*> found = decals();
+        if (chance == 0.0f) {
+            EXPECT_TRUE(found.empty());
+            EXPECT_EQ(system->probes, 0);
+        } else {
+            // Up at 5 from a height of 1: the top at 0.5 s (1 + 1.25), then down to the floor at
+            // t = 0.5 + sqrt(2 * 2.25 / 10), the second segment's straight line meeting y = 0.
+            ASSERT_EQ(found.size(), 4u);
+            const double now = m_Clock.GetGameTime();
+            const float t1 = 0.5f, top = 2.25f;
+            const float bottom = top - 0.5f * 10.0f * 1.5f * 1.5f;  // where the flight ends at 2 s
+            const float f = top / (top - bottom);
+            for (EventDecal* decal : found) {
+                EXPECT_EQ(decal->m_pResource, scorch);
+                EXPECT_NEAR(decal->GetFireTime(), float(now) + t1 + 1.5f * f, 1e-3);
+                EXPECT_NEAR(decal->m_Pos.y, 0.001f, 1e-4f) << "a hair above the floor";
+                EXPECT_NEAR(decal->m_Dir.y, 1.0f, 1e-4f);
+            }
+        }
+        delete system;
+    }
+    delete tuning;
+    delete scorch;
+}
+
+// "NumBounces" is a switch: a trail meeting the world halves the particle's reflected velocity,
+// as often as it meets it.
+TEST_F(GenericTest, ATrailMeetingTheWorldBouncesTheParticleAtHalfItsSpeed) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_TrailActive = true;
+    tuning->m_VelScale = 1.0f;
+    tuning->m_LenScale = 0.5f;
+    tuning->m_SizeTimeScale = 1.0f;
+    tuning->m_VelSpreadMin = tuning->m_VelSpreadMax = 0.0f;
+    tuning->m_VelNormalMin = tuning->m_VelNormalMax = 4.0f;
+    tuning->m_Gravity = 0.0f;
+    tuning->m_Drag = 0.0f;
+    tuning->m_LifeMin = tuning->m_LifeMax = 10.0f;
+    for (const int bounces : {0, 1, 7}) {
+        SCOPED_TRACE(bounces);
+        tuning->m_NumBounces = bounces;
+        auto* system = new FloorGeneric;
+        system->wall = 1.5f;
+        // A pooled trail launch ricochets: coming in along -x off a surface facing +x, out along +x.
+        const Vec3 at{0, 1, 0}, facing{1, 0, 0}, in{-1, 0, 0};
+        const float one = 1.0f;
+        system->Start(Ref(tuning), &at, &facing, &in, &one, 0);
+        Frame(*system);  // the trail reaches 2 units ahead: past the wall
+        const Vec3 v = system->GetParticles()[system->GetParticles().GetFirstLive()].m_Velocity;
+        if (bounces == 0) {
+            EXPECT_FLOAT_EQ(v.x, 4.0f);
+            EXPECT_EQ(system->probes, 0);
+        } else {
+            EXPECT_FLOAT_EQ(v.x, -2.0f);
+        }
+        delete system;
+    }
+    delete tuning;
+}
+
 // ---- The resource --------------------------------------------------------------------------------
 
 class GenericResourceTest : public ::testing::Test {
@@ -422,6 +566,74 @@ TEST_F(GenericResourceTest, TheDecalListKeepsItsOrderWithANullForANonDecalAndPic
     EXPECT_EQ(marks->PickDecal(), nullptr) << "an empty list never picks";
     delete scorch;
     delete soot;
+}
+
+// ---- The start sound ------------------------------------------------------------------------------
+
+class GenericSoundTest : public sound_test::SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        m_Clock.Reset(10.0);
+        m_Clock.SetPaused(false);
+        GameTime::SetSessionClock(&m_Clock);
+        GameObjectList::SetCurrent(&m_Objects);
+    }
+    void TearDown() override {
+        EventQueue::DestroyInstance();
+        m_Objects.DestroyAll();
+        SoundTest::TearDown();
+    }
+    GameTime m_Clock{true};
+    GameObjectList m_Objects;
+};
+
+// The start sound plays once a system, placed at the emission box's centre, with 9 (0x109 when
+// looping), and only a sound placed in the world plays.
+TEST_F(GenericSoundTest, TheStartSoundPlaysOnceAtTheBoxOnlyWhenPlacedInTheWorld) {
+    Write("Sounds\\crackle.wav", sound_test::Wave(sound_test::Pattern(20)));
+    auto* placedSound = sound_test::MakeResource("Crackle_Placed", {{"Filename", "Sounds\\crackle.wav"}, {"Positional_3D", "1"}});
+    auto* plainSound = sound_test::MakeResource("Crackle_Plain", {{"Filename", "Sounds\\crackle.wav"}});
+    auto* tuning = new ResourceParticleGeneric;
+    tuning->SetName("Generic_Hearth");
+    tuning->m_LaunchNum = 30;
+    struct Case {
+        ResourceSound* sound;
+        bool loop;
+        uint32_t flags;
+        bool plays;
+    } cases[] = {{placedSound, false, 0x9u, true}, {placedSound, true, 0x109u, true}, {plainSound, false, 0u, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        auto* system = new ParticleSystemGeneric;
+        system->GetVariableSet();
+        system->DeclareVariables();
+        PQVariableSet* set = system->GetVariableSet();
+        set->FindAs<PQVariableAbstractRef>("ParticleResource")->FromString("Generic_Hearth", true);
+        set->FindAs<PQVariableAbstractRef>("SoundStart")->FromString(c.sound->GetName(), true);
+        set->FindAs<PQVariableBool>("SoundStartLoop")->SetValue(c.loop);
+        set->FindAs<PQVariableBool>("AutoStart")->SetValue(true);
+        system->ReadVariables();
+        system->SetPosition({4, 1, 2});
+        system->StartInPlay();
+        const uint64_t plays = AudioPlayableManager::Instance().GetPlayCount();
+        for (int i = 0; i < 60; ++i) {
+            m_Clock.Advance();
+            system->Process();
+        }
+        EXPECT_EQ(system->IsStartSoundPlayed(), c.plays);
+        ASSERT_EQ(AudioPlayableManager::Instance().GetPlayCount(), plays + (c.plays ? 1u : 0u)) << "once a system";
+        if (c.plays) {
+            const AudioPlayableManager::PlayRecord& record = AudioPlayableManager::Instance().GetPlayLog().back();
+            EXPECT_EQ(record.flags, c.flags);
+            AudioPlayable* playable = AudioPlayable::FindLive(record.playable);
+            ASSERT_TRUE(playable && playable->GetInterface3D());
+            EXPECT_EQ(playable->GetInterface3D()->GetPosition().x, 4.0f);
+            EXPECT_EQ(playable->GetInterface3D()->GetPosition().z, 2.0f);
+        }
+        delete system;
+    }
+    delete tuning;
 }
 
 }  // namespace

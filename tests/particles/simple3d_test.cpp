@@ -17,7 +17,9 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleSystemSimple3D.h"
+#include "world/WorldObjectLight.h"
 #include "platform/math/Math.h"
 #include "render/scene/RenCamera.h"
 #include "tests/ai/AITestEntity.h"
@@ -379,4 +381,51 @@ TEST_F(Simple3DSegmentTest, TheResourceDefaultsAndItsPassWriteBack) {
     look->WriteVariables();
     EXPECT_EQ(set->FindAs<PQVariableEnum<eParticleRenderTargets>>("Render_Target")->ToString(), "DISTORT");
     delete look;
+}
+
+// The light the resource asks for: made only while dynamic lights are on, of the "Light" set's
+// range and |multiplier|, its diffuse black under "FadeUsingArc" and then following the fade; it
+// goes with the system.
+TEST_F(Simple3DSegmentTest, TheResourcesLightComesOnlyWithDynamicLightsAndFollowsTheArcFade) {
+    Look({0, 0, 0}, 0.0f);
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    const int phase = registry.GetPhase();
+    registry.SetPhase(PHASE_RUNNING);  // in play a system deletes its light
+    struct Case {
+        int dynamicLights;
+        bool arc;
+        bool made;
+    } cases[] = {{1, false, true}, {0, false, false}, {1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dynamicLights * 10 + int(c.arc));
+        static int s_Lights;
+        s_Lights = c.dynamicLights;
+        SetParticleHost({nullptr, [] { return s_Lights; }, nullptr, nullptr});
+        ResourcePtr<ResourceParticleSimple3D> look = Look(true, 1.0f);
+        look.Get()->m_LightOn = true;
+        look.Get()->m_LightRange = 12.0f;
+        look.Get()->m_LightMultiplier = -3.0f;
+        look.Get()->m_LightColour = 0xFFFF8000u;
+        look.Get()->m_FadeUsingArc = c.arc;
+        ParticleSystemSimple3D* system = System(look);
+        WorldObjectLight* light = system->GetLight();
+        ASSERT_EQ(light != nullptr, c.made);
+        if (light) {
+            EXPECT_EQ(light->GetRange(), 12.0f);
+            EXPECT_EQ(light->GetMultiplier(), 3.0f);
+            EXPECT_EQ(light->GetDiffuse().x, c.arc ? 0.0f : 1.0f);
+            if (c.arc) {
+                StartScreenQuad(*system, 0);
+                system->Simulate(0.5, 0.5f);  // half its life: f = 0, the light at full
+                EXPECT_NEAR(light->GetDiffuse().x, 1.0f, 1e-5f);
+                EXPECT_NEAR(light->GetDiffuse().y, 128.0f / 255.0f, 1e-5f);
+            }
+        }
+        delete system;
+        if (light) {
+            EXPECT_EQ(registry.FindLiveAs<WorldObjectLight>(light), nullptr) << "gone with it";
+        }
+    }
+    SetParticleHost({});
+    registry.SetPhase(phase);
 }
