@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/input/DirectInput.h"
+#include "platform/input/InputDevice.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 #include "render/screen/ScreenSprite.h"
@@ -67,6 +68,16 @@ void UIInput::PointerSteps(int sensitivity, uint32_t width, uint32_t height, flo
     perCountY = step * (height > 0 ? static_cast<float>(height) * shareY / kInterfaceHeight : 1.0f);
 }
 
+void UIInput::FollowFreePointer(float x, float y, float width, float height) {
+    if (!(width > 0.0f) || !(height > 0.0f)) return;
+    // The interface's box keeps its shape, centred on the window.
+    float shareX = 1.0f, shareY = 1.0f;
+    InterfaceShare(width, height, shareX, shareY);
+    const float left = width * (1.0f - shareX) * 0.5f, top = height * (1.0f - shareY) * 0.5f;
+    cursorX = std::clamp((x - left) / (width * shareX) * kInterfaceWidth, 0.0f, kMaxX);
+    cursorY = std::clamp((y - top) / (height * shareY) * kInterfaceHeight, 0.0f, kMaxY);
+}
+
 void UIInput::Poll() {
     gfx::DisplayMode mode{};
     if (const RenderDevice* device = RenderDevice::Existing()) mode = device->GetCurrentMode();
@@ -93,6 +104,10 @@ void UIInput::Poll(const DIDevice* keyboard, const DIDevice* mouse, float unitsP
     if (!mouse) return;
     cursorX = std::clamp(cursorX + static_cast<float>(mouse->GetX()) * unitsPerCountX, 0.0f, kMaxX);
     cursorY = std::clamp(cursorY + static_cast<float>(mouse->GetY()) * unitsPerCountY, 0.0f, kMaxY);
+    // A system pointer the game does not hold goes where it is moved, in and out of the window:
+    // the drawn one stands where it came to rest over the window, not where its counts add up.
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    if (plat::TakeFreePointerPlace(x, y, width, height)) FollowFreePointer(x, y, width, height);
     if (mouse->ButtonPressed(0)) {
         doubleClick = (mouse->GetButtonState(0) & kInputDoubleClick) != 0;
         select = true;

@@ -62,6 +62,9 @@ public:
     // A mouse count's worth in interface units at the sensitivity and the display's size (0:
     // the interface's own): a fifth of the sensitivity, in display pixels.
     static void PointerSteps(int sensitivity, uint32_t width, uint32_t height, float& perCountX, float& perCountY);
+    // The pointer put where a free system pointer stands over a window of that size (pixels from
+    // its top left), through the interface's box on it.
+    void FollowFreePointer(float x, float y, float width, float height);
     // Clears the facts of the frame and the devices' pressed states; the pointer, the last double
     // click and the capture stay.
     void Reset();

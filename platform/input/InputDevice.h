@@ -153,6 +153,13 @@ std::unique_ptr<InputSystem> CreateInputSystem(InstanceHandle instance, uint32_t
 // pointer acts on it.
 void HoldPointer(bool held);
 
+// Where the system's pointer came to stand over a game window since the last ask, while the game
+// does not hold it: its place in the window in pixels from the top left, and the window's size.
+// The counts alone cannot place it: the pointer leaves the window and comes back elsewhere.
+// False when it has not moved over a window since, while it is held, while an input script
+// plays (its counts move the pointer), and without a system pointer (headless).
+bool TakeFreePointerPlace(float& x, float& y, float& width, float& height);
+
 // Milliseconds of the input clock, the time base of event records and of double clicks.
 uint32_t InputMilliseconds();
 

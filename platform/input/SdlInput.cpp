@@ -27,6 +27,11 @@ constexpr int32_t kWheelStep = 120;
 // whether an SDL input system lives to apply it.
 bool g_PointerWanted = false;
 bool g_Live = false;
+// The free pointer's last place over a window (TakeFreePointerPlace), and whether it is new.
+struct FreePlace {
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    bool fresh = false;
+} g_FreePlace;
 
 // The pointer held (SDL's relative mode: hidden, kept in the window, moving by counts) in play or
 // full screen; otherwise free to leave the window, still hidden over it, where the game draws
@@ -102,6 +107,14 @@ public:
             case SDL_MOUSEMOTION:
                 if (e.motion.xrel) PlayLiveEvent(kDevTypeMouse, LiveAction::Axis, 0, e.motion.xrel);
                 if (e.motion.yrel) PlayLiveEvent(kDevTypeMouse, LiveAction::Axis, 4, e.motion.yrel);
+                // A scripted run moves its pointer by the script's counts alone: the system
+                // pointer, which nobody moves, is not followed then.
+                if (SDL_GetRelativeMouseMode() != SDL_TRUE && headless_input::PendingEvents() == 0)
+                    if (SDL_Window* window = SDL_GetWindowFromID(e.motion.windowID)) {
+                        int width = 0, height = 0;
+                        SDL_GetWindowSize(window, &width, &height);
+                        g_FreePlace = {float(e.motion.x), float(e.motion.y), float(width), float(height), width > 0 && height > 0};
+                    }
                 return;
             case SDL_MOUSEWHEEL: {
                 const int64_t step = int64_t{e.wheel.y} * kWheelStep * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
@@ -159,6 +172,17 @@ private:
 void HoldPointer(bool held) {
     g_PointerWanted = held;
     if (g_Live) ApplyPointerHold();
+}
+
+bool TakeFreePointerPlace(float& x, float& y, float& width, float& height) {
+    const bool fresh = g_Live && g_FreePlace.fresh && SDL_GetRelativeMouseMode() != SDL_TRUE;
+    g_FreePlace.fresh = false;
+    if (!fresh) return false;
+    x = g_FreePlace.x;
+    y = g_FreePlace.y;
+    width = g_FreePlace.width;
+    height = g_FreePlace.height;
+    return true;
 }
 
 std::unique_ptr<InputSystem> CreateSdlInputSystem() {

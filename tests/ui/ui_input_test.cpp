@@ -69,6 +69,38 @@ TEST_F(UIInputTest, APollTurnsKeysAndButtonsIntoTheFramesFacts) {
     }
 }
 
+// A system pointer the game does not hold is followed where it stands over the window, through
+// the interface's box on it (whatever the counts added up to before it left and came back).
+TEST_F(UIInputTest, AFreeSystemPointerIsFollowedThroughTheInterfacesBoxOnTheWindow) {
+    struct Case {
+        const char* what;
+        float x, y, width, height;
+        float cursorX, cursorY;
+    } cases[] = {
+        {"a 4:3 window, its middle", 512.0f, 384.0f, 1024.0f, 768.0f, 512.0f, 384.0f},
+        {"a window half the interface's size", 100.0f, 50.0f, 512.0f, 384.0f, 200.0f, 100.0f},
+        // At 1920 x 1080 the box is 1440 wide from x 240.
+        {"a wide window, the box's left edge", 240.0f, 0.0f, 1920.0f, 1080.0f, 0.0f, 0.0f},
+        {"a wide window, inside the box", 960.0f, 540.0f, 1920.0f, 1080.0f, 512.0f, 384.0f},
+        {"a wide window, left of the box", 100.0f, 540.0f, 1920.0f, 1080.0f, 0.0f, 384.0f},
+        {"a wide window, beyond its corner", 1920.0f, 1080.0f, 1920.0f, 1080.0f, UIInput::kMaxX, UIInput::kMaxY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UIInput input;
+        input.cursorX = 10.0f;  // wherever the counts had left it
+        input.cursorY = 700.0f;
+        input.FollowFreePointer(c.x, c.y, c.width, c.height);
+        EXPECT_FLOAT_EQ(input.cursorX, c.cursorX);
+        EXPECT_FLOAT_EQ(input.cursorY, c.cursorY);
+    }
+    // A window of no size moves nothing.
+    UIInput input;
+    input.cursorX = 10.0f;
+    input.FollowFreePointer(5.0f, 5.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(input.cursorX, 10.0f);
+}
+
 TEST_F(UIInputTest, ThePointerMovesAtTheSensitivityAndTheDisplaysSizeAndStaysInside) {
     struct Case {
         int sensitivity;
