@@ -296,6 +296,9 @@ public:
     // kills its own player (or a warrior) makes. True when the loss is to be applied here, with
     // the amount the rules leave.
     bool RouteNetworkHealthLoss(float& amount);
+    // The shield's way: each player's own machine reports the shield loss it sees from players'
+    // shots; the host decides the rest and tells every client. True when it is applied here.
+    bool RouteNetworkShieldLoss(float amount);
     // The aggressor of a hit in a network game: its player id (a warrior: kWarriorAttacker).
     void NoteNetAggressor(AIEntity* aggressor);
     int32_t GetNetVictimId() const { return m_NetVictimId; }

@@ -350,10 +350,42 @@ void ShowMarauderHit(const AIPlayer& player, bool shield) {
 
 void AIPlayer::LoseShield(float amount, int flags) {
     if (!(amount > 0.0f) && !(flags & 2)) return;
+    if (flags == 0 && Multiplayer() && !RouteNetworkShieldLoss(amount)) return;
     m_ShieldDamageTime = float(Now());
-    m_ShieldVal = std::max(0.0f, m_ShieldVal - amount * GetVulnerability());
+    // A reported loss comes with the reporter's armour factor already applied.
+    m_ShieldVal = std::max(0.0f, m_ShieldVal - amount * (flags == 2 ? 1.0f : GetVulnerability()));
     // A loss the network applies shows its hit where it struck (the call's handler does it).
     if (amount > 0.0f && flags == 0) ShowMarauderHit(*this, true);
+    // The host decided it: every client takes the new shield.
+    if (flags != 0 || !MultiplayerServerGame::Get()) return;
+    if (MultiplayerNetObject* object = GetNetObject()) {
+        float at[3] = {m_HitPosition.x, m_HitPosition.y, m_HitPosition.z};
+        object->rpcAIPlayer_ApplyShieldDamage2Client(
+            m_ShieldVal, m_bHitPositionPending ? MultiplayerNetObject::PackHitPosition(at) : std::vector<int16_t>{},
+            std::max(0, m_NetAttackerId));
+    }
+}
+
+bool AIPlayer::RouteNetworkShieldLoss(float amount) {
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return true;
+    const bool own = IsLocalPlayerEntity(this, false);
+    if (!game->IsServer()) {
+        // A client reports only its own player's shield, as the host asks of the victim's
+        // machine; it changes it when the host's value comes back.
+        MultiplayerNetObject* ghost = GetNetGhost();
+        if (!own || !ghost || !std::isfinite(amount)) return false;
+        float at[3] = {m_HitPosition.x, m_HitPosition.y, m_HitPosition.z};
+        const int32_t attacker = m_NetAttackerId > 0 ? m_NetAttackerId : game->GetLocalPlayerNumber();
+        ghost->rpcAIPlayer_ApplyShieldDamage2Server(
+            amount * GetVulnerability(),
+            m_bHitPositionPending ? MultiplayerNetObject::PackHitPosition(at) : std::vector<int16_t>{}, attacker);
+        if (m_bHitPositionPending) ShowMarauderHit(*this, true);
+        return false;
+    }
+    // The host's own player's shield is the host's; a client's player's shield hit by a player
+    // is its own machine's report (that machine sees the same shot), anything else the host's.
+    return own || m_NetAttackerId <= 0;
 }
 
 void AIPlayer::LoseHealth(float amount, int flags) {

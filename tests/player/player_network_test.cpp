@@ -211,3 +211,44 @@ TEST_F(PlayerNetworkHitTest, AClientReportsItsPlayersHitAndChangesNothingItself)
     target->LoseHealth(0.1f, 0);
     EXPECT_LT(target->GetHealth(), 1.0f);
 }
+
+TEST_F(PlayerNetworkHitTest, ShieldsFollowTheMachineThatSeesTheHit) {
+    Make(true);
+    shooter->m_ShieldVal = target->m_ShieldVal = 1.0f;
+    // The host's own player's shield, hit by a client's player: the host's to decide and tell.
+    DamageInfo back = Shot(target);
+    shooter->ApplyDamage(back);
+    EXPECT_LT(shooter->m_ShieldVal, 1.0f);
+    ASSERT_EQ(Count(shooter->GetNetObject(), "rpcAIPlayer_ApplyShieldDamage2Client"), 1u);
+    EXPECT_FLOAT_EQ(std::get<float>(shooter->GetNetObject()->GetCallLog().back().args[0]), shooter->m_ShieldVal);
+    // A client's player's shield hit by a player: its own machine reports it.
+    DamageInfo hit = Shot(shooter);
+    target->ApplyDamage(hit);
+    EXPECT_EQ(target->m_ShieldVal, 1.0f);
+    EXPECT_EQ(Count(target->GetNetObject(), "rpcAIPlayer_ApplyShieldDamage2Client"), 0u);
+    // Anything else the host decides.
+    target->LoseShield(0.25f, 0);
+    EXPECT_FLOAT_EQ(target->m_ShieldVal, 0.75f);
+    EXPECT_EQ(Count(target->GetNetObject(), "rpcAIPlayer_ApplyShieldDamage2Client"), 1u);
+    // A client's report arrives with its armour factor applied: taken as it is.
+    target->SetVulnerability(2.0f);
+    target->LoseShield(0.25f, 2);
+    EXPECT_FLOAT_EQ(target->m_ShieldVal, 0.5f);
+}
+
+TEST_F(PlayerNetworkHitTest, AClientReportsOnlyItsOwnPlayersShield) {
+    Make(false);
+    shooter->m_ShieldVal = target->m_ShieldVal = 1.0f;
+    DamageInfo hit = Shot(target);  // this machine's player hit by another's shot
+    shooter->ApplyDamage(hit);
+    EXPECT_EQ(shooter->m_ShieldVal, 1.0f);  // until the host's value comes back
+    MultiplayerNetObject* own = shooter->GetNetGhost();
+    ASSERT_EQ(Count(own, "rpcAIPlayer_ApplyShieldDamage2Server"), 1u);
+    const auto& report = own->GetCallLog().back();
+    EXPECT_GT(std::get<float>(report.args[0]), 0.0f);
+    EXPECT_EQ(std::get<int32_t>(report.args[2]), 3);  // the attacker
+    DamageInfo other = Shot(shooter);  // another player's copy: its machine reports
+    target->ApplyDamage(other);
+    EXPECT_EQ(target->m_ShieldVal, 1.0f);
+    EXPECT_EQ(Count(target->GetNetGhost(), "rpcAIPlayer_ApplyShieldDamage2Server"), 0u);
+}
