@@ -285,8 +285,22 @@ public:
     void OnNetLoseShield(float amount, int mode) override;
     void OnNetSetHitPosition(const float at[3]) override;
     void OnNetSetDamageLinks(MultiplayerNetObject* attacker, MultiplayerNetObject* victim) override;
-    // The player ids of the last networked hit's attacker and victim (0: none).
+    // The player ids of the last networked hit's attacker and victim (0: none; the attacker
+    // -1: a warrior bug).
     int32_t GetNetAttackerId() const { return m_NetAttackerId; }
+    static constexpr int32_t kWarriorAttacker = -1;
+    // In a network game, a loss this machine decided (mode 0) goes the host's way: a client
+    // reports its own player's hits on another player to the host and changes nothing (a loss
+    // no player caused stays its own); the host takes every hit but the clients' players' (they
+    // come as reports) under the game's rules, tells every client the new health and scores the
+    // kills its own player (or a warrior) makes. True when the loss is to be applied here, with
+    // the amount the rules leave.
+    bool RouteNetworkHealthLoss(float& amount);
+    // The shield's way: each player's own machine reports the shield loss it sees from players'
+    // shots; the host decides the rest and tells every client. True when it is applied here.
+    bool RouteNetworkShieldLoss(float amount);
+    // The aggressor of a hit in a network game: its player id (a warrior: kWarriorAttacker).
+    void NoteNetAggressor(AIEntity* aggressor);
     int32_t GetNetVictimId() const { return m_NetVictimId; }
     void OnNetShowHit(bool shield, const float at[3], const float towardAttacker[3], float lost,
                       Abstract* attacker) override;

@@ -3,8 +3,10 @@
 // the view shake of a health loss, the flash of a blinding light, and death onto the end screens.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIRules.h"
 #include "ai/RegisterManager.h"
@@ -218,6 +220,14 @@ void AIPlayer::ApplyDamage(DamageInfo& d) {
     const Matrix44 world = GetMatrix();
     const bool vulnerable = GetVulnerability() > 0.0f;
     const auto handled = [&](float intensity) { return intensity > 0.0f && vulnerable && self.Get(); };
+    // The aggressor names this hit only: a loss decided later (a fall, a crush) has none.
+    struct ForgetAggressor {
+        const SerialPointer<AIPlayer>& player;
+        ~ForgetAggressor() {
+            if (AIPlayer* p = player.Get()) p->m_NetAttackerId = 0;
+        }
+    } forget{self};
+    if (Multiplayer()) NoteNetAggressor(aggressor);
 
     if (handled(bullet)) {
         StartHitEffect(ChooseHitSide(world, incoming, 4));
@@ -340,10 +350,42 @@ void ShowMarauderHit(const AIPlayer& player, bool shield) {
 
 void AIPlayer::LoseShield(float amount, int flags) {
     if (!(amount > 0.0f) && !(flags & 2)) return;
+    if (flags == 0 && Multiplayer() && !RouteNetworkShieldLoss(amount)) return;
     m_ShieldDamageTime = float(Now());
-    m_ShieldVal = std::max(0.0f, m_ShieldVal - amount * GetVulnerability());
+    // A reported loss comes with the reporter's armour factor already applied.
+    m_ShieldVal = std::max(0.0f, m_ShieldVal - amount * (flags == 2 ? 1.0f : GetVulnerability()));
     // A loss the network applies shows its hit where it struck (the call's handler does it).
     if (amount > 0.0f && flags == 0) ShowMarauderHit(*this, true);
+    // The host decided it: every client takes the new shield.
+    if (flags != 0 || !MultiplayerServerGame::Get()) return;
+    if (MultiplayerNetObject* object = GetNetObject()) {
+        float at[3] = {m_HitPosition.x, m_HitPosition.y, m_HitPosition.z};
+        object->rpcAIPlayer_ApplyShieldDamage2Client(
+            m_ShieldVal, m_bHitPositionPending ? MultiplayerNetObject::PackHitPosition(at) : std::vector<int16_t>{},
+            std::max(0, m_NetAttackerId));
+    }
+}
+
+bool AIPlayer::RouteNetworkShieldLoss(float amount) {
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return true;
+    const bool own = IsLocalPlayerEntity(this, false);
+    if (!game->IsServer()) {
+        // A client reports only its own player's shield, as the host asks of the victim's
+        // machine; it changes it when the host's value comes back.
+        MultiplayerNetObject* ghost = GetNetGhost();
+        if (!own || !ghost || !std::isfinite(amount)) return false;
+        float at[3] = {m_HitPosition.x, m_HitPosition.y, m_HitPosition.z};
+        const int32_t attacker = m_NetAttackerId > 0 ? m_NetAttackerId : game->GetLocalPlayerNumber();
+        ghost->rpcAIPlayer_ApplyShieldDamage2Server(
+            amount * GetVulnerability(),
+            m_bHitPositionPending ? MultiplayerNetObject::PackHitPosition(at) : std::vector<int16_t>{}, attacker);
+        if (m_bHitPositionPending) ShowMarauderHit(*this, true);
+        return false;
+    }
+    // The host's own player's shield is the host's; a client's player's shield hit by a player
+    // is its own machine's report (that machine sees the same shot), anything else the host's.
+    return own || m_NetAttackerId <= 0;
 }
 
 void AIPlayer::LoseHealth(float amount, int flags) {
@@ -353,6 +395,8 @@ void AIPlayer::LoseHealth(float amount, int flags) {
     const float before = GetHealth();
     bool died = false;
     float lost = 0.0f;
+    if (flags == 0 && Multiplayer() && !RouteNetworkHealthLoss(amount)) return;
+    const bool scoredHere = flags == 0 && Multiplayer();
     if (!(flags & 1)) {
         if (amount > 0.0f && flags == 0) ShowMarauderHit(*this, false);
         amount = amount * 3.0f * GetVulnerability();
@@ -367,6 +411,27 @@ void AIPlayer::LoseHealth(float amount, int flags) {
         if (!self.Get()) return;
         died = !(amount > 0.0f);
         lost = before - amount;
+    }
+    if (scoredHere) {
+        // The host decided this loss: every client takes the new health; a kill by the host's
+        // own player (or a warrior) is scored here, the clients' kills come by their reports.
+        MultiplayerServerGame* server = MultiplayerServerGame::Get();
+        MultiplayerNetObject* object = GetNetObject();
+        if (object && self.Get()) {
+            float at[3] = {m_HitPosition.x, m_HitPosition.y, m_HitPosition.z};
+            const std::vector<int16_t> packed =
+                m_bHitPositionPending ? MultiplayerNetObject::PackHitPosition(at) : std::vector<int16_t>{};
+            m_bHitPositionPending = false;
+            object->rpcAIPlayer_ApplyDamage2Client(died ? 0.0f : std::max(0.0f, GetHealth()), packed,
+                                                   std::max(0, m_NetAttackerId));
+        }
+        if (died) {
+            const int32_t victim = object ? object->GetPlayerId() : 0;
+            Die();
+            if (server && victim > 0 && (m_NetAttackerId == 1 || m_NetAttackerId == kWarriorAttacker))
+                server->ScoreKill(1, victim);
+            return;
+        }
     }
     if (died) {
         Die();
@@ -498,4 +563,53 @@ bool AIPlayer::OnNetGetPosition(float out[3]) const {
     out[1] = at.y;
     out[2] = at.z;
     return true;
+}
+
+void AIPlayer::NoteNetAggressor(AIEntity* aggressor) {
+    m_NetAttackerId = 0;
+    if (!aggressor) return;
+    if (aggressor->IsA(AITYPEID_BUGWARRIORBASE)) {
+        m_NetAttackerId = kWarriorAttacker;
+        return;
+    }
+    if (!aggressor->IsA(AITYPEID_PLAYER)) return;
+    const MultiplayerNetObject* link =
+        MultiplayerServerGame::Get() ? aggressor->GetNetObject() : aggressor->GetNetGhost();
+    m_NetAttackerId = link ? link->GetPlayerId() : 0;
+}
+
+bool AIPlayer::RouteNetworkHealthLoss(float& amount) {
+    if (!std::isfinite(amount) || !(amount > 0.0f)) return false;
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return true;
+    const int32_t local = game->GetLocalPlayerNumber();
+    if (!game->IsServer()) {
+        // A loss no player caused (a fall, a crush) stays this machine's. Of the players' hits
+        // only those this machine's player scores go up, on its own ghost; the host answers with
+        // the victim's new health.
+        if (m_NetAttackerId == 0) return true;
+        const MultiplayerNetObject* own = GetNetGhost();
+        Abstract* shooter = GetLocalPlayerEntity();
+        MultiplayerNetObject* up = shooter ? shooter->GetNetGhost() : nullptr;
+        if (m_NetAttackerId == local && up && own && own->GetPlayerId() > 0) {
+            float at[3] = {m_HitPosition.x, m_HitPosition.y, m_HitPosition.z};
+            const std::vector<int16_t> packed =
+                m_bHitPositionPending ? MultiplayerNetObject::PackHitPosition(at) : std::vector<int16_t>{};
+            m_bHitPositionPending = false;
+            up->rpcAIPlayer_ApplyDamage2Server(amount, packed, own->GetPlayerId());
+        }
+        return false;
+    }
+    // The clients' players' hits arrive as their reports.
+    if (m_NetAttackerId > 1) return false;
+    const MultiplayerNetObject* own = GetNetObject();
+    const int32_t victim = own ? own->GetPlayerId() : 0;
+    const MultiplayerSettings& rules = game->GetSettings();
+    const PlayerSlot* attackerSlot = m_NetAttackerId == 1 ? game->FindPlayerSlot(1) : nullptr;
+    const PlayerSlot* victimSlot = game->FindPlayerSlot(victim);
+    if (rules.gameType == MultiplayerGame::kTeamDeathmatch && attackerSlot && victimSlot &&
+        attackerSlot->team == victimSlot->team && std::isfinite(rules.friendlyFire))
+        amount *= std::max(0.0f, rules.friendlyFire);
+    if (rules.hitOption) amount = std::max(0.0f, GetHealth());
+    return amount > 0.0f;
 }

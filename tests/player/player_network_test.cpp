@@ -1,12 +1,23 @@
 // What the network's player calls do to a player: the weapon a call names taken up (made on first
-// use, not player-held), the host's health and shield values kept in range, the revival.
+// use, not player-held), the host's health and shield values kept in range, the revival; and a
+// hit decided here in a network game: the host's rule over it, a client's report.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "Multiplayer/NetCalls.h"
 #include "ai/AIStates.h"
 #include "tests/player/PlayerTestSupport.h"
+#include "world/DamageInfo.h"
 
 namespace {
 
@@ -83,3 +94,161 @@ TEST_F(PlayerNetworkTest, AReincarnatedPlayerIsWholeAndMovingAtThePointItIsPlace
 }
 
 }  // namespace
+
+// ---- A hit decided on this machine in a network game -----------------------------------------
+
+class PlayerNetworkHitTest : public PlayerFixture {
+protected:
+    void TearDown() override {
+        for (AIPlayer* p : {shooter, target}) {
+            if (!p) continue;
+            p->DeleteNetObject();
+            p->SetNetGhost(nullptr);
+        }
+        ghosts.clear();
+        DestroyMultiplayerGames();
+        SetMultiplayerHost({});
+        PlayerFixture::TearDown();
+    }
+    // Two players: ids 1 and 2 on the host, 2 and 3 on a client whose own player is 2.
+    void Make(bool host) {
+        shooter = MakePlayer("Rover Quill");
+        target = MakePlayer("Rover Brisk");
+        ASSERT_TRUE(shooter && target);
+        shooter->m_ShieldVal = target->m_ShieldVal = 0.0f;  // the health takes the hits
+        const int32_t shooterId = host ? 1 : 2, targetId = host ? 2 : 3;
+        MultiplayerHost hooks;
+        hooks.findPlayerEntity = [=, this](int32_t id) -> Abstract* {
+            return id == shooterId ? shooter : id == targetId ? target : nullptr;
+        };
+        SetMultiplayerHost(hooks);
+        MultiplayerGame* game = nullptr;
+        if (host) {
+            game = new MultiplayerServerGame;
+            game->AddHostSlot("Quill");
+            game->BindLinkToSlot(nullptr, "Brisk");
+            for (auto [p, id] : {std::pair{shooter, shooterId}, std::pair{target, targetId}}) {
+                p->CreateNetObject(0, p->GetSerialNumber(), 0, 1);
+                p->GetNetObject()->SetPlayerId(id);
+            }
+        } else {
+            game = new MultiplayerClientGame;
+            game->SetLocalPlayerNumber(2);
+            for (auto [p, id] : {std::pair{shooter, shooterId}, std::pair{target, targetId}}) {
+                PlayerSlot& slot = game->GetPlayerSlot(size_t(id - 1));
+                slot.playerId = id;
+                slot.flags = PlayerSlot::kInUse;
+                auto& ghost = ghosts.emplace_back(std::make_unique<MultiplayerNetObject>());
+                ghost->SetEntity(p);
+                ghost->SetPlayerId(id);
+                p->SetNetGhost(ghost.get());
+            }
+        }
+        game->SetLocalPlayerEntity(shooter);
+    }
+    static DamageInfo Shot(Abstract* aggressor) {
+        DamageInfo d({0, 1, 5}, {0, 0, -1}, {0, 1, 10}, aggressor, 0.05f);
+        d.m_Intensity[DAMAGETYPE_PIERCESOFT] = 1.0f;
+        return d;
+    }
+    static size_t Count(const MultiplayerNetObject* o, const char* call) {
+        size_t n = 0;
+        for (const auto& c : o->GetCallLog()) n += c.call == size_t(FindNetCall(call));
+        return n;
+    }
+
+    AIPlayer* shooter = nullptr;
+    AIPlayer* target = nullptr;
+    std::vector<std::unique_ptr<MultiplayerNetObject>> ghosts;
+};
+
+TEST_F(PlayerNetworkHitTest, TheHostAppliesItsOwnPlayersHitsAndTellsEveryClient) {
+    Make(true);
+    DamageInfo hit = Shot(shooter);
+    target->ApplyDamage(hit);
+    EXPECT_LT(target->GetHealth(), 1.0f);
+    ASSERT_EQ(Count(target->GetNetObject(), "rpcAIPlayer_ApplyDamage2Client"), 1u);
+    const auto& told = target->GetNetObject()->GetCallLog().back();
+    EXPECT_FLOAT_EQ(std::get<float>(told.args[0]), target->GetHealth());
+    EXPECT_EQ(std::get<int32_t>(told.args[2]), 1);
+    EXPECT_EQ(std::get<std::vector<int16_t>>(told.args[1]).size(), 3u);  // the hit's place
+    // A client's player's hit on the host comes as its report: the replayed shot takes nothing.
+    const float before = shooter->GetHealth();
+    DamageInfo back = Shot(target);
+    shooter->ApplyDamage(back);
+    EXPECT_EQ(shooter->GetHealth(), before);
+    EXPECT_EQ(Count(shooter->GetNetObject(), "rpcAIPlayer_ApplyDamage2Client"), 0u);
+}
+
+TEST_F(PlayerNetworkHitTest, AKillByTheHostsPlayerIsScoredOnTheHost) {
+    Make(true);
+    MultiplayerServerGame* game = MultiplayerServerGame::Get();
+    target->SetHealth(0.0001f);
+    DamageInfo hit = Shot(shooter);
+    target->ApplyDamage(hit);
+    EXPECT_GE(target->GetMode(), AIMODE_DYING) << target->GetHealth();
+    EXPECT_EQ(game->FindPlayerSlot(1)->frags, 1);
+    EXPECT_EQ(game->FindPlayerSlot(2)->deaths, 1);
+    EXPECT_EQ(Count(shooter->GetNetObject(), "rpcAIPlayerUpdateScores2Client"), 1u);
+}
+
+TEST_F(PlayerNetworkHitTest, AClientReportsItsPlayersHitAndChangesNothingItself) {
+    Make(false);
+    DamageInfo hit = Shot(shooter);
+    target->ApplyDamage(hit);
+    EXPECT_EQ(target->GetHealth(), 1.0f);
+    MultiplayerNetObject* own = shooter->GetNetGhost();
+    ASSERT_EQ(Count(own, "rpcAIPlayer_ApplyDamage2Server"), 1u);
+    const auto& report = own->GetCallLog().back();
+    EXPECT_GT(std::get<float>(report.args[0]), 0.0f);
+    EXPECT_EQ(std::get<int32_t>(report.args[2]), 3);
+    // Another player's replayed shot here is nobody's report and takes nothing.
+    DamageInfo other = Shot(target);
+    shooter->ApplyDamage(other);
+    EXPECT_EQ(shooter->GetHealth(), 1.0f);
+    EXPECT_EQ(Count(target->GetNetGhost(), "rpcAIPlayer_ApplyDamage2Server"), 0u);
+    // A loss nobody caused stays this machine's.
+    target->LoseHealth(0.1f, 0);
+    EXPECT_LT(target->GetHealth(), 1.0f);
+}
+
+TEST_F(PlayerNetworkHitTest, ShieldsFollowTheMachineThatSeesTheHit) {
+    Make(true);
+    shooter->m_ShieldVal = target->m_ShieldVal = 1.0f;
+    // The host's own player's shield, hit by a client's player: the host's to decide and tell.
+    DamageInfo back = Shot(target);
+    shooter->ApplyDamage(back);
+    EXPECT_LT(shooter->m_ShieldVal, 1.0f);
+    ASSERT_EQ(Count(shooter->GetNetObject(), "rpcAIPlayer_ApplyShieldDamage2Client"), 1u);
+    EXPECT_FLOAT_EQ(std::get<float>(shooter->GetNetObject()->GetCallLog().back().args[0]), shooter->m_ShieldVal);
+    // A client's player's shield hit by a player: its own machine reports it.
+    DamageInfo hit = Shot(shooter);
+    target->ApplyDamage(hit);
+    EXPECT_EQ(target->m_ShieldVal, 1.0f);
+    EXPECT_EQ(Count(target->GetNetObject(), "rpcAIPlayer_ApplyShieldDamage2Client"), 0u);
+    // Anything else the host decides.
+    target->LoseShield(0.25f, 0);
+    EXPECT_FLOAT_EQ(target->m_ShieldVal, 0.75f);
+    EXPECT_EQ(Count(target->GetNetObject(), "rpcAIPlayer_ApplyShieldDamage2Client"), 1u);
+    // A client's report arrives with its armour factor applied: taken as it is.
+    target->SetVulnerability(2.0f);
+    target->LoseShield(0.25f, 2);
+    EXPECT_FLOAT_EQ(target->m_ShieldVal, 0.5f);
+}
+
+TEST_F(PlayerNetworkHitTest, AClientReportsOnlyItsOwnPlayersShield) {
+    Make(false);
+    shooter->m_ShieldVal = target->m_ShieldVal = 1.0f;
+    DamageInfo hit = Shot(target);  // this machine's player hit by another's shot
+    shooter->ApplyDamage(hit);
+    EXPECT_EQ(shooter->m_ShieldVal, 1.0f);  // until the host's value comes back
+    MultiplayerNetObject* own = shooter->GetNetGhost();
+    ASSERT_EQ(Count(own, "rpcAIPlayer_ApplyShieldDamage2Server"), 1u);
+    const auto& report = own->GetCallLog().back();
+    EXPECT_GT(std::get<float>(report.args[0]), 0.0f);
+    EXPECT_EQ(std::get<int32_t>(report.args[2]), 3);  // the attacker
+    DamageInfo other = Shot(shooter);  // another player's copy: its machine reports
+    target->ApplyDamage(other);
+    EXPECT_EQ(target->m_ShieldVal, 1.0f);
+    EXPECT_EQ(Count(target->GetNetGhost(), "rpcAIPlayer_ApplyShieldDamage2Server"), 0u);
+}
