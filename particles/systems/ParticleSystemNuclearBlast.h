@@ -6,14 +6,18 @@
 // left. A creator that keeps the blast gives it the address of its member (SetCreatorSlot): the
 // blast clears that member when it goes, so the creator never follows a dead blast.
 //
-// It places, starts, times and ends the blast: the resources, the trigger (recorded and
-// counted), each stage's emitting span (a still source emits until "NotMovingLife" seconds into
-// the effect), the kill plane, its own deletion, and the properties and quick-save group. It
-// simulates no particles of its stages.
+// Each started stage is simulated every frame: time slows down over the control's window, the
+// stage emits by rate (the "DustEx" kind in the kick-up box, or the "Generic" kind along a
+// normal), and each particle ages, moves (standard, or with the wind), follows the colour and
+// size envelope, turns, animates its texture, feels the four timed forces, is offset by its
+// source, may deal a blast and ends on the kill plane. A blast triggered at a world point
+// pre-populates itself for the control's "AutoPopulateTime"; a quick load re-creates its
+// particles. Its random numbers come from the particles' own generator.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <list>
 
 #include "core/LivePointer.h"
 #include "game/objects/GameObject.h"
@@ -93,12 +97,55 @@ public:
     // Every trigger of every blast, for the whole run.
     static uint64_t GetTotalTriggerCount() { return s_TotalTriggers; }
 
-private:
+    // One particle of a stage: its simulated place relative to its source, the velocity it was
+    // launched with, and whether it has taken its source's offset for good.
+    struct BlastParticle : ParticleMoving {
+        Vec3 base{0, 0, 0};
+        Vec3 launch{0, 0, 0};
+        bool detached = false;
+    };
     struct Stage {
         bool emitting = true;
         double startTime = 0.0;
+        double emissionClock = -999.0;
+        bool settled = false;
+        bool prerolling = false;
+        float rotation = 0.0f;
+        Vec3 position{1, 0, 0}, previous{1, 0, 0}, older{1, 0, 0};
+        Vec3 sourceVelocity{0, 0, 0};
+        Vec3 kickupOffset{0, 0, 0};
     };
+    // The most particles one stage emits in one step.
+    static constexpr int kMostPerStep = 4096;
+
+    // One step of a stage at t seconds into the effect.
+    void Simulate(int stage, double t, float step);
+    // Count new particles of the current stage, by its resource's launch kind.
+    void Emit(int count);
+    void Reinitialise(int stage);
+    void BuildCollidables() override;
+    void CollectParticles(ParticleBucket* lists, int32_t pass) override;
+    void CollectSecondPassParticles(ParticleBucket& list, int32_t flag) override;
+
+    const std::list<BlastParticle>& GetParticles(int stage) const { return m_Lists[size_t(stage)]; }
+    std::list<BlastParticle>& GetParticles(int stage) { return m_Lists[size_t(stage)]; }
+    size_t GetParticleCount() const;
+    const Stage& GetStage(int stage) const { return m_StageState[size_t(stage)]; }
+    float GetTimeScale() const { return m_TimeScale; }
+    bool UsesGlow() const { return m_GlowUsed; }
+    bool UsesDistortion() const { return m_DistortUsed; }
+    // The blasts its particles asked the world for, for the whole run.
+    static uint64_t GetDamageQueryCount() { return s_DamageQueries; }
+    // The time scale at t for the control's slow-down window.
+    static float TimeScaleAt(const ResourceParticleNuclearBlastControl& control, double t);
+    // Width, height and colour of a particle at u of its life, before the fade-up.
+    static void Envelope(const ResourceParticleNuclearBlast& resource, float u, float& size, uint32_t& colour);
+
+private:
     void ResetStages();
+    void EmissionStep(Stage& stage, const ResourceParticleNuclearBlast& resource, double t, float d);
+    void Forces(const ResourceParticleNuclearBlast& resource, BlastParticle& particle, Vec3& v, float d) const;
+    void PrePopulate(double until, double offset, bool populatingOnly);
 
     LivePointer<Abstract> m_Owner;
     ParticleSystemNuclearBlast** m_CreatorSlot = nullptr;
@@ -121,5 +168,17 @@ private:
     uint64_t m_TriggerCount = 0;
     Start m_LastStart;
     PQVariableSet* m_QuickSave = nullptr;
+    std::array<std::list<BlastParticle>, kStageCount> m_Lists;
+    std::array<BlastParticle, kStageCount> m_Templates{};
+    int m_Current = 0;
+    Vec3 m_LocalDirection{0, 1, 0};
+    Vec3 m_KickupCentre{0, 0, 0};
+    float m_CellCount = 0.0f, m_CellWidth = 0.0f, m_CellHeight = 0.0f;
+    bool m_Prerolling = false;
+    bool m_GlowUsed = false;
+    bool m_DistortUsed = false;
+    bool m_BoundsPlaced = false;
+    float m_TimeScale = 1.0f;
     static uint64_t s_TotalTriggers;
+    static uint64_t s_DamageQueries;
 };

@@ -94,27 +94,43 @@ TEST_F(ExplosionEffectsTest, ABlastEndsWhenNoStageEmitsAndClearsItsCreatorsMembe
     member->SetStageResource(0, still);
     member->SetStageResource(1, off);
     member->Trigger(nullptr, {0, 0, 0}, {0, 1, 0}, nullptr, true);
-    for (int frame = 0; frame < 19; ++frame) {
+    // Ten frames a second: a still stage emits a third of a second past its life (2 + 1/3).
+    int frame = 0;
+    for (; frame < 100 && member->IsPending(); ++frame) {
         Step(0.1);
         member->Process();
         RunEvents();
         ASSERT_NE(member, nullptr) << frame;
-        EXPECT_TRUE(member->IsPending());
     }
-    Step(0.1);  // two seconds in: not yet past the stage's life
-    member->Process();
-    Step(0.1);
-    member->Process();
-    EXPECT_FALSE(member->IsPending()) << member->GetTimeIntoEffect();
-    RunEvents();
+    EXPECT_NEAR(member->GetTimeIntoEffect(), 2.4f, 0.05f);
+    EXPECT_GT(member->GetParticleCount(), 0u);
+    // It goes once its last particle has lived out its four seconds.
+    for (; frame < 200 && member; ++frame) {
+        Step(0.1);
+        member->Process();
+        RunEvents();
+    }
     EXPECT_EQ(member, nullptr) << "the blast went and told its creator";
-    // A blast without a control runs nothing and goes at its first frame.
+    EXPECT_NEAR(frame / 10.0, 2.4 + 4.0, 0.25);
+    // A blast without a control runs nothing and so never ends; one without a stage goes at
+    // its first frame.
     auto* bare = new ParticleSystemNuclearBlast;
-    bare->SetCreatorSlot(&bare);
     bare->SetStageResource(0, still);
-    bare->Process();
+    for (int i = 0; i < 40; ++i) {
+        Step(0.1);
+        bare->Process();
+        RunEvents();
+    }
+    EXPECT_EQ(ObjectRegistry::Instance().FindLive(bare), bare);
+    EXPECT_TRUE(bare->IsPending());
+    EXPECT_EQ(bare->GetParticleCount(), 0u);
+    delete bare;
+    auto* empty = new ParticleSystemNuclearBlast;
+    empty->SetCreatorSlot(&empty);
+    empty->SetControlResource(control);
+    empty->Process();
     RunEvents();
-    EXPECT_EQ(bare, nullptr);
+    EXPECT_EQ(empty, nullptr);
     delete off;
     delete still;
     delete control;
