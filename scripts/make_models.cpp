@@ -454,19 +454,28 @@ struct Part {
     std::vector<Part> children;
 };
 
-void WritePart(std::ostringstream& out, const Part& part, const std::string& material);
+// Parts drawn with a material of their own: (frame, material), the rest with the model's one.
+using OwnMaterials = std::vector<std::pair<std::string, std::string>>;
+
+void WritePart(std::ostringstream& out, const Part& part, const std::string& material,
+               const OwnMaterials* own = nullptr);
 
 // The import puts each frame after its parent's first child (frames read as A, B, C come out
 // A, C, B), and the bone slots follow that order. The first child is written first and the
 // others from the last back, so that the slots come out in the order the parts are listed,
 // which is the order the code that names components by number relies on.
-void WriteChildren(std::ostringstream& out, const std::vector<Part>& children, const std::string& material) {
+void WriteChildren(std::ostringstream& out, const std::vector<Part>& children, const std::string& material,
+                   const OwnMaterials* own = nullptr) {
     if (children.empty()) return;
-    WritePart(out, children.front(), material);
-    for (size_t i = children.size() - 1; i >= 1; --i) WritePart(out, children[i], material);
+    WritePart(out, children.front(), material, own);
+    for (size_t i = children.size() - 1; i >= 1; --i) WritePart(out, children[i], material, own);
 }
 
-void WritePart(std::ostringstream& out, const Part& part, const std::string& material) {
+void WritePart(std::ostringstream& out, const Part& part, const std::string& material, const OwnMaterials* own) {
+    const std::string* drawn = &material;
+    if (own)
+        for (const auto& [frame, text] : *own)
+            if (frame == part.frame) drawn = &text;
     Box b;
     for (const auto& [lo, hi] : part.boxes) AddBox(b, lo, hi);
     std::vector<uint32_t> faceMaterial(b.quads.size() / 4, 0);
@@ -474,18 +483,19 @@ void WritePart(std::ostringstream& out, const Part& part, const std::string& mat
         << " }\n";
     if (!b.positions.empty()) {
         WriteMesh(out, part.frame + "Mesh", b, faceMaterial);
-        WriteMaterialList(out, faceMaterial, material, 1);
+        WriteMaterialList(out, faceMaterial, *drawn, 1);
         out << "}\n";
     }
-    WriteChildren(out, part.children, material);
+    WriteChildren(out, part.children, material, own);
     out << "}\n";
 }
 
-std::string Parts(const std::string& root, const std::vector<Part>& parts, const std::string& material) {
+std::string Parts(const std::string& root, const std::vector<Part>& parts, const std::string& material,
+                  const OwnMaterials* own = nullptr) {
     std::ostringstream out;
     out << "xof 0303txt 0032\n" << ExporterHeader();
     out << "Frame " << root << " {\n FrameTransformMatrix { " << Identity() << " }\n";
-    WriteChildren(out, parts, material);
+    WriteChildren(out, parts, material, own);
     out << "}\n";
     return out.str();
 }
@@ -815,9 +825,23 @@ const WardenMove kWardenMoves[] = {
 // The baby plasma bug: 33 parts on the root, each a component of its own in this order, so that
 // the bones its code names fall where it looks for them: the six legs at 1, 4, 8, 11, 17 and 20
 // (front 11 and 1, middle 17 and 8, rear 20 and 4), the tentacles at 14 and 15, the abdomen at
-// 24 and the head at 33; the rest is the body's plates along its length.
+// 24 and the head at 33; the rest is the body's plates along its length. The abdomen is the
+// plasma sac: lit as the chitin is, paler, and glowing with the sac's green. The import knows a
+// material by its texture's name, so the sac has a texture of its own: on the stand-in texture it
+// would be the chitin's material (the first one met of that name), glow and all dropped.
 std::string BabyPlasma() {
     const std::string chitin = "  Material BabyPlasmaChitin { 0.35;0.42;0.28;1.0;; 10.0; 0.2;0.2;0.2;; 0.0;0.0;0.0;;\n  }\n";
+    const Record sacSkin = Record()
+                               .Name("BabyPlasmaSac.tga").Name("")
+                               .Floats({0.45f, 0.6f, 0.35f, 1.0f, 0.45f, 0.6f, 0.35f, 1.0f, 0.3f, 0.4f, 0.3f, 1.0f,
+                                        0.15f, 0.25f, 0.1f, 1.0f})
+                               .Float(16.0f)
+                               .Floats({1, 1, 1, 1}).Floats({0, 0, 0, 0}).Byte(0).Byte(1).Byte(0).Byte(0).Byte(0).Byte(0);
+    const Record sacGlow = Record().Name("BabyPlasmaSac.tga").Floats({1, 1, 0.15f, 0.15f, 0, 0, 1});
+    const std::string sac = "  Material BabyPlasmaSac { 0.45;0.6;0.35;1.0;; 16.0; 0.3;0.4;0.3;; 0.0;0.0;0.0;;\n"
+                            "   TextureFilename { \"BabyPlasmaSac.tga\"; }\n" +
+                            MaterialObject("MaterialShaderPhong", sacSkin, MaterialObject("MaterialShaderGlow", sacGlow)) +
+                            "  }\n";
     struct Named {
         int index;
         const char* frame;
@@ -845,7 +869,8 @@ std::string BabyPlasma() {
                 part = {n.frame, n.at, {{{-n.half.x, -n.half.y, -n.half.z}, {n.half.x, n.half.y, n.half.z}}}, {}};
         parts.push_back(part);
     }
-    return Parts("BabyPlasma_Root", parts, chitin);
+    const OwnMaterials own = {{"ExpandableAss_A_Child", sac}};
+    return Parts("BabyPlasma_Root", parts, chitin, &own);
 }
 
 // The dead bug: the body slumped flat, its abdomen burst open beside it.
@@ -1414,6 +1439,13 @@ int main(int argc, char** argv) {
     const std::string plasma = BabyPlasma();
     const std::string plasmaDead = BabyPlasmaDead();
     const std::string plasmaSway = BabyPlasmaSway();
+    ok = ok && WriteTga(models / "BabyPlasmaSac.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
+             // The sac's pale green, brighter towards its middle.
+             const int edge = std::min({x, y, 7 - x, 7 - y});
+             r = uint8_t(90 + 20 * edge);
+             g = uint8_t(170 + 20 * edge);
+             b = uint8_t(60 + 15 * edge);
+         });
     ok = ok && WriteFile(models / "baby_plasma.x", plasma.data(), plasma.size()) &&
          WriteFile(models / "baby_plasma_dead.x", plasmaDead.data(), plasmaDead.size()) &&
          WriteFile(models / "baby_plasma_sway.x", plasmaSway.data(), plasmaSway.size());

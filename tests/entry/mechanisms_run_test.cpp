@@ -237,3 +237,23 @@ TEST(MechanismsPlayTest, AfterThePsiOpsPostTheRidgeCrestNoLongerHurriesItsFlight
         EXPECT_TRUE(Holds(firefly, "m_DesSpeed: { \"25\" }")) << firefly;
     }
 }
+
+// The ash brood's rumble in the running program: as the muster begins (with play) the brood's
+// start switches the stampede rumble on and asks the AI manager to muffle it to half over three
+// seconds; the save taken as the program leaves holds that blend, three seconds long (a level
+// that asks for none holds none: both times 0).
+TEST(MechanismsPlayTest, TheAshBroodsStartMufflesTheStampedeRumbleOverThreeSeconds) {
+    SampleDataCopy data("rumbleplay");
+    TempFolder homeFolder("rumbleplayhome");
+    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(22000));
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
+    ASSERT_FALSE(played.state.empty()) << played.run.output;
+    const std::string& state = played.state;
+    const auto member = [&state](const char* name) {
+        const size_t at = state.find(std::string(name) + ": { \"");
+        return at == std::string::npos ? -1.0 : std::stod(state.substr(at + std::string(name).size() + 5));
+    };
+    const double from = member("m_RumbleVolMultStTime"), to = member("m_RumbleVolMultEndTime");
+    EXPECT_GT(to, 0.0);
+    EXPECT_NEAR(to - from, 3.0, 0.01) << "from " << from << " to " << to;
+}

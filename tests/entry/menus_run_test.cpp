@@ -98,10 +98,11 @@ protected:
     // The sample level's opening ends the mission, won, five seconds into play (in a campaign
     // the mission end follows, in level attack the run's results).
     void WinFiveSecondsIn() {
-        m_Data.AppendToCinderholtOpening("Cinderholt_TestEnd");
+        m_Data.AppendToOpeningList("Cinderholt_TestEnd");
         const fs::path objects = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-        std::ofstream(objects, std::ios::binary | std::ios::app) << "\nclass_AIA_LaunchMenu:\n{\n\t__GUID: { \"Cinderholt_TestEnd\" }\n\tDelay_Min: { \"5.0\" }\n"
-                "\tMenuName: { \"GameOverSuccess Menu\" }\n}\n";
+        std::ofstream(objects, std::ios::binary | std::ios::app)
+            << "\nclass_AIA_LaunchMenu:\n{\n\t__GUID: { \"Cinderholt_TestEnd\" }\n\tDelay_Min: { \"5.0\" }\n"
+               "\tMenuName: { \"GameOverSuccess Menu\" }\n}\n";
     }
     std::string Profile() const {
         const fs::path folder = m_Home.Path() + "/Documents/Tolvenar/OVS/Profiles";

@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "game/GameView.h"
@@ -18,6 +21,7 @@
 #include "platform/math/Math.h"
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
+#include "tests/entry/SavedLevelRun.h"
 #include "tests/entry/ScreenshotBitmap.h"
 #include "tests/support/HudMeterPicture.h"
 #include "tests/support/PngPicture.h"
@@ -259,3 +263,86 @@ TEST_F(PlayPictureTest, OnEglTheGateStandsShutBeforeTheLeverAndOpenAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The brood keeper's plasma sac from behind the bug, on EGL: in a copy the keeper is brought up
+// to the square and switched off (it stands where it was put, facing away), fourteen paces east
+// of the player, who takes the frame (F11) once with the glow on and once with it off. The sac,
+// the bug's rear, stands in the middle of the view: lit pale green either way; the glow brightens
+// it and lights the dark round it, and leaves the ground away from it as it was.
+struct SacShot {
+    GameRun run;
+    Shot shot;
+};
+
+SacShot PictureTheKeepersSac(int glow) {
+    TempFolder home("sacpicture" + std::to_string(glow));
+    SampleDataCopy data("sacpicturedata" + std::to_string(glow));
+    const std::string level = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+    // The player on foot on the square, south of the well, facing east as the level has him...
+    StartPlayerOnFootAt(data, "16", "0", "20");
+    // ...and the keeper brought up to the square fourteen paces ahead of him, facing away.
+    data.Replace(level,
+                 "\t__GUID: { \"Cinderholt_BroodKeeper\" }\n\tPosition:\n\t{\n\t\tx: { \"45\" }\n\t\ty: { \"-45\" }\n\t\tz: "
+                 "{ \"140\" }\n\t}\n\tAngle:\n\t{\n\t\tHeading: { \"0\" }",
+                 "\t__GUID: { \"Cinderholt_BroodKeeper\" }\n\tPosition:\n\t{\n\t\tx: { \"30\" }\n\t\ty: { \"0\" }\n\t\tz: "
+                 "{ \"20\" }\n\t}\n\tAngle:\n\t{\n\t\tHeading: { \"90\" }");
+    data.Replace(level, "\t\tMemberID: { \"0\" }\n\t\tActive: { \"1\" }\n\t\tPrev_Waypoint: { \"Cinderholt_Brood_WP_1\" }",
+                 "\t\tMemberID: { \"0\" }\n\t\tActive: { \"0\" }\n\t\tPrev_Waypoint: { \"Cinderholt_Brood_WP_1\" }");
+    const std::string settings = home.Path() + "/Documents/Tolvenar/OVS/Settings";
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings + "/global.settings")
+        << "class_Settings:\n{\n\t__GUID: { \"GlobalSettings\" }\n\tOther:\n\t{\n\t\tGlow: { \"" << glow
+        << "\" }\n\t}\n}\n";
+    InputScript script;
+    script.Key(600, 28).Line(700, "wait hud").Key(1000, 87).Key(1500, 1);
+    SacShot taken;
+    taken.run = RunScriptedGame(data.Path(), home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
+                                {{"TOLVENAR_GFX", "egl"}});
+    const std::string path = home.Path() + "/Documents/Tolvenar/OVS/Screenshots/screenshot_00000.bmp";
+    if (std::filesystem::exists(path)) taken.shot = Shot::FromBitmap(path);
+    return taken;
+}
+
+}  // namespace
+
+TEST_F(PlayPictureTest, OnEglTheBroodKeepersPlasmaSacGlows) {
+    // Both runs at once.
+    std::future<SacShot> glowingRun = std::async(std::launch::async, PictureTheKeepersSac, 1);
+    std::future<SacShot> plainRun = std::async(std::launch::async, PictureTheKeepersSac, 0);
+    const SacShot glowing = glowingRun.get();
+    const SacShot plain = plainRun.get();
+    const char* ci = std::getenv("CI");
+    if (glowing.run.output.find("Graphics: ") != std::string::npos && !(ci && std::string(ci) == "true"))
+        GTEST_SKIP() << "no OpenGL on EGL here: " << glowing.run.output;
+    ASSERT_EQ(glowing.run.exitCode, 0) << glowing.run.output;
+    ASSERT_EQ(plain.run.exitCode, 0) << plain.run.output;
+    ASSERT_EQ(glowing.shot.width, 640u) << glowing.run.output;
+    ASSERT_EQ(plain.shot.width, 640u) << plain.run.output;
+    // Mean brightness (0 to 255) of a rectangle in the interface's 1024 x 768 units.
+    const auto mean = [](const Shot& shot, float left, float top, float right, float bottom) {
+        double sum = 0;
+        long count = 0;
+        const float sx = float(shot.width) / 1024.0f, sy = float(shot.height) / 768.0f;
+        for (auto y = uint32_t(top * sy); y < uint32_t(bottom * sy) && y < shot.height; ++y)
+            for (auto x = uint32_t(left * sx); x < uint32_t(right * sx) && x < shot.width; ++x, ++count) {
+                const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+                sum += (p[0] + p[1] + p[2]) / 3.0;
+            }
+        return count ? sum / double(count) : 0.0;
+    };
+    // The sac's upper half (its lower half is behind the aim's box in the middle), the dark just
+    // left of it, and the ash at the lower right.
+    const float sac[] = {384, 184, 640, 280}, beside[] = {296, 192, 360, 272}, ground[] = {800, 640, 960, 736};
+    for (const Shot* shot : {&plain.shot, &glowing.shot})
+        EXPECT_GT(shot->Share(sac[0], sac[1], sac[2], sac[3], Green), 0.9) << "the sac, pale green";
+    EXPECT_GT(mean(glowing.shot, sac[0], sac[1], sac[2], sac[3]), mean(plain.shot, sac[0], sac[1], sac[2], sac[3]) + 20)
+        << "the glow brightens the sac";
+    EXPECT_GT(mean(glowing.shot, beside[0], beside[1], beside[2], beside[3]),
+              mean(plain.shot, beside[0], beside[1], beside[2], beside[3]) + 10)
+        << "the glow spreads round it";
+    EXPECT_NEAR(mean(glowing.shot, ground[0], ground[1], ground[2], ground[3]),
+                mean(plain.shot, ground[0], ground[1], ground[2], ground[3]), 5.0)
+        << "the ground away from it is as it was";
+}

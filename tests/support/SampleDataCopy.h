@@ -42,18 +42,18 @@ public:
         if (count == 0) ADD_FAILURE() << file << " holds no " << from;
         std::ofstream(Path() + "/" + file, std::ios::binary | std::ios::trunc) << text;
     }
-    // Cinderholt's opening list (the actions its level runs at the start) gains `guid` at its
-    // end, wherever the list ends now; a failure when the list is not found.
-    void AppendToCinderholtOpening(const std::string& guid) const {
+    // The level's opening list runs `action` (an action of the static objects) after all of its
+    // own, wherever the list ends; a failure when the copy has no opening list.
+    void AppendToOpeningList(const std::string& action) const {
         const std::string file = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
         std::string text = Read(file);
-        const size_t member = text.find("\"Cinderholt_IfSquareQuiet\"");
-        const size_t end = member == std::string::npos ? member : text.find(" ] }", member);
+        const size_t list = text.find("__GUID: { \"Cinderholt_OpeningList\" }");
+        const size_t end = list == std::string::npos ? list : text.find(" ] }", list);
         if (end == std::string::npos) {
             ADD_FAILURE() << file << " holds no opening list";
             return;
         }
-        text.insert(end, " , \"" + guid + "\"");
+        text.insert(end, " , \"" + action + "\"");
         std::ofstream(Path() + "/" + file, std::ios::binary | std::ios::trunc) << text;
     }
     // The level's opening without the wardens' chatter at the well, for a test that listens to
