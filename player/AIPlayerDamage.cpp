@@ -454,8 +454,10 @@ void AIPlayer::Die() {
     if (Multiplayer()) {
         m_NetDeathTime = Now();
         // The multiplayer death (kill bookkeeping, the dropped objective, the body) is the
-        // network game's.
-        SetMode(m_bLocalPlayer ? AIMODE_DEAD : AIMODE_DYING);
+        // network game's. Another machine's player would stay dying while its body falls; no
+        // fall is played for it yet, so it is down and waiting at once (the host takes its
+        // machine's request to come back only from a waiting player).
+        SetMode(AIMODE_DEAD);
         if (m_bLocalPlayer)
             if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->DropObjectiveOnDeath(this);
         return;

@@ -183,10 +183,12 @@ TEST_F(PlayerNetworkHitTest, TheHostAppliesItsOwnPlayersHitsAndTellsEveryClient)
 TEST_F(PlayerNetworkHitTest, AKillByTheHostsPlayerIsScoredOnTheHost) {
     Make(true);
     MultiplayerServerGame* game = MultiplayerServerGame::Get();
+    target->m_bLocalPlayer = false;  // a client's player, as the host holds it
     target->SetHealth(0.0001f);
     DamageInfo hit = Shot(shooter);
     target->ApplyDamage(hit);
-    EXPECT_GE(target->GetMode(), AIMODE_DYING) << target->GetHealth();
+    // Down and waiting at once (no fall is played), so that its machine may ask to come back.
+    EXPECT_EQ(target->GetMode(), AIMODE_DEAD) << target->GetHealth();
     EXPECT_EQ(game->FindPlayerSlot(1)->frags, 1);
     EXPECT_EQ(game->FindPlayerSlot(2)->deaths, 1);
     EXPECT_EQ(Count(shooter->GetNetObject(), "rpcAIPlayerUpdateScores2Client"), 1u);
