@@ -311,10 +311,17 @@ void MultiplayerNetObject::rpcAIPlayer_ApplyDamage2Server_remote(float damage, c
     const MultiplayerSettings& rules = game->GetSettings();
     const bool teamHit = rules.gameType == MultiplayerGame::kTeamDeathmatch && victimSlot->team == attackerSlot->team;
     if (teamHit && std::isfinite(rules.friendlyFire)) amount *= std::max(0.0f, rules.friendlyFire);
-    if (rules.hitOption) amount = std::max(0.0f, before.health);
     float at[3];
     const bool hasPosition = UnpackHitPosition(packed, at);
     if (hasPosition) victim->OnNetSetHitPosition(at);
+    // The one-hit game: any hit empties the shield and takes all the health.
+    if (rules.hitOption) {
+        amount = std::max(0.0f, before.health);
+        if (before.shield > 0.0f) {
+            victim->OnNetLoseShield(0.0f, 1);
+            if (victimObject) victimObject->rpcAIPlayer_ApplyShieldDamage2Client(0.0f, {}, m_PlayerId);
+        }
+    }
     victim->OnNetLoseHealth(amount, 2);
     PlayerState after;
     if (!StateOf(victim, after)) return;  // the victim is gone

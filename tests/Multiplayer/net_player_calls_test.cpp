@@ -394,6 +394,9 @@ TEST_F(PlayerCallsTest, TheHostAppliesAClientsHitUnderTheGamesRules) {
             EXPECT_TRUE(lines.empty()) << c.what;
             EXPECT_TRUE(scores.empty()) << c.what;
         }
+        // The one-hit game empties the shield too, and every client hears it.
+        EXPECT_EQ(Player(3).shield, c.hitOption ? 0.0f : 1.0f) << c.what;
+        EXPECT_EQ(Sent(Object(3), "rpcAIPlayer_ApplyShieldDamage2Client").size(), c.hitOption ? 1u : 0u) << c.what;
         for (Rover& p : players) p.DeleteNetObject();
         DestroyMultiplayerGames();
     }
