@@ -91,6 +91,18 @@ void HeadlessNetwork::unbind(const Address& address) {
     m_Bound.erase(address);
 }
 
+void HeadlessNetwork::sever(const Address& address) {
+    std::lock_guard hold(m_Lock);
+    const auto it = m_Bound.find(address);
+    if (it != m_Bound.end()) it->second->lost = true;
+}
+
+bool HeadlessSocket::lost() const {
+    if (!m_Queue) return false;
+    std::lock_guard hold(m_Network->mutex());
+    return m_Queue->lost;
+}
+
 bool HeadlessNetwork::deliver(const Address& from, const Address& to, const uint8_t* data, size_t size) {
     std::lock_guard hold(m_Lock);
     const auto it = m_Bound.find(to);

@@ -47,12 +47,15 @@ class HeadlessNetwork {
 public:
     struct Queue {
         std::deque<std::pair<Address, std::vector<uint8_t>>> datagrams;
+        bool lost = false;
     };
     // Binds the address (port 0: the next free one); null when it is taken.
     std::shared_ptr<Queue> bind(Address& address);
     void unbind(const Address& address);
     bool deliver(const Address& from, const Address& to, const uint8_t* data, size_t size);
     std::mutex& mutex() { return m_Lock; }
+    // The socket bound there can no longer be used (a lost network).
+    void sever(const Address& address);
 
 private:
     std::mutex m_Lock;
@@ -68,7 +71,7 @@ public:
     Address localAddress() const override { return m_Local; }
     bool sendTo(const Address& to, const uint8_t* data, size_t size) override;
     bool receive(Address& from, uint8_t* data, size_t capacity, size_t& size) override;
-    bool lost() const override { return false; }
+    bool lost() const override;
 
 private:
     std::shared_ptr<HeadlessNetwork> m_Network;

@@ -298,8 +298,15 @@ void Kit::onMessage(const Address& from, const uint8_t* data, size_t size) {
         if (!in.ok() || in.left() != 0) return void(++m_Refused);
         const auto key = m_Keys.find(id);
         if (key == m_Keys.end() || proof != PunchProof(id, key->second)) return void(++m_Refused);
-        ConnectionRef connection = getConnection(from, id);
-        if (!connection) return;
+        // A host takes punches from any holder of its session's key; a joining end only from the
+        // host it asked the lobby for.
+        ConnectionRef connection;
+        for (const ConnectionRef& c : m_Connections)
+            if (c->m_Peer == from && c->m_Session == id && c->m_State != Connection::kIdle &&
+                c->m_State != Connection::kFailed)
+                connection = c;
+        if (!connection && m_Renewals.count(id)) connection = getConnection(from, id);
+        if (!connection) return void(++m_Refused);
         if (!answer) sendPunch(*connection, true);
         established(connection);
         return;
@@ -309,7 +316,8 @@ void Kit::onMessage(const Address& from, const uint8_t* data, size_t size) {
         in.raw(id.data(), id.size());
         const uint32_t peerIp = in.u32();
         const Address peer(peerIp, in.u16());
-        if (!in.ok() || in.left() != 0 || from != m_Lobby || !m_Keys.count(id)) return void(++m_Refused);
+        if (!in.ok() || in.left() != 0 || from != m_Lobby || !m_Keys.count(id) || !m_Renewals.count(id))
+            return void(++m_Refused);
         ConnectionRef connection = getConnection(peer, id);
         if (!connection || connection->m_State == Connection::kConnected) return;
         connection->m_State = Connection::kPunching;

@@ -448,6 +448,29 @@ TEST_F(MatchMakerTest, SearchesRebuildTheServerListAndASelectedSessionIsJoined) 
     m.Stop();
 }
 
+TEST_F(MatchMakerTest, ALostNetworkStopsMatchmakingFromThePumpThread) {
+    auto* client = ClientWithInterface();
+    CMatchMaker& m = client->GetMatchMaker();
+    m.SetKitMaker(KitMaker());
+    m.StartPumpThread(client);
+    ASSERT_TRUE(m.Start());
+    bool connected = false;
+    for (int i = 0; i < 20000 && !connected; ++i) {
+        connected = m.GetStatus() == CMatchMaker::STATUS_CONNECTED;
+        if (!connected) plat::SleepMilliseconds(1);
+    }
+    ASSERT_TRUE(connected);
+    network->sever(Address(0x7F000002u, 3074));
+    bool stopped = false;
+    for (int i = 0; i < 20000 && !stopped; ++i) {
+        stopped = m.IsStopping() && !m.IsStarted();
+        if (!stopped) plat::SleepMilliseconds(1);
+    }
+    EXPECT_TRUE(stopped);
+    m.Stop();  // the thread has ended by itself; this joins it
+    EXPECT_FALSE(m.IsPumpThreadAlive());
+}
+
 TEST_F(MatchMakerTest, ThePumpThreadRunsTheStepsAndStopEndsIt) {
     auto* server = new MultiplayerServerGame;
     CMatchMaker& m = server->GetMatchMaker();

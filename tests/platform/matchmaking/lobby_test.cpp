@@ -261,42 +261,59 @@ TEST(LobbyTest, MalformedAndUnconnectedRequestsAreRefusedAndChangeNothing) {
     }
 }
 
-TEST(LobbyTest, TheKitRefusesStrayAnswersAndPunchesWithoutTheKey) {
+TEST(LobbyTest, TheKitRefusesStrayAnswersAndPunchesItShouldNotTake) {
     World w;
     auto kit = w.MakeKit(0x7F000002u);
     AuthInfo a;
     ASSERT_TRUE(w.Connect(*kit, a));
     Listener side;
     kit->registerListener(&side);
-    SessionId id{};
-    id[0] = 7;
-    SessionKey key{};
-    key[0] = 9;
-    Writer punch(Kind::Punch, 0);
-    punch.raw(id.data(), id.size());
-    punch.u64(PunchProof(id, key));
-    punch.u8(0);
+    Description d = Hosted("Corrie Gate");
+    CreateResult hosted;
+    ASSERT_TRUE(Wait(w, *kit, kit->createSession(d))->getResult(hosted));
+    SessionId other{};
+    other[0] = 7;
+    SessionKey otherKey{};
+    otherKey[0] = 9;
+    const auto punch = [](const SessionId& id, const SessionKey& key) {
+        Writer m(Kind::Punch, 0);
+        m.raw(id.data(), id.size());
+        m.u64(PunchProof(id, key));
+        m.u8(0);
+        return m.bytes;
+    };
     const Address peer(0x7F000005u, 4000);
-    // Without the key in the map, and with a wrong proof, no connection is made.
-    uint64_t refused = kit->refusedCount();
-    kit->dispatch(peer, punch.bytes.data(), punch.bytes.size());
-    EXPECT_GT(kit->refusedCount(), refused);
-    SessionKey other = key;
-    other[1] = 1;
-    kit->putKey(id, other);
-    refused = kit->refusedCount();
-    kit->dispatch(peer, punch.bytes.data(), punch.bytes.size());
-    EXPECT_GT(kit->refusedCount(), refused);
+    SessionKey wrong = hosted.key;
+    wrong[1] ^= 1;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool keyKnown;
+    };
+    const Case refused[] = {
+        {"a session whose key this end lacks", punch(other, otherKey), false},
+        {"a wrong proof", punch(hosted.id, wrong), true},
+        {"a session this end neither hosts nor joins", punch(other, otherKey), true},
+    };
+    for (const Case& c : refused) {
+        if (c.keyKnown) kit->putKey(hosted.id, hosted.key);
+        if (c.keyKnown) kit->putKey(other, otherKey);
+        const uint64_t before = kit->refusedCount();
+        kit->dispatch(peer, c.bytes.data(), c.bytes.size());
+        EXPECT_GT(kit->refusedCount(), before) << c.what;
+    }
     EXPECT_TRUE(side.peers.empty());
-    kit->putKey(id, key);
-    kit->dispatch(peer, punch.bytes.data(), punch.bytes.size());
+    // Its own session's key holder is taken.
+    const std::vector<uint8_t> good = punch(hosted.id, hosted.key);
+    kit->dispatch(peer, good.data(), good.size());
     ASSERT_EQ(side.peers.size(), 1u);
+    EXPECT_EQ(side.peers[0], peer);
     // An answer to no waiting request, and one from an address that is not the lobby.
     const Writer stray(Kind::Connected, 4242);
-    refused = kit->refusedCount();
+    const uint64_t before = kit->refusedCount();
     kit->dispatch(kServiceAt, stray.bytes.data(), stray.bytes.size());
     kit->dispatch(peer, stray.bytes.data(), stray.bytes.size());
-    EXPECT_EQ(kit->refusedCount(), refused + 2);
+    EXPECT_EQ(kit->refusedCount(), before + 2);
 }
 
 TEST(LobbyTest, AuthenticationWithNoServiceEndsAfterItsTries) {
