@@ -1659,11 +1659,14 @@ int main(int argc, char** argv) {
              b = drift ? 80 : 108;
          });
     // What a material without a texture shows: white, so that the material's own colours (the
-    // weapons', the craft's and the creatures' models name no texture) are what is seen.
-    ok = ok && WriteTga(textures / "NoTexture.tga", 8, 8, [](int, int, uint8_t& r, uint8_t& g, uint8_t& b) {
+    // weapons', the craft's and the creatures' models name no texture) are what is seen. The
+    // stand-ins are named bare, and a bare texture name lies in the texture folder: there they are
+    // found whatever folder the game was started in.
+    const fs::path standIns = textures / "Textures";
+    ok = ok && WriteTga(standIns / "NoTexture.tga", 8, 8, [](int, int, uint8_t& r, uint8_t& g, uint8_t& b) {
              r = g = b = 255;
          });
-    ok = ok && WriteFlatNormals(textures / "NoTexture_N.tga");
-    ok = ok && WriteFlatNormals(textures / "FlatNormals_N.tga");
+    ok = ok && WriteFlatNormals(standIns / "NoTexture_N.tga");
+    ok = ok && WriteFlatNormals(standIns / "FlatNormals_N.tga");
     return ok ? 0 : 1;
 }

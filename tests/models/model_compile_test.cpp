@@ -203,7 +203,7 @@ TEST_F(ModelFixture, MissingTexturesAndFallbacksNeverStopACompile) {
     // The sample data ships both fallbacks; the second root has the programs and nothing else, so
     // the texture, its "_n.tga", "NoTexture.tga" and "FlatNormals_N.tga" are all gone.
     const std::string shipped = ENGINE_SOURCE_DIR "/data";
-    for (const char* fallback : {"/NoTexture.tga", "/FlatNormals_N.tga"})
+    for (const char* fallback : {"/Textures/NoTexture.tga", "/Textures/FlatNormals_N.tga"})
         EXPECT_TRUE(std::filesystem::exists(shipped + fallback)) << fallback;
     TempFolder bare("no-textures");
     std::filesystem::create_directory_symlink(shipped + "/Shaders", bare.Path() + "/Shaders");
