@@ -21,6 +21,7 @@
 #include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleDust.h"
 // Weapon-fire effects.
+#include "particles/resources/ResourceParticleFlare.h"
 #include "particles/resources/ResourceParticleMoritiaMuzzleFlash.h"
 #include "particles/resources/ResourceParticleMuzzleFlash.h"
 #include "particles/resources/ResourceParticleSmokeTrail.h"
@@ -57,6 +58,7 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleMoritiaMuzzleFlash*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleTracerFire*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleSmokeTrail*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleFlare*>(resource)) return {&r->m_FlareType, &r->m_SmokeType};
     return {};
 }
 

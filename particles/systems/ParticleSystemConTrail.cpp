@@ -13,6 +13,8 @@
 #include "core/PQVariableTemplate.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/ParticleType.h"
+#include "render/scene/RenCamera.h"
 #include "platform/math/Math.h"
 
 PQ_REGISTER_BUILDER(ParticleSystemConTrail);
@@ -62,76 +64,163 @@ Vec3 ParticleSystemConTrail::GetNozzlePoint() const {
     return at;
 }
 
+namespace {
+
+Vec3 Normalised(const Vec3& v) {
+    const float length = Vec3Length(v);
+    // A direction of no length gives no width (never a NaN).
+    return length > 0.0f && std::isfinite(length) ? v * (1.0f / length) : Vec3{0, 0, 0};
+}
+
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+uint32_t Channel(uint32_t start, uint32_t end, uint32_t mask, float e) {
+    const double s = double(start & mask) * double(1.0f - e), f = double(end & mask) * double(e);
+    return (uint32_t(s) + uint32_t(f)) & mask;
+}
+
+}  // namespace
+
+void ParticleSystemConTrail::LayPoints(double now, float dt) {
+    const ResourceParticleConTrail& r = *m_Resource.Get();
+    if (now - dt - 1.0 > m_LastPuffTime) {
+        m_LastPuffTime = now;
+        m_LastLaunchPoint = GetNozzlePoint();
+        return;
+    }
+    const Vec3 d = GetNozzlePoint() - m_LastLaunchPoint;
+    const double span = now - m_LastPuffTime;
+    float length = Vec3Length(d);
+    const bool visible = span > 0.0 && double(length) / span > double(r.m_MinVisibleSpeed);
+    // A rate of 0 (or less, or not a number) lays nothing.
+    if (!(length > 0.0f) || !(r.m_Rate > 0.0f)) return;
+    float spacing = m_Scale / r.m_Rate;
+    if (!(spacing > 0.0f) || length / spacing > float(kMostPuffsPerFrame)) spacing = length * 0.001f;
+    const Vec3 step = d * (spacing / length);
+    const double timeStep = span * double(spacing / length);
+    while (length > spacing) {
+        length -= spacing;
+        m_LastPuffTime += timeStep;
+        m_LastLaunchPoint = m_LastLaunchPoint + step;
+        const float u1 = Unit(), u2 = Unit(), u3 = Unit();
+        // The jitter stays in the chain of points.
+        m_LastLaunchPoint = m_LastLaunchPoint + Vec3{0.5f - u3, 0.5f - u2, 0.5f - u1} * r.m_Random;
+        if (!visible) continue;
+        m_Template.m_TrailPoint = m_LastLaunchPoint;
+        m_Template.m_Position = m_LastLaunchPoint;
+        m_Template.m_Velocity = {0, 0, 0};
+        m_Template.m_Time = float(now - m_LastPuffTime);
+        m_Template.m_U0 = r.m_MinU;
+        m_Template.m_V0 = r.m_MinV;
+        m_Template.m_U1 = r.m_MaxU;
+        m_Template.m_V1 = r.m_MaxV;
+        m_Puffs.push_back(m_Template);
+    }
+}
+
+void ParticleSystemConTrail::DrawRibbon(float dt) {
+    const ResourceParticleConTrail& r = *m_Resource.Get();
+    const float k = 1.0f / (r.m_Life * m_Scale);
+    const RenCamera* camera = RenCamera::Current();
+    const Vec3 C = camera ? camera->GetPosition() : Vec3{0, 0, 0};
+    Vec3 A = m_Puffs.front().m_TrailPoint, B = A;
+    Vec3 wA{0, 0, 0}, wB{0, 0, 0}, sPrev{0, 0, 0};
+    uint32_t previous = r.m_StartColour, last = r.m_StartColour;
+    int n = 0;
+    bool first = true;
+    for (auto it = m_Puffs.begin(); it != m_Puffs.end(); ++n) {
+        ConTrailParticle& p = *it;
+        p.m_Time += dt;
+        const float e = p.m_Time * k;
+        const float f = std::min(1.4f * e, 1.0f);
+        if (!(e < 1.0f)) {
+            it = m_Puffs.erase(it);
+            if (it != m_Puffs.end()) {
+                A = B = it->m_TrailPoint;
+                wA = wB = {0, 0, 0};
+            }
+            continue;
+        }
+        const Vec3 V = Normalised(p.m_TrailPoint - C);
+        p.m_Velocity.y -= dt * r.m_Gravity * 10.0f;
+        p.m_TrailPoint = p.m_TrailPoint + p.m_Velocity * dt;
+        const Vec3 S = Normalised(p.m_TrailPoint - A);
+        const Vec3 side = Cross(S, V) * ((1.0f - e) * r.m_StartWidth + e * r.m_EndWidth);
+        p.m_Position = A + wA;
+        p.m_Corner1 = B + wB;
+        p.m_Corner2 = A - wA;
+        p.m_Corner3 = B - wB;
+        B = A;
+        A = p.m_TrailPoint;
+        wB = wA;
+        wA = (sPrev + side) * 0.5f;
+        sPrev = side;
+        uint32_t colour = Channel(r.m_StartColour, r.m_EndColour, 0x00FF0000u, e) |
+                          Channel(r.m_StartColour, r.m_EndColour, 0x0000FF00u, e) |
+                          Channel(r.m_StartColour, r.m_EndColour, 0x000000FFu, e) |
+                          Channel(r.m_StartColour, r.m_EndColour, 0xFF000000u, f);
+        // The four oldest quads are transparent: the tail has no hard edge.
+        if (n <= 3) {
+            colour &= 0x00FFFFFFu;
+            previous &= 0x00FFFFFFu;
+        }
+        p.m_Colour = p.m_Colour2 = colour;
+        p.m_Colour1 = p.m_Colour3 = previous;
+        previous = last = colour;
+        if (first) ResetBounds(p.m_Position);
+        else GrowBounds(p.m_Position);
+        first = false;
+        ++it;
+    }
+    // The head joins the newest point to the engine while the engine is near.
+    if (m_bLaunch && m_Attached && !m_Puffs.empty()) {
+        const Vec3 E = GetNozzlePoint();
+        const Vec3 gap = E - B;
+        if (gap.x * gap.x + gap.y * gap.y + gap.z * gap.z < 400.0f) {
+            static_cast<ParticleMovingLife&>(m_Head) = static_cast<const ParticleMovingLife&>(m_Puffs.back());
+            m_Head.m_Position = E + wA;
+            m_Head.m_Corner1 = B + wB;
+            m_Head.m_Corner2 = E - wA;
+            m_Head.m_Corner3 = B - wB;
+            m_Head.m_Colour = m_Head.m_Colour1 = m_Head.m_Colour2 = m_Head.m_Colour3 = last;
+        }
+    }
+}
+
 void ParticleSystemConTrail::Process() {
     const double now = GameTime::GetSessionGameTime();
     const float dt = float(GameTime::GetSessionStep());
     const ResourceParticleConTrail* resource = m_Resource.Get();
-    const bool tuned = resource != nullptr;
-    if (m_bLaunch && m_Attached && tuned) {
-        if (now - dt - 1.0 > m_LastPuffTime) {
-            m_LastPuffTime = now;
-            m_LastLaunchPoint = GetNozzlePoint();
-        } else {
-            const Vec3 d = GetNozzlePoint() - m_LastLaunchPoint;
-            const double span = now - m_LastPuffTime;
-            float length = Vec3Length(d);
-            const bool visible = span > 0.0 && double(length) / span > double(resource->m_MinVisibleSpeed);
-            // A rate of 0 (or less) lays nothing.
-            if (length > 0.0f && resource->m_Rate > 0.0f) {
-                float spacing = m_Scale / resource->m_Rate;
-                if (!(spacing > 0.0f) || length / spacing > float(kMostPuffsPerFrame)) spacing = length * 0.001f;
-                const Vec3 step = d * (spacing / length);
-                const double timeStep = span * double(spacing / length);
-                while (length > spacing) {
-                    if (m_Puffs.size() > kPuffLimit) m_Puffs.pop_front();
-                    length -= spacing;
-                    m_LastPuffTime += timeStep;
-                    m_LastLaunchPoint = m_LastLaunchPoint + step;
-                    const float u1 = Unit(), u2 = Unit(), u3 = Unit();
-                    const Vec3 jitter = Vec3{0.5f - u3, 0.5f - u2, 0.5f - u1} * resource->m_Random;
-                    if (!visible) continue;
-                    // Points start still: the vapour hangs where the craft left it.
-                    m_Puffs.push_back(Puff{m_LastLaunchPoint, jitter, float(now - m_LastPuffTime)});
-                }
-            }
+    if (!resource) return;
+    m_Template.m_Type = RenderTypeOf(resource->m_ParticleType);
+    m_Template.m_User = this;
+    // Launching with nothing to follow drops nothing.
+    if (m_bLaunch && m_Attached) LayPoints(now, dt);
+    if (m_Puffs.empty()) {
+        if (m_bAutoDelete && !m_DeleteQueued) {
+            m_DeleteQueued = true;
+            new EventDeleteAbstract(this, 0.0);
         }
+        return;
     }
-    // Ageing and motion: no drag, gravity only.
-    const float life = tuned ? resource->m_Life * m_Scale : 0.0f;
-    const float drag = 0.0f;
-    const float gravity = tuned ? resource->m_Gravity : 0.0f;
-    bool first = true;
-    for (auto it = m_Puffs.begin(); it != m_Puffs.end();) {
-        Puff& puff = *it;
-        puff.age += dt;
-        if (!(puff.age < life)) {
-            it = m_Puffs.erase(it);
-            continue;
-        }
-        const Vec3 e = -puff.velocity;
-        Vec3 a = e * (Vec3Length(e) * drag * dt);
-        if (a.x * a.x > e.x * e.x) a.x = e.x;
-        if (a.y * a.y > e.y * e.y) a.y = e.y;
-        if (a.z * a.z > e.z * e.z) a.z = e.z;
-        Vec3 v = puff.velocity + a;
-        v.y -= gravity * dt * 10.0f;
-        puff.position = puff.position + (puff.velocity + v) * (0.5f * dt);
-        puff.velocity = v;
-        if (first) {
-            m_BoxMinimum = m_BoxMaximum = puff.position;
-            first = false;
-        } else {
-            m_BoxMinimum = {std::min(m_BoxMinimum.x, puff.position.x), std::min(m_BoxMinimum.y, puff.position.y),
-                            std::min(m_BoxMinimum.z, puff.position.z)};
-            m_BoxMaximum = {std::max(m_BoxMaximum.x, puff.position.x), std::max(m_BoxMaximum.y, puff.position.y),
-                            std::max(m_BoxMaximum.z, puff.position.z)};
-        }
-        ++it;
-    }
+    DrawRibbon(dt);
     if (m_Puffs.empty() && m_bAutoDelete && !m_DeleteQueued) {
         m_DeleteQueued = true;
         new EventDeleteAbstract(this, 0.0);
     }
+}
+
+void ParticleSystemConTrail::CollectParticles(ParticleBucket* lists, int32_t /*pass*/) {
+    ParticleBucket& list = lists[ParticleType::ListFor(m_Template.m_RenderList, m_Template.m_Type)];
+    for (ConTrailParticle& p : m_Puffs) list.push_back(&p);
+    if (!m_Puffs.empty()) lists[ParticleType::ListFor(m_Head.m_RenderList, m_Template.m_Type)].push_back(&m_Head);
+}
+
+void ParticleSystemConTrail::CollectSecondPassParticles(ParticleBucket& list, int32_t /*flag*/) {
+    for (ConTrailParticle& p : m_Puffs) list.push_back(&p);
+    if (!m_Puffs.empty()) list.push_back(&m_Head);
 }
 
 // ---- Quick save ------------------------------------------------------------------------------------

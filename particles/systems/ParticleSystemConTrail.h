@@ -1,19 +1,18 @@
-// ParticleSystemConTrail: a contrail behind a flying craft. It follows the craft's world matrix
-// (kept, not owned) at a fixed offset in the craft's frame and lays its points along the path the
-// offset covers, one every scale / "Rate" units of its contrail resource (at most 1000 a frame; a
-// gap of more than a second starts the path afresh), but only while the craft moves faster than
-// the resource's "MinVisibleSpeed" (a slow craft's path is still followed, its jitter still
-// drawn). Points start still, feel no drag, fall with the resource's "Gravity" and go after "Life"
-// seconds. The craft owns it while it flies; when the craft goes it stops the emission and lets
-// the contrail delete itself once its last point died (Release), so the vapour does not vanish
-// with the craft.
-//
-// This form lays, moves and ages the points and ends itself; the ribbon's widths, colours and its
-// hand-over to the renderer are not drawn yet.
+// ParticleSystemConTrail: a contrail behind a flying craft, a ribbon of camera-facing quads laid
+// through points that the engine drops as it moves. It follows the craft's world matrix (kept,
+// not owned) at a fixed offset in the craft's frame and drops a point every scale / "Rate" units
+// of its path (at most 1000 a frame; a gap of more than a second starts the chain afresh), each
+// jittered by "Random"; points are kept only while the craft moves faster than "MinVisibleSpeed"
+// (a slow craft's chain still follows it). Points start still, fall with "Gravity", and narrow
+// from "StartWidth" to "EndWidth" and fade from "StartColour" to "EndColour" over "Life"
+// seconds; the four oldest quads are transparent, so the ribbon's tail never shows a hard edge,
+// and a head quad joins the newest point to the engine while it is near. The craft owns it while
+// it flies; when the craft goes it stops the emission and lets the contrail delete itself once
+// its last point died (Release), so the vapour does not vanish with the craft.
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
@@ -22,19 +21,17 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
+// One point of the ribbon: the quad that ends at it and the point itself.
+class ConTrailParticle : public Particle3D {
+public:
+    Vec3 m_TrailPoint{0, 0, 0};
+};
+
 class ParticleSystemConTrail : public ParticleSystemActor {
     PQ_DECLARE_CLASS(ParticleSystemConTrail)
 public:
     static constexpr const char* kQuickSaveGroup = "QUICKSAVE_ParticleSystemConTrail";
-    // The most points a contrail keeps.
-    static constexpr size_t kPuffLimit = 256;
     static constexpr int kMostPuffsPerFrame = 1000;
-
-    struct Puff {
-        Vec3 position;
-        Vec3 velocity;
-        float age = 0.0f;
-    };
 
     // Storage class 2, processed in group 2; bound to "ConTrail_Resource_Default".
     ParticleSystemConTrail();
@@ -63,6 +60,9 @@ public:
     void SetIntensity(float scale) { m_Scale = scale; }
 
     void Process() override;
+    void UpdateBounds() override {}
+    void CollectParticles(ParticleBucket* lists, int32_t pass) override;
+    void CollectSecondPassParticles(ParticleBucket& list, int32_t flag) override;
 
     // The group "QUICKSAVE_ParticleSystemConTrail" (flags, scale and path; the points are not
     // kept), written and read only in quick saves.
@@ -71,7 +71,8 @@ public:
     void WriteVariables() override;
 
     ResourceParticleConTrail* GetConTrailResource() const { return m_Resource.Get(); }
-    const std::deque<Puff>& GetPuffs() const { return m_Puffs; }
+    const std::list<ConTrailParticle>& GetPuffs() const { return m_Puffs; }
+    const Particle3D& GetHead() const { return m_Head; }
     // The offset as the matrix places it (the last launch point without one).
     Vec3 GetNozzlePoint() const;
 
@@ -80,6 +81,8 @@ public:
 
 private:
     void Init();
+    void LayPoints(double now, float dt);
+    void DrawRibbon(float dt);
 
     ResourcePtr<ResourceParticleConTrail> m_Resource;
     const Matrix44* m_Attached = nullptr;
@@ -87,7 +90,9 @@ private:
     float m_Scale = 1.0f;
     double m_LastPuffTime = -999.0;
     Vec3 m_LastLaunchPoint{0, 0, 0};
-    std::deque<Puff> m_Puffs;
+    ConTrailParticle m_Template;
+    Particle3D m_Head;
+    std::list<ConTrailParticle> m_Puffs;  // oldest first
     bool m_DeleteQueued = false;
     PQVariableSet* m_QuickSave = nullptr;
 };

@@ -3,6 +3,7 @@
 // the data without changing the trail.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "core/ObjectRegistry.h"
@@ -94,12 +95,76 @@ TEST_F(ConTrailTest, AStoppedCraftsPointsStillAgeAndGo) {
     Step(0.05);
     trail->Process();
     ASSERT_FALSE(trail->GetPuffs().empty());
-    for (const auto& point : trail->GetPuffs()) EXPECT_EQ(point.velocity.x, 0.0f);  // laid still
+    for (const auto& point : trail->GetPuffs()) EXPECT_EQ(point.m_Velocity.x, 0.0f);  // laid still
     for (int i = 0; i < 12; ++i) {
         Step(0.05);
         trail->Process();
     }
     EXPECT_TRUE(trail->GetPuffs().empty());
+    delete trail;
+    delete resource;
+}
+
+TEST_F(ConTrailTest, PointsAreSpacedByTheRateAndAJumpLaysAtMostAThousand) {
+    auto* resource = new ResourceParticleConTrail;
+    resource->m_Rate = 10.0f;
+    resource->m_Life = 100.0f;
+    resource->m_MinVisibleSpeed = 0.0f;
+    const struct {
+        float move;
+        size_t laid;
+    } cases[] = {{1.0f, 9}, {5000.0f, 999}};
+    for (const auto& c : cases) {
+        auto* trail = new ParticleSystemConTrail(ResourcePtr<ResourceParticleConTrail>(resource));
+        Matrix44 craft;
+        trail->Follow(&craft, {0, 0, 0});
+        Step(0.05);
+        trail->Process();  // the first frame only starts the chain
+        EXPECT_TRUE(trail->GetPuffs().empty());
+        craft.m[3][0] += c.move;
+        Step(0.05);
+        trail->Process();
+        ASSERT_EQ(trail->GetPuffs().size(), c.laid) << c.move;
+        const float gap = std::next(trail->GetPuffs().begin())->m_TrailPoint.x - trail->GetPuffs().front().m_TrailPoint.x;
+        EXPECT_NEAR(gap, c.move > 100.0f ? 5.0f : 0.1f, 1e-3f) << c.move;
+        delete trail;
+    }
+    delete resource;
+}
+
+TEST_F(ConTrailTest, TheRibbonsFourOldestQuadsAreTransparentAndTheHeadStaysNearTheEngine) {
+    auto* resource = new ResourceParticleConTrail;
+    resource->m_Rate = 2.0f;
+    resource->m_Life = 100.0f;
+    resource->m_MinVisibleSpeed = 0.0f;
+    resource->m_StartWidth = 1.0f;
+    auto* trail = new ParticleSystemConTrail(ResourcePtr<ResourceParticleConTrail>(resource));
+    Matrix44 craft;
+    trail->Follow(&craft, {0, 0, 0});
+    Step(0.05);
+    trail->Process();
+    craft.m[3][0] += 4.0f;  // seven points half a unit apart
+    Step(0.05);
+    trail->Process();
+    ASSERT_EQ(trail->GetPuffs().size(), 7u);
+    int n = 0;
+    for (const ConTrailParticle& p : trail->GetPuffs()) {
+        EXPECT_EQ(p.m_Colour >> 24 == 0, n <= 3) << n;
+        ++n;
+    }
+    // The head joins the newest point to the engine while the engine is near; 25 units away it
+    // keeps its last shape.
+    EXPECT_FLOAT_EQ(trail->GetHead().m_Position.x, 4.0f);
+    craft.m[3][0] += 25.0f;
+    craft.m[3][1] += 1000.0f;  // the path jumps far (no point between), the head stays
+    resource->m_MinVisibleSpeed = 1.0e9f;  // no new point
+    Step(0.05);
+    trail->Process();
+    EXPECT_FLOAT_EQ(trail->GetHead().m_Position.x, 4.0f);
+    // The owner's end: no more points, and the ribbon deletes itself once empty.
+    trail->Release();
+    EXPECT_FALSE(trail->IsEmitting());
+    EXPECT_TRUE(trail->WillDeleteWhenEmpty());
     delete trail;
     delete resource;
 }
