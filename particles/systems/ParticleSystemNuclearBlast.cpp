@@ -424,6 +424,7 @@ void ParticleSystemNuclearBlast::Emit(int count) {
         model.m_Time = 0.0f;
         model.detached = false;
         list.push_back(model);
+        ++m_Emitted[size_t(m_Current)];
     }
 }
 
@@ -483,6 +484,13 @@ void ParticleSystemNuclearBlast::Simulate(int index, double t, float dt) {
     const float fadeStart = control->m_FadeupStartTime + r->m_StartDelay;
     const float fadeEnd = control->m_FadeupEndTime + r->m_StartDelay;
     const float life = r->m_LifeTime;
+    // The offset of a still source, the same for every particle of the step.
+    const Vec3 source = m_WorldPosition ? m_Position
+                        : m_Orientation  ? Vec3TransformCoord(m_Position, *m_Orientation)
+                                         : m_KickupCentre;
+    // Every particle of a stage turns together.
+    const float sine = std::sin(stage.rotation);
+    const float minusCosine = -std::cos(stage.rotation);
     std::list<BlastParticle>& list = m_Lists[size_t(index)];
     for (auto it = list.begin(); it != list.end();) {
         BlastParticle& p = *it;
@@ -497,10 +505,11 @@ void ParticleSystemNuclearBlast::Simulate(int index, double t, float dt) {
             if (stage.settled && !stage.prerolling) {
                 v += stage.sourceVelocity * d;
                 v += gravityAxis * (d * r->m_Gravity);
-                v += RandomDirection() * r->m_EndDiffusion;
+                if (r->m_EndDiffusion != 0.0f) v += RandomDirection() * r->m_EndDiffusion;
             } else {
                 stage.settled = true;
-                v += (p.m_Velocity + RandomDirection() * r->m_Diffusion - m_Direction * r->m_Gravity) * d;
+                const Vec3 kick = r->m_Diffusion != 0.0f ? RandomDirection() * r->m_Diffusion : Vec3{0, 0, 0};
+                v += (p.m_Velocity + kick - m_Direction * r->m_Gravity) * d;
             }
         } else if (r->m_ProcessType == 1) {
             Vec3 w = p.m_Velocity + RandomDirection() * r->m_Diffusion;
@@ -533,13 +542,13 @@ void ParticleSystemNuclearBlast::Simulate(int index, double t, float dt) {
             p.m_V0 = (row + 1.0f) * m_CellHeight;
             p.m_V1 = row * m_CellHeight;
         }
-        p.SetRotation(stage.rotation);
+        p.m_RotationSine = sine;
+        p.m_RotationMinusCosine = minusCosine;
         Forces(*r, p, v, d);
         if (r->m_Moving) {
             v += stage.position;
         } else {
-            Vec3 o = m_Orientation ? Vec3TransformCoord(m_Position, *m_Orientation) : m_KickupCentre;
-            if (m_WorldPosition) o = m_Position;
+            const Vec3& o = source;
             if (m_Orientation && p.m_Time > r->m_LockToBoneTime) {
                 if (!p.detached) {
                     p.detached = true;
@@ -552,7 +561,8 @@ void ParticleSystemNuclearBlast::Simulate(int index, double t, float dt) {
         }
         p.m_Position = v;
         GrowBounds(v);
-        if (Uniform() < chance) {
+        // No chance, no draw.
+        if (chance > 0.0f && Uniform() < chance) {
             ++s_DamageQueries;
             Abstract* owner = m_Owner.Get();
             DamageInfo damage(v, {0, 1, 0}, v, owner, 1.0f);

@@ -130,6 +130,10 @@ public:
     const std::list<BlastParticle>& GetParticles(int stage) const { return m_Lists[size_t(stage)]; }
     std::list<BlastParticle>& GetParticles(int stage) { return m_Lists[size_t(stage)]; }
     size_t GetParticleCount() const;
+    // The particles a stage has emitted since the blast was made.
+    uint64_t GetEmittedCount(int stage) const {
+        return stage >= 0 && stage < kStageCount ? m_Emitted[size_t(stage)] : 0;
+    }
     const Stage& GetStage(int stage) const { return m_StageState[size_t(stage)]; }
     float GetTimeScale() const { return m_TimeScale; }
     bool UsesGlow() const { return m_GlowUsed; }
@@ -170,6 +174,7 @@ private:
     PQVariableSet* m_QuickSave = nullptr;
     std::array<std::list<BlastParticle>, kStageCount> m_Lists;
     std::array<BlastParticle, kStageCount> m_Templates{};
+    std::array<uint64_t, kStageCount> m_Emitted{};
     int m_Current = 0;
     Vec3 m_LocalDirection{0, 1, 0};
     Vec3 m_KickupCentre{0, 0, 0};

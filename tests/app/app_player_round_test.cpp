@@ -125,6 +125,8 @@ struct Round : RunFindings {
     bool thrownModeSeen = false;
     std::vector<AIMissileHandGrenade*> knownGrenades;
     SerialPointer<AIMissileHandGrenade> grenade;
+    SerialPointer<ParticleSystemNuclearBlast> blast;
+    int blastStages = 0;  // the most stages of the grenade's blast seen to have emitted
     double thrownAt = 0.0;
     float wellbeing = 0.0f, shield = 0.0f;
     int kicks = 0;
@@ -201,6 +203,12 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
             session.SetFinished(true);
         };
         const double since = now - round.since;
+        // The grenade's staged blast, while it runs: how many of its stages have emitted.
+        if (ParticleSystemNuclearBlast* blast = round.blast.Get()) {
+            int stages = 0;
+            for (int i = 0; i < ParticleSystemNuclearBlast::kStageCount; ++i) stages += blast->GetEmittedCount(i) > 0;
+            round.blastStages = std::max(round.blastStages, stages);
+        }
         switch (round.stage) {
             case Round::ZOOMING: {
                 // The sight rifle comes first to hand (the lower type): its sight raised, a shot
@@ -360,6 +368,11 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                     round.Expect(Distance(thrown->GetPosition(), player->m_Position) >= 12.0f,
                                  "nobody stands within the safe radius at the blast");
                 round.Expect(ParticleSystemNuclearBlast::GetTotalTriggerCount() > round.blasts, "the blast's particles start");
+                for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+                    if (auto* blast = dynamic_cast<ParticleSystemNuclearBlast*>(object);
+                        blast && thrown && Distance(blast->GetLastStart().position, thrown->GetPosition()) < 1.0f)
+                        round.blast.Set(blast);
+                round.Expect(round.blast.Get() != nullptr, "the grenade's staged blast is in the level");
                 round.Expect(round.stoneMoved, "the grenade came to rest");
                 round.stoneBlasts = HitsOn(*stone, false);
                 round.Expect(round.stoneBlasts >= 1, "the blast shows on the stone's rock");
@@ -448,6 +461,7 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
     });
     EXPECT_EQ(round.stage, Round::DONE);
     EXPECT_TRUE(round.problems.empty()) << ::testing::PrintToString(round.problems);
+    EXPECT_EQ(round.blastStages, 6) << "each of the grenade's six stages emits";
     std::printf("[ round    ] %d frames, %.2f s of play; %d shots, %d on the stone; the grenade's blast shown %d times on it\n",
                 round.frames, round.lastNow, round.shots, round.stoneHits, round.stoneBlasts);
 }
