@@ -18,6 +18,7 @@
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleElectricFence.h"
+#include "particles/resources/ResourceParticleFireflySpray.h"
 #include "particles/resources/ResourceParticleDust.h"
 #include "resources/ResourceManager.h"
 // The general-purpose emitter's resource.
@@ -40,6 +41,8 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleDust*>(resource)) return {&r->m_ParticleType};
     // The general-purpose emitter's particles and trails.
     if (auto* r = dynamic_cast<ResourceParticleGeneric*>(resource)) return {&r->m_ParticleType, &r->m_TrailParticleType};
+    // The bugs' burning sprays: drops and flames.
+    if (auto* r = dynamic_cast<ResourceParticleFireflySpray*>(resource)) return {&r->m_LiquidType, &r->m_FlameType};
     return {};
 }
 

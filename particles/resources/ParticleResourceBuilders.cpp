@@ -54,3 +54,7 @@ PQ_REGISTER_BUILDER(ResourceParticleTracerFire, 1);
 // The Mk4's hit flash.
 #include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"
 PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4HitFlash, 1);
+
+// The bugs' burning sprays.
+#include "particles/resources/ResourceParticleFireflySpray.h"
+PQ_REGISTER_BUILDER(ResourceParticleFireflySpray, 1);
