@@ -19,6 +19,7 @@
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleElectricFence.h"
+#include "particles/resources/ResourceParticleFireflySpray.h"
 #include "particles/resources/ResourceParticleDust.h"
 // Weapon-fire effects.
 #include "particles/resources/ResourceParticleFlare.h"
@@ -59,6 +60,8 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleTracerFire*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleSmokeTrail*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleFlare*>(resource)) return {&r->m_FlareType, &r->m_SmokeType};
+    // The bugs' burning sprays: drops and flames.
+    if (auto* r = dynamic_cast<ResourceParticleFireflySpray*>(resource)) return {&r->m_LiquidType, &r->m_FlameType};
     return {};
 }
 

@@ -59,3 +59,7 @@ PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4HitFlash, 1);
 PQ_REGISTER_BUILDER(ResourceParticleExplosion, 1);
 #include "particles/resources/ResourceParticleNapalm.h"
 PQ_REGISTER_BUILDER(ResourceParticleNapalm, 1);
+
+// The bugs' burning sprays.
+#include "particles/resources/ResourceParticleFireflySpray.h"
+PQ_REGISTER_BUILDER(ResourceParticleFireflySpray, 1);

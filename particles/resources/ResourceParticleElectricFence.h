@@ -32,9 +32,9 @@ public:
     float m_MinV = 0.0f;
     float m_MaxU = 1.0f;
     float m_MaxV = 1.0f;
-    float m_Length = 1.0f;  // kept with the data; nothing draws by it
+    float m_Length = 0.0f;  // kept with the data; nothing draws by it
     float m_Size = 1.0f;    // the width of a zap's arcs, as of the posts' arcs
-    float m_Speed = 1.0f;   // kept with the data; nothing draws by it
+    float m_Speed = 0.0f;   // kept with the data; nothing draws by it
     float m_SparksPerSec = 1.0f;
     float m_StartRandomizer = 0.0f;
     float m_EndRandomizer = 0.0f;

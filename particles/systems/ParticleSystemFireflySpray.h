@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "particles/systems/ParticleSystemDust.h"
-#include "particles/resources/ResourceParticleGeneric.h"
+#include "particles/resources/ResourceParticleFireflySpray.h"
 #include "resources/ResourcePtr.h"
 
 class ParticleSystemFireflySpray : public ParticleSystemDust {
@@ -21,6 +21,7 @@ public:
     ParticleSystemFireflySpray() = default;
     // The resource by name (taken up when it comes).
     explicit ParticleSystemFireflySpray(const std::string& resourceName);
+    const ResourcePtr<ResourceParticleFireflySpray>& GetResourceRef() const { return m_Resource; }
 
     // Neither is owned; the owner is checked alive, the matrix belongs to it.
     void SetOwner(Abstract* owner) { m_Owner = owner; }
@@ -53,7 +54,7 @@ private:
 
     std::vector<Mote> m_Motes;
     double m_LastEmission = kNever;
-    ResourcePtr<ResourceParticleGeneric> m_Resource;
+    ResourcePtr<ResourceParticleFireflySpray> m_Resource;
     Abstract* m_Owner = nullptr;
     const Matrix44* m_Source = nullptr;
     double m_SprayStart = 0.0;

@@ -27,6 +27,7 @@
 #include "particles/systems/ParticleSystemNuclearBlast.h"
 #include "platform/math/Math.h"
 #include "player/weapons/AIElectricFence.h"
+#include "world/WorldObjectLight.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIHandGrenadeFirstPerson.h"
 #include "player/weapons/AIMissileHandGrenade.h"
@@ -386,6 +387,16 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                     controls.movement.z = 1.0f;
                     if (since > 1.2) stop(false, "the fence strikes the player walking through it");
                     return;
+                }
+                {
+                    // The strike shows: arcs from both posts, the fence light at the strike's range.
+                    auto* fence = Named<AIElectricFence>("Cinderholt_ShaftFence");
+                    ParticleSystemElectricFence* arcs = fence ? fence->GetArcEffect() : nullptr;
+                    round.Expect(arcs && arcs->IsStriking() && !arcs->GetArcs(0).empty() && !arcs->GetArcs(2).empty(),
+                                 "the fence's strike leaps from its posts");
+                    const ResourceParticleElectricFence* look = arcs ? arcs->GetResourceRef().Get() : nullptr;
+                    round.Expect(look && arcs->GetLight() && arcs->GetLight()->GetRange() == look->m_LightRangeEffect,
+                                 "the fence light widens at the strike");
                 }
                 // Out of the fence, standing still.
                 Place(*player, {59.0f, 0.0f, 44.0f}, kPi);

@@ -21,6 +21,8 @@
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleElectricFence.h"
+#include "particles/resources/ResourceParticleFireflySpray.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "particles/systems/ParticleSystemAnimatedOABB.h"
 #include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "particles/systems/ParticleSystemElectricFence.h"
@@ -124,11 +126,27 @@ const std::vector<ClassRow>& Rows() {
          [](Abstract* o) {
              auto& r = As<ResourceParticleElectricFence>(o);
              return r.m_RenderTarget == PARTICLERENDERTARGET_SCREEN && r.m_MaxU == 1 && r.m_MinV == 0 &&
-                    r.m_Size == 1 && r.m_SparksPerSec == 1 && r.m_StartRandomizer == 0 && r.m_ArcsPerSpark == 2 &&
+                    r.m_Length == 0 && r.m_Size == 1 && r.m_Speed == 0 && r.m_SparksPerSec == 1 && r.m_StartRandomizer == 0 && r.m_ArcsPerSpark == 2 &&
                     r.m_SectionsPerArc == 1 && r.m_SectionsVariance == 0 && r.m_ArcLife == 10 &&
                     r.m_TextureAlignAtPostPcent == 20 && r.m_TextureAlignAtEndPcent == 20 &&
                     r.m_UVRandomSpeed == 0.5f && r.m_PosRandomSpeed == 0.5f && r.m_LightRangePost == 15 &&
                     r.m_LightRangeEffect == 30;
+         }},
+        // The bugs' burning spray: two types, one in each of its "Liquid" and "Flame" sets.
+        {"ResourceParticleFireflySpray", "FireflySpray_Resource", {"Liquid", "Flame"},
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleFireflySpray>(o);
+             return std::vector<const ParticleTypeRef*>{&r.m_LiquidType, &r.m_FlameType};
+         },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleFireflySpray>(o);
+             return r.m_Liquid.launchRate == 100 && r.m_LaunchVel == 10 && r.m_LaunchRand == 1 && r.m_Liquid.life == 1 &&
+                    r.m_Liquid.gravity == 1 && r.m_Liquid.endSize == 0 && r.m_Liquid.startColour == 0x00FFFFFFu &&
+                    r.m_Liquid.endColour == 0xFFFFFFFFu && r.m_Flame.launchRate == 10 && r.m_Flame.gravity == -1 &&
+                    r.m_Flame.startSize == 0 && r.m_Flame.endSize == 1 && r.m_Flame.endColour == 0x00FFFFFFu &&
+                    r.m_TimeFactor == 10 && r.m_Spread == 1 && r.m_DamageDelay == -1 && r.m_Falloff == -1 &&
+                    !r.m_DistortionOn && r.m_DistortionStartColour == 0x00181800u && r.m_DistortionLifeScale == 0.5f &&
+                    r.m_DistortionSizeScale == 2 && r.m_DistortionKickupPcent == 10;
          }},
     };
     return rows;
@@ -331,12 +349,12 @@ TEST_F(ParticleResourcesTest, TheReportNamesTheHeldParticleResourcesWithTheirCou
     EXPECT_EQ(lines(), "");
 }
 
-// The fence's effect takes its strike's length from the fence resource, bound by its fixed name
-// when the resource appears: "ArcLife" when it lasts at least the fade, else a second. The render
-// target reads by its name and writes back as it was read.
-TEST_F(ParticleResourcesTest, TheFenceEffectTakesItsStrikeLengthFromTheFenceResource) {
+// The fence's effect binds the fence resource by its fixed name when the resource appears and
+// draws into the pass its render target names. The render target reads by its name and writes
+// back as it was read.
+TEST_F(ParticleResourcesTest, TheFenceEffectTakesItsLookFromTheFenceResource) {
     ParticleSystemElectricFence effect;
-    EXPECT_EQ(effect.GetArcLife(), ParticleSystemElectricFence::kDefaultArcLife);  // none yet
+    EXPECT_EQ(effect.GetResourceRef().Get(), nullptr);  // none yet
     Read("class_ResourceParticleElectricFence:\n{\n\t__GUID: { \"ElectricFence_Resource\" }\n"
          "\tRender_Target: { \"GLOW\" }\n}\n");
     auto* fence = Find<ResourceParticleElectricFence>(ParticleSystemElectricFence::kResourceName);
@@ -344,14 +362,9 @@ TEST_F(ParticleResourcesTest, TheFenceEffectTakesItsStrikeLengthFromTheFenceReso
     EXPECT_EQ(fence->m_RenderTarget, PARTICLERENDERTARGET_GLOW);
     fence->WriteVariables();
     EXPECT_EQ(fence->GetVariableSet()->Find("Render_Target")->ToString(), "GLOW");
-    EXPECT_EQ(effect.GetArcLife(), 10.0f);  // the class's default
-
-    const std::pair<float, float> lives[] = {
-        {3.0f, 3.0f}, {0.5f, 0.5f}, {0.4f, 1.0f}, {0.0f, 1.0f}, {-2.0f, 1.0f}, {std::nanf(""), 1.0f}};
-    for (auto [life, used] : lives) {
-        fence->m_ArcLife = life;
-        EXPECT_EQ(effect.GetArcLife(), used) << life;
-    }
+    EXPECT_EQ(effect.GetResourceRef().Get(), fence);
+    ParticleSystemElectricFence made;
+    EXPECT_EQ(made.GetTemplate().m_RenderList, 4);  // the glow list
 
     // A name the enumeration does not have keeps the target as it was.
     Read("class_ResourceParticleElectricFence:\n{\n\t__GUID: { \"Fence_Sparkless\" }\n"
@@ -442,3 +455,49 @@ TEST_F(ParticleResourcesTest, TheSampleScriptsDeclareEachClassUnderTheNamesItsSy
 }
 
 }  // namespace
+
+// A spray's negative damage values stand for their tuning values, asked for each time so that
+// they follow the difficulty; zero and positive values are used as they stand. A new resource
+// writes its flames rising and its drops fading in.
+TEST_F(ParticleResourcesTest, ASprayTakesMissingDamageFromTuningAndWritesItsDefaults) {
+    Read("class_ResourceParticleFireflySpray:\n{\n\t__GUID: { \"Spray_Bare\" }\n}\n"
+         "class_ResourceParticleFireflySpray:\n{\n\t__GUID: { \"Spray_Set\" }\n\tDamage:\n\t{\n"
+         "\t\tDamageDelay: { \"0\" }\n\t\tStrengthHeat: { \"2.5\" }\n\t\tFalloff: { \"7\" }\n\t}\n}\n");
+    auto* bare = Find<ResourceParticleFireflySpray>("Spray_Bare");
+    auto* set = Find<ResourceParticleFireflySpray>("Spray_Set");
+    ASSERT_NE(bare, nullptr);
+    ASSERT_NE(set, nullptr);
+    for (int difficulty : {1, 3}) {
+        SCOPED_TRACE(difficulty);
+        static int s_Difficulty;
+        s_Difficulty = difficulty;
+        TuningDataManager::SetDifficultyProvider([] { return s_Difficulty; });
+        const float delay = TuningDataManager::Value(560), strength = TuningDataManager::Value(561);
+        const float hotspot = TuningDataManager::Value(562), falloff = TuningDataManager::Value(563);
+        const struct {
+            const char* what;
+            float bareValue, setValue;  // what each resource gives
+            float tuned, given;         // what it should: the tuning value, the set's own
+        } cases[] = {
+            {"delay", bare->GetDamageDelay(), set->GetDamageDelay(), delay, 0.0f},
+            {"blast", bare->GetStrengthBlast(), set->GetStrengthBlast(), strength, strength},
+            {"heat", bare->GetStrengthHeat(), set->GetStrengthHeat(), strength, 2.5f},
+            {"corrosive", bare->GetStrengthCorrosive(), set->GetStrengthCorrosive(), strength, strength},
+            {"hot spot", bare->GetHotspot(), set->GetHotspot(), hotspot, hotspot},
+            {"fall-off", bare->GetFalloff(), set->GetFalloff(), falloff, 7.0f},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.bareValue, c.tuned) << c.what;
+            EXPECT_EQ(c.setValue, c.given) << c.what;
+        }
+    }
+    TuningDataManager::SetDifficultyProvider(nullptr);
+
+    ResourceParticleFireflySpray fresh;
+    fresh.EnsureVariableSet();
+    fresh.WriteVariables();
+    PQVariableSet* vars = fresh.GetVariableSet();
+    EXPECT_EQ(vars->Find("Flame")->AsSet()->Find("Gravity")->ToString(), "-1");
+    EXPECT_EQ(PQColour(vars->Find("Liquid")->AsSet()->FindAs<PQVariableColour>("StartColour")->Get()), PQColour(0x00FFFFFFu));
+    EXPECT_EQ(PQColour(vars->Find("Liquid")->AsSet()->FindAs<PQVariableColour>("EndColour")->Get()), PQColour(0xFFFFFFFFu));
+}

@@ -16,6 +16,7 @@
 #include "models/ResourceObjectAnimation.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/effects/ResourceObjectSFXElectricFence.h"
+#include "particles/resources/ResourceParticleElectricFence.h"
 #include "player/weapons/AIElectricFence.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/models/ModelsSupport.h"
@@ -67,9 +68,14 @@ protected:
             m_Effects->GetVariableSet()->Find(name)->FromString((*sound)->GetName(), true);
         }
         m_Effects->ReadVariables();
+        // The arcs' look: a strike burns a second, as the sample's does.
+        m_Look = new ResourceParticleElectricFence;
+        m_Look->SetName(ParticleSystemElectricFence::kResourceName);
+        m_Look->m_ArcLife = 1.0f;
     }
     void TearDown() override {
         delete m_Effects;
+        delete m_Look;
         delete m_CrackSound;
         delete m_HumSound;
         EventQueue::DestroyInstance();
@@ -126,6 +132,7 @@ protected:
     GameTime m_Clock;
     GameObjectList m_Objects;
     ResourceObjectSFXElectricFence* m_Effects = nullptr;
+    ResourceParticleElectricFence* m_Look = nullptr;
     QuietSound* m_CrackSound = nullptr;
     QuietSound* m_HumSound = nullptr;
     AIElectricFencePost* m_Post0 = nullptr;
