@@ -188,7 +188,15 @@ void ParticleSystemSmokeTrail::LayPuffs(double now, float dt) {
 
 void ParticleSystemSmokeTrail::Process() {
     const ResourceParticleSmokeTrail* resource = m_Resource.Get();
-    if (!resource) return;
+    if (!resource) {
+        // Without its tuning a puff has no life: the trail holds none, and an ended one goes.
+        m_Puffs.clear();
+        if (m_bAutoDelete && !m_DeleteQueued) {
+            m_DeleteQueued = true;
+            new EventDeleteAbstract(this, 0.0);
+        }
+        return;
+    }
     const ResourceParticleSmokeTrail& r = *resource;
     const double now = GameTime::GetSessionGameTime();
     const float dt = float(GameTime::GetSessionStep());

@@ -9,6 +9,7 @@
 #include "core/PQVariableTemplate.h"
 #include "models/animation/Animation.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
+#include "particles/resources/ResourceParticleSmokeTrail.h"
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "player/weapons/AIMissileMoritiaMk2Grenade.h"
 #include "player/weapons/AIWeaponMoritiaMk2Grenade.h"
@@ -216,6 +217,38 @@ TEST_F(Mk2GrenadeTest, TheBlastStandsOffTheSurfaceAndTheGrenadeGoesFiveSecondsLa
     EXPECT_FALSE(trail.Get()->m_bLaunch);
     EXPECT_TRUE(trail.Get()->m_bAutoDelete);
     EXPECT_EQ(trail.Get()->GetAttachment(), nullptr);
+}
+
+TEST_F(Mk2GrenadeTest, AGrenadeDeletedInFlightLeavesItsTrailReadingNoMatrix) {
+    ResourceParticleSmokeTrail look;
+    look.SetName(AIMissileMoritiaMk2Grenade::kSmokeTrailName);
+    look.DeclareVariables();
+    look.m_Life = 1.0f;
+    auto* grenade = new AIMissileMoritiaMk2Grenade;
+    grenade->Launch({0, 10, 0}, {0, 0, 10}, nullptr);
+    LivePointer<ParticleSystemSmokeTrail> trail(grenade->GetSmokeTrail());
+    for (int i = 0; i < 3; ++i) {
+        Step(0.1);
+        grenade->Process();
+        trail.Get()->Process();
+    }
+    ASSERT_NE(trail.Get(), nullptr);
+    const size_t puffs = trail.Get()->GetPuffs().size();
+    EXPECT_GT(puffs, 2u);
+    delete grenade;
+    // The trail lives on without the matrix (under the address sanitiser a read of it would
+    // fail here), lays nothing more, and goes with its last puff.
+    ASSERT_NE(trail.Get(), nullptr);
+    EXPECT_EQ(trail.Get()->GetAttachment(), nullptr);
+    for (int i = 0; i < 100 && trail.Get(); ++i) {
+        Step(0.1);
+        trail.Get()->Process();
+        if (trail.Get()) {
+            EXPECT_LE(trail.Get()->GetPuffs().size(), puffs);
+        }
+        RunEvents();
+    }
+    EXPECT_EQ(trail.Get(), nullptr);
 }
 
 }  // namespace
