@@ -340,9 +340,10 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     fs::remove(fs::path(m_Data.Path()) / "OV/Globals/Scripts/Global_GameAudio.resources");
     WithoutTheWellsUpload();
     WithoutTheMinesBlast();
-    // The town's ash is not heard in this copy either.
+    // The town's ash is not heard in this copy either, nor the crackle of the forge's sparks.
     Silence("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
             "Play Sound: { \"Cinderholt_AshAmbience\" }");
+    m_Data.SilenceForgeSparks();
     // Return leaves the briefing, then a second and a half of play: the run lasts until its
     // input script's last event.
     const std::string script = m_Home.Path() + "/play.txt";

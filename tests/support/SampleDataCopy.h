@@ -98,13 +98,19 @@ public:
             SilenceSound("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
                          std::string("HUD_PROGRESS_") + phase[0] + "_Sound: { \"Cinderholt_Upload_" + phase[1] + "\" }");
     }
+    // The forge's sparks without the crackle each fit of them starts with.
+    void SilenceForgeSparks() const {
+        Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
+                "SoundStart: { \"Cinderholt_AshCrackle_A\" }", "SoundStart: { \"\" }");
+    }
     // The shaft mine without its blast, which goes off at the mine's first check.
     void SilenceMinesBlast() const {
         SilenceSound("OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources",
                      "Filename: { \"OV\\\\Level_Cinderholt\\\\Sounds\\\\FX\\\\explode_mine.wav\" }");
     }
-    // The level without the wind, the ash, the weathervane, its speech and the wardens' chatter,
-    // nor the menus' sounds (the briefing's leaving sound) and the game's (the objectives' chime).
+    // The level without the wind, the ash, the forge sparks' crackle, the weathervane, its speech
+    // and the wardens' chatter, nor the menus' sounds (the briefing's leaving sound) and the
+    // game's (the objectives' chime).
     void SilenceAmbienceSpeechAndMenus() const {
         SilenceWardensChatter();
         const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
@@ -112,6 +118,7 @@ public:
         for (const char* line : {"Play Sound: { \"Cinderholt_MineWind\" }", "Play Sound: { \"Cinderholt_AshAmbience\" }",
                                  "PlaySound: { \"1\" }"})
             SilenceSound(instances, line);
+        SilenceForgeSparks();
         for (const char* line : {"Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"Cinderholt_Briefing_Speech\" }",
                                  "Sound: { \"Cinderholt_Overlook_Remark_Speech\" }",
                                  "Sound: { \"Cinderholt_Scarecrow_Speech\" }"})
