@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <array>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 
 class Abstract;
 class Animation;
+class CMatchMaker;
 class MultiplayerScope;
 class MultiplayerLink;
 class MultiplayerNetInterface;
@@ -205,6 +207,8 @@ public:
     void SetLinkEstablished(bool set) { m_LinkEstablished = set; }
     bool IsMatchmaking() const { return m_Matchmaking != 0; }
     void SetMatchmaking(int32_t value) { m_Matchmaking = value; }
+    // The game's online matchmaker (started only by the create-server and join screens).
+    CMatchMaker& GetMatchMaker() { return *m_MatchMaker; }
     MultiplayerGame(const MultiplayerGame&) = delete;
     MultiplayerGame& operator=(const MultiplayerGame&) = delete;
 
@@ -316,6 +320,27 @@ public:
     // the player's networked object.
     void DropObjectiveOnDeath(Abstract* entity);
 
+    // ---- Kills and respawns -----------------------------------------------------------------
+    // Server: the attacker killed the victim (the same id: a suicide). The victim's deaths +1;
+    // a suicide or a team kill costs the attacker a frag, any other kill earns one (none in the
+    // co-operative game); the line is shown here, the score record goes to every client on the
+    // host player's object, and a round whose end this reaches ends. Nothing for an id without
+    // a slot.
+    void ScoreKill(int32_t attackerId, int32_t victimId);
+    // The kill line ("killer UI_MP_KILLS victim") and the suicide line, as every machine shows them.
+    static std::string KillLine(const std::string& killer, const std::string& victim);
+    static std::string SuicideLine(const std::string& name);
+    // Set by every score change; the scoreboard reads and clears it.
+    bool GetScoresChanged() const { return m_ScoresChanged; }
+    void SetScoresChanged(bool set) { m_ScoresChanged = set; }
+    // This machine's dead player asks to come back, that many seconds after its death: a client
+    // asks the host at once; the host's own player comes back only once more than
+    // kHostRespawnWait seconds have passed, at a spawn point of its team, and every client hears
+    // where. True when the request went out or the player came back (the caller then clears its
+    // inputs).
+    bool RequestRespawn(Abstract* entity, double secondsSinceDeath);
+    static constexpr double kHostRespawnWait = 3.0;
+
     // ---- Animation table: the playback animations by their identifier (the name hash)
     // Enters the animation under the key; a later animation of the same key takes its place.
     void AddAnimation(uint32_t key, Animation* animation);
@@ -343,10 +368,13 @@ protected:
     bool m_Joined = false;
     bool m_SessionChangeGuard = false;
     bool m_ContinueRequest = false;
-    bool m_LinkEstablished = false;
+    // Set from the matchmaker's pump thread too (a joined session's host reported).
+    std::atomic<bool> m_LinkEstablished{false};
     bool m_ServerFull = false;
     bool m_RoundOver = false;
+    bool m_ScoresChanged = false;
     int32_t m_Matchmaking = 0;
+    std::unique_ptr<CMatchMaker> m_MatchMaker;
 
 private:
     struct PendingAddress {
@@ -436,6 +464,7 @@ public:
     void DetachNetObjects() override;
     void SetLevelDisplayName(const std::string& text) { m_LevelDisplayName = text.substr(0, 255); }
     void SetLevelKey(const std::string& text) { m_LevelKey = text.substr(0, 128); }
+    const std::string& GetLevelKey() const { return m_LevelKey; }
     void SetLevelIndex(int32_t index) { m_LevelIndex = index; }
     const std::string& GetServerName() const { return m_ServerName; }
 

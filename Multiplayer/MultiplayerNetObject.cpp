@@ -230,6 +230,7 @@ void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net
     }
     if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->HandleMatchCall(call, args, this, connection);
     if (RefusedPickupRequest(call, args, this)) return;
+    ReceivePlayerCall(call, args);
     // The landed calls run their handlers as a received record does.
     NetCallRecord record;
     if (NetCallRecordFromArgs(call, args, record)) Receive(record);
@@ -594,6 +595,8 @@ NetCallEvent* MultiplayerNetObject::ConstructCall(size_t call, NetCallArgs args)
 }
 
 bool MultiplayerNetObject::Call(size_t call, NetCallArgs args) {
+    if (!NetCallArgsFit(call, args)) return false;
+    LogCall(call, args, 0);
     NetCallEvent* event = ConstructCall(call, std::move(args));
     if (!event) return false;
     postNetEvent(event);  // freed at once when no connection holds a ghost of this object
@@ -682,10 +685,8 @@ void MultiplayerNetObject::Receive(const NetCallRecord& call) {
             entity->OnNetSetStates(record);
         return;
     }
-    case NETCALL_PLAYERFIRE_TO_SERVER:
-    case NETCALL_PLAYERFIRE_TO_CLIENT:
-        entity->OnNetPlayerFire(call.bytes[0], call.bytes[1], call.call == NETCALL_PLAYERFIRE_TO_SERVER);
-        return;
+    case NETCALL_PLAYERFIRE_TO_SERVER: rpcPlayerFireToServer_remote(call.bytes[0], call.bytes[1]); return;
+    case NETCALL_PLAYERFIRE_TO_CLIENT: rpcPlayerFireToClient_remote(call.bytes[0], call.bytes[1]); return;
     default:
         return;
     }

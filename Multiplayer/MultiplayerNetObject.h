@@ -109,6 +109,37 @@ public:
     // rpcPlayerPickedup_S2C on every machine (the server gave it); only players answer, each
     // kind by its own list (a weapon by the holder, a pickup item by the entity).
     virtual void OnNetPickedUp(int32_t /*index*/, int32_t /*kind*/, bool /*apply*/, bool /*request*/) {}
+    // ---- A player's side of the player calls (only players answer; the others keep these)
+    // Makes the carried weapon of the type (0 to 8) the one in hand, creating it on first use;
+    // false when there is none to take up.
+    virtual bool OnNetSelectWeapon(uint8_t /*weaponType*/) { return false; }
+    // Health, shield and mode (eAIMode: 4 dying, 6 dead and waiting; 4 and above count as
+    // dead); false for an entity that is no player.
+    virtual bool OnNetGetPlayerState(float& /*health*/, float& /*shield*/, int32_t& /*mode*/) const {
+        return false;
+    }
+    // Modes: 0 a loss decided on this machine, 1 a value the host set, 2 a loss the host applies
+    // on a client's report.
+    virtual void OnNetLoseHealth(float /*amount*/, int /*mode*/) {}
+    virtual void OnNetLoseShield(float /*amount*/, int /*mode*/) {}
+    // The position of the hit being applied, for the player's own effects.
+    virtual void OnNetSetHitPosition(const float /*at*/[3]) {}
+    // Who hurts whom (the networked objects of the attacker and of the victim, either none).
+    virtual void OnNetSetDamageLinks(MultiplayerNetObject* /*attacker*/, MultiplayerNetObject* /*victim*/) {}
+    // Blood (or, on the shield, sparks) at the hit: the unit direction towards the attacker and
+    // what was lost.
+    virtual void OnNetShowHit(bool /*shield*/, const float /*at*/[3], const float /*towardAttacker*/[3],
+                              float /*lost*/, Abstract* /*attacker*/) {}
+    // The on-screen hint of where the hit came from (only a locally driven player shows it).
+    virtual void OnNetShowHitFeedback(const float /*towardAttacker*/[3]) {}
+    // The hit effect over the screen (nothing unless bit 0x02 is set and post-processing is on).
+    virtual void OnNetShowHitScreenEffect(uint8_t /*flags*/, uint8_t /*kind*/, float /*amount*/) {}
+    // Alive again: full health and shield, moving.
+    virtual void OnNetReincarnate() {}
+    // Placed at the point, standing still; and where it stands.
+    virtual void OnNetPlaceAt(const float /*at*/[3]) {}
+    virtual bool OnNetGetPosition(float /*out*/[3]) const { return false; }
+
     // A remote procedure call of the catalogue (NetCalls.h) that reached this entity's object
     // (the server's object or a client's ghost), with the connection it came on.
     virtual void OnNetCall(size_t /*call*/, const NetCallArgs& /*args*/, MultiplayerNetObject* /*through*/,
@@ -244,6 +275,60 @@ public:
     void rpcServerFiredRocket(const float position[3], const float direction[3], int32_t zero, int32_t playerId);
     void rpcClientDeleteRocket(const float position[3], int32_t index, int32_t playerId, bool explode);
     void rpcServerDeleteRocket(const float position[3], int32_t index, int32_t playerId, bool explode);
+    // ---- The player calls: weapon switches, teams, the hit effect, damage, scores, respawns
+    void rpcPlayerSwitchWeapon_C2S(uint8_t weaponType);
+    void rpcPlayerSwitchWeapon_S2C(uint8_t weaponType);
+    void rpcPlayerSwitchedTeam_C2S(uint8_t team);
+    void rpcPlayerSwitchedTeam_S2C(uint8_t team);
+    void rpcPlayerHUDEffect_C2S(uint8_t flags, uint8_t kind, float amount);
+    // The hit effect for this object's player: a client sends it up; the host posts it to that
+    // player's connection alone.
+    void SendHUDEffect(uint8_t flags, uint8_t kind, float amount);
+    void rpcAIPlayer_ApplyDamage2Server(float damage, const std::vector<int16_t>& at, int32_t victimId);
+    void rpcAIPlayer_ApplyDamage2Client(float health, const std::vector<int16_t>& at, int32_t attackerId);
+    void rpcAIPlayer_ApplyShieldDamage2Server(float damage, const std::vector<int16_t>& at, int32_t attackerId);
+    void rpcAIPlayer_ApplyShieldDamage2Client(float shield, const std::vector<int16_t>& at, int32_t attackerId);
+    // A's id, frags, deaths, bug kills; B's id, frags, deaths; 0. A's id -1 resets every score.
+    void rpcAIPlayerUpdateScores2Client(const int32_t record[8]);
+    void rpcAIPlayerReincarnateOnServer(int32_t playerId);
+    void rpcAIPlayerReincarnateOnClient(float x, float y, float z);
+
+    // The handlers of the player calls, on the machine they reach.
+    void rpcPlayerFireToServer_remote(uint8_t flags, uint8_t weaponType);
+    void rpcPlayerFireToClient_remote(uint8_t flags, uint8_t weaponType);
+    void rpcPlayerSwitchWeapon_C2S_remote(uint8_t weaponType);
+    void rpcPlayerSwitchWeapon_S2C_remote(uint8_t weaponType);
+    void rpcPlayerSwitchedTeam_C2S_remote(uint8_t team);
+    void rpcPlayerSwitchedTeam_S2C_remote(uint8_t team);
+    void rpcPlayerHUDEffect_C2S_remote(uint8_t flags, uint8_t kind, float amount);
+    void rpcPlayerHUDEffect_S2C_remote(uint8_t flags, uint8_t kind, float amount);
+    void rpcAIPlayer_ApplyDamage2Server_remote(float damage, const std::vector<int16_t>& at, int32_t victimId);
+    void rpcAIPlayer_ApplyDamage2Client_remote(float health, const std::vector<int16_t>& at, int32_t attackerId);
+    void rpcAIPlayer_ApplyShieldDamage2Server_remote(float damage, const std::vector<int16_t>& at, int32_t attackerId);
+    void rpcAIPlayer_ApplyShieldDamage2Client_remote(float shield, const std::vector<int16_t>& at, int32_t attackerId);
+    void rpcAIPlayerUpdateScores2Client_remote(const int32_t record[8]);
+    void rpcAIPlayerReincarnateOnServer_remote(int32_t playerId);
+    void rpcAIPlayerReincarnateOnClient_remote(float x, float y, float z);
+    // Runs the handler of a player call (the ones above, the fire calls excepted: they come as
+    // records); false for any other call. A call that arrives on the wrong side is dropped.
+    bool ReceivePlayerCall(size_t call, const NetCallArgs& args);
+
+    // A hit position as it travels: each coordinate times 64, truncated, saturated in 16 bits.
+    static std::vector<int16_t> PackHitPosition(const float at[3]);
+    // Back: false (nothing written) for fewer than three values; only the first three count.
+    static bool UnpackHitPosition(const std::vector<int16_t>& packed, float out[3]);
+
+    // The catalogue calls sent through this object, oldest first (the latest kSentCallsKept):
+    // which call, its values, and the player whose connection alone it was posted to (0: every
+    // connection that holds the object; -1: none, no such connection).
+    struct SentCatalogueCall {
+        size_t call = 0;
+        NetCallArgs args;
+        int32_t toPlayer = 0;
+    };
+    const std::vector<SentCatalogueCall>& GetCallLog() const { return m_CallLog; }
+    void ClearCallLog() { m_CallLog.clear(); }
+
     // Whether the call is one of the projectiles'.
     static bool IsProjectileCall(uint8_t call) { return call >= kFirstProjectileCall && call <= kLastProjectileCall; }
     // The calls sent and not yet carried, oldest first.
@@ -265,7 +350,12 @@ private:
     void UnpackInitial(net::BitStream* stream);
     void UnpackPosition(net::BitStream* stream, bool apply);
 
+    void LogCall(size_t call, const NetCallArgs& args, int32_t toPlayer);
+    // The entity's player side, when it lives and answers calls.
+    MultiplayerNetEntity* LiveNetEntity() const;
+
     std::vector<NetCallRecord> m_SentCalls;
+    std::vector<SentCatalogueCall> m_CallLog;
     std::string m_ReceivedName;
     uint8_t m_NetKind = NETKIND_UNCLASSIFIED;
     int32_t m_SpawnerIndex = -1;

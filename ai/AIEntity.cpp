@@ -292,6 +292,12 @@ void AIEntity::SetMode(eAIMode mode) {
     if (mode == AIMODE_DEAD) SetBlocked(true);
 }
 
+void AIEntity::ReviveMode() {
+    if (m_Mode != AIMODE_MOVING) SpeechPacing::NoteChange();
+    m_Mode = AIMODE_MOVING;
+    SetBlocked(false);
+}
+
 void AIEntity::SetAlertState(eAIAlert alert) {
     m_Alert = alert;
     OnAlertChanged(alert);

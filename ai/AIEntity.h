@@ -83,6 +83,8 @@ public:
     // only moves along IMMOBILE, DYING, RAGDOLL, DEAD, DESTROYED. AIMODE_DEAD also refuses any
     // later activation. A speaker's death ends its lines.
     void SetMode(eAIMode mode);
+    // A network game's player comes back from death: MOVING again, activation allowed again.
+    void ReviveMode();
     bool IsAlive() const { return m_Mode < AIMODE_DYING; }
     eAIAlert GetAlertState() const { return m_Alert; }
     // Stores the state, then OnAlertChanged.

@@ -6,7 +6,13 @@
 // values then reach the game's handlers of the match's calls, on a server game (from a client's
 // player) and on a client game (from the server): no list or slot is made or lost, a slot
 // changes only through the join, enter and leave calls on a client, an item once present is never
-// taken by a call, and the landed calls' records are rebuilt from fitting values only.
+// taken by a call, and the landed calls' records are rebuilt from fitting values only. The
+// player calls then run on the same object against a model player: its health and shield stay
+// numbers in range, no weapon past the carried ones is selected, no respawn point is no number,
+// and one call on the host scores at most one kill.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <variant>
 
@@ -49,6 +55,56 @@ public:
     void WriteVariables() override {}
 };
 
+// A player as the player calls see it: health, shield and mode, changed only as the calls say.
+class Body : public Abstract, public MultiplayerNetEntity {
+    PQ_DECLARE_CLASS(Body)
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    void OnNetApplyDamage(float) override {}
+    bool OnNetSelectWeapon(uint8_t type) override {
+        FUZZ_CHECK(type <= 8);  // no call selects past the carried weapons
+        return true;
+    }
+    bool OnNetGetPlayerState(float& h, float& s, int32_t& m) const override {
+        h = health;
+        s = shield;
+        m = mode;
+        return true;
+    }
+    void OnNetLoseHealth(float amount, int how) override {
+        FUZZ_CHECK(std::isfinite(amount) && amount >= 0.0f);
+        health = how == 1 ? amount : health - amount;
+        if (!(health > 0.0f)) {
+            health = 0.0f;
+            mode = 4;
+        }
+    }
+    void OnNetLoseShield(float amount, int how) override {
+        FUZZ_CHECK(std::isfinite(amount) && amount >= 0.0f);
+        shield = how == 1 ? amount : std::max(0.0f, shield - amount);
+    }
+    void OnNetReincarnate() override {
+        health = shield = 1.0f;
+        mode = 1;
+    }
+    void OnNetPlaceAt(const float at[3]) override {
+        FUZZ_CHECK(std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2]));
+    }
+    float health = 0.5f, shield = 0.5f;
+    int32_t mode = 1;
+};
+
+int64_t ScoreSum(MultiplayerGame& game) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) {
+        const PlayerSlot& s = game.GetPlayerSlot(i);
+        sum += std::abs(int64_t(s.frags)) + std::abs(int64_t(s.deaths));
+    }
+    return sum;
+}
+
 struct SlotView {
     std::string name;
     uint8_t flags;
@@ -68,8 +124,9 @@ std::vector<SlotView> Slots(MultiplayerGame& game) {
 
 // The game's handlers of one call, on a game with two players, one item of each list present and
 // one taken.
-void RunOnGame(bool server, size_t call, const NetCallArgs& args) {
-    Stand player, weapon, taken, kit, key;
+void RunOnGame(bool server, size_t call, const NetCallArgs& args, uint8_t data0) {
+    Body player;
+    Stand weapon, taken, kit, key;
     MultiplayerHost host;
     host.findPlayerEntity = [&player](int32_t id) -> Abstract* { return id >= 1 && id <= 3 ? &player : nullptr; };
     host.dropCarriedObjective = [](Abstract*) { return int32_t(1); };
@@ -88,14 +145,32 @@ void RunOnGame(bool server, size_t call, const NetCallArgs& args) {
     MultiplayerNetObject through;
     through.SetEntity(&player);
     through.SetPlayerId(2);
-    const std::vector<SlotView> before = Slots(*game);
+    std::vector<SlotView> before = Slots(*game);
     const int32_t count = game->GetPlayerCount();
     game->HandleMatchCall(call, args, &through, nullptr);
     FUZZ_CHECK(game->GetWeaponList().Size() == 2 && game->GetPickupList().Size() == 2);
     FUZZ_CHECK(game->GetPlayerCount() == count);
     FUZZ_CHECK(game->GetWeaponList().IsPresent(0) && game->GetPickupList().IsPresent(0));
+    // The player calls, under an independent model: health and shield stay numbers in range, a
+    // host's call scores at most one kill (two counters move by one each).
+    const int64_t scoresBefore = ScoreSum(*game);
+    const float lo[3] = {0, 0, 0}, hi[3] = {2, 0, 2};
+    if (server) static_cast<MultiplayerServerGame*>(game)->GetSpawnPoints().Add(lo, hi, 0.0f, 0);
+    player.mode = data0 >> 5;  // 0 to 7: alive, dying, dead and waiting, ...
+    through.ReceivePlayerCall(call, args);
+    FUZZ_CHECK(std::isfinite(player.health) && player.health >= 0.0f);
+    FUZZ_CHECK(std::isfinite(player.shield) && player.shield >= 0.0f && player.shield <= 1.0f);
+    if (server) FUZZ_CHECK(ScoreSum(*game) - scoresBefore <= 2);
     const std::string name = GetNetCallInfo(call)->name;
     const bool slotCall = name == "rpcPlayerJoinedGame" || name == "rpcPlayerEntered_S2C" || name == "rpcPlayerLeftGame";
+    // A team change stores a team of 0 or 1 in a slot; nothing else of a slot moves.
+    const bool teamCall = name == "rpcPlayerSwitchedTeam_C2S" || name == "rpcPlayerSwitchedTeam_S2C";
+    if (teamCall)
+        for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) {
+            const int8_t team = game->GetPlayerSlot(i).team;
+            FUZZ_CHECK(team == before[i].team || team == 0 || team == 1);
+            before[i].team = team;
+        }
     if (server || !slotCall) FUZZ_CHECK(Slots(*game) == before);
     through.SetEntity(nullptr);
     DestroyMultiplayerGames();
@@ -130,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NetCallArgs carried;
         FUZZ_CHECK(NetCallRecordToArgs(record, again, carried) && again == call);
     }
-    RunOnGame(true, call, args);
-    RunOnGame(false, call, args);
+    RunOnGame(true, call, args, data[0]);
+    RunOnGame(false, call, args, data[0]);
     return 0;
 }

@@ -20,6 +20,9 @@
 #include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleDust.h"
 #include "resources/ResourceManager.h"
+// The general-purpose emitter's resource.
+#include "particles/resources/ResourceParticleGeneric.h"
+#include "render/effects/ResourceDecal.h"
 
 namespace {
 
@@ -35,6 +38,8 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleConTrail*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleElectricFence*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleDust*>(resource)) return {&r->m_ParticleType};
+    // The general-purpose emitter's particles and trails.
+    if (auto* r = dynamic_cast<ResourceParticleGeneric*>(resource)) return {&r->m_ParticleType, &r->m_TrailParticleType};
     return {};
 }
 
@@ -71,6 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto* dust = dynamic_cast<ResourceParticleDust*>(resource)) {
             const int pass = dust->GetRenderTarget();
             FUZZ_CHECK(pass >= PARTICLERENDERTARGET_SCREEN && pass <= PARTICLERENDERTARGET_DISTORT);
+        }
+        // The general-purpose emitter's resource: a pass of the three, decals null or live decals,
+        // and a pick gives one of those.
+        if (auto* generic = dynamic_cast<ResourceParticleGeneric*>(resource)) {
+            const int pass = generic->GetRenderTarget();
+            FUZZ_CHECK(pass >= PARTICLERENDERTARGET_SCREEN && pass <= PARTICLERENDERTARGET_DISTORT);
+            for (ResourceDecal* decal : generic->m_Decals)
+                FUZZ_CHECK(!decal || registry.FindLiveAs<ResourceDecal>(decal) == decal);
+            ResourceDecal* picked = generic->PickDecal();
+            FUZZ_CHECK(!picked || registry.FindLiveAs<ResourceDecal>(picked) == picked);
         }
         const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
         std::vector<ResourceParticleTypeSimple*> held;

@@ -262,6 +262,42 @@ public:
     int32_t m_HitEffectSide = -1;
     bool m_bHitPositionPending = false;
     Vec3 m_HitPosition{};
+    // Set by the host before a networked hit is applied: the players' ids, read from their
+    // networked objects (ids, not the objects, which go with their players).
+    int32_t m_NetAttackerId = 0;
+    int32_t m_NetVictimId = 0;
+    // When the player last died in a network game (its wait to come back starts there).
+    double m_NetDeathTime = 0.0;
+
+    // ---- The network's player calls (what the host's rules and relays do to this player)
+    // The carried weapon of the type in hand, made (stowed, not player-held) on first use; the
+    // weapon in hand when it is of that type already; none for a type that is no carried one.
+    AIWeapon* CreateWeapon(eAIWeaponType type);
+    bool OnNetSelectWeapon(uint8_t weaponType) override { return CreateWeapon(eAIWeaponType(weaponType)) != nullptr; }
+    // The flags go to the weapon in hand when it is of that type.
+    void OnNetPlayerFire(uint8_t flags, uint8_t weaponType, bool toServer) override;
+    // This machine's player took up a carried weapon: the host tells every client, a client the host.
+    void SendWeaponSwitch(uint8_t weaponType);
+    bool OnNetGetPlayerState(float& health, float& shield, int32_t& mode) const override;
+    // Mode 1: the value is the new health (or shield), kept finite and not below 0 (the shield
+    // not above 1); modes 0 and 2: a loss.
+    void OnNetLoseHealth(float amount, int mode) override;
+    void OnNetLoseShield(float amount, int mode) override;
+    void OnNetSetHitPosition(const float at[3]) override;
+    void OnNetSetDamageLinks(MultiplayerNetObject* attacker, MultiplayerNetObject* victim) override;
+    // The player ids of the last networked hit's attacker and victim (0: none).
+    int32_t GetNetAttackerId() const { return m_NetAttackerId; }
+    int32_t GetNetVictimId() const { return m_NetVictimId; }
+    void OnNetShowHit(bool shield, const float at[3], const float towardAttacker[3], float lost,
+                      Abstract* attacker) override;
+    void OnNetShowHitFeedback(const float towardAttacker[3]) override;
+    // Shown only with bit 0x02 and the post-processing setting on, on this machine's player.
+    void OnNetShowHitScreenEffect(uint8_t flags, uint8_t kind, float amount) override;
+    // Alive again: health and shield 1, moving, a target again.
+    void Reincarnate();
+    void OnNetReincarnate() override { Reincarnate(); }
+    void OnNetPlaceAt(const float at[3]) override;
+    bool OnNetGetPosition(float out[3]) const override;
 
     // The class-wide copy of the damage tuning.
     static PlayerDamageTuning& DamageTuning();

@@ -2,6 +2,7 @@
 // any charge, then its health, per damage type at that type's toughness; the hit screen effect,
 // the view shake of a health loss, the flash of a blinding light, and death onto the end screens.
 #include <algorithm>
+#include <cmath>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIEntityGeometry.h"
@@ -341,7 +342,8 @@ void AIPlayer::LoseShield(float amount, int flags) {
     if (!(amount > 0.0f) && !(flags & 2)) return;
     m_ShieldDamageTime = float(Now());
     m_ShieldVal = std::max(0.0f, m_ShieldVal - amount * GetVulnerability());
-    if (amount > 0.0f) ShowMarauderHit(*this, true);
+    // A loss the network applies shows its hit where it struck (the call's handler does it).
+    if (amount > 0.0f && flags == 0) ShowMarauderHit(*this, true);
 }
 
 void AIPlayer::LoseHealth(float amount, int flags) {
@@ -352,7 +354,7 @@ void AIPlayer::LoseHealth(float amount, int flags) {
     bool died = false;
     float lost = 0.0f;
     if (!(flags & 1)) {
-        if (amount > 0.0f) ShowMarauderHit(*this, false);
+        if (amount > 0.0f && flags == 0) ShowMarauderHit(*this, false);
         amount = amount * 3.0f * GetVulnerability();
         SubtractHealth(amount);
         if (!self.Get()) return;
@@ -385,6 +387,7 @@ void AIPlayer::Die() {
     SetHealth(0.0f);
     UnregisterAsTarget();
     if (Multiplayer()) {
+        m_NetDeathTime = Now();
         // The multiplayer death (kill bookkeeping, the dropped objective, the body) is the
         // network game's.
         SetMode(m_bLocalPlayer ? AIMODE_DEAD : AIMODE_DYING);
@@ -406,4 +409,93 @@ void AIPlayer::Die() {
 void AIPlayer::Kill() {
     LoseShield(m_ShieldVal + 0.1f, 0);
     LoseHealth(GetHealth() + 0.1f, 0);
+}
+
+// ---- The network's player calls ----------------------------------------------------------------
+
+bool AIPlayer::OnNetGetPlayerState(float& health, float& shield, int32_t& mode) const {
+    health = GetHealth();
+    shield = m_ShieldVal;
+    mode = int32_t(GetMode());
+    return true;
+}
+
+void AIPlayer::OnNetLoseHealth(float amount, int mode) {
+    if (!std::isfinite(amount)) return;
+    if (mode == 1) {
+        LoseHealth(std::max(0.0f, amount), 1);
+        return;
+    }
+    if (amount > 0.0f) LoseHealth(amount, mode);
+}
+
+void AIPlayer::OnNetLoseShield(float amount, int mode) {
+    if (!std::isfinite(amount)) return;
+    if (mode == 1) {
+        const float shield = std::clamp(amount, 0.0f, 1.0f);
+        if (shield < m_ShieldVal) m_ShieldDamageTime = float(Now());
+        m_ShieldVal = shield;
+        return;
+    }
+    if (amount > 0.0f) LoseShield(amount, mode);
+}
+
+void AIPlayer::OnNetSetHitPosition(const float at[3]) {
+    m_HitPosition = {at[0], at[1], at[2]};
+    m_bHitPositionPending = true;
+}
+
+void AIPlayer::OnNetSetDamageLinks(MultiplayerNetObject* attacker, MultiplayerNetObject* victim) {
+    m_NetAttackerId = attacker ? attacker->GetPlayerId() : 0;
+    m_NetVictimId = victim ? victim->GetPlayerId() : 0;
+}
+
+void AIPlayer::OnNetShowHit(bool shield, const float at[3], const float toward[3], float lost, Abstract* attacker) {
+    const ResourceObjectSFXHuman* effects = ResourceObjectSFXHuman::GetInstance();
+    if (!effects) return;
+    const ResourceMaterial* material =
+        shield ? effects->GetMaterialMPMarauderShield() : effects->GetMaterialMPMarauder();
+    if (!material) return;
+    const Vec3 where{at[0], at[1], at[2]};
+    const Vec3 direction{toward[0], toward[1], toward[2]};
+    DamageInfo hit(where, direction, where, attacker,
+                   std::isfinite(lost) ? std::max(0.0f, lost) : 0.0f);
+    hit.m_Intensity[0] = 10.0f;
+    material->ApplyDamageEffects(hit);
+}
+
+void AIPlayer::OnNetShowHitFeedback(const float toward[3]) {
+    if (!IsLocalPlayerEntity(this, false)) return;
+    const Vec3 direction{toward[0], toward[1], toward[2]};
+    if (!(Vec3Dot(direction, direction) > 0.0f)) return;
+    ShowHitFromPosition(GetPosition() + direction);
+}
+
+void AIPlayer::OnNetShowHitScreenEffect(uint8_t flags, uint8_t kind, float amount) {
+    if (!(flags & 0x02) || !PostProcessing() || !std::isfinite(amount)) return;
+    StartHitEffect(kind);
+    if (s_HitEffect && m_bLocalPlayer) s_HitEffect->SetIntensity(amount);
+}
+
+void AIPlayer::Reincarnate() {
+    SetHealth(1.0f);
+    if (Multiplayer()) m_ShieldVal = 1.0f;
+    m_bHitPositionPending = false;
+    m_NetAttackerId = m_NetVictimId = 0;
+    ReviveMode();
+    RegisterAsTarget();
+}
+
+void AIPlayer::OnNetPlaceAt(const float at[3]) {
+    if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) return;
+    m_Vel = {0, 0, 0};
+    SetPosition({at[0], at[1], at[2]});
+}
+
+bool AIPlayer::OnNetGetPosition(float out[3]) const {
+    const Vec3 at = GetPosition();
+    out[0] = at.x;
+    out[1] = at.y;
+    out[2] = at.z;
+    return true;
 }

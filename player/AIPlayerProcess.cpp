@@ -186,6 +186,12 @@ void AIPlayer::ProcessDeadFrame() {
         if (m_pHealthMeter) m_pHealthMeter->SetFraction(0.0f);
         if (m_pShieldMeter) m_pShieldMeter->SetFraction(0.0f);
     }
+    // In a network game the dead player waiting to come back asks with the fire control.
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (game && m_bLocalPlayer && m_ControlInput.firePrimary &&
+        game->RequestRespawn(this, m_Now - m_NetDeathTime)) {
+        m_ControlInput.firePrimary = m_ControlInput.fireSecondary = m_ControlInput.jump = false;
+    }
 }
 
 void AIPlayer::UpdateMetersAndWarnings(double now) {

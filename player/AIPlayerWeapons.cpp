@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIMarkerBox.h"
 #include "game/objects/GameTime.h"
 #include "game/objects/Processable.h"
@@ -147,7 +149,10 @@ void AIPlayer::UpdateWeapon(double /*now*/, float step) {
                 next->SetAimMatrix(&m_ViewMatrix);
                 next->SetActive(true);
                 const int type = int(next->GetWeaponType());
-                if (type >= 0 && type < kCarried) SetCarriedWeapon(eAIWeaponType(type), next);
+                if (type >= 0 && type < kCarried) {
+                    SetCarriedWeapon(eAIWeaponType(type), next);
+                    SendWeaponSwitch(uint8_t(type));
+                }
             }
             ClearSwitchWeapon();
             m_WeaponDesMode = AIWEAPMODE_INHAND;
@@ -233,4 +238,55 @@ void AIPlayer::UpdateWeapon(double /*now*/, float step) {
     if (auto* hand = dynamic_cast<AIHandGrenadeFirstPerson*>(m_pHandGrenade.Get())) hand->SetInput(input.grenade, switching);
 
     UpdateHUDNumbers();
+}
+
+// ---- The network's weapon calls ------------------------------------------------------------------
+
+AIWeapon* AIPlayer::CreateWeapon(eAIWeaponType type) {
+    // The psi-ops stand-in (the tenth slot) is no weapon a player carries into a network game.
+    if (type < 0 || type > AIWT_MISSILE_LAUNCHER) return nullptr;
+    AIWeapon* held = GetActiveWeapon();
+    if (held && held->GetWeaponType() == type) return held;
+    AIWeapon* weapon = GetCarriedWeapon(type);
+    if (!weapon) {
+        weapon = MakeWeapon(type);
+        if (!weapon) return nullptr;
+        weapon->SetMode(AIWEAPMODE_STOWED);
+        weapon->BuildCollidables();
+        weapon->SetOwner(this, false);
+        weapon->SetRender(false);
+        SetCarriedWeapon(type, weapon);
+    }
+    // Another machine's choice is taken up at once: the copy shows what its machine sends.
+    if (held) {
+        held->SetPrimaryFiring(false, false);
+        held->SetSecondaryFiring(false, false);
+        held->SetRender(false);
+        held->SetMode(AIWEAPMODE_STOWED);
+        held->SetDesiredMode(AIWEAPMODE_STOWED);
+    }
+    SetActiveWeapon(weapon);
+    ClearSwitchWeapon();
+    m_WeaponDesMode = AIWEAPMODE_INHAND;
+    weapon->SetMode(AIWEAPMODE_INHAND);
+    weapon->SetDesiredMode(AIWEAPMODE_INHAND);
+    weapon->SetActive(true);
+    weapon->SetRender(GetRenderInstance()->IsVisible());
+    PlaceWeaponAtGunBone();
+    return weapon;
+}
+
+void AIPlayer::OnNetPlayerFire(uint8_t flags, uint8_t weaponType, bool /*toServer*/) {
+    AIWeapon* held = GetActiveWeapon();
+    if (held && int(held->GetWeaponType()) == int(weaponType)) held->ApplyFireFlags(flags);
+}
+
+void AIPlayer::SendWeaponSwitch(uint8_t type) {
+    // Only this machine's player tells the others what it took up.
+    if (!MultiplayerGame::GetRunning() || !IsLocalPlayerEntity(this, false)) return;
+    if (MultiplayerServerGame::Get()) {
+        if (MultiplayerNetObject* object = GetNetObject()) object->rpcPlayerSwitchWeapon_S2C(type);
+    } else if (MultiplayerClientGame::Get()) {
+        if (MultiplayerNetObject* ghost = GetNetGhost()) ghost->rpcPlayerSwitchWeapon_C2S(type);
+    }
 }

@@ -389,11 +389,12 @@ void AIBugBabyPlasma::StartMediumAttack(const Vec3& localAim) {
 void AIBugBabyPlasma::UpdateMediumAttack() {
     const double middle = (GetKeyTime(0) + GetKeyTime(1)) * 0.5;
     if (!Passed(Now(), FrameStep(), middle)) return;
-    auto* burst = new ParticleSystemGeneric;
-    burst->SetStorageClass(STORAGE_TRANSIENT);
-    const Vec3 at = Row(m_SprayMatrix, 3);
+    // The spray follows the head's spray matrix, along its z axis, for the effect's life; the
+    // bug is watched, so a bug deleted meanwhile takes the matrix with it.
+    const Vec3 at{0, 0, 0};
     const Vec3 along = Vec3Normalize(Row(m_SprayMatrix, 2));
-    burst->Start(HeadSprayResource(), &at, &along, nullptr, nullptr, 0);
+    auto* spray = new ParticleSystemGeneric(HeadSprayResource(), &at, &along, &m_SprayMatrix, true, this);
+    spray->SetStorageClass(STORAGE_TRANSIENT);
 }
 
 void AIBugBabyPlasma::StartLongAttack() {

@@ -1,45 +1,79 @@
 #include "particles/resources/ResourceParticleSimple3D.h"
 
-#include "core/Builder.h"
-#include "core/PQVariableTemplate.h"
-#include "particles/BoundVariables.h"
-
-
-using bound_variables::BoundBool;
-using bound_variables::BoundFloat;
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableEnum.h"
 
 namespace {
-const char* const kColour = "Colour";
+
+const char* const kParticleType = "ParticleType";
+const char* const kRenderTarget = "Render_Target";
+
 }  // namespace
 
-ResourceParticleSimple3D::ResourceParticleSimple3D() { m_KeyName = InternedName("Simple3DResource"); }
+ResourceParticleSimple3D::ResourceParticleSimple3D() : ParticleResource("Simple3DResource") {}
 
 void ResourceParticleSimple3D::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(BoundFloat("LineWidScale", &m_LineWidthScale));
-    set->Add(BoundFloat("LineLenScale", &m_LineLengthScale));
-    set->Add(BoundFloat("UVRandomSpeed", &m_UVRandomSpeed));
-    set->Add(BoundBool("FadeUsingArc", &m_FadeUsingArc));
-    set->Add(BoundFloat("QuadRotZAngInc", &m_QuadRotZAngInc));
-    set->Add(BoundBool("AlignToScreen", &m_AlignToScreen));
-    set->Add(BoundBool("OneMatrixForAllQuads", &m_OneMatrixForAllQuads));
-    set->Add(new PQVariableColour(kColour, PQColour(m_Colour)));
-    set->Add(BoundFloat("StartSize", &m_StartSize));
-    set->Add(BoundFloat("EndSize", &m_EndSize));
-    set->Add(BoundFloat("LifeTime", &m_LifeTime));
+    DeclareType(set);
+    if (auto* type = set->FindAs<PQVariableAbstractRef>(kParticleType)) type->FromString(kDefaultTypeName, true);
+    set->Add(new PQVariableEnum<eParticleRenderTargets>(kRenderTarget, PARTICLERENDERTARGET_SCREEN));
+    Float(set, "LineWidScale", &m_LineWidthScale);
+    Float(set, "LineLenScale", &m_LineLengthScale);
+    Float(set, "UVRandomSpeed", &m_UVRandomSpeed);
+    Bool(set, "FadeUsingArc", &m_FadeUsingArc);
+    Float(set, "QuadRotZAngInc", &m_QuadRotZAngInc);
+    Bool(set, "AlignToScreen", &m_AlignToScreen);
+    Bool(set, "AlignToScreenAtPos", &m_AlignToScreenAtPos);
+    Bool(set, "OneMatrixForAllQuads", &m_OneMatrixForAllQuads);
+    Colour(set, "Colour", &m_Colour);
+    PQVariableSet* tex = Nested(set, "TexCoord");
+    Float(tex, "Min_U", &m_MinU);
+    Float(tex, "Max_U", &m_MaxU);
+    Float(tex, "Min_V", &m_MinV);
+    Float(tex, "Max_V", &m_MaxV);
+    Float(set, "StartSize", &m_StartSize);
+    Float(set, "EndSize", &m_EndSize);
+    Float(set, "LifeTime", &m_LifeTime);
+    Float(set, "Gravity", &m_Gravity);
+    Float(set, "Drag", &m_Drag);
+    PQVariableSet* wind = Nested(set, "Wind");
+    Float(wind, "x", &m_WindX);
+    Float(wind, "y", &m_WindY);
+    Float(wind, "z", &m_WindZ);
+    Float(set, "Diffusion", &m_Diffusion);
+    Float(set, "LODFactor", &m_LODFactor);
+    PQVariableSet* light = Nested(set, "Light");
+    Bool(light, "On", &m_LightOn);
+    Float(light, "Multiplier", &m_LightMultiplier);
+    Float(light, "Range", &m_LightRange);
+    Colour(light, "Colour", &m_LightColour);
+    Colour(light, "AmbientColour", &m_LightAmbientColour);
 }
 
 void ResourceParticleSimple3D::ReadVariables() {
     ResourceObject::ReadVariables();
-    GetVariableSet()->Store();
-    // The colour is kept as a number, not as the colour variable's own type.
-    if (auto* colour = GetVariableSet()->FindAs<PQVariableColour>(kColour)) m_Colour = uint32_t(colour->Get());
-    m_bPropertiesRead = true;
+    PQVariableSet* set = GetVariableSet();
+    set->StoreAll();
+    ReadType(set, m_ParticleType);
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+        m_RenderTarget = target->Get();
+    MarkRead();
 }
 
 void ResourceParticleSimple3D::WriteVariables() {
     ResourceObject::WriteVariables();
-    GetVariableSet()->Fetch();
-    if (auto* colour = GetVariableSet()->FindAs<PQVariableColour>(kColour)) colour->SetValue(PQColour(m_Colour));
+    PQVariableSet* set = GetVariableSet();
+    set->FetchAll();
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+        target->Set(eParticleRenderTargets(m_RenderTarget));
+    WriteType(set, m_ParticleType);
+}
+
+eParticleRenderTargets ResourceParticleSimple3D::GetRenderTarget() const {
+    switch (m_RenderTarget) {
+        case PARTICLERENDERTARGET_GLOW: return PARTICLERENDERTARGET_GLOW;
+        case PARTICLERENDERTARGET_DISTORT: return PARTICLERENDERTARGET_DISTORT;
+        default: return PARTICLERENDERTARGET_SCREEN;
+    }
 }

@@ -1,26 +1,31 @@
 // ParticleSystemSimple3D: textured 3-D quads placed in space rather than turned to the view: a
 // weapon's beam and muzzle star, a bug's sparks, the flash over the player's view. Its creator
 // gives it a resource, an active time ("TimeActive") and a delay before its quads show
-// ("StartDelay"), lends it up to ten matrices (attachment slots) and starts quads of four
-// corners, each in the frame of one slot (or in world space, slot -1) and with a start delay of
-// its own; quads in world space drift by the system's velocity.
+// ("StartDelay"), lends it up to ten matrices (attachment slots) and adds quads of two kinds:
+// corner quads (Start) of four corners, each in the frame of one slot (or in world space, slot
+// -1), and segments (AddEmitter) stretched between two slots' positions with their broad side
+// to the camera. Each has a start delay of its own; world-space corner quads drift by the
+// system's velocity.
 //
-// Each frame, once its start delay has passed, the system ages its quads with the game clock,
-// fades each from the alpha scale to nothing over the resource's "LifeTime" (or along an arc)
-// and places the corners of a quad with a slot in its frame: the camera's, turned by the
-// system's angle, under "AlignToScreen"; slot 0's for every quad under "OneMatrixForAllQuads";
-// else the quad's own slot's. A quad whose life is over goes; once the active time is over and
-// no quad is left, the system deletes itself through the event queue. An owner that dies takes
-// the slots with it: its quads stay at their stored corners.
+// Each frame, once its start delay has passed, the system ages its quads with the game clock;
+// a segment fades as 1 - f² of the resource's colour, a corner quad from the alpha scale to
+// nothing over the resource's "LifeTime" (or along an arc). A corner quad with a slot is placed
+// in a frame: the camera's, turned by the system's angle, under "AlignToScreen"; slot 0's for
+// every quad under "OneMatrixForAllQuads" (turned to the camera with "AlignToScreenAtPos"); else
+// the quad's own slot's. The texture mirroring is drawn again "UVRandomSpeed" times a second.
+// A quad whose life is over goes; once the active time is over and no quad is left, the system
+// deletes itself through the event queue. An owner that dies takes the slots with it: its quads
+// stay at their stored corners.
 //
-// The kick-up emitter, the segments between two slots, the texture flips and the light come
-// with the rest of the particle simulation.
+// The kick-up emitter of the dust family is carried: its particles age out at "LifeTime", are
+// never drawn and never keep the system alive.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "ai/AISwitchOnOffable.h"
 #include "game/objects/GameObject.h"
 #include "core/LivePointer.h"
 #include "game/objects/Processable.h"
@@ -31,7 +36,9 @@
 #include "resources/ResourcePtr.h"
 #include "world/AABoundingBox.h"
 
-class ParticleSystemSimple3D : public ParticleSystemActor {
+class WorldObjectLight;
+
+class ParticleSystemSimple3D : public ParticleSystemActor, public AISwitchOnOffable {
     PQ_DECLARE_CLASS(ParticleSystemSimple3D)
 public:
     static constexpr int kSlotCount = 10;
@@ -51,17 +58,19 @@ public:
     };
 
     // One quad: the corners it was started with (in its slot's frame, or in world space), its
-    // slot, its start delay after the system's, the game time it was started, its age once
-    // started, and where and how it was last drawn.
-    struct Quad {
+    // slot (a segment's two), its start delay after the system's, the game time it was started,
+    // its age once started, and where and how it was last drawn.
+    struct Simple3DQuad {
         std::array<Vec3, 4> corners;
         int32_t slot = -1;
+        int32_t slot2 = -1;
         float value = 0.0f;  // the start delay, seconds
         double time = 0.0;
         float age = 0.0f;
         bool started = false;
         QuadParticle particle;
     };
+    using Quad = Simple3DQuad;
 
     // The builder's: no resource, no slots.
     ParticleSystemSimple3D();
@@ -86,6 +95,27 @@ public:
     // ten reads as world space), shown `delay` seconds after the system's start delay, in the
     // quad colours as they are now.
     void Start(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, int32_t slot, float delay);
+    // A segment from the first slot's position to the second's, shown `delay` seconds after the
+    // system's start delay. Slots outside 0 to 9, or not lent, leave it on the corners of the
+    // latest corner quad.
+    void AddEmitter(int32_t first, int32_t second, float delay);
+
+    // The light the resource asks for ("Light" / "On"), made while dynamic lights are on: a
+    // point light of its range, colours and multiplier that goes with the quads.
+    void SetUpLight();
+    WorldObjectLight* GetLight() const { return m_Light; }
+
+    // ---- The kick-up emitter
+    // `count` particles in the kick-up box at the kick-up velocity and variance.
+    void Emit(int32_t count);
+    // `count` particles in a box of that centre and size, at that velocity and variance; the
+    // configured box, velocity and variance are kept.
+    void KickUpAt(int32_t count, const Vec3& centre, const Vec3& size, const Vec3& velocity, float variance);
+    // A higher rate restarts the emission clock.
+    void SetKickUpRate(double rate);
+    double GetKickUpRate() const { return m_KickUpRate; }
+    size_t GetKickUpCount() const { return m_KickUps.size(); }
+    double m_LastT = kUnlimited;  // the emission clock; -999 restarts it on the next frame
 
     // The drift of the world-space quads, units per second.
     Vec3 m_Velocity{0, 0, 0};
@@ -105,8 +135,11 @@ public:
     // The identity while no camera is current.
     static const Matrix44* GetCameraMatrix();
 
-    // Started quads, to the list of the system's render target.
+    // Lit segments, then started corner quads, to the list of the system's render target.
     void CollectParticles(ParticleBucket* lists, int32_t zero) override;
+    void CollectSecondPassParticles(ParticleBucket& list, int32_t flag) override;
+    // A restart of the active state restarts the clock.
+    void OnProcessActiveChanged(bool active) override;
 
     double GetTimeActive() const { return m_TimeActive; }
     double GetStartDelay() const { return m_StartDelay; }
@@ -115,6 +148,8 @@ public:
     bool IsAttached() const { return m_Attached; }
     float GetAngle() const { return m_Angle; }
     const std::vector<Quad>& GetQuads() const { return m_Quads; }
+    const std::vector<Quad>& GetSegments() const { return m_Segments; }
+    const QuadParticle& GetTemplate() const { return m_Template; }
     uint64_t GetQuadCount() const { return m_QuadCount; }
     static uint64_t GetTotalQuadCount() { return s_TotalQuads; }
     static uint64_t GetMadeCount() { return s_Made; }
@@ -123,15 +158,23 @@ public:
     static int32_t GetLiveQuadCount() { return s_LiveQuads; }
 
 private:
-    // The resource's colour into the quad colours; nothing without a resource.
+    // The resource's render type, size, colour and pass into the quad template and the quad
+    // colours; nothing without a resource.
     void Reinitialise();
     void UpdateQuads(double t, float dt);
+    void UpdateSegments(double t, float dt);
+    // The texture rectangle mirrored by one draw of the particles' generator.
+    void Mirror(Particle& particle) const;
+    void AgeKickUps(float dt);
+    // The frame's box: the first point empties it, the next grow it.
+    void Grow(const Vec3& point);
+    WorldObjectLight* LiveLight();
 
     ResourcePtr<ResourceParticleSimple3D> m_Resource;
     AABoundingBox m_KickUpBox;
-    [[maybe_unused]] double m_KickUpRate = 0.0;
+    double m_KickUpRate = 0.0;
     Vec3 m_KickUpVelocity{0, 0, 0};
-    [[maybe_unused]] float m_KickUpVariance = 0.0f;
+    float m_KickUpVariance = 0.0f;
     double m_TimeActive = kUnlimited;
     double m_StartDelay = 0.0;
     double m_StartTime = 0.0;
@@ -145,6 +188,14 @@ private:
     float m_Angle = 0.0f;
     std::array<const Matrix44*, kSlotCount> m_Slots{};
     std::vector<Quad> m_Quads;
+    std::vector<Quad> m_Segments;
+    std::vector<Particle3D> m_KickUps;
+    QuadParticle m_Template;
+    double m_LastFlipTime = kUnlimited;
+    bool m_Boxed = false;
+    WorldObjectLight* m_Light = nullptr;  // made and deleted by the system
+    bool m_Glow = false;
+    bool m_Distort = false;
     uint64_t m_QuadCount = 0;
     static uint64_t s_TotalQuads;
     static uint64_t s_Made;

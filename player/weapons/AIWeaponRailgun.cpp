@@ -539,11 +539,12 @@ void AIWeaponRailgun::SpawnHitEffect(const Vec3& position, const Vec3& direction
     anchor.m[3][0] = position.x;
     anchor.m[3][1] = position.y;
     anchor.m[3][2] = position.z;
-    const Vec3 at = position;
+    // Two effects on the anchor for the life of their resources. The ring is shared by every
+    // railgun and outlives them, so no gun is watched for it.
+    const Vec3 at{0, 0, 0};
     for (const GenericRef& impact : GetImpactEffects()) {
-        auto* effect = new ParticleSystemGeneric;
+        auto* effect = new ParticleSystemGeneric(impact, &at, &direction, &anchor, false, nullptr);
         effect->SetStorageClass(STORAGE_TRANSIENT);
-        effect->Start(impact, &at, &direction, nullptr, nullptr, 0);
     }
     ring.next = (ring.next + 1) % kAnchorCount;
 }

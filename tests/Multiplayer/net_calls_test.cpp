@@ -155,6 +155,7 @@ public:
     void ReadVariables() override {}
     void WriteVariables() override {}
     void OnNetApplyDamage(float) override {}
+    bool OnNetSelectWeapon(uint8_t) override { return true; }
     void OnNetPlayerFire(uint8_t flags, uint8_t weaponType, bool toServer) override {
         fires.push_back({flags, weaponType, toServer});
     }
@@ -231,11 +232,12 @@ TEST_F(NetCallsKitTest, CallsRunOnTheOtherEndsCopyInSendingOrderWithTheirConnect
     Join();
     const size_t gameOver = size_t(FindNetCall("rpcGameOver"));
     const size_t chat = size_t(FindNetCall("rpcPlayerChat_S2C"));
-    const size_t team = size_t(FindNetCall("rpcPlayerSwitchedTeam_C2S"));
+    // A call the host answers with nothing of its own (the mast is no player waiting to respawn).
+    const size_t team = size_t(FindNetCall("rpcAIPlayerReincarnateOnServer"));
     object->SetPlayerId(2);  // the joiner's own player object, as far as the calls go
     object->postNetEvent(new NetCallEvent(gameOver, object, {uint8_t(1)}));
     object->postNetEvent(new NetCallEvent(chat, object, {net::StringPtr("Hold the ridge")}));
-    ghost->postNetEvent(new NetCallEvent(team, ghost, {uint8_t(1)}));
+    ghost->postNetEvent(new NetCallEvent(team, ghost, {int32_t(2)}));
     ASSERT_TRUE(RunUntil([&] { return mast.received.size() == 3; }));
     std::vector<Received> down, up;
     for (const Received& r : mast.received) (r.through == ghost ? down : up).push_back(r);
@@ -459,9 +461,11 @@ TEST_F(NetCallsKitTest, ALandedSenderReachesTheOtherEndsHandler) {
     EXPECT_EQ(object->GetSentCalls().size(), 1u);  // and kept for the local readers
     // The client's fire report from its player's ghost reaches the server's object.
     object->SetPlayerId(2);
+    // The host applies it and passes it on: the copy on the client (not its own player) too.
     ghost->rpcPlayerFireToServer(0x01, 4);
-    ASSERT_TRUE(RunUntil([&] { return mast.fires.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return mast.fires.size() == 3; }));
     EXPECT_EQ(mast.fires[1], (SignalMast::Fire{0x01, 4, true}));
+    EXPECT_EQ(mast.fires[2], (SignalMast::Fire{0x01, 4, false}));
 }
 
 TEST_F(NetCallsKitTest, PostingToChosenPlayersReachesOnlyTheirConnections) {

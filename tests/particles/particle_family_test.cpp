@@ -41,7 +41,7 @@ const Family kFamilies[] = {
     {"ParticleSystemExplosion", 1, nullptr},
     {"ParticleSystemFireflySpray", 0, "ParticleSystemDust"},
     {"ParticleSystemFlare", 0, nullptr},
-    {"ParticleSystemGeneric", 1, nullptr},
+    {"ParticleSystemGeneric", 1, "ParticleSystemGeneric"},
     {"ParticleSystemLightEmitter", 1, "ParticleSystemDust"},
     {"ParticleSystemMoritiaMk4Vent", 0, nullptr},
     {"ParticleSystemNuclearBlast", 1, "ParticleSystemNuclearBlast"},
@@ -49,6 +49,9 @@ const Family kFamilies[] = {
     {"ParticleSystemSmokeTrail", 0, "ParticleSystemSmokeTrail"},
     {"ParticleSystemTerrainDust", 1, "ParticleSystemDust"},
     {"ParticleSystemWarriorBulletHit", 0, nullptr},
+    // The diagnostic dots.
+    {"ParticleSystemMatrix_DEBUG", 0, nullptr},
+    {"ParticleSystemOABB_DEBUG", 1, nullptr},
 };
 
 // The quick-save group's members as text, in order.

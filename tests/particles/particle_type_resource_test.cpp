@@ -56,17 +56,19 @@ TEST_F(ParticleTypeResourceTest, AGenericBurstDrawsWithTheTypeItsResourceNames) 
     ResourcePtr<ResourceParticleGeneric> soot;
     soot.SetByName("Generic_Soot");
     ASSERT_NE(soot.Get(), nullptr);
-    EXPECT_EQ(soot.Get()->m_ParticleTypeName, "Type_Soot");
+    EXPECT_EQ(soot.Get()->m_ParticleType.Get(), ResourceParticleTypeSimple::Find("Type_Soot"));
     auto* system = new ParticleSystemGeneric;
     const Vec3 at{1, 2, 3};
     const float scale = 2.0f;
     system->Start(soot, &at, nullptr, nullptr, &scale, 0);
-    ASSERT_EQ(system->m_Particles.size(), 3u);
+    const auto& particles = system->GetParticles();
+    ASSERT_EQ(particles.GetLiveCount(), 3u);
     ParticleType* type = ResourceParticleTypeSimple::Find("Type_Soot")->GetParticleType();
-    for (const Particle& p : system->m_Particles) {
-        EXPECT_EQ(p.m_Type, type);
-        EXPECT_EQ(p.m_Width, 1.0f);
-        EXPECT_EQ(p.m_Height, 1.0f);
+    // Without "ScaleSize" the scale leaves the size as the resource gives it.
+    for (size_t i = particles.GetFirstLive(); i < particles.GetSize(); ++i) {
+        EXPECT_EQ(particles[i].m_Type, type);
+        EXPECT_EQ(particles[i].m_Width, 0.5f);
+        EXPECT_EQ(particles[i].m_Height, 0.5f);
     }
     ParticleBucket lists[kParticleListCount];
     system->CollectParticles(lists, 0);
@@ -91,7 +93,9 @@ TEST_F(ParticleTypeResourceTest, ABurstKeepsItsTypeThroughAnUnloadOfTheTypesPack
     const InternedName package(type->GetPackageName());
     ResourceManager::Instance().DeleteUnreferencedInPackage(package);
     ASSERT_EQ(ResourceParticleTypeSimple::Find("Type_Cinders"), type);
-    for (const Particle& p : system->m_Particles) EXPECT_EQ(p.m_Type, type->GetParticleType());
+    const auto& particles = system->GetParticles();
+    for (size_t i = particles.GetFirstLive(); i < particles.GetSize(); ++i)
+        EXPECT_EQ(particles[i].m_Type, type->GetParticleType());
     delete system;
     EXPECT_EQ(type->GetRefCount(), before);
 }

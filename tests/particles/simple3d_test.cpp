@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/LivePointer.h"
+#include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableEnum.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
@@ -240,4 +242,141 @@ TEST_F(Simple3DTest, TheLiveCountsFollowTheQuadsAndTheSystems) {
     delete full;
     EXPECT_EQ(ParticleSystemSimple3D::GetLiveQuadCount(), quads);
     EXPECT_EQ(ParticleSystemSimple3D::GetLiveCount(), systems + 1);
+}
+
+// ---- Segments, the kick-up emitter and the resource ---------------------------------------------
+
+namespace {
+
+class Simple3DSegmentTest : public Simple3DTest {
+protected:
+    static Matrix44 At(const Vec3& p) {
+        Matrix44 m;
+        m.m[3][0] = p.x;
+        m.m[3][1] = p.y;
+        m.m[3][2] = p.z;
+        return m;
+    }
+};
+
+}  // namespace
+
+// A segment spans its two slots' positions with its broad side to the camera, "LineWidScale"
+// either side; stretched about its middle only above 1.01.
+TEST_F(Simple3DSegmentTest, ASegmentRunsSlotToSlotAcrossTheViewAndStretchesAboveOnePointOhOne) {
+    Look({0, 0, -10}, 0.0f);
+    struct Case {
+        float lengthScale;
+        float halfLength;
+    } cases[] = {{1.0f, 2.0f}, {1.01f, 2.0f}, {2.0f, 4.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lengthScale);
+        ResourcePtr<ResourceParticleSimple3D> look = Look(false, 10.0f);
+        look.Get()->m_LineWidthScale = 0.25f;
+        look.Get()->m_LineLengthScale = c.lengthScale;
+        ParticleSystemSimple3D* system = System(look);
+        const Matrix44 a = At({-2, 0, 0}), b = At({2, 0, 0});
+        system->SetAttachmentSlot(3, &a);
+        system->SetAttachmentSlot(4, &b);
+        system->AddEmitter(3, 4, 0.0f);
+        ParticleBucket lists[kParticleListCount];
+        system->CollectParticles(lists, 0);
+        for (const ParticleBucket& list : lists) EXPECT_TRUE(list.empty()) << "unlit before its first update";
+        system->Simulate(0.0, 0.1f);
+        const auto corners = system->GetSegments()[0].particle.Corners();
+        // Corner 0 = B + w, 1 = A + w: along x, w across the view (up or down).
+        EXPECT_NEAR(corners[0].x, c.halfLength, 1e-4f);
+        EXPECT_NEAR(corners[1].x, -c.halfLength, 1e-4f);
+        EXPECT_NEAR(std::fabs(corners[0].y), 0.25f, 1e-4f);
+        EXPECT_NEAR(corners[0].y, -corners[2].y, 1e-4f);
+        EXPECT_NEAR(corners[0].z, 0.0f, 1e-4f);
+        delete system;
+    }
+}
+
+TEST_F(Simple3DSegmentTest, ASegmentsAlphaIsOneLessTheSquareOfItsLifeTimesTheColoursAlpha) {
+    Look({0, 0, -10}, 0.0f);
+    ResourcePtr<ResourceParticleSimple3D> look = Look(false, 1.0f);
+    look.Get()->m_Colour = 0xC0102030u;
+    ParticleSystemSimple3D* system = System(look);
+    const Matrix44 a = At({-1, 0, 0}), b = At({1, 0, 0});
+    system->SetAttachmentSlot(0, &a);
+    system->SetAttachmentSlot(1, &b);
+    system->AddEmitter(0, 1, 0.0f);
+    for (int i = 1; i <= 3; ++i) {
+        system->Simulate(0.25 * i, 0.25f);
+        const float f = 0.25f * float(i);
+        const uint32_t alpha = uint32_t(double(0xC0000000u) * (1.0 - double(f * f))) & 0xFF000000u;
+        EXPECT_EQ(system->GetSegments()[0].particle.m_Colour, alpha | 0x102030u) << f;
+    }
+}
+
+// Slots outside the ten, or never lent, and an owner's death leave a segment on its stored
+// corners (those of the latest corner quad).
+TEST_F(Simple3DSegmentTest, ASegmentWithoutItsSlotsStaysOnTheStoredCorners) {
+    Look({0, 0, -10}, 0.0f);
+    auto owner = std::make_unique<AITestEntity>();
+    ParticleSystemSimple3D* system = System(Look(false, 10.0f), 5.0, owner.get());
+    const Matrix44 a = At({-1, 0, 0}), b = At({1, 0, 0});
+    system->SetAttachmentSlot(0, &a);
+    system->SetAttachmentSlot(1, &b);
+    system->Start({5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {6, 6, 5}, -1, 0.0f);
+    system->AddEmitter(0, 12, 0.0f);
+    system->AddEmitter(0, 7, 0.0f);
+    system->AddEmitter(0, 1, 0.0f);
+    system->Simulate(0.0, 0.1f);
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(system->GetSegments()[i].particle.m_Position.x, 5.0f) << i;
+    EXPECT_NE(system->GetSegments()[2].particle.m_Position.x, 5.0f);
+    owner.reset();
+    system->Simulate(0.1, 0.1f);
+    EXPECT_FALSE(system->IsAttached());
+    EXPECT_EQ(system->GetSegments()[2].particle.m_Position.x, 5.0f) << "the owner's matrices are read no more";
+    delete system;
+}
+
+// The kick-up rate carries its fraction: 4 a second at 0.125 s frames gives 0 and 1 in turn,
+// after a first frame that only starts the clock. Kick-up particles age out and never keep the
+// system alive.
+TEST_F(Simple3DSegmentTest, TheKickUpRateCarriesItsFractionAndItsParticlesNeverKeepTheSystem) {
+    Look({0, 0, 0}, 0.0f);
+    ParticleSystemSimple3D* system = System(Look(false, 0.5f), 100.0);
+    system->SetKickUpRate(4.0);
+    std::vector<size_t> emitted;
+    size_t before = 0;
+    for (int i = 0; i < 5; ++i) {
+        system->Simulate(1.0 + 0.125 * i, 0.0f);
+        emitted.push_back(system->GetKickUpCount() - before);
+        before = system->GetKickUpCount();
+    }
+    EXPECT_EQ(emitted, (std::vector<size_t>{0, 0, 1, 0, 1}));
+    system->SetKickUpRate(0.0);
+    for (int i = 0; i < 10; ++i) system->Simulate(2.0 + 0.125 * i, 0.125f);
+    EXPECT_EQ(system->GetKickUpCount(), 0u) << "aged out at the life";
+    // An auto-deleting system with only kick-up particles left goes.
+    ParticleSystemSimple3D* lone = System(Look(false, 10.0f), 0.0);
+    lone->Emit(5);
+    lone->Simulate(1.0, 0.1f);
+    EXPECT_EQ(lone->GetKickUpCount(), 5u);
+    EventQueue::Instance().ProcessUntil(1.0);
+    EXPECT_EQ(ObjectRegistry::Instance().FindLiveAs<ParticleSystemSimple3D>(lone), nullptr);
+    EXPECT_EQ(ObjectRegistry::Instance().FindLiveAs<ParticleSystemSimple3D>(system), nullptr)
+            << "its rate at 0 and its quads gone, the first goes too";
+}
+
+TEST_F(Simple3DSegmentTest, TheResourceDefaultsAndItsPassWriteBack) {
+    auto* look = new ResourceParticleSimple3D;
+    look->DeclareVariables();
+    look->ReadVariables();
+    PQVariableSet* set = look->GetVariableSet();
+    EXPECT_EQ(set->FindAs<PQVariableAbstractRef>("ParticleType")->GetKeptName(), "ParticleType_Blend");
+    EXPECT_TRUE(look->m_AlignToScreen);
+    EXPECT_FALSE(look->m_LightOn);
+    EXPECT_EQ(look->m_LightRange, 20.0f);
+    EXPECT_EQ(look->m_LightAmbientColour, 0u);
+    EXPECT_EQ(look->m_UVRandomSpeed, 30.0f);
+    EXPECT_EQ(look->GetKeyName(), std::string("Simple3DResource"));
+    look->m_RenderTarget = PARTICLERENDERTARGET_DISTORT;
+    look->WriteVariables();
+    EXPECT_EQ(set->FindAs<PQVariableEnum<eParticleRenderTargets>>("Render_Target")->ToString(), "DISTORT");
+    delete look;
 }

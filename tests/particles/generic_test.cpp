@@ -1,0 +1,427 @@
+// The general-purpose emitter and its resource: how many particles a launch makes and the draws
+// each takes, the ricochet and the glowing trails' widening, life and death with the trails'
+// pool kept aligned, the start delay, the effect's life, draining, spawned systems that end and
+// delete themselves, the distance freeze, the watched creator, and the resource's conversions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ai/AIEntity.h"
+#include "core/ObjectRegistry.h"
+#include "core/PQVariableEnum.h"
+#include "core/PQVariableList.h"
+#include "core/PQVariableTemplate.h"
+#include "core/RandomR250.h"
+#include "game/objects/EventQueue.h"
+#include "game/objects/GameObjectList.h"
+#include "game/objects/GameTime.h"
+#include "packages/ScriptLoader.h"
+#include "particles/resources/ResourceParticleGeneric.h"
+#include "particles/systems/ParticleRandom.h"
+#include "particles/systems/ParticleSystemGeneric.h"
+#include "platform/math/Math.h"
+#include "render/effects/ResourceDecal.h"
+
+namespace {
+
+// A creator with nothing of its own: only its matrix and its going matter here.
+class Creator : public AIEntity {
+public:
+    bool IsA(eAITypeID type) const override { return type == AITYPEID_ENTITY; }
+    void AddClassUser() override {}
+    void RemoveClassUser() override {}
+    void FreeClassData() override {}
+    void LoadClassData() override {}
+};
+
+float Unit(uint32_t r) { return float(double(r) / 4294967296.0); }
+
+class GenericTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Clock.Reset(10.0);
+        m_Clock.SetPaused(false);
+        GameTime::SetSessionClock(&m_Clock);
+        GameObjectList::SetCurrent(&m_Objects);
+        ReseedParticleRandom();
+    }
+    void TearDown() override {
+        EventQueue::DestroyInstance();
+        m_Objects.DestroyAll();
+        GameObjectList::SetCurrent(nullptr);
+        GameTime::SetSessionClock(nullptr);
+    }
+    // A resource of the test's own with no mirroring and plain speeds.
+    ResourceParticleGeneric* Tuning() {
+        auto* tuning = new ResourceParticleGeneric;
+        tuning->m_RandomFlipX = tuning->m_RandomFlipY = false;
+        return tuning;
+    }
+    static ResourcePtr<ResourceParticleGeneric> Ref(ResourceParticleGeneric* tuning) {
+        return ResourcePtr<ResourceParticleGeneric>(tuning);
+    }
+    void Frame(ParticleSystemGeneric& system) {
+        m_Clock.Advance();
+        system.Process();
+    }
+    static void Burst(ParticleSystemGeneric& system, ResourceParticleGeneric* tuning, float scale = 1.0f,
+                      Vec3 direction = {0, 1, 0}, Vec3 incoming = {0, 0, 0}) {
+        const Vec3 at{0, 0, 0};
+        system.Start(Ref(tuning), &at, &direction, &incoming, &scale, 0);
+    }
+
+    GameTime m_Clock{true};  // steps of 1/30 s
+    GameObjectList m_Objects;
+};
+
+TEST_F(GenericTest, ABurstLaunchesLaunchNumScaledWhenAskedAndBounded) {
+    struct Case {
+        bool scaleNumber;
+        int32_t launchNum;
+        float scale;
+        size_t particles;
+    } cases[] = {
+            {true, 10, 2.5f, 25}, {true, 10, 0.05f, 0}, {true, 3, 2.5f, 7},
+            {false, 10, 2.5f, 10}, {false, 100000, 1.0f, 4096}, {true, 10, -3.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.launchNum);
+        ResourceParticleGeneric* tuning = Tuning();
+        tuning->m_ScaleNumber = c.scaleNumber;
+        tuning->m_LaunchNum = c.launchNum;
+        auto* system = new ParticleSystemGeneric;
+        Burst(*system, tuning, c.scale);
+        EXPECT_EQ(system->GetLiveCount(), c.particles);
+        EXPECT_TRUE(system->IsActive());
+        delete system;
+        delete tuning;
+    }
+}
+
+TEST_F(GenericTest, EachParticleDrawsFlipsLifeSpeedsAndTheRandomVectorInOrder) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_RandomFlipX = tuning->m_RandomFlipY = true;
+    tuning->m_LifeMin = 1.0f;
+    tuning->m_LifeMax = 3.0f;
+    tuning->m_VelSpreadMin = 2.0f;
+    tuning->m_VelSpreadMax = 4.0f;
+    tuning->m_VelNormalMin = 5.0f;
+    tuning->m_VelNormalMax = 7.0f;
+    auto* system = new ParticleSystemGeneric;
+    RandomR250Generator copy = ParticleRandomGenerator();
+    const RandomR250Generator game = GlobalRandomR250();
+    Burst(*system, tuning, 1.0f, {0, 2, 0});
+    uint32_t draw[8];
+    for (uint32_t& d : draw) d = copy.Next();
+    EXPECT_EQ(ParticleRandomR250(), copy.Next()) << "eight draws, no more";
+    EXPECT_EQ(GlobalRandomR250().GetIndex(), game.GetIndex()) << "the game's sequence is untouched";
+    const ParticleMovingLife& p = system->GetParticles()[system->GetParticles().GetFirstLive()];
+    EXPECT_EQ(p.m_V0, (draw[0] & 1u) ? 1.0f : 0.0f);  // flip y first
+    EXPECT_EQ(p.m_U0, (draw[1] & 1u) ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(p.m_Life, 1.0f + 2.0f * Unit(draw[2]));
+    const float S = 2.0f + 2.0f * Unit(draw[3]);
+    const float N = 5.0f + 2.0f * Unit(draw[4]);
+    // The first of the three is z, the last x; the part along D (unit y) goes: R' = (Rx, 0, Rz).
+    const Vec3 R{0.5f - Unit(draw[7]), 0.5f - Unit(draw[6]), 0.5f - Unit(draw[5])};
+    const float across = std::sqrt(R.x * R.x + R.z * R.z);
+    EXPECT_NEAR(p.m_Velocity.x, S * R.x / across, 1e-4f);
+    EXPECT_NEAR(p.m_Velocity.y, N, 1e-4f);
+    EXPECT_NEAR(p.m_Velocity.z, S * R.z / across, 1e-4f);
+    delete system;
+    delete tuning;
+}
+
+TEST_F(GenericTest, APooledTrailLaunchRicochetsAndAGlowingOneWidensWithDistance) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_TrailActive = true;
+    tuning->m_VelScale = 1.0f;
+    tuning->m_VelSpreadMin = tuning->m_VelSpreadMax = 0.0f;
+    tuning->m_RenderTarget = PARTICLERENDERTARGET_GLOW;
+    auto* system = new ParticleSystemGeneric;
+    // Incoming down and along x onto a floor whose normal is up: out up and along x.
+    Burst(*system, tuning, 1.0f, {0, 1, 0}, {1, -1, 0});
+    ASSERT_EQ(system->GetLiveCount(), 1u);
+    EXPECT_EQ(system->GetTrails().GetLiveCount(), 1u);
+    const Vec3 v = system->GetParticles()[system->GetParticles().GetFirstLive()].m_Velocity;
+    EXPECT_FLOAT_EQ(v.x, 1.0f);
+    EXPECT_FLOAT_EQ(v.y, 1.0f);
+    EXPECT_TRUE(system->UsesDistanceWidth());
+    // A running emitter's launch or one with a count never ricochets.
+    system->Reset();
+    const Vec3 at{0, 0, 0}, up{0, 1, 0}, in{1, -1, 0};
+    const float one = 1.0f;
+    system->Start(Ref(tuning), &at, &up, &in, &one, 1);
+    EXPECT_FALSE(system->UsesDistanceWidth());
+    struct Case {
+        float distance, width;
+    } cases[] = {{0, 0.25f}, {2.5f, 0.625f}, {5, 1.0f}, {15, 1.8f}, {30, 3.0f}, {80, 3.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(ParticleSystemGeneric::DistanceWidth(c.distance), c.width, 1e-5f) << c.distance;
+    delete system;
+    delete tuning;
+}
+
+TEST_F(GenericTest, ParticlesDieAtTheirLifeWithTheirTrailsAndThePoolsStayAligned) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_TrailActive = true;
+    tuning->m_VelScale = 1.0f;
+    tuning->m_LifeMin = 0.05f;
+    tuning->m_LifeMax = 1.0f;
+    tuning->m_LaunchNum = 40;
+    auto* system = new ParticleSystemGeneric;
+    const int32_t before = ParticleSystemGeneric::GetLiveParticleCount();
+    Burst(*system, tuning);
+    EXPECT_EQ(ParticleSystemGeneric::GetLiveParticleCount() - before, 80);
+    size_t last = system->GetLiveCount();
+    for (int i = 0; i < 40 && system->GetLiveCount() > 0; ++i) {
+        Frame(*system);
+        const auto& particles = system->GetParticles();
+        const auto& trails = system->GetTrails();
+        ASSERT_EQ(trails.GetLiveCount(), particles.GetLiveCount());
+        EXPECT_LE(particles.GetLiveCount(), last);
+        last = particles.GetLiveCount();
+        // Each trail sits behind its own particle: its corner 1 is the particle less w less d.
+        for (size_t k = 0; k < particles.GetLiveCount(); ++k) {
+            const ParticleMovingLife& p = particles[particles.GetFirstLive() + k];
+            const Particle3D& t = trails[trails.GetFirstLive() + k];
+            EXPECT_LT(p.m_Time, p.m_Life);
+            const Vec3 w = p.m_Position - t.m_Position;
+            EXPECT_LT(Vec3Length(w), 1e-3f + std::fabs(tuning->m_WidScale));
+        }
+    }
+    EXPECT_EQ(system->GetLiveCount(), 0u);
+    EXPECT_EQ(ParticleSystemGeneric::GetLiveParticleCount(), before);
+    EXPECT_FALSE(system->IsActive()) << "a pooled system goes inactive when empty";
+    EXPECT_FALSE(system->IsDeletionQueued()) << "and is never deleted";
+    // A life of 0 or less dies on the first step, with no division.
+    tuning->m_LifeMin = tuning->m_LifeMax = 0.0f;
+    Burst(*system, tuning);
+    Frame(*system);
+    EXPECT_EQ(system->GetLiveCount(), 0u);
+    delete system;
+    delete tuning;
+}
+
+TEST_F(GenericTest, TheStartDelayDropsEarlyLaunchesButActivates) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_StartDelay = 2.0f;
+    auto* system = new ParticleSystemGeneric;
+    Burst(*system, tuning);
+    EXPECT_TRUE(system->IsActive());
+    EXPECT_EQ(system->GetLiveCount(), 0u);
+    EXPECT_FALSE(system->IsStarted());
+    for (int i = 0; i < 61; ++i) m_Clock.Advance();
+    Burst(*system, tuning);
+    EXPECT_EQ(system->GetLiveCount(), 1u);
+    delete system;
+    delete tuning;
+}
+
+TEST_F(GenericTest, MadeInactiveWithLiveParticlesItDrainsWithoutEmitting) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_LaunchNum = 5;
+    tuning->m_LifeMin = tuning->m_LifeMax = 0.5f;
+    auto* system = new ParticleSystemGeneric;
+    Burst(*system, tuning);
+    system->SetActive(false);
+    EXPECT_TRUE(system->IsActive());
+    EXPECT_TRUE(system->IsDraining());
+    system->Emit(10);
+    EXPECT_EQ(system->GetLiveCount(), 5u);
+    for (int i = 0; i < 20; ++i) Frame(*system);
+    EXPECT_EQ(system->GetLiveCount(), 0u);
+    EXPECT_FALSE(system->IsActive());
+    EXPECT_FALSE(system->IsDraining());
+    delete system;
+    delete tuning;
+}
+
+TEST_F(GenericTest, ASpawnedSystemRunsAtLaunchNumASecondThenEndsAndDeletesItself) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_LaunchNum = 30;
+    tuning->m_LifeMin = tuning->m_LifeMax = 0.2f;
+    tuning->m_EffectLifeTime = 0.5f;
+    Matrix44 anchor;
+    anchor.m[3][0] = 7.0f;
+    const Vec3 at{0, 0, 0}, up{0, 1, 0};
+    auto* system = new ParticleSystemGeneric(Ref(tuning), &at, &up, &anchor, false, nullptr);
+    EXPECT_TRUE(system->IsActive());
+    EXPECT_TRUE(system->IsAutoStart());
+    EXPECT_EQ(system->GetLiveCount(), 1u) << "activation fires one";
+    EXPECT_FLOAT_EQ(system->GetParticles()[system->GetParticles().GetFirstLive()].m_Position.x, 7.0f)
+            << "at the matrix's point";
+    uint64_t launched = 0;
+    const uint64_t startsBefore = ParticleSystemGeneric::GetStartCount();
+    for (int i = 0; i < 15; ++i) Frame(*system);  // half a second at 30 a second
+    launched = ParticleSystemGeneric::GetStartCount() - startsBefore;
+    EXPECT_GE(launched, 12u);
+    EXPECT_LE(launched, 16u);
+    for (int i = 0; i < 30 && !system->IsDeletionQueued(); ++i) Frame(*system);
+    EXPECT_FALSE(system->IsAutoStart()) << "the effect's life is over";
+    EXPECT_TRUE(system->IsDeletionQueued());
+    EventQueue::Instance().ProcessUntil(m_Clock.GetGameTime());
+    EXPECT_EQ(ObjectRegistry::Instance().FindLiveAs<ParticleSystemGeneric>(system), nullptr);
+    delete tuning;
+}
+
+TEST_F(GenericTest, AnEffectLifeOfMinusOneNeverStops) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_LaunchNum = 10;
+    tuning->m_LifeMin = tuning->m_LifeMax = 0.2f;
+    const Vec3 at{0, 0, 0}, up{0, 1, 0};
+    auto* system = new ParticleSystemGeneric(Ref(tuning), &at, &up, nullptr, false, nullptr);
+    for (int i = 0; i < 300; ++i) Frame(*system);
+    EXPECT_TRUE(system->IsAutoStart());
+    EXPECT_GT(system->GetLiveCount(), 0u);
+    delete system;
+    delete tuning;
+}
+
+TEST_F(GenericTest, OnAndOffPhasesAlternate) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_LaunchNum = 30;
+    const Vec3 at{0, 0, 0}, up{0, 1, 0};
+    auto* system = new ParticleSystemGeneric(Ref(tuning), &at, &up, nullptr, false, nullptr);
+    system->m_MinOnTime = system->m_MaxOnTime = 0.5f;
+    system->m_MinOffTime = system->m_MaxOffTime = 0.5f;
+    system->m_NextOffTime = m_Clock.GetGameTime() + 0.5;
+    int changes = 0;
+    bool was = system->IsOn();
+    for (int i = 0; i < 95; ++i) {
+        Frame(*system);
+        if (system->IsOn() != was) ++changes;
+        was = system->IsOn();
+    }
+    EXPECT_GE(changes, 5);
+    EXPECT_LE(changes, 6);
+    delete system;
+    delete tuning;
+}
+
+TEST_F(GenericTest, BeyondItsDistanceItNeitherSimulatesNorDrawsAndCatchesUpWithAboutTwo) {
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_LaunchNum = 30;
+    tuning->m_LifeMin = tuning->m_LifeMax = 100.0f;
+    tuning->m_DontDrawProcessDist = 50.0f;
+    Matrix44 far;
+    far.m[3][0] = 500.0f;  // the camera is at the origin
+    const Vec3 at{0, 0, 0}, up{0, 1, 0};
+    auto* system = new ParticleSystemGeneric(Ref(tuning), &at, &up, &far, false, nullptr);
+    const size_t count = system->GetLiveCount();
+    ASSERT_GT(count, 0u);
+    const float age = system->GetParticles()[system->GetParticles().GetFirstLive()].m_Time;
+    for (int i = 0; i < 30; ++i) Frame(*system);
+    EXPECT_TRUE(system->IsFrozen());
+    EXPECT_EQ(system->GetLiveCount(), count);
+    EXPECT_EQ(system->GetParticles()[system->GetParticles().GetFirstLive()].m_Time, age);
+    ParticleBucket lists[kParticleListCount];
+    system->CollectParticles(lists, 0);
+    for (const ParticleBucket& list : lists) EXPECT_TRUE(list.empty());
+    // Nearer again: about two particles make up for the frozen second.
+    tuning->m_DontDrawProcessDist = 1000.0f;
+    Frame(*system);
+    EXPECT_FALSE(system->IsFrozen());
+    EXPECT_LE(system->GetLiveCount(), count + 3);
+    delete system;
+    delete tuning;
+}
+
+TEST_F(GenericTest, ADeletedCreatorTakesTheFollowedMatrixWithIt) {
+    ResourceParticleGeneric* tuning = Tuning();
+    auto* creator = new Creator;
+    const Vec3 at{0, 0, 0}, up{0, 1, 0};
+    auto* system = new ParticleSystemGeneric(Ref(tuning), &at, &up, &creator->GetMatrix(), true, creator);
+    EXPECT_EQ(system->GetFollowedMatrix(), &creator->GetMatrix());
+    delete creator;
+    EXPECT_EQ(system->GetFollowedMatrix(), nullptr);
+    EXPECT_EQ(system->GetAttachedEntity(), nullptr);
+    for (int i = 0; i < 5; ++i) Frame(*system);  // emits from its box, reading nothing freed
+    EXPECT_GT(system->GetLiveCount(), 0u);
+    delete system;
+    delete tuning;
+}
+
+// ---- The resource --------------------------------------------------------------------------------
+
+class GenericResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override { GameObjectList::SetCurrent(&m_Objects); }
+    void TearDown() override {
+        m_Objects.DestroyAll();
+        GameObjectList::SetCurrent(nullptr);
+    }
+    static void Read(const std::string& text) {
+        LoadedObjectList().clear();
+        EXPECT_TRUE(LoadScriptText("generic.resources", text));
+        ReflectLoadedObjects(false);
+        LoadedObjectList().clear();
+    }
+    static ResourceParticleGeneric* Find(const char* name) {
+        return dynamic_cast<ResourceParticleGeneric*>(ObjectRegistry::Instance().FindByName(name));
+    }
+    GameObjectList m_Objects;
+};
+
+TEST_F(GenericResourceTest, AnEmptyTextGivesTheDefaultsAndTheChanceWritesBackAsItWasRead) {
+    Read("class_ResourceParticleGeneric:\n{\n\t__GUID: { \"Generic_Bare\" }\n}\n"
+         "class_ResourceParticleGeneric:\n{\n\t__GUID: { \"Generic_Tithe\" }\n\tDecalChance: { \"10\" }\n"
+         "\tRender_Target: { \"DISTORT\" }\n}\n");
+    ResourceParticleGeneric* bare = Find("Generic_Bare");
+    ResourceParticleGeneric* tithe = Find("Generic_Tithe");
+    ASSERT_TRUE(bare && tithe);
+    EXPECT_EQ(bare->m_ColourStart.Packed(), 0xFFFFFFFFu);
+    EXPECT_EQ(bare->m_ColourEnd.Packed(), 0x00FFFFFFu);
+    EXPECT_EQ(bare->m_TrailColourStart.Packed(), 0xFFFFFFFFu);
+    EXPECT_EQ(bare->m_TrailColourEnd.Packed(), 0x00FFFFFFu);
+    EXPECT_EQ(bare->m_DecalChance, 0.0f) << "a text without a chance has none";
+    EXPECT_EQ(tithe->m_DecalChance, 10 * 0.01f);
+    EXPECT_EQ(tithe->m_RenderTarget, 2);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        tithe->WriteVariables();
+        tithe->ReadVariables();
+    }
+    EXPECT_EQ(tithe->GetVariableSet()->FindAs<PQVariableInt>("DecalChance")->Get(), 10);
+    EXPECT_EQ(tithe->GetVariableSet()->FindAs<PQVariableEnum<eParticleRenderTargets>>("Render_Target")->ToString(),
+              "DISTORT");
+    for (int percent = 0; percent <= 100; ++percent) {
+        tithe->m_DecalChance = float(percent) * 0.01f;
+        tithe->WriteVariables();
+        tithe->ReadVariables();
+        ASSERT_EQ(tithe->GetVariableSet()->FindAs<PQVariableInt>("DecalChance")->Get(), percent);
+    }
+    // A new resource written before its first read writes its chance of one as 100.
+    auto* fresh = new ResourceParticleGeneric;
+    EXPECT_EQ(fresh->GetPackageName(), std::string("global_material"));  // package names are kept lower-cased
+    fresh->DeclareVariables();
+    fresh->WriteVariables();
+    EXPECT_EQ(fresh->GetVariableSet()->FindAs<PQVariableInt>("DecalChance")->Get(), 100);
+    delete fresh;
+}
+
+TEST_F(GenericResourceTest, TheDecalListKeepsItsOrderWithANullForANonDecalAndPicksByChance) {
+    auto* scorch = new ResourceDecal;
+    scorch->SetName("Decal_Scorch");
+    auto* soot = new ResourceDecal;
+    soot->SetName("Decal_Soot");
+    Read("class_ResourceParticleGeneric:\n{\n\t__GUID: { \"Generic_Marks\" }\n\tDecalChance: { \"100\" }\n"
+         "\tResourceDecals: { [ \"Decal_Scorch\", \"Decal_Soot\", \"Generic_Marks\" ] }\n}\n");
+    ResourceParticleGeneric* marks = Find("Generic_Marks");
+    ASSERT_NE(marks, nullptr);
+    ASSERT_EQ(marks->m_Decals.size(), 3u);
+    EXPECT_EQ(marks->m_Decals[0], scorch);
+    EXPECT_EQ(marks->m_Decals[1], soot);
+    EXPECT_EQ(marks->m_Decals[2], nullptr);
+    int picked = 0;
+    for (int i = 0; i < 60; ++i) picked += marks->PickDecal() != nullptr;
+    EXPECT_GT(picked, 20) << "a chance of 100 picks every time but for the null entry";
+    EXPECT_LT(picked, 60);
+    marks->m_DecalChance = 0.0f;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(marks->PickDecal(), nullptr);
+    marks->m_DecalChance = 1.0f;
+    marks->m_Decals.clear();
+    EXPECT_EQ(marks->PickDecal(), nullptr) << "an empty list never picks";
+    delete scorch;
+    delete soot;
+}
+
+}  // namespace
