@@ -58,3 +58,7 @@ PQ_REGISTER_BUILDER(ResourceParticleMoritiaMk4HitFlash, 1);
 // The bugs' burning sprays.
 #include "particles/resources/ResourceParticleFireflySpray.h"
 PQ_REGISTER_BUILDER(ResourceParticleFireflySpray, 1);
+
+// The splash of a plasma bolt or a fireball.
+#include "particles/resources/ResourceParticlePlasmaSplash.h"
+PQ_REGISTER_BUILDER(ResourceParticlePlasmaSplash, 1);
