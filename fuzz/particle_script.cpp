@@ -19,6 +19,7 @@
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleFireflySpray.h"
+#include "particles/resources/ResourceParticlePlasmaSplash.h"
 #include "particles/resources/ResourceParticleDust.h"
 #include "resources/ResourceManager.h"
 // The general-purpose emitter's resource.
@@ -43,6 +44,7 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleGeneric*>(resource)) return {&r->m_ParticleType, &r->m_TrailParticleType};
     // The bugs' burning sprays: drops and flames.
     if (auto* r = dynamic_cast<ResourceParticleFireflySpray*>(resource)) return {&r->m_LiquidType, &r->m_FlameType};
+    if (auto* r = dynamic_cast<ResourceParticlePlasmaSplash*>(resource)) return {&r->m_ParticleType, &r->m_FlashType};
     return {};
 }
 
