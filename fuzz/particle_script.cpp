@@ -20,6 +20,7 @@
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleFireflySpray.h"
+#include "particles/resources/ResourceParticlePlasmaSplash.h"
 #include "particles/resources/ResourceParticleDust.h"
 // Weapon-fire effects.
 #include "particles/resources/ResourceParticleFlare.h"
@@ -62,6 +63,7 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleFlare*>(resource)) return {&r->m_FlareType, &r->m_SmokeType};
     // The bugs' burning sprays: drops and flames.
     if (auto* r = dynamic_cast<ResourceParticleFireflySpray*>(resource)) return {&r->m_LiquidType, &r->m_FlameType};
+    if (auto* r = dynamic_cast<ResourceParticlePlasmaSplash*>(resource)) return {&r->m_ParticleType, &r->m_FlashType};
     return {};
 }
 

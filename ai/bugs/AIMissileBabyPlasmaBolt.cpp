@@ -12,6 +12,7 @@
 #include "core/Builder.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/effects/ResourceObjectSFXBabyPlasma.h"
+#include "particles/systems/ParticleSystemPlasmaSplash.h"
 #include "platform/math/Math.h"
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"
@@ -74,21 +75,26 @@ void AIMissileBabyPlasmaBolt::Process() {
         m_Ray.m_Query.m_TypeMask = COLTYPE_TERRAIN | COLTYPE_OBJECT | COLTYPE_PLAYER | COLTYPE_BULLET;
         auto* spared = dynamic_cast<WorldObject*>(GetOwner());
         if (WorldQueryManager::Instance().Collide(m_Ray, spared)) {
-            Burst(m_Ray.m_Query.m_Contact);
+            Burst(m_Ray.m_Query.m_Contact, &m_Ray.m_Query.m_Normal);
             return;
         }
     }
     m_Position = next;
-    if (u >= 1.0f) Burst(m_Target);
+    if (u >= 1.0f) Burst(m_Target, nullptr);
 }
 
-void AIMissileBabyPlasmaBolt::Burst(const Vec3& at) {
+void AIMissileBabyPlasmaBolt::Burst(const Vec3& at, const Vec3* normal) {
     m_Burst = true;
     m_BurstPoint = m_Position = at;
     ++s_BurstCount;
     SetActive(false);
     if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance())
         PlayAt(effects->GetSoundBoltExplode(), at);
+    {
+        static const auto* splash = new ResourcePtr<ResourceParticlePlasmaSplash>(
+            std::string(ResourceParticlePlasmaSplash::kPlasmaBoltName));
+        (new ParticleSystemPlasmaSplash)->Start(*splash, at, 1.0f, normal);
+    }
     AIEntity* owner = GetOwner();
     DamageInfo damage(at, {0, 1, 0}, at, owner, 1.0f);
     damage.m_Intensity[DAMAGETYPE_BLAST] = Tuning(kBlastForceValue);

@@ -53,7 +53,8 @@ public:
     static uint64_t GetBurstCount() { return s_BurstCount; }
 
 private:
-    void Burst(const Vec3& at);
+    // Bursts at the point, splashing off the struck surface's normal when it has one.
+    void Burst(const Vec3& at, const Vec3* normal);
     static void PlayAt(ResourceSound* sound, const Vec3& at);
 
     Vec3 m_Start{0, 0, 0};

@@ -7,6 +7,7 @@
 #include "core/Geometry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/systems/ParticleSystemDustEx.h"
+#include "particles/systems/ParticleSystemPlasmaSplash.h"
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "world/DamageInfo.h"
 #include "world/WorldQueryManager.h"
@@ -92,6 +93,10 @@ void AIMissileTigerSpit::Burst(const Vec3& at, const Vec3& normal) {
         glow->SetLender(this);
         glow->Start(&m_Frame, {0, 0, 0}, normal, &m_Frame);
         glow->SetDeleteWhenDone(true);
+    }
+    if (m_SplashName) {
+        m_Splash.SetByName(m_SplashName);
+        (new ParticleSystemPlasmaSplash)->Start(m_Splash, at, 1.0f, &normal);
     }
     AIEntity* owner = GetOwner();
     DamageInfo damage(at, normal, m_Flight.start, owner, 1.0f);

@@ -15,6 +15,7 @@
 #include "game/objects/Processable.h"
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "particles/resources/ResourceParticleDustEx.h"
+#include "particles/resources/ResourceParticlePlasmaSplash.h"
 #include "particles/resources/ResourceParticleSmokeTrail.h"
 #include "resources/ResourcePtr.h"
 
@@ -56,12 +57,15 @@ public:
 protected:
     // The tuning index of the flight speed; the firefly's fireball flies at its own.
     int m_SpeedValue = kSpeedValue;
+    // The splash its burst throws, by resource name; none for the spit.
+    const char* m_SplashName = nullptr;
 
 private:
     void Burst(const Vec3& at, const Vec3& normal);
 
     ResourcePtr<ResourceParticleDustEx> m_Fireball;
     ResourcePtr<ResourceParticleSmokeTrail> m_SmokeTrail;
+    ResourcePtr<ResourceParticlePlasmaSplash> m_Splash;
     BugMissileFlight m_Flight;
     Matrix44 m_Frame;  // where the trail's nozzle is
     LivePointer<AIEntity> m_Owner;

@@ -63,3 +63,7 @@ PQ_REGISTER_BUILDER(ResourceParticleNapalm, 1);
 // The bugs' burning sprays.
 #include "particles/resources/ResourceParticleFireflySpray.h"
 PQ_REGISTER_BUILDER(ResourceParticleFireflySpray, 1);
+
+// The splash of a plasma bolt or a fireball.
+#include "particles/resources/ResourceParticlePlasmaSplash.h"
+PQ_REGISTER_BUILDER(ResourceParticlePlasmaSplash, 1);

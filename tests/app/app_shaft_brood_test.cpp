@@ -11,6 +11,7 @@
 #include "ai/AIWaypoint.h"
 #include "ai/bugs/AIBugBabyPlasma.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
+#include "particles/systems/ParticleSystemPlasmaSplash.h"
 #include "particles/effects/ResourceObjectSFXBabyPlasma.h"
 #include "core/Geometry.h"
 #include "models/ResourceObjectAnimationSet.h"
@@ -31,7 +32,7 @@ namespace {
 struct Shaft : RunFindings {
     enum Stage { WAITING, SOLDIER_SENT, FIRED, SHOT, DONE } stage = WAITING;
     double sentAt = 0.0, shotAt = 0.0;
-    uint64_t launches = 0, bursts = 0;
+    uint64_t launches = 0, bursts = 0, splashes = 0;
 };
 
 using ShaftBroodTest = AppSampleLevelTest;
@@ -69,6 +70,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
                 intruder->RegisterAsTarget();
                 shaft.launches = AIMissileBabyPlasmaBolt::GetLaunchCount();
                 shaft.bursts = AIMissileBabyPlasmaBolt::GetBurstCount();
+                shaft.splashes = ParticleSystemPlasmaSplash::GetStartCount();
                 shaft.sentAt = now;
                 shaft.stage = Shaft::SOLDIER_SENT;
                 return;
@@ -77,6 +79,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
                 if (bug && AIMissileBabyPlasmaBolt::GetBurstCount() > shaft.bursts) {
                     shaft.Expect(AIMissileBabyPlasmaBolt::GetLaunchCount() > shaft.launches, "a bolt was launched");
                     shaft.Expect(bug->GetTarget() == intruder, "at the soldier");
+                    shaft.Expect(ParticleSystemPlasmaSplash::GetStartCount() > shaft.splashes, "the bolt splashes where it bursts");
                     shaft.stage = Shaft::FIRED;
                 } else if (now > shaft.sentAt + 30.0) {
                     shaft.Expect(false, "the bug fired within 30 s");

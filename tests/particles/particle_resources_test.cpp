@@ -22,6 +22,7 @@
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleFireflySpray.h"
+#include "particles/resources/ResourceParticlePlasmaSplash.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/systems/ParticleSystemAnimatedOABB.h"
 #include "particles/systems/ParticleSystemBloodSpurt.h"
@@ -147,6 +148,20 @@ const std::vector<ClassRow>& Rows() {
                     r.m_TimeFactor == 10 && r.m_Spread == 1 && r.m_DamageDelay == -1 && r.m_Falloff == -1 &&
                     !r.m_DistortionOn && r.m_DistortionStartColour == 0x00181800u && r.m_DistortionLifeScale == 0.5f &&
                     r.m_DistortionSizeScale == 2 && r.m_DistortionKickupPcent == 10;
+         }},
+        // The splash of a plasma bolt: its spray's type in "Particles", its flash's in "Flash".
+        {"ResourceParticlePlasmaSplash", "PlasmaSplash_Resource", {"Particles", "Flash"},
+         [](Abstract* o) {
+             auto& r = As<ResourceParticlePlasmaSplash>(o);
+             return std::vector<const ParticleTypeRef*>{&r.m_ParticleType, &r.m_FlashType};
+         },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticlePlasmaSplash>(o);
+             return r.m_Number == 10 && r.m_VelUp == 10 && r.m_Gravity == 1 && r.m_MinLife == 4.5f &&
+                    r.m_Particles.endColour == 0x00FFFFFFu && r.m_LightEndColour == 0xFF000000u &&
+                    r.m_LightEndSize == 10 && r.m_MaxMapSize == 16 && r.m_MinMapSize == 2 && r.m_MaxLODRange == 100 &&
+                    r.m_Flash.startSize == 10 && r.m_FlashLife == 0.1f && r.GetCollisionHeight() == 10 &&
+                    r.GetCollisionSpread() == 1;
          }},
     };
     return rows;

@@ -1,11 +1,13 @@
 // The plasma bolt: it flies straight to its aimed point at the bolt speed and bursts there or
-// at the first thing across its path.
+// at the first thing across its path, splashing where it bursts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "particles/resources/ResourceParticlePlasmaSplash.h"
+#include "particles/systems/ParticleSystemPlasmaSplash.h"
 #include "tests/ai/bugs/BugRig.h"
 
 namespace bug_rig {
@@ -14,6 +16,9 @@ namespace {
 using BoltTest = BugRigTest;
 
 TEST_F(BoltTest, ItArrivesAfterTheDistanceOverTheBoltSpeedAndBurstsThere) {
+    ResourceParticlePlasmaSplash splash;
+    splash.SetName(ResourceParticlePlasmaSplash::kPlasmaBoltName);
+    const uint64_t splashes = ParticleSystemPlasmaSplash::GetStartCount();
     RigBug* bug = Bug();
     auto* bolt = new AIMissileBabyPlasmaBolt;
     const double launched = m_Clock.GetGameTime();
@@ -33,6 +38,7 @@ TEST_F(BoltTest, ItArrivesAfterTheDistanceOverTheBoltSpeedAndBurstsThere) {
     EXPECT_EQ(frames, int(std::ceil(0.5 / kStep - 1e-9)));
     EXPECT_FLOAT_EQ(bolt->GetBurstPoint().z, 15.0f);
     EXPECT_FALSE(bolt->IsActive());
+    EXPECT_EQ(ParticleSystemPlasmaSplash::GetStartCount(), splashes + 1);
 }
 
 TEST_F(BoltTest, AWallAcrossItsPathBurstsItThere) {
