@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Multiplayer/CMatchMaker.h"
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
@@ -53,7 +54,7 @@ const bool s_LinkInstalled = [] {
 
 }  // namespace
 
-MultiplayerGame::MultiplayerGame() {
+MultiplayerGame::MultiplayerGame() : m_MatchMaker(std::make_unique<CMatchMaker>()) {
     Running() = this;
     m_FiveSecondTimer.Start();
     m_SyncTimer.Start();
@@ -61,6 +62,8 @@ MultiplayerGame::MultiplayerGame() {
 }
 
 MultiplayerGame::~MultiplayerGame() {
+    // Its matchmaker's pump thread ends before anything of the game goes.
+    if (m_MatchMaker->IsPumpThreadAlive() || m_MatchMaker->IsStarted()) m_MatchMaker->Stop();
     if (Running() == this) {
         Running() = nullptr;
         SetMultiplayerJoined(false);
@@ -352,6 +355,11 @@ eMultiplayerMode GetMultiplayerMode() {
 }
 
 void DestroyMultiplayerGames() {
+    // Matchmaking stops first, while the whole game still stands.
+    if (MultiplayerGame* game = MultiplayerGame::GetRunning()) {
+        CMatchMaker& matchMaker = game->GetMatchMaker();
+        if (matchMaker.IsPumpThreadAlive() || matchMaker.IsStarted()) matchMaker.Stop();
+    }
     // The destructor clears the running game's pointer.
     delete MultiplayerGame::GetRunning();
 }

@@ -28,6 +28,7 @@
 
 class Abstract;
 class Animation;
+class CMatchMaker;
 class MultiplayerScope;
 class MultiplayerLink;
 class MultiplayerNetInterface;
@@ -205,6 +206,8 @@ public:
     void SetLinkEstablished(bool set) { m_LinkEstablished = set; }
     bool IsMatchmaking() const { return m_Matchmaking != 0; }
     void SetMatchmaking(int32_t value) { m_Matchmaking = value; }
+    // The game's online matchmaker (started only by the create-server and join screens).
+    CMatchMaker& GetMatchMaker() { return *m_MatchMaker; }
     MultiplayerGame(const MultiplayerGame&) = delete;
     MultiplayerGame& operator=(const MultiplayerGame&) = delete;
 
@@ -347,6 +350,7 @@ protected:
     bool m_ServerFull = false;
     bool m_RoundOver = false;
     int32_t m_Matchmaking = 0;
+    std::unique_ptr<CMatchMaker> m_MatchMaker;
 
 private:
     struct PendingAddress {
@@ -436,6 +440,7 @@ public:
     void DetachNetObjects() override;
     void SetLevelDisplayName(const std::string& text) { m_LevelDisplayName = text.substr(0, 255); }
     void SetLevelKey(const std::string& text) { m_LevelKey = text.substr(0, 128); }
+    const std::string& GetLevelKey() const { return m_LevelKey; }
     void SetLevelIndex(int32_t index) { m_LevelIndex = index; }
     const std::string& GetServerName() const { return m_ServerName; }
 

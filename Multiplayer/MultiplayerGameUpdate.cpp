@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Multiplayer/CMatchMaker.h"
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerLink.h"
@@ -193,6 +194,8 @@ void MultiplayerServerGame::StopHosting() {
     }
     // The slots' connections go before the interface they belong to.
     for (size_t i = 0; i < kPlayerSlots; ++i) GetPlayerSlot(i).connection = nullptr;
+    // The matchmaker's pump thread routes through this interface's queues: it stops first.
+    if (m_MatchMaker->IsPumpThreadAlive() || m_MatchMaker->IsStarted()) m_MatchMaker->Stop();
     m_NetInterface.reset();
     if (m_HostScope) {
         RemoveScopeObject(m_HostScope.get());
@@ -394,6 +397,8 @@ void MultiplayerClientGame::quitGame() {
         if (m_Connection && m_Connection->isEstablished())
             m_Connection->disconnect("MultiplayerClientGame::quitGame()");
         m_Connection = nullptr;
+        // The matchmaker's pump thread routes through this interface's queues: it stops first.
+        if (m_MatchMaker->IsPumpThreadAlive() || m_MatchMaker->IsStarted()) m_MatchMaker->Stop();
         m_NetInterface.reset();
     }
     m_LinkEstablished = false;

@@ -71,6 +71,17 @@ void MultiplayerNetInterface::AddServerRecord(std::unique_ptr<ServerRecord> reco
     m_Servers.push_back(std::move(record));
 }
 
+void MultiplayerNetInterface::ReplaceServerList(std::vector<std::unique_ptr<ServerRecord>> records) {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_ByAddress.clear();
+    m_Servers.clear();
+    for (auto& record : records) {
+        if (!record) continue;
+        m_ByAddress.emplace(record->address, record.get());
+        m_Servers.push_back(std::move(record));
+    }
+}
+
 std::vector<ServerRecord> MultiplayerNetInterface::GetServerList() const {
     std::lock_guard<std::mutex> hold(m_Lock);
     std::vector<ServerRecord> out;

@@ -62,6 +62,8 @@ public:
     // The server list, shared with the matchmaking thread.
     void ClearServerList();
     void AddServerRecord(std::unique_ptr<ServerRecord> record);
+    // The whole list at once (a matchmaking search's result).
+    void ReplaceServerList(std::vector<std::unique_ptr<ServerRecord>> records);
     std::vector<ServerRecord> GetServerList() const;
     size_t GetServerCount() const;
 

@@ -1,5 +1,6 @@
 #include "audio/ResourceDestructableObject.h"
 
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
@@ -14,12 +15,6 @@ const char* const kModelPieces = "ModelPieces";
 const char* const kSoundDeath = "SoundDeath";
 // Strengths 9 and 10 (light and the unnamed slot) have no property.
 constexpr int kStrengthProperties = 9;
-
-template <class Variable, class Field>
-Variable* Bound(Variable* variable, Field* field) {
-    variable->Bind(field);
-    return variable;
-}
 
 // The reference's name becomes the held resource's, or stays as it is when none is held.
 void ShowHeld(PQVariableSet* set, const char* name, ResourceBasePtr& held) {
@@ -54,17 +49,17 @@ void ResourceDestructableObject::DeclareVariables() {
     auto* strengths = new PQVariableSet("DamageStrength");
     set->Add(strengths);
     for (int type = 0; type < kStrengthProperties; ++type)
-        strengths->Add(Bound(new PQVariableFloat(DamageInfo::GetDamageTypeName(type)), &m_Strengths[size_t(type)]));
-    set->Add(Bound(new PQVariableBool("Dynamic"), &m_Dynamic));
-    set->Add(Bound(new PQVariableBool("SetOnFireAtHealthPercent"), &m_SetOnFireAtHealthPercent));
-    set->Add(Bound(new PQVariableFloat("SelfDamageWhenOnFire"), &m_SelfDamageWhenOnFire));
+        AddBoundVariable(strengths, DamageInfo::GetDamageTypeName(type), &m_Strengths[size_t(type)]);
+    AddBoundVariable(set, "Dynamic", &m_Dynamic);
+    AddBoundVariable(set, "SetOnFireAtHealthPercent", &m_SetOnFireAtHealthPercent);
+    AddBoundVariable(set, "SelfDamageWhenOnFire", &m_SelfDamageWhenOnFire);
     auto* pieces = new PQVariableSet("PiecesMovement");
     set->Add(pieces);
-    pieces->Add(Bound(new PQVariableFloat("PieceDensity"), &m_PieceDensity));
-    pieces->Add(Bound(new PQVariableFloat("BlastStrength"), &m_BlastStrength));
-    pieces->Add(Bound(new PQVariableBool("BlastExplode"), &m_BlastExplode));
-    pieces->Add(Bound(new PQVariableFloat("BlastExplodeRadius"), &m_BlastExplodeRadius));
-    pieces->Add(Bound(new PQVariableBool("FlamingBits"), &m_FlamingBits));
+    AddBoundVariable(pieces, "PieceDensity", &m_PieceDensity);
+    AddBoundVariable(pieces, "BlastStrength", &m_BlastStrength);
+    AddBoundVariable(pieces, "BlastExplode", &m_BlastExplode);
+    AddBoundVariable(pieces, "BlastExplodeRadius", &m_BlastExplodeRadius);
+    AddBoundVariable(pieces, "FlamingBits", &m_FlamingBits);
     // Every property starts as its field, so what a script leaves out keeps its default.
     WriteVariables();
 }

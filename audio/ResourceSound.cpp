@@ -9,6 +9,7 @@
 #include "audio/AudioPlayablePooledStreaming.h"
 #include "audio/StreamData.h"
 #include "audio/StreamDataVorbisFile.h"
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/FileManager.h"
 #include "core/PQVariableEnum.h"
@@ -55,12 +56,6 @@ constexpr FolderGroup kFolderGroups[] = {
 constexpr float kShortSpeechDistance = 50.0f;
 constexpr float kSpeechDistance = 100.0f;
 
-template <class Variable, class Field>
-Variable* Bound(Variable* variable, Field* field) {
-    variable->Bind(field);
-    return variable;
-}
-
 }  // namespace
 
 ResourceSound::ResourceSound() {
@@ -83,27 +78,27 @@ void ResourceSound::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableFileName(kFilename));
     set->Add(new PQVariableEnum<eSoundGroupName>(kType));
-    set->Add(Bound(new PQVariableBool(kStreaming), &m_bStreaming));
-    set->Add(Bound(new PQVariableBool(kPositional3D), &m_bPositional3D));
-    set->Add(Bound(new PQVariableBool(kStereo), &m_bStereo));
-    set->Add(Bound(new PQVariableBool(kOggVorbis), &m_bOggVorbis));
-    set->Add(Bound(new PQVariableInt(kLimit), &m_Limit));
-    set->Add(Bound(new PQVariableBool(kPriority), &m_bPriority));
+    AddBoundVariable(set, kStreaming, &m_bStreaming);
+    AddBoundVariable(set, kPositional3D, &m_bPositional3D);
+    AddBoundVariable(set, kStereo, &m_bStereo);
+    AddBoundVariable(set, kOggVorbis, &m_bOggVorbis);
+    AddBoundVariable(set, kLimit, &m_Limit);
+    AddBoundVariable(set, kPriority, &m_bPriority);
     auto* parameters = new PQVariableSet(k3DParameters);
     set->Add(parameters);
-    parameters->Add(Bound(new PQVariableFloat(kMinDistance), &m_MinDistance));
-    parameters->Add(Bound(new PQVariableFloat(kMaxDistance), &m_MaxDistance));
-    parameters->Add(Bound(new PQVariableBool(kCullByDistance), &m_bCullByDistance));
-    set->Add(Bound(new PQVariableFloat(kSemitoneShift), &m_SemitoneShift));
-    set->Add(Bound(new PQVariableBool(kRandom), &m_bRandom));
-    set->Add(Bound(new PQVariableBool(kFrontEndSound), &m_bFrontEndSound));
-    set->Add(Bound(new PQVariableDouble(kStartDelay), &m_StartDelay));
-    set->Add(Bound(new PQVariableFloat(kVolume), &m_DefaultVolume));
+    AddBoundVariable(parameters, kMinDistance, &m_MinDistance);
+    AddBoundVariable(parameters, kMaxDistance, &m_MaxDistance);
+    AddBoundVariable(parameters, kCullByDistance, &m_bCullByDistance);
+    AddBoundVariable(set, kSemitoneShift, &m_SemitoneShift);
+    AddBoundVariable(set, kRandom, &m_bRandom);
+    AddBoundVariable(set, kFrontEndSound, &m_bFrontEndSound);
+    AddBoundVariable(set, kStartDelay, &m_StartDelay);
+    AddBoundVariable(set, kVolume, &m_DefaultVolume);
     WriteVariables();
 }
 
 void ResourceSound::DeclareLimit() {
-    GetVariableSet()->Add(Bound(new PQVariableInt(kLimit), &m_Limit));
+    AddBoundVariable(GetVariableSet(), kLimit, &m_Limit);
 }
 
 void ResourceSound::ReadVariables() {

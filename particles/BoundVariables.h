@@ -5,23 +5,25 @@
 
 #include <string>
 
+#include "core/BoundVariable.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
 
+// The binding itself is the program's one form (core/BoundVariable.h); these names are the short
+// ones the particle files call it by.
 namespace bound_variables {
 
 template <class Variable, class Field>
 Variable* Bound(Variable* variable, Field* field) {
-    variable->Bind(field);
-    return variable;
+    return BindVariable(variable, field);
 }
 
 inline PQVariableFloat* BoundFloat(const std::string& name, float* field) {
-    return Bound(new PQVariableFloat(name, *field), field);
+    return MakeBoundVariable<PQVariableFloat>(name, field);
 }
 
 inline PQVariableBool* BoundBool(const std::string& name, bool* field) {
-    return Bound(new PQVariableBool(name, *field), field);
+    return MakeBoundVariable<PQVariableBool>(name, field);
 }
 
 inline PQVariableSetVector3* Vector(const std::string& name, const Vec3& value) {

@@ -342,11 +342,13 @@ std::string Boxes(const std::string& frame, const std::vector<std::pair<Vec, Vec
 }
 
 // The town's ground over the square, the ridge behind it and the trench down into the mine
-// shaft: a height field of 32 x 32 cells of 5 units from (-60, -60), two triangles a cell
-// (about 2,000), one vertex per grid point. The square is flat at 0; behind it, from z = 40,
-// the ridge rises to 20 by z = 60, but for the trench between x = 60 and 80, which falls to -30
-// by z = 70 and runs on at that depth under the ridge: the shaft's floor. Flat cells are ash,
-// the rest rock.
+// shaft: a height field of 128 x 128 cells of 1.25 units from (-60, -60), two triangles a cell
+// (about 33,000), one vertex per grid point. The ground is lit at its vertices (the level's
+// static lights are baked into them), so the cells are small: on cells of 5 units the
+// lantern's light and the posts' shadows showed as blocks. The square is flat at 0; behind it,
+// from z = 40, the ridge rises to 20 by z = 60, but for the trench between x = 60 and 80, which
+// falls to -30 by z = 70 and runs on at that depth under the ridge: the shaft's floor. Flat
+// cells are ash, the rest rock.
 float RidgeHeight(float x, float z) {
     const bool trench = x >= 60.0f && x <= 80.0f;
     if (z <= 40.0f) return 0.0f;
@@ -354,12 +356,29 @@ float RidgeHeight(float x, float z) {
     return z >= 60.0f ? 20.0f : 20.0f * (z - 40.0f) / 20.0f;
 }
 
+// The trench's sides are no slope of their own: the ridge ends at one line and the trench
+// starts at the next, so a side is as steep as the cells are narrow. The level was laid out on
+// cells of 5 units (its posts, its walks, the player's places by the shaft's mouth stand on
+// those sides), so the finer cells keep that surface: each of their points lies on the
+// triangle of 5-unit cells beneath it (cut from each cell's (x, z + 5) corner to its (x + 5, z)
+// corner, as the finer cells are), and the ground's shape is the same at every cell size.
+float GroundHeight(float x, float z) {
+    constexpr float kCoarse = 5.0f, kOrigin = -60.0f;
+    const float ci = std::floor((x - kOrigin) / kCoarse), cj = std::floor((z - kOrigin) / kCoarse);
+    const float x0 = kOrigin + ci * kCoarse, z0 = kOrigin + cj * kCoarse;
+    const float u = (x - x0) / kCoarse, v = (z - z0) / kCoarse;
+    const float h00 = RidgeHeight(x0, z0), h10 = RidgeHeight(x0 + kCoarse, z0);
+    const float h01 = RidgeHeight(x0, z0 + kCoarse), h11 = RidgeHeight(x0 + kCoarse, z0 + kCoarse);
+    if (u + v <= 1.0f) return h00 + u * (h10 - h00) + v * (h01 - h00);
+    return h11 + (1.0f - u) * (h01 - h11) + (1.0f - v) * (h10 - h11);
+}
+
 std::string Ridge() {
-    constexpr int kCells = 32;
-    constexpr float kSize = 5.0f, kOrigin = -60.0f;
+    constexpr int kCells = 128;
+    constexpr float kSize = 1.25f, kOrigin = -60.0f;
     auto at = [&](int i, int j) {
         const float x = kOrigin + float(i) * kSize, z = kOrigin + float(j) * kSize;
-        return Vec{x, RidgeHeight(x, z), z};
+        return Vec{x, GroundHeight(x, z), z};
     };
     auto index = [&](int i, int j) { return uint32_t(i * (kCells + 1) + j); };
     std::vector<Vec> positions, normals;

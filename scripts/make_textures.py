@@ -16,8 +16,9 @@ Usage: make_textures.py [<output folder>]
   the shape in the alpha: soft_puff.tga (a soft round puff, 32 x 32), ember_sheet.tga (a 4 x 4
   flip-book of 16 embers of 16 x 16 texels each, shrinking and cooling frame by frame, 64 x 64),
   spark_streak.tga (a thin bright streak along u, 32 x 8), ash_flake.tga (a ragged grey flake,
-  16 x 16), cinder_ring.tga (a glowing ring, 32 x 32) and rain_streak.tga (a faint streak along
-  v, 8 x 32).
+  16 x 16), cinder_ring.tga (a glowing ring, 32 x 32), rain_streak.tga (a faint streak along
+  v, 8 x 32) and muzzle_atlas.tga (the rifles' flash, 64 x 64 in 4 x 4 cells: four star frames
+  over the top half, four side-flame tongues over the bottom half).
 
 The build never runs this script; its output is committed. Run it again only to change them.
 """
@@ -152,6 +153,27 @@ def rain_streak(u, v):
     return (200.0, 210.0, 230.0, 120.0 * across * smooth(1.0 - abs(v * 2.0 - 1.0)))
 
 
+def muzzle_atlas(u, v):
+    """The rifles' flash, 4 x 4 cells: the top half holds four star frames (a cell a quarter wide
+    and half the texture high, the star at its centre, dimmer frame by frame), the bottom half four
+    side-flame tongues, bright at the muzzle (left) and thinning along the barrel (right)."""
+    column = min(int(u * 4), 3)
+    fu = (u * 4) % 1.0
+    if v < 0.5:
+        fv = v * 2.0
+        dx, dy = fu * 2.0 - 1.0, fv * 2.0 - 1.0
+        r = math.hypot(dx, dy)
+        spikes = 0.55 + 0.45 * abs(math.cos(2.0 * math.atan2(dy, dx))) ** 6
+        k = smooth((spikes * (1.0 - 0.12 * column) - r) * 3.0)
+        core = smooth((0.35 - r) * 4.0)
+        return (255.0, 200.0 + 55.0 * core, 90.0 + 150.0 * core, 255.0 * k)
+    fv = (v - 0.5) * 2.0
+    width = max(1.0 - fu, 0.0) ** 0.7 * (1.0 - 0.1 * column)
+    across = smooth(1.0 - abs(fv * 2.0 - 1.0) / max(width, 1e-3)) if width > 0.0 else 0.0
+    k = across * smooth((1.0 - fu) * 3.0)
+    return (255.0, 170.0 + 70.0 * k, 60.0 + 80.0 * k, 255.0 * k)
+
+
 def main():
     folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "data/Textures"
     folder.mkdir(parents=True, exist_ok=True)
@@ -167,6 +189,7 @@ def main():
     write_tga(particles / "ash_flake.tga", 16, 16, ash_flake)
     write_tga(particles / "cinder_ring.tga", 32, 32, cinder_ring)
     write_tga(particles / "rain_streak.tga", 8, 32, rain_streak)
+    write_tga(particles / "muzzle_atlas.tga", 64, 64, muzzle_atlas)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "core/RandomR250.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
+#include "platform/matchmaking/LobbyServer.h"
 #include "platform/os/Backends.h"
 #include "platform/os/Os.h"
 #include "platform/window/ScreenWindow.h"
@@ -57,11 +58,23 @@ bool StartBackends(int argc, char** argv) {
     return true;
 }
 
+// "--lobby-service": this process is the lobby service that games on this machine (or the
+// network) host and find sessions through; it runs beside game processes, so it takes no
+// instance lock, and ends on an interrupt or a termination signal.
+constexpr char kLobbyServiceOption[] = "--lobby-service";
+volatile std::sig_atomic_t g_StopService = 0;
+void StopService(int) { g_StopService = 1; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A file-size limit makes a write fail (and be reported) rather than kill the game.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (argc > 1 && std::string(argv[1]) == kLobbyServiceOption) {
+        std::signal(SIGTERM, StopService);
+        std::signal(SIGINT, StopService);
+        return mm::RunLobbyService(&g_StopService);
+    }
 
     plat::InstanceLock guard;
     switch (guard.Acquire(AppGame::kInstanceLockName)) {

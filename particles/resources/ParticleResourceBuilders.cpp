@@ -20,6 +20,10 @@
 #include "particles/resources/ResourceParticleSimple3D.h"
 #include "particles/resources/ResourceParticleSmokeTrail.h"
 #include "particles/resources/ResourceParticleTypeSimple.h"
+// Weapon-fire effects.
+#include "particles/resources/ResourceParticleMoritiaMuzzleFlash.h"
+#include "particles/resources/ResourceParticleMuzzleFlash.h"
+#include "particles/resources/ResourceParticleTracerFire.h"
 
 PQ_REGISTER_BUILDER(ResourceParticleAnimatedOABB, 1);
 PQ_REGISTER_BUILDER(ResourceParticleBlastCloud, 1);
@@ -42,6 +46,10 @@ PQ_REGISTER_BUILDER(ResourceParticleNuclearBlastControl, 1);
 PQ_REGISTER_BUILDER(ResourceParticleSimple3D, 1);
 PQ_REGISTER_BUILDER(ResourceParticleSmokeTrail, 1);
 PQ_REGISTER_BUILDER(ResourceParticleTypeSimple, 0);
+// Weapon-fire effects.
+PQ_REGISTER_BUILDER(ResourceParticleMoritiaMuzzleFlash, 1);
+PQ_REGISTER_BUILDER(ResourceParticleMuzzleFlash, 1);
+PQ_REGISTER_BUILDER(ResourceParticleTracerFire, 1);
 
 // The Mk4's hit flash.
 #include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"

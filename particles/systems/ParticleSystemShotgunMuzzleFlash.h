@@ -4,15 +4,18 @@
 // with the weapon's variant (0, 1 or 2: which of its looks the weapon asks for); each start
 // mirrors the flash's texture at random, so that blasts in a row do not look alike.
 //
-// It binds the resource, keeps the attachment, and records every start (where, which variant,
-// which mirroring, at what game time) and counts them; it draws nothing itself (the
-// muzzle-flash particle resource holds the look).
+// Two billboards at the muzzle, one over the left half of the texture and one over the right,
+// fade over the resource's "Time" in opposite ways (the first quickly, the second late), each
+// mirrored by its own draw of the particles' generator. Every start restarts the fade; when it
+// ends the flash hides and goes inactive. Each start is also recorded and counted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "game/objects/GameObject.h"
+#include "particles/resources/ResourceParticleMoritiaMuzzleFlash.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
@@ -30,12 +33,22 @@ public:
         double time = 0.0;
     };
 
-    // Made at run time by its weapon: storage class 3, no resource, attached to nothing.
+    // The billboard size of each size index (0 to 3).
+    static constexpr float kSizes[4] = {0.625f, 1.0f, 1.5f, 2.0f};
+
+    // Made at run time by its weapon: storage class 3, attached to nothing, bound to
+    // "MoritiaMuzzleFlash_Resource_Shotgun".
     ParticleSystemShotgunMuzzleFlash();
 
-    // Takes the resource of that name, now or once it is made.
-    void SetResourceByName(const std::string& name) { m_Resource.SetByName(name); }
-    const ResourceBasePtr& GetResourceRef() const { return m_Resource; }
+    // Nothing is declared, read or written: a flash lives with its weapon.
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    void UpdateBounds() override {}
+
+    // Binds the resource of that name and gives both billboards its render type.
+    void SetResourceByName(const std::string& name);
+    const ResourcePtr<ResourceParticleMoritiaMuzzleFlash>& GetResourceRef() const { return m_Resource; }
     // The system stands at the weapon that made it.
     void SetPosition(const Vec3& position) override { m_Position = position; }
     Vec3 GetPosition() const override { return m_Position; }
@@ -46,9 +59,14 @@ public:
     const Matrix44* GetAttachment() const { return m_Attachment; }
     const Vec3& GetAttachmentOffset() const { return m_Offset; }
 
-    // A flash of the variant where the attachment is now (at the offset alone when unattached);
-    // one random draw picks the mirroring.
+    // A flash of the size index (clamped to 0 to 3) where the attachment is; one draw of the
+    // particles' generator mirrors each billboard.
     void Start(int32_t variant);
+
+    void Process() override;
+    void CollectParticles(ParticleBucket* lists, int32_t pass) override;
+    void CollectSecondPassParticles(ParticleBucket& list, int32_t flag) override;
+    const ParticleMoving& GetBillboard(int i) const { return m_Billboards[size_t(i)]; }
 
     uint64_t GetStartCount() const { return m_StartCount; }
     const Flash& GetLastFlash() const { return m_Last; }
@@ -56,8 +74,12 @@ public:
     static uint64_t GetTotalStartCount() { return s_TotalStarts; }
 
 private:
-    ResourceBasePtr m_Resource;
+    ResourcePtr<ResourceParticleMoritiaMuzzleFlash> m_Resource;
     Vec3 m_Position;
+    std::array<ParticleMoving, 2> m_Billboards;
+    double m_StartTime = -1.0;
+    double m_EndTime = 0.0;
+    int32_t m_SizeIndex = 0;
     const Matrix44* m_Attachment = nullptr;
     Vec3 m_Offset;
     Flash m_Last;

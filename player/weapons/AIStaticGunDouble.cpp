@@ -55,7 +55,6 @@ const char* const kFloatMembers[] = {"m_GunHeading", "m_GunPitch",       "m_View
                                      "m_TargetingTime", "m_Temperature", "m_OverHeatTime"};
 const char* const kParked = "m_bParked";
 const char* const kBarrelNum = "m_BarrelNum";
-const char* const kFlashResource = "StaticGunDouble_MuzzleFlash_Resource";
 constexpr float kToRadians = StaticGunTuning::kDegreesToRadians;
 constexpr float kToDegrees = 57.3f;
 constexpr uint32_t kShotMask = 511;
@@ -316,8 +315,8 @@ void AIStaticGunDouble::BuildCollidables() {
     ModelDetailDynamic::BuildCollidables();
     for (int b = 0; b < 2; ++b) {
         if (m_Flashes[size_t(b)].Get()) continue;
+        // Each barrel's flash keeps the shotgun flash's own resource.
         auto* flash = new ParticleSystemShotgunMuzzleFlash;
-        flash->SetResourceByName(kFlashResource);
         flash->SetPosition(GetPosition());
         flash->SetAttachment(&m_GunMatrix, kFlashOffsets[b]);
         m_Flashes[size_t(b)].Reset(flash);
@@ -692,7 +691,7 @@ void AIStaticGunDouble::FireAuto() {
         }
     }
     const Vec3 muzzle{(2.0f * float(m_BarrelNum) - 1.0f) * 0.15f, 0.25f, 0.5f};
-    if (ParticleSystemTracerFire* tracer = m_Tracer.Get()) tracer->Fire(S, end, muzzle, m_GunMatrix);
+    if (ParticleSystemTracerFire* tracer = m_Tracer.Get()) tracer->Fire(S, end, muzzle, &m_GunMatrix);
     if (ParticleSystemShotgunMuzzleFlash* flash = GetMuzzleFlash(m_BarrelNum)) flash->Start(0);
     m_BarrelNum = 1 - m_BarrelNum;
     m_LastShotOrigin = S;
@@ -813,7 +812,7 @@ void AIStaticGunDouble::FireManned(double now) {
     TransformPoint(muzzle, m_GunMatrix, P);
     Vec3 end;
     FireHitScan(end, P, F, m_Range, m_Spread, 0.0f, tuning.bulletStrength, 1, 1.0f);
-    if (ParticleSystemTracerFire* tracer = m_Tracer.Get()) tracer->Fire(P, end, muzzle, m_GunMatrix);
+    if (ParticleSystemTracerFire* tracer = m_Tracer.Get()) tracer->Fire(P, end, muzzle, &m_GunMatrix);
     m_BarrelNum = 1 - m_BarrelNum;
     m_Temperature += tuning.firingDelta;
     // A hundred steps of 0.01 add up to a hair below 1 in floats: that counts as full.

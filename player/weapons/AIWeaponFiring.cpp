@@ -89,7 +89,7 @@ void AIWeapon::FireBullet(const BulletFireTuning& fire, SoundSlot shot, int32_t&
         CameraShakerRotate::Start(now, now + fire.shakeTime, fire.shakeAngles, Vec3{}, true, false, false, true);
     }
     const Vec3& muzzle = player ? muzzlePlayer : muzzleWorld;
-    if (ParticleSystemMuzzleFlash* flash = m_MuzzleFlash.Get()) flash->Start(GetMatrix(), muzzle, player);
+    if (ParticleSystemMuzzleFlash* flash = m_MuzzleFlash.Get()) flash->Start(&GetMatrix(), muzzle, player);
     Vec3 origin, direction;
     GetShotRay(origin, direction);
     float spread = fire.spreadFirst;
@@ -99,7 +99,7 @@ void AIWeapon::FireBullet(const BulletFireTuning& fire, SoundSlot shot, int32_t&
     }
     Vec3 last;
     FireHitScan(last, origin, direction, fire.range, spread, 0.0f, fire.strength, 1, damageScale);
-    if (ParticleSystemTracerFire* shown = tracer ? m_Tracer.Get() : nullptr) shown->Fire(origin, last, muzzle, GetMatrix());
+    if (ParticleSystemTracerFire* shown = tracer ? m_Tracer.Get() : nullptr) shown->Fire(origin, last, muzzle, &GetMatrix());
     m_FiredSinceRest = true;
 }
 

@@ -484,10 +484,10 @@ void AIWeaponMoritiaMk4::FirePrimary(float damageScale) {
     Vec3 last;
     FireHitScan(last, origin, direction, tuning.range, spread, tuning.strength, 0.0f, 1, damageScale);
     m_NeedToVent = true;
-    if (ParticleSystemMuzzleFlash* flash = GetMuzzleFlash()) flash->Start(GetMatrix(), flashAt, player);
+    if (ParticleSystemMuzzleFlash* flash = GetMuzzleFlash()) flash->Start(&GetMatrix(), flashAt, player);
     Vec3 muzzle;
     TransformPoint(flashAt, GetMatrix(), muzzle);
-    if (ParticleSystemTracerFire* tracer = GetTracer()) tracer->Fire(muzzle, last, flashAt, GetMatrix());
+    if (ParticleSystemTracerFire* tracer = GetTracer()) tracer->Fire(muzzle, last, flashAt, &GetMatrix());
     SetFiredSinceRest(true);
 }
 

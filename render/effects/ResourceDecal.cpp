@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/BoundVariable.h"
 #include "core/Builder.h"
 #include "core/PQVariablePath.h"
 
@@ -15,12 +16,6 @@ const char* const kAmbient = "Ambient";
 const char* const kDiffuse = "Diffuse";
 const char* const kSpecular = "Specular";
 const char* const kShaderSuffix = "_ActualShader";
-
-template <class Variable, class Field>
-Variable* Bound(Variable* variable, Field* field) {
-    variable->Bind(field);
-    return variable;
-}
 
 uint32_t ChannelByte(float channel) {
     // Truncated toward zero, as the colours were always written; kept within a byte.
@@ -68,15 +63,15 @@ void ResourceDecal::DeclareVariables() {
     set->Add(new PQVariableColour(kDiffuse));
     set->Add(new PQVariableColour(kSpecular));
     // Each value starts as its field's, so a script that leaves one out keeps that.
-    set->Add(Bound(new PQVariableFloat("MinU"), &m_MinU));
-    set->Add(Bound(new PQVariableFloat("MinV"), &m_MinV));
-    set->Add(Bound(new PQVariableFloat("MaxU"), &m_MaxU));
-    set->Add(Bound(new PQVariableFloat("MaxV"), &m_MaxV));
-    set->Add(Bound(new PQVariableFloat("SizeAverage"), &m_SizeAverage));
-    set->Add(Bound(new PQVariableFloat("SizeRange"), &m_SizeRange));
-    set->Add(Bound(new PQVariableFloat("LifeTime"), &m_LifeTime));
-    set->Add(Bound(new PQVariableFloat("FadeTime"), &m_FadeTime));
-    set->Add(Bound(new PQVariableColour("IconColour"), &m_IconColour));
+    AddBoundVariable(set, "MinU", &m_MinU);
+    AddBoundVariable(set, "MinV", &m_MinV);
+    AddBoundVariable(set, "MaxU", &m_MaxU);
+    AddBoundVariable(set, "MaxV", &m_MaxV);
+    AddBoundVariable(set, "SizeAverage", &m_SizeAverage);
+    AddBoundVariable(set, "SizeRange", &m_SizeRange);
+    AddBoundVariable(set, "LifeTime", &m_LifeTime);
+    AddBoundVariable(set, "FadeTime", &m_FadeTime);
+    AddBoundVariable(set, "IconColour", &m_IconColour);
     WriteVariables();
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Timer.h"
 #include "game/GameSession.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/window/NativeWindow.h"
@@ -21,9 +20,10 @@ namespace {
 const gfx::WindowHandle kDeviceWindow = reinterpret_cast<gfx::WindowHandle>(0x77);
 // The script's clock moves this much a frame.
 constexpr uint32_t kFrameMilliseconds = 20;
-// No run needs longer than this to leave the briefing (its fades take half a second of real
-// time, however many frames that is).
-constexpr double kLongestSeconds = 20.0;
+// No run needs more frames than this to leave the briefing: its fades take half a second of
+// real time, a few hundred frames at most even on a loaded machine. (A bound in seconds counted
+// the level's load too, and a slow load ended the run before the briefing had gone.)
+constexpr int kMostFrames = 20000;
 // Frames played once the briefing has gone.
 constexpr int kFramesAfter = 5;
 
@@ -70,13 +70,12 @@ protected:
 
     // Plays the sample level; `press` is called once, on the first frame the briefing takes
     // input. The run ends a few frames after the briefing has gone, `activeFrames` frames after
-    // that first one when given, or after kLongestSeconds.
+    // that first one when given, or after kMostFrames frames.
     std::vector<Frame> Play(const UnattendedRun& run, const std::function<void()>& press,
                             int activeFrames = 0) {
         std::vector<Frame> frames;
         bool pressed = false;
-        int after = 0, active = 0;
-        const Timer timer;
+        int after = 0, active = 0, shown = 0;
         App().SetStepObserver([&](const std::string& step) {
             if (step != "Frame.Present") return;
             UIManager& ui = UIManager::Instance();
@@ -90,8 +89,7 @@ protected:
             }
             plat::headless_input::AdvanceClock(kFrameMilliseconds);
             if (pressed && activeFrames > 0 && ++active > activeFrames) App().QuitAsPlayer();
-            if ((!briefing && ++after >= kFramesAfter) ||
-                timer.GetElapsedSeconds() > kLongestSeconds)
+            if ((!briefing && ++after >= kFramesAfter) || ++shown > kMostFrames)
                 App().QuitAsPlayer();
         });
         App().SetUnattendedRun(run);

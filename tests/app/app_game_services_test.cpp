@@ -44,6 +44,7 @@ const std::map<std::string, std::string> kNotHooks = {
     {"app/ScreenModeSelect.h:SetScreenModeHost", "test seam; the default host is complete"},
     {"audio/AudioManager.h:SetListener", "the audio layer's own listener"},
     {"audio/SpeechQueue.h:SetState", "a line's state, not a hook"},
+    {"Multiplayer/CMatchMakingInfo.h:SetFromHost", "fills the session record from the host's game, not a hook"},
     {"core/FileManager.h:SetDataSource", "a data source, not a hook"},
     {"core/TextObjectReader.h:SetScriptReaderHooks", "puts back a saved record"},
     {"core/Timer.h:SetCounterSource", "test seam"},

@@ -111,7 +111,13 @@ AIMissileHandGrenade* NewestGrenade(const std::vector<AIMissileHandGrenade*>& kn
 struct Round : RunFindings {
     enum Stage { ZOOMING, ZOOMED_SHOT, LOWERING, WAITING, FIRING, RELOADING, TO_CARBINE, THROWING, BACKING_OFF, IN_FENCE, RECHARGING, TO_WINCH,
                  WINCHED, THROUGH_FENCE, KICKED, DONE };
+    static constexpr const char* kStageNames[] = {"zooming", "zoomed shot", "lowering", "waiting", "firing", "reloading",
+                                                  "to the carbine", "throwing", "backing off", "in the fence", "recharging",
+                                                  "to the winch", "winched", "through the fence", "kicked", "done"};
     Stage stage = ZOOMING;
+    // The frames played, and how many of the last ones the game clock stood still.
+    int frames = 0, stillFrames = 0;
+    double lastNow = -1.0;
     double since = 0.0;
     int32_t magazine = 0, reserve = 0, grenades = 0;
     uint64_t flashes = 0, blasts = 0;
@@ -136,17 +142,51 @@ void Place(AIPlayer& player, const Vec3& feet, float heading) {
     player.UpdateContext();
 }
 
-using PlayerRoundTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch, as the game clock counts: the opening's speech, which
+// holds the view until it ends, lasts as long in frames as it does in play.
+class PlayerRoundTest : public AppRecordedLevelTest {
+protected:
+    PlayerRoundTest() : AppRecordedLevelTest(1) {}
+};
 
 }  // namespace
 
 TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeetsTheFenceAndTheWinch) {
     constexpr double kFireFor = 1.0;
+    // Each frame is a thirtieth of a second on the run's own stopwatch, so the round's length is
+    // a count of frames: two minutes of play hold every stage's own time-out.
+    constexpr int kMostFrames = 120 * 30;
+    // The clock stands still while the game is paused (a death opens the result screen and
+    // pauses it): a stage waiting on game time would then wait for ever.
+    constexpr int kMostStillFrames = 30;
     const Vec3 kFiringSpot{23.0f, 0.0f, 24.0f};
     std::unique_ptr<CountedMaterialHits> counted;
     Round round;
-    RunSampleLevel([&](GameSession& session, double now) {
+    s_Stopwatch = 0.0L;
+    GameTime::SetRealTimeSource([] { return s_Stopwatch; });
+    PlaySampleLevel(kMostFrames + 1, [&](const std::string& step) {
+        GameSession* current = GameSession::GetCurrent();
+        if (step != "Frame.Present" || !current) return;
+        s_Stopwatch += 1.0L / 30.0L;
+        GameSession& session = *current;
+        const double now = session.GetClock().GetGameTime();
+        if (round.stage == Round::DONE) return;
         auto* player = Named<AIPlayer>("AIPlayer_0001");
+        auto fail = [&](const std::string& why) {
+            std::string where;
+            if (player)
+                where = " (the player at " + std::to_string(player->m_Position.x) + ", " +
+                        std::to_string(player->m_Position.y) + ", " + std::to_string(player->m_Position.z) + ")";
+            round.Expect(false, why + " while " + Round::kStageNames[round.stage] + where);
+            round.stage = Round::DONE;
+            session.SetFinished(true);
+        };
+        round.stillFrames = now == round.lastNow ? round.stillFrames + 1 : 0;
+        round.lastNow = now;
+        if (++round.frames >= kMostFrames) return fail("the round is not over in " + std::to_string(kMostFrames) + " frames");
+        if (round.stillFrames > kMostStillFrames)
+            return fail("the game clock stopped at " + std::to_string(now) + " s");
+        if (player && player->GetMode() == AIMODE_DEAD && round.stage != Round::KICKED) return fail("the player died");
         auto* stone = Named<WorldObject>("Cinderholt_Cairnstone");
         if (!player || !stone || session.GetMasterViewportOwner() != player) return;
         if (!counted) {
@@ -414,8 +454,9 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                 return;
         }
     });
+    GameTime::SetRealTimeSource(nullptr);
     EXPECT_EQ(round.stage, Round::DONE);
     EXPECT_TRUE(round.problems.empty()) << ::testing::PrintToString(round.problems);
-    std::printf("[ round    ] %d shots, %d on the stone; the grenade's blast shown %d times on it\n", round.shots,
-                round.stoneHits, round.stoneBlasts);
+    std::printf("[ round    ] %d frames, %.2f s of play; %d shots, %d on the stone; the grenade's blast shown %d times on it\n",
+                round.frames, round.lastNow, round.shots, round.stoneHits, round.stoneBlasts);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "audio/ResourceDestructableObject.h"
 #include "core/ObjectRegistry.h"
@@ -99,6 +100,63 @@ TEST_F(DestructableObjectTest, ASoundNamedByTheScriptIsHeldAndANameOfNothingLeav
     crate->WriteVariables();
     EXPECT_EQ(crate->GetVariableSet()->Find("ModelWhole")->ToString(), "Model_Nowhere");
     EXPECT_EQ(crate->GetVariableSet()->Find("SoundDeath")->ToString(), "Snd_CrateCrash");
+}
+
+// Every bound property, in its group and the order the data lists them, reads into its own field.
+TEST_F(DestructableObjectTest, EachBoundPropertyReadsIntoItsOwnFieldInItsGroup) {
+    auto* tank = new ResourceDestructableObject;
+    PQVariableSet* set = tank->GetVariableSet();
+    auto names = [](const PQVariableSet* group) {
+        std::vector<std::string> out;
+        for (const PQVariable* member : group->GetMembers()) out.push_back(member->GetName());
+        return out;
+    };
+    EXPECT_EQ(names(set), (std::vector<std::string>{"Package", "ModelWhole", "ModelDead", "ModelPieces",
+                                                    "SoundDeath", "DamageStrength", "Dynamic",
+                                                    "SetOnFireAtHealthPercent", "SelfDamageWhenOnFire",
+                                                    "PiecesMovement"}));
+    EXPECT_EQ(names(set->FindAs<PQVariableSet>("PiecesMovement")),
+              (std::vector<std::string>{"PieceDensity", "BlastStrength", "BlastExplode", "BlastExplodeRadius",
+                                        "FlamingBits"}));
+    EXPECT_EQ(set->FindAs<PQVariableSet>("DamageStrength")->GetCount(), 9u);
+
+    struct Case {
+        const char* group;  // nullptr: the top of the set
+        const char* name;
+        const char* text;
+        float expected;
+        float (*field)(const ResourceDestructableObject&);
+    };
+    const Case cases[] = {
+        {"DamageStrength", "DAMAGETYPE_PIERCESOFT", "1.5", 1.5f,
+         [](const ResourceDestructableObject& o) { return o.m_Strengths[DAMAGETYPE_PIERCESOFT]; }},
+        {"DamageStrength", "DAMAGETYPE_ELECTRICITY", "2.5", 2.5f,
+         [](const ResourceDestructableObject& o) { return o.m_Strengths[DAMAGETYPE_ELECTRICITY]; }},
+        {nullptr, "Dynamic", "1", 1.0f, [](const ResourceDestructableObject& o) { return float(o.m_Dynamic); }},
+        {nullptr, "SetOnFireAtHealthPercent", "1", 1.0f,
+         [](const ResourceDestructableObject& o) { return float(o.m_SetOnFireAtHealthPercent); }},
+        {nullptr, "SelfDamageWhenOnFire", "6", 6.0f,
+         [](const ResourceDestructableObject& o) { return o.m_SelfDamageWhenOnFire; }},
+        {"PiecesMovement", "PieceDensity", "0.5", 0.5f,
+         [](const ResourceDestructableObject& o) { return o.m_PieceDensity; }},
+        {"PiecesMovement", "BlastStrength", "12", 12.0f,
+         [](const ResourceDestructableObject& o) { return o.m_BlastStrength; }},
+        {"PiecesMovement", "BlastExplode", "1", 1.0f,
+         [](const ResourceDestructableObject& o) { return float(o.m_BlastExplode); }},
+        {"PiecesMovement", "BlastExplodeRadius", "4.5", 4.5f,
+         [](const ResourceDestructableObject& o) { return o.m_BlastExplodeRadius; }},
+        {"PiecesMovement", "FlamingBits", "1", 1.0f,
+         [](const ResourceDestructableObject& o) { return float(o.m_FlamingBits); }},
+    };
+    for (const Case& c : cases) {
+        PQVariableSet* group = c.group ? set->FindAs<PQVariableSet>(c.group) : set;
+        ASSERT_NE(group, nullptr) << c.group;
+        PQVariable* variable = group->Find(c.name);
+        ASSERT_NE(variable, nullptr) << c.name;
+        ASSERT_TRUE(variable->FromString(c.text, true)) << c.name;
+    }
+    tank->ReadVariables();
+    for (const Case& c : cases) EXPECT_EQ(c.field(*tank), c.expected) << c.name;
 }
 
 }  // namespace

@@ -57,8 +57,7 @@ protected:
     void SetUp() override {
         // The level's opening ends the mission, won, five seconds into play.
         const std::string objects = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-        m_Data.Replace(objects, "\"Cinderholt_IfSquareQuiet\" ] }",
-                       "\"Cinderholt_IfSquareQuiet\" , \"Cinderholt_TestEnd\" ] }");
+        m_Data.AppendToCinderholtOpening("Cinderholt_TestEnd");
         std::ofstream(m_Data.Path() + "/" + objects, std::ios::binary | std::ios::app)
             << "\nclass_AIA_LaunchMenu:\n{\n\t__GUID: { \"Cinderholt_TestEnd\" }\n\tDelay_Min: { \"5.0\" }\n"
                "\tMenuName: { \"GameOverSuccess Menu\" }\n}\n";

@@ -152,33 +152,57 @@ TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
         // The crest's trigger then hurries the flight on: each member at its fast speed.
         EXPECT_TRUE(Holds(firefly, "m_DesSpeed: { \"50\" }")) << firefly;
     }
+    // Nobody came to the psi-ops soldier's post: he is still switched off and veiled.
+    const std::string seer = SavedObject(state, "Cinderholt_PsiWarden");
+    EXPECT_TRUE(Holds(seer, "\tActive: { \"0\" }")) << seer;
+    EXPECT_TRUE(Holds(seer, "\tRender: { \"0\" }")) << seer;
 }
 
-// The psi-ops soldier in the running program: switched off in reserve east of the square until
-// someone comes to his post; a copy whose player starts on foot beside him wakes him, and the
-// save taken as the program leaves holds him awake and the slag cart he heaves thrown over.
+// The psi-ops soldier in the running program: switched off and veiled in reserve east of the
+// square until someone comes to his post; a copy whose player starts on foot beside him wakes and
+// shows him, and the save taken as the program leaves holds him awake and drawn, and the slag
+// cart he heaves thrown over and held aloft by his mind; a later save holds it fallen where he
+// let it go.
 TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
-    SampleDataCopy data("psipostplay");
-    TempFolder homeFolder("psipostplayhome");
-    data.SilenceWardensChatter();
-    StartPlayerOnFootAt(data, "37", "0.3", "10");
-    const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(12000));
-    ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
-    ASSERT_FALSE(played.state.empty()) << played.run.output;
-    const std::string& state = played.state;
-    EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_PsiPost_Trigger"), "TimesToTrigger: { \"0\" }"))
-        << SavedObject(state, "Cinderholt_PsiPost_Trigger");
-    const std::string seer = SavedObject(state, "Cinderholt_PsiWarden");
-    ASSERT_FALSE(seer.empty()) << state.size();
-    EXPECT_TRUE(Holds(seer, "\tActive: { \"1\" }")) << seer;
-    // His mind heaves the slag cart in the square over to the west: it comes down paces from
-    // where it was put (at x 10; left alone it settles there).
-    const std::string cart = SavedObject(state, "Cinderholt_SlagCart");
-    const size_t x = cart.find("Position:");
-    ASSERT_NE(x, std::string::npos) << cart;
-    const size_t value = cart.find("x: { \"", x);
-    ASSERT_NE(value, std::string::npos) << cart;
-    EXPECT_LT(std::stod(cart.substr(value + 6)), 7.0) << cart;
+    struct Case {
+        const char* what;
+        int endMs;
+        bool held;
+    };
+    // He takes the cart from the physics a second and a half after the heave and lets it go
+    // fifteen seconds after the heave.
+    for (const Case& c : {Case{"while he holds the cart", 12000, true}, Case{"once he let it go", 25000, false}}) {
+        SCOPED_TRACE(c.what);
+        SampleDataCopy data("psipostplay");
+        TempFolder homeFolder("psipostplayhome");
+        data.SilenceWardensChatter();
+        StartPlayerOnFootAt(data, "37", "0.3", "10");
+        const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(c.endMs));
+        ASSERT_EQ(played.run.exitCode, 0) << played.run.output;
+        ASSERT_FALSE(played.state.empty()) << played.run.output;
+        const std::string& state = played.state;
+        EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_PsiPost_Trigger"), "TimesToTrigger: { \"0\" }"))
+            << SavedObject(state, "Cinderholt_PsiPost_Trigger");
+        const std::string seer = SavedObject(state, "Cinderholt_PsiWarden");
+        ASSERT_FALSE(seer.empty()) << state.size();
+        EXPECT_TRUE(Holds(seer, "\tActive: { \"1\" }")) << seer;
+        EXPECT_TRUE(Holds(seer, "\tRender: { \"1\" }")) << seer;
+        // His mind heaves the slag cart in the square over to the west: it is paces from where
+        // it was put (at x 10; left alone it settles there), held up in the air (where he took
+        // it, 1.4 up) out of the physics' hands, then fallen back to the ground in them (lying
+        // on a side it is 1 up, on its wheels 0.5).
+        const std::string cart = SavedObject(state, "Cinderholt_SlagCart");
+        ASSERT_FALSE(cart.empty()) << state.size();
+        const Vec3 at = SavedPosition(state, "Cinderholt_SlagCart");
+        EXPECT_LT(at.x, 7.0f) << cart;
+        if (c.held) {
+            EXPECT_GT(at.y, 1.3f) << cart;
+            EXPECT_TRUE(Holds(cart, "\tBeingControlled: { \"0\" }")) << cart;
+        } else {
+            EXPECT_LT(at.y, 1.2f) << cart;
+            EXPECT_TRUE(Holds(cart, "\tBeingControlled: { \"1\" }")) << cart;
+        }
+    }
 }
 
 // Once the psi-ops soldier is awake the ridge crest no longer hurries its flight: a copy whose

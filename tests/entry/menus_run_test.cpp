@@ -98,17 +98,10 @@ protected:
     // The sample level's opening ends the mission, won, five seconds into play (in a campaign
     // the mission end follows, in level attack the run's results).
     void WinFiveSecondsIn() {
+        m_Data.AppendToCinderholtOpening("Cinderholt_TestEnd");
         const fs::path objects = fs::path(m_Data.Path()) / "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
-        std::ifstream in(objects, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        const std::string opening = "\"Cinderholt_IfSquareQuiet\" ] }";
-        const size_t at = text.find(opening);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, opening.size(), "\"Cinderholt_IfSquareQuiet\" , \"Cinderholt_TestEnd\" ] }");
-        text += "\nclass_AIA_LaunchMenu:\n{\n\t__GUID: { \"Cinderholt_TestEnd\" }\n\tDelay_Min: { \"5.0\" }\n"
+        std::ofstream(objects, std::ios::binary | std::ios::app) << "\nclass_AIA_LaunchMenu:\n{\n\t__GUID: { \"Cinderholt_TestEnd\" }\n\tDelay_Min: { \"5.0\" }\n"
                 "\tMenuName: { \"GameOverSuccess Menu\" }\n}\n";
-        std::ofstream(objects, std::ios::binary | std::ios::trunc) << text;
     }
     std::string Profile() const {
         const fs::path folder = m_Home.Path() + "/Documents/Tolvenar/OVS/Profiles";

@@ -1,4 +1,4 @@
-// The weapons' effects as far as they go yet: the muzzle flash and the tracer bind their
+// The weapons' effects seen from their owners: the muzzle flash and the tracer bind their
 // resources by name and record and count what they start, the tracer at most at its
 // resource's rate; the carbine's effect resource holds its six sounds and is the current one.
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameTime.h"
+#include "particles/resources/ResourceParticleTracerFire.h"
+#include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
 #include "particles/systems/ParticleSystemTracerFire.h"
 #include "particles/systems/ParticleSystemShotgunMuzzleFlash.h"
@@ -18,20 +20,6 @@
 #include "resources/ResourceObject.h"
 
 namespace {
-
-// A tracer resource of a given rate.
-class RatedTracer : public ResourceObject {
-    PQ_DECLARE_CLASS(RatedTracer)
-public:
-    explicit RatedTracer(float rate) : m_Rate(rate) {}
-    void DeclareVariables() override {
-        ResourceObject::DeclareVariables();
-        GetVariableSet()->Add(new PQVariableFloat("Rate", m_Rate));
-    }
-    void Load() override { m_bLoaded = true; }
-    void Unload() override {}
-    float m_Rate;
-};
 
 class WeaponEffectsTest : public ::testing::Test {
 protected:
@@ -52,43 +40,44 @@ TEST_F(WeaponEffectsTest, AFlashIsRecordedWhereTheMatrixCarriesItsOffset) {
     m.m[3][0] = 10.0f;
     const uint64_t total = ParticleSystemMuzzleFlash::GetTotalStartCount();
     m_Clock.Reset(2.0);
-    flash.Start(m, {0.125f, -0.1f, 0.525f}, true);
-    flash.Start(m, {0.0f, 0.1f, 0.0f}, false);
+    flash.Start(&m, {0.125f, -0.1f, 0.525f}, true);
+    flash.Start(&m, {0.0f, 0.1f, 0.0f}, false);
     EXPECT_EQ(flash.GetStartCount(), 2u);
     EXPECT_EQ(ParticleSystemMuzzleFlash::GetTotalStartCount(), total + 2);
     EXPECT_FLOAT_EQ(flash.GetLastFlash().position.x, 10.0f);
     EXPECT_FLOAT_EQ(flash.GetLastFlash().position.y, 0.1f);
-    EXPECT_FALSE(flash.GetLastFlash().firstPerson);
+    EXPECT_FALSE(flash.GetLastFlash().typeA);
     EXPECT_DOUBLE_EQ(flash.GetLastFlash().time, 2.0);
 }
 
 TEST_F(WeaponEffectsTest, ATracerIsFiredAtMostAtItsResourcesRate) {
-    auto* resource = new RatedTracer(5.0f);
+    auto* resource = new ResourceParticleTracerFire;
+    resource->m_NumPerSecond = 5.0f;
     resource->SetName("Tracer_Rate5");
     resource->DeclareVariables();
     ParticleSystemTracerFire tracer;
-    // No resource yet: no limit.
-    EXPECT_TRUE(tracer.Fire({0, 0, 0}, {0, 0, 10}, {0, 0, 0}, Matrix44{}));
-    EXPECT_TRUE(tracer.Fire({0, 0, 0}, {0, 0, 10}, {0, 0, 0}, Matrix44{}));
+    // No resource yet: nothing to draw, nothing fired.
+    tracer.SetResourceByName("Tracer_Missing");
+    EXPECT_FALSE(tracer.Fire({0, 0, 0}, {0, 0, 10}, {0, 0, 0}, nullptr));
     tracer.SetResourceByName("Tracer_Rate5");
     ASSERT_EQ(tracer.GetResourceRef().GetResource(), resource);
-    EXPECT_FLOAT_EQ(tracer.GetRate(), 5.0f);
+    // Shots are refused until 1/5 s of game time has passed, and then at most one per 1/5 s.
     const struct {
         double time;
         bool fired;
     } shots[] = {{0.1, false}, {0.2, true}, {0.3, false}, {0.39, false}, {0.41, true}};
     for (const auto& shot : shots) {
         m_Clock.Reset(shot.time);
-        EXPECT_EQ(tracer.Fire({1, 2, 3}, {4, 5, 6}, {0, 0, 0}, Matrix44{}), shot.fired) << shot.time;
+        EXPECT_EQ(tracer.Fire({1, 2, 3}, {4, 5, 6}, {0, 0, 0}, nullptr), shot.fired) << shot.time;
     }
-    EXPECT_EQ(tracer.GetFireCount(), 4u);
+    EXPECT_EQ(tracer.GetFireCount(), 2u);
     EXPECT_FLOAT_EQ(tracer.GetLastTracer().to.z, 6.0f);
     EXPECT_DOUBLE_EQ(tracer.GetLastTracer().time, 0.41);
     delete resource;
 }
 
 TEST_F(WeaponEffectsTest, TheShotgunFlashFollowsItsAttachmentAndKeepsTheVariantGiven) {
-    SeedRandomR250();
+    ReseedParticleRandom();
     ParticleSystemShotgunMuzzleFlash flash;
     flash.SetResourceByName("MoritiaMuzzleFlash_Resource_Shotgun");
     EXPECT_EQ(flash.GetResourceRef().GetKeptName(), "MoritiaMuzzleFlash_Resource_Shotgun");
@@ -104,7 +93,8 @@ TEST_F(WeaponEffectsTest, TheShotgunFlashFollowsItsAttachmentAndKeepsTheVariantG
         // The attachment is followed as it moves.
         m.m[3][1] = float(variant);
         m_Clock.Reset(0.1 * variant);
-        const uint32_t draw = RandomR250Generator(GlobalRandomR250()).Next();
+        // The first billboard's mirroring is the particles' generator's next draw.
+        const uint32_t draw = RandomR250Generator(ParticleRandomGenerator()).Next();
         flash.Start(variant);
         const ParticleSystemShotgunMuzzleFlash::Flash& last = flash.GetLastFlash();
         EXPECT_EQ(last.variant, variant);

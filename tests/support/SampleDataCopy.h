@@ -42,6 +42,20 @@ public:
         if (count == 0) ADD_FAILURE() << file << " holds no " << from;
         std::ofstream(Path() + "/" + file, std::ios::binary | std::ios::trunc) << text;
     }
+    // Cinderholt's opening list (the actions its level runs at the start) gains `guid` at its
+    // end, wherever the list ends now; a failure when the list is not found.
+    void AppendToCinderholtOpening(const std::string& guid) const {
+        const std::string file = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
+        std::string text = Read(file);
+        const size_t member = text.find("\"Cinderholt_IfSquareQuiet\"");
+        const size_t end = member == std::string::npos ? member : text.find(" ] }", member);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << file << " holds no opening list";
+            return;
+        }
+        text.insert(end, " , \"" + guid + "\"");
+        std::ofstream(Path() + "/" + file, std::ios::binary | std::ios::trunc) << text;
+    }
     // The level's opening without the wardens' chatter at the well, for a test that listens to
     // the opening's other sounds alone.
     // Once is enough: a copy already silenced is left as it is.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "game/objects/GameTime.h"
 #include "game/objects/EventQueue.h"
 #include "models/animation/Animation.h"
+#include "particles/resources/ResourceParticleTracerFire.h"
+#include "particles/systems/ParticleSystemTracerFire.h"
 #include "player/weapons/AIWeapon.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/world/world_support.h"
@@ -155,8 +158,20 @@ protected:
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     }
     void At(double time) { m_Clock.Reset(time); }
+    // Binds the tracer to a resource of no rate limit, so that it draws (and records) every shot:
+    // a test reads where each shot went from it.
+    void TraceEveryShot(ParticleSystemTracerFire* tracer) {
+        if (!m_EveryShot) {
+            m_EveryShot = std::make_unique<ResourceParticleTracerFire>();
+            m_EveryShot->SetName("TracerFire_Resource_EveryShot");
+            m_EveryShot->DeclareVariables();
+            m_EveryShot->m_NumPerSecond = std::numeric_limits<float>::infinity();
+        }
+        tracer->SetResourceByName("TracerFire_Resource_EveryShot");
+    }
     GameTime m_Clock;
     GameObjectList m_Objects;
+    std::unique_ptr<ResourceParticleTracerFire> m_EveryShot;
 };
 
 // The same with a world to shoot at: a root context over (-1000, -1000, -1000) to (1000, 1000,

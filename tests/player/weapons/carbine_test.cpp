@@ -111,6 +111,7 @@ TEST_F(CarbineTest, TheFirstShotAfterARestUsesTheTighterSpread) {
     struct Shot {
         float spread;
     };
+    TraceEveryShot(m_Carbine->GetTracer());
     for (const Shot s : {Shot{1.0f}, Shot{5.0f}, Shot{5.0f}}) {
         // The next three draws, read ahead on a copy of the generator.
         RandomR250Generator ahead = GlobalRandomR250();

@@ -164,6 +164,7 @@ TEST_F(Mk2ShotgunTest, CrouchingNarrowsOnlyTheRiflesRoundsAfterTheFirst) {
     Hold(false);
     const Vec3 e{0.0f, 0.1f, 100.75f};
     const float crouch = TuningDataManager::Instance()->GetValue(AIWeapon::kCrouchAccuracyValue);
+    TraceEveryShot(m_Rifle->GetTracer());
     for (const float spread : {1.0f, 5.0f * crouch}) {
         RandomR250Generator ahead = GlobalRandomR250();
         float a[3];
