@@ -62,6 +62,8 @@ const Family kFamilies[] = {
     // The diagnostic dots.
     {"ParticleSystemMatrix_DEBUG", 0, nullptr},
     {"ParticleSystemOABB_DEBUG", 1, nullptr},
+    // The placed wandering motes.
+    {"ParticleSystemDumb", 1, nullptr},
 };
 
 // The quick-save group's members as text, in order, but for the last `skipped`.
