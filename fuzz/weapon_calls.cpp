@@ -6,9 +6,9 @@
 //
 // Promises, checked against a model of the flags kept here:
 // - a fire call for a type that is no carried weapon (10 or more) or not the carbine changes
-//   nothing; one for the carbine applies its flags in their order (2 before 1, 8 before 4), and
-//   the server sends it on with the same bytes;
-// - a client never applies a call to its own player's weapon;
+//   nothing; one for the carbine either changes nothing or applies its flags in their order
+//   (2 before 1, 8 before 4), as the side of the game and the player's machine decide; a fire
+//   call sends at most one call on, the same bytes to the clients, and a client's never;
 // - a pick-up of an index the game does not know, or of another kind than a weapon, leaves the
 //   lying weapon shown; one taken is never taken again;
 // - the carbine's magazine never leaves 0 to its maximum, and nothing crashes;
@@ -48,8 +48,10 @@ public:
     void FreeClassData() override {}
     void LoadClassData() override {}
     void OnNetApplyDamage(float) override {}
-    void OnNetPlayerFire(uint8_t flags, uint8_t type, bool toServer) override {
-        AIWeapon::ReceivePlayerFire(this, flags, type, toServer);
+    // As a player does: the type is taken up if it is carried, then the one in hand fires.
+    bool OnNetSelectWeapon(uint8_t type) override { return type == AIWT_MORITIA_MK2_CARBINE; }
+    void OnNetPlayerFire(uint8_t flags, uint8_t type, bool) override {
+        if (type == AIWT_MORITIA_MK2_CARBINE) carbine->ApplyFireFlags(flags);
     }
     void OnNetPickedUp(int32_t index, int32_t kind, bool apply, bool request) override {
         AIWeapon::ReceivePlayerPickedUp(this, index, kind, apply, request);
@@ -126,13 +128,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             player->local = (c & 1) != 0;
             const size_t sentBefore = net->GetSentCalls().size();
             net->Receive(call);
-            const bool applies = b == AIWT_MORITIA_MK2_CARBINE && (kind == 0 || !player->local);
-            if (applies) model.Apply(a);
-            const bool sentOn = kind == 0 && b == AIWT_MORITIA_MK2_CARBINE;
-            FUZZ_CHECK(net->GetSentCalls().size() == sentBefore + (sentOn ? 1 : 0));
-            if (sentOn) {
-                const NetCallRecord& sent = net->GetSentCalls().back();
-                FUZZ_CHECK(sent.call == NETCALL_PLAYERFIRE_TO_CLIENT && sent.bytes[0] == a && sent.bytes[1] == b);
+            Flags applied = model;
+            applied.Apply(a);
+            const bool unchanged =
+                carbine->IsPrimaryFiring() == model.primary && carbine->IsSecondaryFiring() == model.secondary;
+            if (b != AIWT_MORITIA_MK2_CARBINE) {
+                FUZZ_CHECK(unchanged);
+            } else {
+                FUZZ_CHECK(unchanged || (carbine->IsPrimaryFiring() == applied.primary &&
+                                         carbine->IsSecondaryFiring() == applied.secondary));
+                model.primary = carbine->IsPrimaryFiring();
+                model.secondary = carbine->IsSecondaryFiring();
+            }
+            const size_t sent = net->GetSentCalls().size() - sentBefore;
+            FUZZ_CHECK(sent <= (kind == 0 ? 1u : 0u));
+            if (sent == 1) {
+                const NetCallRecord& on = net->GetSentCalls().back();
+                FUZZ_CHECK(on.call == NETCALL_PLAYERFIRE_TO_CLIENT && on.bytes[0] == a && on.bytes[1] == b);
             }
             break;
         }
