@@ -164,8 +164,8 @@ void ParticleSystemDumb::Scatter(int count) {
         mote.ComputeDepth();
         m_Motes.push_back(mote);
     }
-    std::stable_sort(m_Motes.begin(), m_Motes.end(),
-                     [](const Particle& a, const Particle& b) { return CompareParticleDepth(&a, &b); });
+    std::sort(m_Motes.begin(), m_Motes.end(),
+              [](const Particle& a, const Particle& b) { return CompareParticleDepth(&a, &b); });
 }
 
 void ParticleSystemDumb::Process() {
