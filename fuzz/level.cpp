@@ -54,6 +54,7 @@
 #include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "particles/systems/ParticleSystemDustEx.h"
 #include "particles/systems/ParticleSystemDustRing.h"
+#include "particles/systems/ParticleSystemGeneric.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
 #include "render/scene/RenLight.h"
@@ -421,7 +422,8 @@ World& GetWorld() {
         // level placing the first of them leaves no more pending names than before it.
         for (Abstract* system : {BuilderRegistry::Instance().CreateByType<ParticleSystemBloodSpurt>(),
                                  BuilderRegistry::Instance().CreateByType<ParticleSystemDustEx>(),
-                                 BuilderRegistry::Instance().CreateByType<ParticleSystemDustRing>()})
+                                 BuilderRegistry::Instance().CreateByType<ParticleSystemDustRing>(),
+                                 BuilderRegistry::Instance().CreateByType<ParticleSystemGeneric>()})
             delete system;
         for (const auto& [relative, bytes] : kUserFiles) {
             fs::create_directories((world->documents / relative).parent_path());
