@@ -4,11 +4,13 @@
 // of datagrams (see NetFuzzSession.h).
 //
 // Promises: nothing crashes; a packet the connection refuses drops the connection and applies
-// no event, and when no object read any of it, changes no ghost; a packet taken runs each event
-// it carried once (the connection's count of received events grows by as many as ran); no end
-// ever holds more than 1024 ghosts.
+// no event, and when no object read any of it, changes no ghost of the test classes; a packet
+// taken runs each event it carried once (the connection's count of received events grows by as
+// many as ran); no end ever holds more than 1024 ghosts.
 #define NET_TEST_CLASSES_HERE
 #include "fuzz/NetFuzzSession.h"
+
+#include <algorithm>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/net/NetConfig.h"
@@ -42,7 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!c.isEstablished() && c.record.calls.back() == "terminated:Invalid Packet.") {
             FUZZ_CHECK(ran == 0);
             FUZZ_CHECK(c.record.numbers.size() == numbers);
-            if (nettest::g_Unpacks == unpacks) FUZZ_CHECK(c.record.ghostsAtEnd == before);
+            if (nettest::g_Unpacks == unpacks) {
+                // The count of reads is the test classes' own: a ghost of one of the engine's
+                // classes linked into this program (shown as "?") is made and read without it,
+                // so a new one of those is no change the packet's refusal should have undone.
+                nettest::GhostStates kept;
+                for (const auto& ghost : c.record.ghostsAtEnd)
+                    if (std::get<2>(ghost) != "?" || std::find(before.begin(), before.end(), ghost) != before.end())
+                        kept.push_back(ghost);
+                FUZZ_CHECK(kept == before);
+            }
         }
         FUZZ_CHECK(c.ghostCount() <= net::kMaxGhosts);
         session.Tick(1);
