@@ -45,6 +45,30 @@ protected:
     // The nested set of that name within `set`, or null.
     static PQVariableSet* Member(const PQVariableSet* set, const char* name);
 
+    // The "Flame" and "Smoke" sets of the flip-book resources (the explosion's and the napalm's),
+    // each property bound to the resource's field of the same name; the defaults are the class's.
+    template <class R>
+    static void DeclareFlameAndSmoke(PQVariableSet* set, R& r) {
+        PQVariableSet* flame = Nested(set, "Flame");
+        Colour(flame, "Flame_Start_Colour", &r.m_FlameStartColour);
+        Colour(flame, "Flame_End_Colour", &r.m_FlameEndColour);
+        Float(flame, "Flame_Min_U", &r.m_FlameMinU);
+        Float(flame, "Flame_Max_U", &r.m_FlameMaxU);
+        Float(flame, "Flame_Min_V", &r.m_FlameMinV);
+        Float(flame, "Flame_Max_V", &r.m_FlameMaxV);
+        Float(flame, "Flame_Start_Size", &r.m_FlameStartSize);
+        Float(flame, "Flame_End_Size", &r.m_FlameEndSize);
+        Float(flame, "Flame_Life", &r.m_FlameLife);
+        PQVariableSet* smoke = Nested(set, "Smoke");
+        Float(smoke, "Smoke_Min_U", &r.m_SmokeMinU);
+        Float(smoke, "Smoke_Max_U", &r.m_SmokeMaxU);
+        Float(smoke, "Smoke_Min_V", &r.m_SmokeMinV);
+        Float(smoke, "Smoke_Max_V", &r.m_SmokeMaxV);
+        Float(smoke, "Smoke_Start_Size", &r.m_SmokeStartSize);
+        Float(smoke, "Smoke_End_Size", &r.m_SmokeEndSize);
+        Float(smoke, "Smoke_Life", &r.m_SmokeLife);
+    }
+
     // The read's last step: properties read and loaded.
     void MarkRead() {
         m_bPropertiesRead = true;

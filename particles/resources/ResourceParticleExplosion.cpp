@@ -44,24 +44,7 @@ void ResourceParticleExplosion::DeclareVariables() {
     auto* sound = new PQVariableAbstractRef(kSound);
     sound->FromString(m_Sound.GetKeptName(), true);
     set->Add(sound);
-    PQVariableSet* flame = Nested(set, "Flame");
-    Colour(flame, "Flame_Start_Colour", &m_FlameStartColour);
-    Colour(flame, "Flame_End_Colour", &m_FlameEndColour);
-    Float(flame, "Flame_Min_U", &m_FlameMinU);
-    Float(flame, "Flame_Max_U", &m_FlameMaxU);
-    Float(flame, "Flame_Min_V", &m_FlameMinV);
-    Float(flame, "Flame_Max_V", &m_FlameMaxV);
-    Float(flame, "Flame_Start_Size", &m_FlameStartSize);
-    Float(flame, "Flame_End_Size", &m_FlameEndSize);
-    Float(flame, "Flame_Life", &m_FlameLife);
-    PQVariableSet* smoke = Nested(set, "Smoke");
-    Float(smoke, "Smoke_Min_U", &m_SmokeMinU);
-    Float(smoke, "Smoke_Max_U", &m_SmokeMaxU);
-    Float(smoke, "Smoke_Min_V", &m_SmokeMinV);
-    Float(smoke, "Smoke_Max_V", &m_SmokeMaxV);
-    Float(smoke, "Smoke_Start_Size", &m_SmokeStartSize);
-    Float(smoke, "Smoke_End_Size", &m_SmokeEndSize);
-    Float(smoke, "Smoke_Life", &m_SmokeLife);
+    DeclareFlameAndSmoke(set, *this);
     Float(set, "DontDrawProcessDist", &m_DontDrawProcessDist);
 }
 
