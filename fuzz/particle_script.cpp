@@ -4,7 +4,9 @@
 // - a type's blend factors are always device factors (1 to 15), whatever the names or the
 //   older light factors the text gives, and the factors never stay in the set after a read;
 // - written and read again, a resource keeps its held types and their counts;
-// - a flip-book explosion's sheet is never more than 32 frames a side.
+// - a flip-book explosion's sheet is never more than 32 frames a side;
+// - a storm's Mie share is 0 to 100 and its half distance a number, whatever densities an older
+//   text names, and the older names and the one-shot copy of the atmosphere never stay set.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,8 @@
 // The flip-book explosions' and the napalm blobs' resources.
 #include "particles/resources/ResourceParticleExplosion.h"
 #include "particles/resources/ResourceParticleNapalm.h"
+// The weather.
+#include "particles/resources/ResourceParticleDustStorm.h"
 
 namespace {
 
@@ -119,6 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto* trail = dynamic_cast<ResourceParticleSmokeTrail*>(resource))
             FUZZ_CHECK(trail->m_RenderTarget >= PARTICLERENDERTARGET_SCREEN &&
                        trail->m_RenderTarget <= PARTICLERENDERTARGET_DISTORT);
+        // The weather: the share and the distance from any densities, the older names gone.
+        if (auto* storm = dynamic_cast<ResourceParticleDustStorm*>(resource)) {
+            FUZZ_CHECK(storm->m_FogPercentMie >= 0.0f && storm->m_FogPercentMie <= 100.0f);
+            FUZZ_CHECK(storm->m_FogHalfDistance == storm->m_FogHalfDistance);
+            if (PQVariableSet* set = storm->GetVariableSet()) {
+                FUZZ_CHECK(!(set->Find("RayLeigh Density") && set->Find("Mie Density")));
+                auto* grab = set->FindAs<PQVariableBool>("Grap from Atmosphere");
+                FUZZ_CHECK(!grab || !grab->Get());
+            }
+        }
         const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
         std::vector<ResourceParticleTypeSimple*> held;
         std::vector<int> counts;
