@@ -109,6 +109,9 @@ public:
     // rpcPlayerPickedup_S2C on every machine (the server gave it); only players answer, each
     // kind by its own list (a weapon by the holder, a pickup item by the entity).
     virtual void OnNetPickedUp(int32_t /*index*/, int32_t /*kind*/, bool /*apply*/, bool /*request*/) {}
+    // Another machine's player threw a hand grenade: its body here plays the throw (only a
+    // remote player's body answers).
+    virtual void OnNetStartThrow() {}
     // ---- A player's side of the player calls (only players answer; the others keep these)
     // Makes the carried weapon of the type (0 to 8) the one in hand, creating it on first use;
     // false when there is none to take up.
