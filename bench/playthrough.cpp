@@ -13,6 +13,8 @@
 //   events, the animation and the frame's other work);
 // - BM_HeadlessFightScaled: the same fight with ten times the bugs (the level's spawners scaled),
 //   headless; "p50_over_sample" its median frame over the sample fight's (goal: at most 5);
+//   "won" 1 when the brood was beaten within the script's wait, else 0 and the frames are those
+//   up to where the script stopped;
 // - BM_HeadlessFloor's "fight_over_floor": the headless fight's median frame over the median
 //   frame of the same level with every entity but the player asleep (TOLVENAR_ENTITIES_ASLEEP),
 //   given the same input at the same times and measured over the same stretch (goal: at most 2).
@@ -89,12 +91,16 @@ std::string TiltBy(double degrees) {
 constexpr int kFightScale = 10;
 
 constexpr const char* kFightStart = "objective Cinderholt_Objective_Brood main";
-constexpr const char* kFightEnd = "objective Cinderholt_Objective_Brood success within 150000";
+constexpr const char* kFightEnd = "objective Cinderholt_Objective_Brood success";
+// How long the script waits for the brood's defeat: the sample fight takes about two minutes of
+// the script's clock; ten times the bugs are given a quarter of an hour.
+constexpr int kFightLimitMs = 150000;
+constexpr int kScaledFightLimitMs = 900000;
 
 // Cinderholt as the campaign's playthrough plays it, from its briefing: the muster walk past the
 // crate to the well, then the brood in the square: a turn to the crack the bugs climb from, fire
 // until five rounds have struck, a turn on to the bellows, fire until the brood is beaten.
-Steps FightSteps() {
+Steps FightSteps(int limitMs = kFightLimitMs) {
     Steps s;
     s.Wait("level Level_Cinderholt").Wait("screen 3").Pause(200).Line("keyboard 28 press").Pause(50);
     s.Line("keyboard 28 release").Pause(50).Wait("playing").Wait("objective Cinderholt_Objective_Muster main");
@@ -104,7 +110,8 @@ Steps FightSteps() {
     s.Wait(kFightStart).Line(TurnBy(-118.0)).Pause(100).Line(TiltBy(-25.8)).Pause(300);
     s.Line("mouse 0 press").Pause(100).Wait("hits 5").Line("mouse 0 release").Pause(500);
     s.Line(TurnBy(-13.8)).Pause(300).Line("mouse 0 press").Pause(100);
-    s.Wait(kFightEnd).Line("mouse 0 release").Pause(500).Line("keyboard 31 press").Pause(50);
+    s.Wait(std::string(kFightEnd) + " within " + std::to_string(limitMs)).Line("mouse 0 release").Pause(500);
+    s.Line("keyboard 31 press").Pause(50);
     return s.Line("keyboard 31 release");
 }
 
@@ -251,7 +258,9 @@ std::vector<Frame> Play(const std::string& script, const std::string& gfx, bool 
         problem = stop != std::string::npos       ? run.output.substr(stop, run.output.find('\n', stop) - stop)
                   : graphics != std::string::npos ? run.output.substr(graphics, run.output.find('\n', graphics) - graphics)
                                                   : "the run failed (exit " + std::to_string(run.exitCode) + ")";
-        return {};
+        // A run whose script stopped at a wait played its frames up to there; the caller says
+        // whether they serve.
+        if (stop == std::string::npos) frames.clear();
     }
     return frames;
 }
@@ -298,18 +307,22 @@ std::map<std::string, int> g_FightMet;
 double g_FightP50 = 0.0;
 
 // The fight's frames of a run that played it: from the brood's objective to its success.
+// The sample fight must be won; the larger one, should its brood outlast the script's wait, is
+// measured from its start to where the script stopped ("won" 0).
 bool FightFrames(benchmark::State& state, const std::string& gfx, std::map<std::string, int>& met,
                  std::vector<Frame>& fight, int scale = 1) {
-    const Steps steps = FightSteps();
+    const Steps steps = FightSteps(scale > 1 ? kScaledFightLimitMs : kFightLimitMs);
     std::vector<Frame> frames;
     std::string output, problem;
     for (auto _ : state) frames = Play(ScriptText(steps), gfx, false, output, problem, scale);
     met = WaitsMet(output, steps);
-    if (frames.empty() || !met.count(kFightStart) || !met.count(Said(kFightEnd))) {
+    const bool won = met.count(kFightEnd) != 0;
+    if (frames.empty() || !met.count(kFightStart) || (!won && scale == 1)) {
         state.SkipWithError(problem.empty() ? "the fight was not played" : problem.c_str());
         return false;
     }
-    fight = Between(frames, met[kFightStart], met[Said(kFightEnd)]);
+    fight = Between(frames, met[kFightStart], won ? met[kFightEnd] : int(frames.back().scriptMs));
+    if (scale > 1) state.counters["won"] = won ? 1.0 : 0.0;
     return !fight.empty();
 }
 
@@ -330,7 +343,7 @@ void BM_HeadlessFloor(benchmark::State& state) {
     std::vector<Frame> frames;
     std::string output, problem;
     for (auto _ : state) frames = Play(ScriptText(FightSteps(), &g_FightMet), "recording", true, output, problem);
-    const std::vector<Frame> floor = Between(frames, g_FightMet[kFightStart], g_FightMet[Said(kFightEnd)]);
+    const std::vector<Frame> floor = Between(frames, g_FightMet[kFightStart], g_FightMet[kFightEnd]);
     if (floor.empty()) {
         state.SkipWithError(problem.empty() ? "no frames of play" : problem.c_str());
         return;

@@ -7,7 +7,8 @@
 //   outside the zone: a zone's query walks its objects, which is the world's cost).
 // - BM_HitScanOverCollide "ratio": FireHitScan with one pellet and no spread over a bare
 //   WorldQueryManager::Collide of a collider on the same segment (the floor), timed in
-//   interleaved pairs in the same run; the goal is at most 1.3.
+//   interleaved pairs in the same run, each side first in every other pair; the goal is at
+//   most 1.3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -123,22 +124,38 @@ void BM_HitScanOverCollide(benchmark::State& state) {
         rays.push_back({{aim(rng) * 100.0f, 1.0f, 0.0f}, {d.x / length, 0.0f, 1.0f / length}});
     }
     double shotSeconds = 0.0, floorSeconds = 0.0;
+    // The second of two queries along the same ray runs with the branch outcomes of the first
+    // already learned (about a third cheaper here), so the two sides take turns going first.
+    bool shotFirst = true;
     for (auto _ : state) {
         for (const Ray& ray : rays) {
-            double t0 = ThreadSeconds();
-            Vec3 last;
-            carbine->FireHitScan(last, ray.origin, ray.direction, 100.0f, 0.0f, 0.0f, 5.0f, 1, 1.0f);
-            shotSeconds += ThreadSeconds() - t0;
-            t0 = ThreadSeconds();
-            Collider collider;
-            collider.m_Query.m_TypeMask = 2;
-            const Vec3 end{ray.origin.x + ray.direction.x * 100.0f, ray.origin.y, ray.origin.z + ray.direction.z * 100.0f};
-            collider.m_Query.Set(ray.origin, end, 0.0f, 1.0f, 1.0f, 1.0f);
-            WorldObject* hit = WorldQueryManager::Instance().Collide(collider, carbine->GetOwner());
-            floorSeconds += ThreadSeconds() - t0;
-            benchmark::DoNotOptimize(hit);
-            benchmark::DoNotOptimize(last);
+            const auto shoot = [&] {
+                const double t0 = ThreadSeconds();
+                Vec3 last;
+                carbine->FireHitScan(last, ray.origin, ray.direction, 100.0f, 0.0f, 0.0f, 5.0f, 1, 1.0f);
+                shotSeconds += ThreadSeconds() - t0;
+                benchmark::DoNotOptimize(last);
+            };
+            const auto collide = [&] {
+                const double t0 = ThreadSeconds();
+                Collider collider;
+                collider.m_Query.m_TypeMask = 2;
+                const Vec3 end{ray.origin.x + ray.direction.x * 100.0f, ray.origin.y, ray.origin.z + ray.direction.z * 100.0f};
+                collider.m_Query.Set(ray.origin, end, 0.0f, 1.0f, 1.0f, 1.0f);
+                WorldObject* hit = WorldQueryManager::Instance().Collide(collider, carbine->GetOwner());
+                floorSeconds += ThreadSeconds() - t0;
+                benchmark::DoNotOptimize(hit);
+            };
+            if (shotFirst) {
+                shoot();
+                collide();
+            } else {
+                collide();
+                shoot();
+            }
+            shotFirst = !shotFirst;
         }
+        shotFirst = !shotFirst;  // and each ray has both orders in turn
     }
     state.counters["ratio"] = floorSeconds > 0.0 ? shotSeconds / floorSeconds : 0.0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
@@ -51,13 +52,19 @@ Vec3 BoxCentre(const WorldObject* object) {
     return box.GetCentre();
 }
 
-Vec3 InverseTransformPoint(const Vec3& point, const Matrix44& m) {
-    Matrix44 inverse;
-    if (!MatrixInverse(inverse, nullptr, m)) return point - Row(m, 3);
+}  // namespace
+
+// A point taken back through the matrix (by its inverse; a matrix without one takes off only
+// its translation), the inverse made again only when the matrix's bytes changed.
+Vec3 ColliderGenerateListStaticGunAutoTargetting::KeptInverse::TakeBack(const Vec3& point, const Matrix44& m) {
+    if (!known || std::memcmp(&source, &m, sizeof(Matrix44)) != 0) {
+        source = m;
+        invertible = MatrixInverse(inverse, nullptr, m);
+        known = true;
+    }
+    if (!invertible) return point - Row(m, 3);
     return Vec3TransformCoord(point, inverse);
 }
-
-}  // namespace
 
 void SetColliderHost(ColliderHost* host) {
     g_Host = host;
@@ -289,10 +296,10 @@ void ColliderGenerateListStaticGunAutoTargetting::Visit(WorldObject* object) {
     const Matrix44& baseMatrix = *m_Rest;
     const Matrix44& barrelMatrix = *m_Gun;
     const Vec3 T = g_Host->GetTargetPoint(object);
-    const Vec3 l = InverseTransformPoint(T, barrelMatrix);
+    const Vec3 l = m_GunInverse.TakeBack(T, barrelMatrix);
     const float key = l.x * l.x + l.y * l.y;
     if (!(Vec3LengthSq(l) < m_Range * m_Range) || !(key < m_BestKey)) return;
-    const Vec3 m = InverseTransformPoint(T, baseMatrix);
+    const Vec3 m = m_RestInverse.TakeBack(T, baseMatrix);
     const float yaw = std::atan2(m.x, m.z);
     const float pitch = std::atan2(m.y, m.z);
     if (!(-m_YawLimit < yaw && yaw < m_YawLimit && -m_PitchLimit < pitch && pitch < m_PitchLimit))

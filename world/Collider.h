@@ -174,4 +174,17 @@ public:
     float m_YawLimit = 0;
     float m_Range = 0;
     float m_BestKey = 3.4028235e38f;
+
+    // A matrix's inverse, kept while the matrix holds the same values: a search takes every
+    // warrior it meets back through both pivots, which do not move during it.
+    struct KeptInverse {
+        Matrix44 source{};
+        Matrix44 inverse{};
+        bool invertible = false;
+        bool known = false;
+        Vec3 TakeBack(const Vec3& point, const Matrix44& m);
+    };
+
+private:
+    KeptInverse m_RestInverse, m_GunInverse;
 };

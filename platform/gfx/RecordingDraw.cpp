@@ -602,7 +602,7 @@ Result RecordingDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint3
                std::to_string(primitiveCount);
     };
     if (r == kOk && !nothing) {
-        StreamBinding streams[kMaxStreams];
+        StreamBinding* streams = m_DrawStreams;
         BindStreams(m_Mirror, m_Layout, streams);
         why = CheckDraw(m_Layout, streams, type, startVertex, primitiveCount);
         if (why) {
@@ -627,7 +627,7 @@ Result RecordingDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIn
                std::to_string(primitiveCount);
     };
     if (r == kOk && !nothing) {
-        StreamBinding streams[kMaxStreams];
+        StreamBinding* streams = m_DrawStreams;
         BindStreams(m_Mirror, m_Layout, streams);
         IndexBinding indices;
         if (const auto* ib = static_cast<const RecIndexBuffer*>(m_Mirror.indices.Get())) {

@@ -280,6 +280,9 @@ private:
     RecordingMirror m_Mirror;
     // What the current vertex layout reads, for the draw checks.
     LayoutNeeds m_Layout;
+    // The streams as a draw binds them for its checks: each draw fills those its layout reads,
+    // and the checks read no other (clearing all of them was a fifth of a draw's time).
+    StreamBinding m_DrawStreams[kMaxStreams];
     // The block being recorded between BeginStateBlock and EndStateBlock, and whether the
     // device was lost meanwhile.
     std::unique_ptr<Block> m_Recording;

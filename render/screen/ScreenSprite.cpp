@@ -29,12 +29,6 @@ gfx::Device* Device() {
     return device ? device->GetDevice() : nullptr;
 }
 
-uint32_t Channel(float value) {
-    const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f)) return 0;  // negative or not a number
-    return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
-}
-
 constexpr float kTwoToMinus32 = 1.0f / 4294967296.0f;
 
 }  // namespace
@@ -56,10 +50,6 @@ void SetUserInterfaceFolderSource(std::function<std::string()> source) { FolderS
 
 std::string UserInterfaceFolderPath() {
     return FolderSource() ? FolderSource()() : DataRootNode().GetFullPath();
-}
-
-uint32_t PackColourTruncated(float red, float green, float blue, float alpha) {
-    return Channel(alpha) << 24 | Channel(red) << 16 | Channel(green) << 8 | Channel(blue);
 }
 
 namespace {

@@ -54,9 +54,21 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 52);
 
+namespace screencolour {
+inline uint32_t Channel(float value) {
+    const float scaled = value * 255.0f;
+    if (!(scaled > 0.0f)) return 0;  // negative or not a number
+    return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
+}
+}  // namespace screencolour
+
 // Four floats 0..1 as a device colour: each times 255, truncated toward zero (and kept within
-// a byte), alpha in the high byte, then red, green, blue.
-uint32_t PackColourTruncated(float red, float green, float blue, float alpha);
+// a byte), alpha in the high byte, then red, green, blue. Inline: the menus pack four corners
+// of every quad they draw.
+inline uint32_t PackColourTruncated(float red, float green, float blue, float alpha) {
+    using screencolour::Channel;
+    return Channel(alpha) << 24 | Channel(red) << 16 | Channel(green) << 8 | Channel(blue);
+}
 
 class ScreenSprite {
 public:

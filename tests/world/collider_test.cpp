@@ -277,6 +277,12 @@ TEST_F(Colliders, StaticGunPicksTheWarriorNearestItsAim) {
     gun.Reset();
     for (Block* b : {onAxis, offAxis}) gun.Visit(b);
     EXPECT_EQ(gun.m_Accepted, offAxis);
+    // So is the rest frame: turned towards the warrior that lay beyond the limits, the gun takes
+    // it, and the one ahead is now beyond them.
+    rest = MatrixRotationYawPitchRoll(std::atan2(30.0f, 1.0f), 0, 0);
+    gun.Reset();
+    for (Block* b : {onAxis, tooWide}) gun.Visit(b);
+    EXPECT_EQ(gun.m_Accepted, tooWide);
     // The query box reaches the range along the rest frame's forward axis.
     EXPECT_GE(gun.m_Query.m_SweptBox.GetMax().z, 49.9f);
     // A collider never set up chooses nothing.
