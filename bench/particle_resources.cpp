@@ -12,6 +12,11 @@
 // resource taken through its reference once a frame, then its fields read for each particle of
 // each emit, against the same particles made from the same fields kept in a local struct (the
 // floor); "ratio" is the resource's time over the floor's. Goal: at most 1.1.
+//
+// BM_PlasmaSplashDerived and BM_BlastEnvelope: the plasma splash's derived ground map (time,
+// height, spread) recomputed by the resource, and a staged-blast stage's envelope evaluated for
+// each particle of a run, each against the same arithmetic written inline (the floor); "ratio"
+// as above. Goal: at most 1.2.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,6 +26,13 @@
 #include "bench/ScriptReadBench.h"
 #include "core/ObjectRegistry.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
+// The plasma splash's derived values and the staged blast's envelope.
+#include <algorithm>
+#include <cmath>
+
+#include "particles/resources/ResourceParticleNuclearBlast.h"
+#include "particles/resources/ResourceParticlePlasmaSplash.h"
+#include "particles/systems/ParticleSystemNuclearBlast.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourcePtr.h"
 
@@ -154,5 +166,109 @@ void BM_EmitFromResource(benchmark::State& state) {
     ResourceManager::DestroyInstance();
 }
 BENCHMARK(BM_EmitFromResource)->MinTime(0.5);
+
+// ---- The plasma splash's derived values and the staged blast's envelope -------------------------
+
+// Times the two runs of an iteration in alternating order; returns the floor's and the run's.
+template <class Floor, class Run>
+void Alternate(benchmark::State& state, Floor floor, Run run) {
+    double floorTime = 0.0, runTime = 0.0;
+    bool floorFirst = true;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool doFloor = (pass == 0) == floorFirst;
+            const double start = benchdata::ThreadSeconds();
+            if (doFloor) floor(); else run();
+            (doFloor ? floorTime : runTime) += benchdata::ThreadSeconds() - start;
+        }
+        floorFirst = !floorFirst;
+    }
+    state.counters["ratio"] = floorTime > 0.0 ? runTime / floorTime : 0.0;
+}
+
+void BM_PlasmaSplashDerived(benchmark::State& state) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    ResourceParticlePlasmaSplash splash;
+    constexpr int kSplashes = 4096;
+    float sink = 0.0f;
+    Alternate(
+        state,
+        [&] {
+            for (int i = 0; i < kSplashes; ++i) {
+                const float velUp = 10.0f + float(i & 15), velOut = 5.0f + float(i & 7), gravity = 1.0f + float(i & 3);
+                const float t = velUp / gravity * 0.2f;
+                const float height = t * t * gravity * 2.5f;
+                sink += height + velOut / height * t * 0.5f;
+            }
+            benchmark::DoNotOptimize(sink);
+        },
+        [&] {
+            for (int i = 0; i < kSplashes; ++i) {
+                splash.m_VelUp = 10.0f + float(i & 15);
+                splash.m_VelOut = 5.0f + float(i & 7);
+                splash.m_Gravity = 1.0f + float(i & 3);
+                splash.DeriveCollision();
+                sink += splash.GetCollisionHeight() + splash.GetCollisionSpread();
+            }
+            benchmark::DoNotOptimize(sink);
+        });
+    ResourceManager::DestroyInstance();
+}
+BENCHMARK(BM_PlasmaSplashDerived)->MinTime(0.5);
+
+void BM_BlastEnvelope(benchmark::State& state) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    ResourceParticleNuclearBlast stage;
+    using R = ResourceParticleNuclearBlast;
+    stage.m_KeyPos = {0.0f, 0.1f, 0.3f, 0.7f, 1.0f};
+    stage.m_KeySize = {0.5f, 2.0f, 1.5f, 1.8f, 2.5f};
+    stage.m_KeyColour = {0xFFFFE0A0u, 0xE0FFA040u, 0xA0C06020u, 0x60804010u, 0x00402000u};
+    constexpr int kParticles = 4096;
+    float sizes = 0.0f;
+    uint32_t colours = 0;
+    Alternate(
+        state,
+        [&] {
+            for (int i = 0; i < kParticles; ++i) {
+                const float u = float(i) / float(kParticles);
+                int from = R::KEY_RELEASE;
+                float lo = stage.m_KeyPos[R::KEY_RELEASE], hi = stage.m_KeyPos[R::KEY_FINAL];
+                for (int k = R::KEY_ATTACK; k < R::KEY_RELEASE; ++k)
+                    if (u < stage.m_KeyPos[size_t(k + 1)]) {
+                        from = k;
+                        lo = stage.m_KeyPos[size_t(k)];
+                        hi = stage.m_KeyPos[size_t(k + 1)];
+                        break;
+                    }
+                const float span = hi - lo;
+                const float s = span != 0.0f ? (u - lo) / span : 0.0f;
+                const size_t a = size_t(from), b = size_t(from + 1);
+                sizes += (1.0f - s) * stage.m_KeySize[a] + s * stage.m_KeySize[b];
+                uint32_t colour = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const double x = double(stage.m_KeyColour[a] & (0xFFu << shift));
+                    const double y = double(stage.m_KeyColour[b] & (0xFFu << shift));
+                    const double sum = std::trunc((1.0 - double(s)) * x) + std::trunc(double(s) * y);
+                    colour |= uint32_t(std::clamp(sum, 0.0, 4294967295.0)) & (0xFFu << shift);
+                }
+                colours ^= colour;
+            }
+            benchmark::DoNotOptimize(sizes);
+            benchmark::DoNotOptimize(colours);
+        },
+        [&] {
+            for (int i = 0; i < kParticles; ++i) {
+                float size = 0.0f;
+                uint32_t colour = 0;
+                ParticleSystemNuclearBlast::Envelope(stage, float(i) / float(kParticles), size, colour);
+                sizes += size;
+                colours ^= colour;
+            }
+            benchmark::DoNotOptimize(sizes);
+            benchmark::DoNotOptimize(colours);
+        });
+    ResourceManager::DestroyInstance();
+}
+BENCHMARK(BM_BlastEnvelope)->MinTime(0.5);
 
 }  // namespace
