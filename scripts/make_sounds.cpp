@@ -602,6 +602,9 @@ int main(int argc, char** argv) {
         // the files above stay as they were.
         {menus / "FX" / "explosion_1.wav", Wave(Crackle(1.0, 44100, noise, 2.8), 1, 44100)},
         {menus / "FX" / "explode_bomb.wav", Wave(Doubled(Crackle(1.6, 22050, noise, 1.8)), 1, 44100)},
+        // The crackle of a burning body ("SndBurningFire"), looped while the fire burns; its noise
+        // is drawn after the files above, so they stay as they were.
+        {menus / "FX" / "burning_fire.wav", Wave(Crackle(1.5, 44100, noise, 5.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {
