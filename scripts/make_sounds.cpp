@@ -605,6 +605,9 @@ int main(int argc, char** argv) {
         // The patter of grit falling back after a ground blast ("SndDebrisShower"); drawn after
         // every other file's noise.
         {menus / "FX" / "debris_shower.wav", Wave(Doubled(Crackle(1.4, 22050, noise, 1.2)), 1, 44100)},
+        // The crackle of a burning body ("SndBurningFire"), looped while the fire burns; its noise
+        // is drawn after the files above, so they stay as they were.
+        {menus / "FX" / "burning_fire.wav", Wave(Crackle(1.5, 44100, noise, 5.0), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

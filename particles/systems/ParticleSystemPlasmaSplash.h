@@ -29,7 +29,6 @@ public:
     // Deletes its light while the game runs.
     ~ParticleSystemPlasmaSplash() override;
 
-    void UpdateBounds() override {}
 
     // Throws the splash at `position`, sized by `scale`; `normal` is the struck surface's, or
     // none (then the spray goes up and lands on the ground map).
