@@ -42,6 +42,7 @@ const char* const kAnimationSets = "Animation Sets";
 const char* const kModelType = "Model Type";
 const char* const kRenderMode = "Render Mode";
 const char* const kBaseModel = "Base_Model_AnimSets";
+const char* const kComponentSets = "ComponentSets";
 const char* const kDefaultCollidable = "CollidableInfo_DEFAULT";
 const char* const kTakenOverCollidable = "CollidableInfo_00";
 const char* const kNull = "_NULL_";
@@ -137,6 +138,7 @@ void ResourceObjectModel::DeclareVariables() {
     renderMode->SetWriteFlag(false);
     set->Add(renderMode);
     set->Add(new PQVariableAbstractRef(kBaseModel));
+    set->Add(new PQVariableListAbstractRef(kComponentSets));
 }
 
 void ResourceObjectModel::ReadVariables() {
@@ -205,8 +207,45 @@ void ResourceObjectModel::ReadVariables() {
         // The model as its own base changes nothing.
     }
 
+    ReadComponentSets(set);
+
     m_bPropertiesRead = true;
     ApplyModelType(m_ModelType);
+}
+
+void ResourceObjectModel::ReadComponentSets(PQVariableSet* set) {
+    auto* list = set->FindAs<PQVariableListAbstractRef>(kComponentSets);
+    if (!list) return;
+    std::vector<std::string> names;
+    for (const PQVariableAbstractRef& element : list->GetElements()) names.push_back(element.ToString());
+    bool same = names.size() == m_ComponentSets.size();
+    for (size_t i = 0; same && i < names.size(); ++i) same = m_ComponentSets[i]->GetKeptName() == names[i];
+    if (same) return;
+    m_ComponentSets.clear();
+    for (const std::string& name : names) {
+        // Holding a set loads it; the model itself is no set of its own.
+        auto reference = std::make_unique<ResourcePtr<ResourceObjectModel>>();
+        if (name != GetName()) reference->SetByName(name);
+        m_ComponentSets.push_back(std::move(reference));
+    }
+    LinkComponentSets();
+}
+
+ResourceObjectModel* ResourceObjectModel::GetComponentSetModel(size_t index) const {
+    return index < m_ComponentSets.size() ? m_ComponentSets[index]->Get() : nullptr;
+}
+
+void ResourceObjectModel::LinkComponentSets() {
+    const std::vector<RenModel*> levels = GetDetailModels();
+    for (size_t level = 0; level < levels.size(); ++level) {
+        std::vector<RenModel*> sets;
+        for (const auto& reference : m_ComponentSets) {
+            const ResourceObjectModel* model = reference->Get();
+            const std::vector<RenModel*> theirs = model ? model->GetDetailModels() : std::vector<RenModel*>();
+            sets.push_back(theirs.empty() ? nullptr : theirs[std::min(level, theirs.size() - 1)]);
+        }
+        levels[level]->SetComponentSets(std::move(sets));
+    }
 }
 
 void ResourceObjectModel::ReadMaterials(PQVariableSet* materials, bool& changed) {
@@ -289,6 +328,11 @@ void ResourceObjectModel::WriteVariables() {
     }
     if (auto* base = set->FindAs<PQVariableAbstractRef>(kBaseModel)) base->Set(GetBaseModel(), true);
     if (auto* type = set->FindAs<TypeVariable>(kModelType)) type->Set(m_ModelType);
+    if (auto* list = set->FindAs<PQVariableListAbstractRef>(kComponentSets)) {
+        list->Clear();
+        for (const auto& reference : m_ComponentSets)
+            if (!reference->GetKeptName().empty()) list->Append(reference->GetKeptName(), true);
+    }
 }
 
 // ---- Loading --------------------------------------------------------------------------------
@@ -387,6 +431,18 @@ void ResourceObjectModel::Load() {
     if (!m_MaterialsFromProperties) WriteVariables();
     m_nMemorySize = m_RenderModel ? int32_t(m_RenderModel->GetMemoryUsage()) : 0;
     ApplyModelType(m_ModelType);
+    LinkComponentSetsBothWays();
+}
+
+void ResourceObjectModel::LinkComponentSetsBothWays() {
+    // This model's sets, and every model that has this one as a set, meet the new render models.
+    LinkComponentSets();
+    for (ResourceObjectModel* model : AllModels())
+        for (const auto& reference : model->m_ComponentSets)
+            if (model != this && reference->Get() == this) {
+                model->LinkComponentSets();
+                break;
+            }
 }
 
 void ResourceObjectModel::Unload() {
@@ -522,6 +578,7 @@ void ResourceObjectModel::SetRenderModel(RenModel* model) {
     m_RenderModel = model;
     if (m_RenderModel) m_RenderModel->SetShadowGeneration(m_ShadowGeneration);
     ApplyModelType(m_ModelType);
+    LinkComponentSetsBothWays();
 }
 
 void ResourceObjectModel::SetRenderModels(std::unique_ptr<RenModelDetailSet> set) {
@@ -530,6 +587,7 @@ void ResourceObjectModel::SetRenderModels(std::unique_ptr<RenModelDetailSet> set
     m_RenderModel = m_DetailSet ? m_DetailSet->Get(0) : nullptr;
     if (m_RenderModel) m_RenderModel->SetShadowGeneration(m_ShadowGeneration);
     ApplyModelType(m_ModelType);
+    LinkComponentSetsBothWays();
 }
 
 void ResourceObjectModel::ReleaseRenderModel() {

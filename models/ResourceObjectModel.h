@@ -133,6 +133,14 @@ public:
     // The base model while it lives; none otherwise.
     ResourceObjectModel* GetBaseModel() const;
 
+    // ---- Component sets
+    // "ComponentSets": other model resources over the same parts, drawn in this one's place
+    // while an instance asks for set i (RenModelInstance::SetUseAlternateComponents). Each
+    // detail level of this model gets the set's model of the same level (its last one beyond).
+    // Linked whenever either side loads.
+    size_t GetComponentSetCount() const { return m_ComponentSets.size(); }
+    ResourceObjectModel* GetComponentSetModel(size_t index) const;
+
     // ---- Part table
     // Appends, to row `row` (rows made as needed), the component index of the name in every
     // detail model in order (0 where a model has none).
@@ -159,6 +167,10 @@ private:
     bool BuildFromSourceKeepingDraws();
     void AddModelUses();
     void RebuildPhysicalMaterials();
+    void ReadComponentSets(PQVariableSet* set);
+    // Gives each render model of this resource its component sets' models.
+    void LinkComponentSets();
+    void LinkComponentSetsBothWays();
 
     std::string m_FileName;  // as the property stores it (below the data root: relative)
     std::string m_FilePath;  // the full path
@@ -179,4 +191,6 @@ private:
     std::unique_ptr<XFileModel> m_XFileModel;
     std::vector<std::vector<int32_t>> m_PartTable;
     unsigned m_LoadCount = 0;
+    // Owned one by one: a reference keeps its place in the registry.
+    std::vector<std::unique_ptr<ResourcePtr<ResourceObjectModel>>> m_ComponentSets;
 };

@@ -70,11 +70,11 @@ void Pulse(HUDBar* meter, bool on) {
     ScreenSprite* sprite = MeterSprite(meter);
     if (!sprite) return;
     if (!on) {
-        if (sprite->flags & ScreenSprite::kFlashing) sprite->StopFlash();
+        if (sprite->flags & ScreenSprite::kFlashing) sprite->StopRotate();
         return;
     }
     // A pulse that runs is not started again.
-    sprite->Flash(kPulsePeriod, kPulseDuration);
+    sprite->RotateTo(kPulsePeriod, kPulseDuration);
 }
 
 }  // namespace

@@ -675,7 +675,10 @@ std::string GunBoneOffset(Vec at) {
 constexpr float kGunLean = -1.5707964f;
 constexpr float kGunTurn = 1.5707964f;
 
-std::string Warden() {
+// The warden at a mounted gun (his model's first component set): the same bones and skins, his
+// carbine slung across his back instead of held. The box still hangs from the gun bone, which a
+// soldier at a gun holds at rest, so it stays on his back.
+std::string Warden(bool slung = false) {
     struct Piece {
         int bone;
         Vec lo, hi;
@@ -686,9 +689,13 @@ std::string Warden() {
         {1, {-0.12f, 1.6f, -0.12f}, {0.12f, 1.88f, 0.12f}},   // head
         {2, {-0.42f, 1.22f, 0.22f}, {-0.28f, 1.36f, 0.38f}},  // left fist
     };
-    const Piece gun[] = {
+    const Piece held[] = {
         {3, {0.25f, 1.2f, 0.1f}, {0.35f, 1.4f, 0.9f}},  // carbine grip and barrel
     };
+    const Piece onBack[] = {
+        {3, {-0.35f, 1.15f, -0.3f}, {0.35f, 1.25f, -0.2f}},  // carbine slung across the back
+    };
+    const Piece* gun = slung ? onBack : held;
     std::ostringstream out;
     out << kHeader << ExporterHeader();
     const Vec spine = kWardenBones[1].at;
@@ -733,7 +740,7 @@ std::string Warden() {
         << " }\n  }\n";
     out << " }\n";
     skin("Grunt_skin", "WardenMesh", body, std::size(body));
-    skin("mortia_gun", "WardenGunMesh", gun, std::size(gun));
+    skin("mortia_gun", "WardenGunMesh", gun, 1);
     out << "}\n";
     return out.str();
 }
@@ -1102,6 +1109,8 @@ int main(int argc, char** argv) {
     // The town watch's soldier and the clips its soldiers play.
     const std::string warden = Warden();
     ok = ok && WriteFile(models / "Warden.x", warden.data(), warden.size());
+    const std::string wardenAtGun = Warden(true);
+    ok = ok && WriteFile(models / "WardenAtGun.x", wardenAtGun.data(), wardenAtGun.size());
     for (const WardenMove& move : kWardenMoves) {
         const std::string clip = WardenClip(move);
         ok = ok && WriteFile(models / (std::string("Warden_") + move.name + ".x"), clip.data(), clip.size());

@@ -923,8 +923,11 @@ void AIHuman::UpdateBounds() {
     }
     RenModelInstance& instance = *GetRenderInstance();
     if (m_HumanSpecialMode == AIHSM_MANSTATICGUN) {
-        // The gun moves the body: nothing animates it.
+        // The gun moves the body: nothing animates it, and the body shows its look at a gun
+        // (its model's first component set, when it has one).
         instance.SetAnimator(nullptr);
+        instance.SelectComponentSet(0, true);
+        instance.SetUseAlternateComponents(true);
     } else {
         const double now = Now();
         m_dLastAnimUpdateTime = now;
@@ -1364,7 +1367,10 @@ void AIHuman::LeaveStaticGun() {
         best->SetRender(true);
     }
     for (int i = 0; i < kKeyCount; ++i) SetKey(i, now, GetMatrix(), false);
+    // After the context's update: its bounds update, seeing the gun still manned, would put the
+    // look at a gun on again.
     UpdateContext();
+    GetRenderInstance()->SetUseAlternateComponents(false);
     if (m_HumanSpecialMode != AIHSM_FLYING) m_HumanSpecialMode = AIHSM_NONE;
 }
 

@@ -794,9 +794,9 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
     if (m_TemperatureMeter) m_TemperatureMeter->SetFraction(m_Temperature);
     if (ScreenSprite* icon = GetHUDSprite(0)) {
         if (m_Temperature > kMeterPulseAbove) {
-            if (!(icon->flags & ScreenSprite::kFlashing)) icon->Flash(kPulsePeriod, kPulseDuration);
+            icon->RotateTo(kPulsePeriod, kPulseDuration);
         } else {
-            icon->StopFlash();
+            icon->StopRotate();
         }
     }
     FollowUpShots();

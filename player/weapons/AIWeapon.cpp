@@ -231,10 +231,9 @@ void AIWeapon::UpdateAmmoWarning() {
     ScreenSprite* counter = m_Sprites[0];
     if (!counter) return;
     if (ShouldPulseCounter()) {
-        if (!(counter->flags & ScreenSprite::kFlashing)) counter->Flash(kPulsePeriod, kPulseDuration);
+        counter->RotateTo(kPulsePeriod, kPulseDuration);
     } else {
-        counter->flags &= ~ScreenSprite::kFlashing;
-        counter->flags |= ScreenSprite::kVisiblePhase;
+        counter->StopRotate();
     }
 }
 

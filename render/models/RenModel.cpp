@@ -257,7 +257,13 @@ RenModel::RenModel() : m_Bounds(1) {
 }
 
 RenModel::~RenModel() {
-    while (!m_Instances.empty()) m_Instances.front()->SetModel(nullptr);
+    ReleaseInstances();
+    // The model this one stood in for keeps a gap; this one's sets are models of their own.
+    if (m_ComponentSetOf)
+        for (RenModel*& set : m_ComponentSetOf->m_ComponentSets)
+            if (set == this) set = nullptr;
+    for (RenModel* set : m_ComponentSets)
+        if (set && set->m_ComponentSetOf == this) set->m_ComponentSetOf = nullptr;
     DeleteItems(m_Items);
     for (auto& mesh : m_Meshes) mesh.reset();
     m_Skeleton.reset();
@@ -315,6 +321,33 @@ uint32_t RenModel::FindBone(const std::string& name) const {
     for (const RenModelBoneInfo& bone : m_BoneInfos)
         if (bone.name == name) return bone.matrixIndex;
     return 0;
+}
+
+void RenModel::ReleaseInstances() {
+    // Instances drawing this model as a component set go back to the model it stands in for.
+    // They keep their matrices and animators, as they do when they leave the set themselves.
+    if (m_ComponentSetOf)
+        while (!m_Instances.empty()) m_Instances.front()->SwapModel(m_ComponentSetOf);
+    while (!m_Instances.empty()) m_Instances.front()->SetModel(nullptr);
+}
+
+void RenModel::SetComponentSets(std::vector<RenModel*> sets) {
+    for (RenModel* set : m_ComponentSets)
+        if (set && set->m_ComponentSetOf == this) set->m_ComponentSetOf = nullptr;
+    // One level only: a set has no sets of its own, and stands in for one model alone (itself
+    // not among them). Any other entry stays a gap.
+    for (RenModel*& set : sets)
+        if (set == this || m_ComponentSetOf ||
+            (set && ((set->m_ComponentSetOf && set->m_ComponentSetOf != this) || !set->m_ComponentSets.empty())))
+            set = nullptr;
+    m_ComponentSets = std::move(sets);
+    for (RenModel* set : m_ComponentSets)
+        if (set) set->m_ComponentSetOf = this;
+}
+
+RenModel* RenModel::GetComponentSet(int32_t index) const {
+    if (index < 0 || size_t(index) >= m_ComponentSets.size()) return nullptr;
+    return m_ComponentSets[size_t(index)];
 }
 
 void RenModel::MoveInstancesTo(RenModel* other) {

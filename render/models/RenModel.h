@@ -230,7 +230,23 @@ public:
     const std::vector<RenShader*>& GetOwnedShaders() const { return m_OwnedShaders; }
     void AddOwnedShader(RenShader* shader);
 
+    // ---- Component sets
+    // Other models over the same parts that an instance may draw in this one's place (a soldier
+    // at a mounted gun has his carbine slung, not in his hand): set i is the model of that look
+    // at this model's level of detail. Not owned. A set model learns which model it stands in
+    // for, so that an instance can go back; a set model that goes leaves a gap in the list (the
+    // indexes of the others stay), and its instances go back to the model it stood in for.
+    void SetComponentSets(std::vector<RenModel*> sets);
+    const std::vector<RenModel*>& GetComponentSets() const { return m_ComponentSets; }
+    // Null for an index beyond the sets, or a gap.
+    RenModel* GetComponentSet(int32_t index) const;
+    // The model this one is a component set of; null for a model of its own.
+    RenModel* GetComponentSetOf() const { return m_ComponentSetOf; }
+
 protected:
+    // Every instance leaves the model (the kinds call it first in their destructors, while their
+    // meshes are there): to the model this one is a component set of, else to none.
+    void ReleaseInstances();
     // Deletes every item with its component (and the list when it is owned).
     static void DeleteItems(ItemList& items);
     // Fills an item's ordering keys from its shader and its mesh.
@@ -259,6 +275,8 @@ private:
     ModelPosition m_AllEntry;
     ModelPosition m_AnimatedEntry;
     uint32_t m_AnimatedCount = 0;
+    std::vector<RenModel*> m_ComponentSets;
+    RenModel* m_ComponentSetOf = nullptr;
 };
 
 using eModelShadowGen = RenModel::eModelShadowGen;

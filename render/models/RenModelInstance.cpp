@@ -140,22 +140,52 @@ void RenModelInstance::SetDetailLevel(int32_t requested, bool immediately) {
     if (level != m_DetailLevel && !m_DetailLocked && m_Model && m_Model->GetDetailSet()) {
         m_DetailLevel = level;
         RenModel* next = m_Model->GetDetailSet()->Get(level);
-        if (next && next != m_Model) {
-            RenAnimator* animator = m_Animator;
-            if (m_Animator) m_Model->ReleaseAnimatedInstance();
-            m_Animator = nullptr;
-            if (m_Visible && m_Scene) m_Model->RemoveVisibleInstance(this);
-            m_Model->RemoveInstance(m_InstanceEntry);
-            m_Model = next;
-            m_InstanceEntry = next->AddInstance(this);
-            if (m_Visible && m_Scene) {
-                m_VisibleEntry = next->AddVisibleInstance(this);
-                m_HasVisibleEntry = true;
-            }
-            SetAnimator(animator);
-        }
+        if (next && next != m_Model) SwapModel(next);
     }
     m_CacheValid = false;
+}
+
+void RenModelInstance::SwapModel(RenModel* next) {
+    RenAnimator* animator = m_Animator;
+    if (m_Animator) m_Model->ReleaseAnimatedInstance();
+    m_Animator = nullptr;
+    if (m_Visible && m_Scene) m_Model->RemoveVisibleInstance(this);
+    m_Model->RemoveInstance(m_InstanceEntry);
+    m_Model = next;
+    m_InstanceEntry = next->AddInstance(this);
+    if (m_Visible && m_Scene) {
+        m_VisibleEntry = next->AddVisibleInstance(this);
+        m_HasVisibleEntry = true;
+    }
+    SetAnimator(animator);
+    m_CacheValid = false;
+}
+
+RenModel* RenModelInstance::GetBaseModel() const {
+    if (!m_Model) return nullptr;
+    return m_Model->GetComponentSetOf() ? m_Model->GetComponentSetOf() : m_Model;
+}
+
+void RenModelInstance::SelectComponentSet(int32_t index, bool now) {
+    m_ComponentSet = index;
+    if (now && m_UseAlternateComponents) ApplyComponentSet();
+}
+
+void RenModelInstance::SetUseAlternateComponents(bool use) {
+    m_UseAlternateComponents = use;
+    ApplyComponentSet();
+}
+
+void RenModelInstance::ApplyComponentSet() {
+    RenModel* base = GetBaseModel();
+    if (!base) return;
+    RenModel* next = base;
+    if (m_UseAlternateComponents) {
+        RenModel* set = base->GetComponentSet(m_ComponentSet);
+        // The matrices are the model's parts: a set over other parts would draw from the wrong ones.
+        if (set && set->GetPartTransforms().size() == base->GetPartTransforms().size()) next = set;
+    }
+    if (next != m_Model) SwapModel(next);
 }
 
 void RenModelInstance::SetDetailLocked(bool locked) {

@@ -118,6 +118,20 @@ public:
     bool IsShadowCulled() const override { return m_ShadowCulled; }
     void SetShadowCulled(bool culled) override { m_ShadowCulled = culled; }
 
+    // ---- Component sets (RenModel::SetComponentSets)
+    // Chooses the set drawn while alternate components are in use; with `now` an instance that
+    // draws one already changes to the chosen one at once, else at its next
+    // SetUseAlternateComponents(true).
+    void SelectComponentSet(int32_t index, bool now);
+    int32_t GetSelectedComponentSet() const { return m_ComponentSet; }
+    // Draws the chosen set in place of the model (true), or the model again (false). The
+    // instance keeps its matrices, animator, visibility and detail level; a model without that
+    // set, or a set over another number of parts, is drawn itself.
+    void SetUseAlternateComponents(bool use);
+    bool GetUseAlternateComponents() const { return m_UseAlternateComponents; }
+    // The model the instance stands for: the model a drawn set stands in for, else its own.
+    RenModel* GetBaseModel() const;
+
     // "now": the running session's game time (0 without a session).
     static double Now();
 
@@ -129,6 +143,9 @@ private:
     void ComputePartMatrices() const;
     void DetachModel();
     void LeaveLeader();
+    // Moves to another model over the same parts, keeping matrices, animator and visibility.
+    void SwapModel(RenModel* next);
+    void ApplyComponentSet();
 
     RenModel::VisiblePosition m_VisibleEntry{};
     bool m_HasVisibleEntry = false;
@@ -167,4 +184,6 @@ private:
     bool m_CastsShadows = true;
     bool m_ShadowCulled = false;
     std::list<AnimationCursor> m_Cursors;
+    int32_t m_ComponentSet = 0;
+    bool m_UseAlternateComponents = false;
 };

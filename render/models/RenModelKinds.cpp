@@ -155,7 +155,7 @@ RenModelRigid::RenModelRigid() {
 
 RenModelRigid::~RenModelRigid() {
     // The drawn meshes go back to the pools while the pools are sure to be there.
-    while (!GetInstances().empty()) GetInstances().front()->SetModel(nullptr);
+    ReleaseInstances();
     DeleteItems(m_Items);
     for (auto& mesh : m_Meshes) mesh.reset();
     --g_Rigid.live;
@@ -346,7 +346,7 @@ RenModelBlended::RenModelBlended() {
 }
 
 RenModelBlended::~RenModelBlended() {
-    while (!GetInstances().empty()) GetInstances().front()->SetModel(nullptr);
+    ReleaseInstances();
     DeleteItems(m_Items);
     for (auto& mesh : m_Meshes) mesh.reset();
     --g_Blended.live;
@@ -658,7 +658,7 @@ RenModelRigidPreLit::RenModelRigidPreLit() {
 }
 
 RenModelRigidPreLit::~RenModelRigidPreLit() {
-    while (!GetInstances().empty()) GetInstances().front()->SetModel(nullptr);
+    ReleaseInstances();
     DeleteItems(m_Items);
     for (auto& mesh : m_Meshes) mesh.reset();
     --g_PreLit.live;

@@ -157,6 +157,12 @@ public:
         flags &= ~kFlashing;
         flags |= kVisiblePhase;
     }
+    // The pulse of the HUD's meters and counters (a low health meter, a low or hot counter): the
+    // blink animation (kFlashing) under the name the player and weapon code call it by. It turns
+    // nothing: the sprite's angle stays as its owner set it. A pulse that runs is not started
+    // again, and stopping one leaves the sprite in its visible phase.
+    void RotateTo(float period, float duration) { Flash(period, duration); }
+    void StopRotate() { StopFlash(); }
 
     // Advances the sprite by dt seconds (nothing while disabled).
     void Update(float dt);

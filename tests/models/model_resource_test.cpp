@@ -1,6 +1,6 @@
 // The model resource: what a change of each property does to a loaded or unloaded model, the
 // materials, the collidable info it takes over, the animation-set registry with its base-model
-// chain, and the part table.
+// chain, the part table, and the component sets linked level by level.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -261,3 +261,41 @@ TEST_F(ModelResourceTest, ThePartTable) {
 }
 
 }  // namespace
+
+// A body and its look at a gun: each detail level of the body gets the gun look's model of the
+// same level (its last beyond), whichever of the two is given its render models last.
+TEST_F(ModelResourceTest, ComponentSetsLinkEachDetailLevelWhicheverSideComesLast) {
+    Load(Model("Model_Drover", "\tComponentSets: { [ \"Model_Drover_AtGun\" , \"Model_Missing\" ] }\n") +
+         Model("Model_Drover_AtGun", ""));
+    auto* body = Find<ResourceObjectModel>("Model_Drover");
+    auto* atGun = Find<ResourceObjectModel>("Model_Drover_AtGun");
+    ASSERT_TRUE(body && atGun);
+    ASSERT_EQ(body->GetComponentSetCount(), 2u);
+    EXPECT_EQ(body->GetComponentSetModel(0), atGun);
+    EXPECT_EQ(body->GetComponentSetModel(1), nullptr);  // waits for a model of that name
+    EXPECT_GT(atGun->GetRefCount(), 0);                  // held, so loaded with the body
+
+    auto levels = [](int count) {
+        auto set = std::make_unique<RenModelDetailSet>();
+        for (int i = 0; i < count; ++i) set->Add(new BoxModel({}));
+        return set;
+    };
+    body->SetRenderModels(levels(3));
+    atGun->SetRenderModels(levels(2));  // the set comes last: the body learns of it
+    const std::vector<RenModel*> ours = body->GetDetailModels();
+    const std::vector<RenModel*> theirs = atGun->GetDetailModels();
+    EXPECT_EQ(ours[0]->GetComponentSet(0), theirs[0]);
+    EXPECT_EQ(ours[1]->GetComponentSet(0), theirs[1]);
+    // Its last level is the second's set already: the third has none rather than share it.
+    EXPECT_EQ(ours[2]->GetComponentSet(0), nullptr);
+    EXPECT_EQ(ours[0]->GetComponentSet(1), nullptr);
+    EXPECT_EQ(theirs[1]->GetComponentSetOf(), ours[1]);
+
+    body->SetRenderModels(levels(1));  // the body comes last
+    EXPECT_EQ(body->GetRenderModel()->GetComponentSet(0), atGun->GetRenderModel());
+
+    body->WriteVariables();
+    std::ostringstream text;
+    body->GetVariableSet()->Find("ComponentSets")->WriteText(text, 0);
+    EXPECT_EQ(text.str(), "ComponentSets: { [ \"Model_Drover_AtGun\" , \"Model_Missing\" ] }\n");
+}

@@ -244,11 +244,18 @@ TEST_F(HumanWeaponsTest, ManningStowsTheRifleAndLeavingTakesTheBest) {
     auto* zoom = new FakeWeapon<AIWT_MORITIA_MK2_ZOOM>;
     zoom->magazine = 4;
     human->AddWeapon(zoom);
+    // His body shows its look at a gun (its first component set) while he mans one.
+    models_test::BoxModel body({}), atGun({});
+    body.SetComponentSets({&atGun});
+    RenModel* const ownModel = human->GetRenderInstance()->GetModel();
+    human->GetRenderInstance()->SetModel(&body);
     auto* gun = new MountedGun;
     gun->SetMatrix(MatrixRotationY(1.5707964f) * MatrixTranslation(5, 0, 5));
     human->SwitchToWeapon(gun);
     EXPECT_EQ(human->GetActiveWeapon(), gun);
     EXPECT_EQ(human->GetSpecialMode(), AIHSM_MANSTATICGUN);
+    human->UpdateBounds();
+    EXPECT_EQ(human->GetRenderInstance()->GetModel(), &atGun);
     EXPECT_EQ(rifle->GetDesiredMode(), AIWEAPMODE_STOWED);
     EXPECT_FALSE(rifle->GetRenderInstance()->IsVisible());
     EXPECT_NEAR(human->GetMatrixPosition().x, 4.0f, 1e-5f);  // one unit behind the gun
@@ -260,6 +267,8 @@ TEST_F(HumanWeaponsTest, ManningStowsTheRifleAndLeavingTakesTheBest) {
     human->LeaveStaticGun();
     EXPECT_EQ(human->GetActiveWeapon(), zoom);  // the only one with ammunition
     EXPECT_EQ(human->GetSpecialMode(), AIHSM_NONE);
+    EXPECT_EQ(human->GetRenderInstance()->GetModel(), &body);
+    human->GetRenderInstance()->SetModel(ownModel);
     EXPECT_EQ(gun->GetHolder(), nullptr);
     EXPECT_DOUBLE_EQ(human->GetKeyTime(2), 10.0);
 

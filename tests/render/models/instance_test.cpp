@@ -1,6 +1,6 @@
 // Model instances: joining scenes, switching detail levels with their delays and lock, batched
-// animation and the frames an instance animates on, animation cursors, fades, and the links a
-// destroyed instance must not leave behind.
+// animation and the frames an instance animates on, animation cursors, fades, the links a
+// destroyed instance must not leave behind, and drawing a model's component sets in its place.
 #include <gtest/gtest.h>
 
 #include "game/objects/GameTime.h"
@@ -269,3 +269,105 @@ TEST_F(InstanceTest, ParameterBlocksLeaveTheirInstance) {
 }
 
 }  // namespace
+
+// A soldier at a mounted gun draws his model's first component set and goes back to the model
+// when he leaves; the instance stays in its scene and keeps its animator throughout.
+TEST_F(InstanceTest, AnInstanceDrawsTheChosenComponentSetInPlaceOfItsModelAndGoesBack) {
+    auto body = MakeModel(2);
+    auto slung = MakeModel(2);
+    auto kneeling = MakeModel(2);
+    auto fewerParts = MakeModel(1);
+    body->SetComponentSets({slung.get(), kneeling.get(), fewerParts.get()});
+    EXPECT_EQ(slung->GetComponentSetOf(), body.get());
+    RenderScene scene;
+    RenModelInstance instance;
+    CountingAnimator animator;
+    instance.SetModel(body.get());
+    instance.SetScene(&scene);
+    instance.SetVisible(true);
+    instance.SetAnimator(&animator);
+
+    instance.SelectComponentSet(0, true);  // chosen, not yet in use
+    EXPECT_EQ(instance.GetModel(), body.get());
+    instance.SetUseAlternateComponents(true);
+    EXPECT_EQ(instance.GetModel(), slung.get());
+    EXPECT_EQ(instance.GetBaseModel(), body.get());
+    EXPECT_EQ(slung->GetVisibleInstances().size(), 1u);
+    EXPECT_TRUE(body->GetVisibleInstances().empty());
+    EXPECT_EQ(slung->GetAnimatedInstanceCount(), 1u);
+    EXPECT_EQ(body->GetAnimatedInstanceCount(), 0u);
+    EXPECT_EQ(instance.GetMatrices().size(), 3u);
+
+    struct Case {
+        const char* why;
+        int32_t set;
+        RenModel* drawn;
+    };
+    const Case cases[] = {
+        {"another set, chosen at once", 1, kneeling.get()},
+        {"a set over other parts: the model itself", 2, body.get()},
+        {"no such set: the model itself", 7, body.get()},
+        {"a negative index: the model itself", -1, body.get()},
+        {"the first set again", 0, slung.get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        instance.SelectComponentSet(c.set, true);
+        EXPECT_EQ(instance.GetModel(), c.drawn);
+    }
+    instance.SelectComponentSet(1, false);  // waits for the next use
+    EXPECT_EQ(instance.GetModel(), slung.get());
+
+    instance.SetUseAlternateComponents(false);
+    EXPECT_EQ(instance.GetModel(), body.get());
+    EXPECT_EQ(body->GetVisibleInstances().size(), 1u);
+    EXPECT_EQ(body->GetAnimatedInstanceCount(), 1u);
+    EXPECT_EQ(instance.GetAnimator(), &animator);
+    instance.SetModel(nullptr);
+}
+
+TEST_F(InstanceTest, ComponentSetsFollowTheDetailLevelAndSurviveEitherModelGoing) {
+    // Two levels of the body and two of its look at a gun, each level its own set.
+    std::vector<std::unique_ptr<RenModelRigid>> body, slung;
+    RenModelDetailSet bodyLevels, slungLevels;
+    for (int i = 0; i < 2; ++i) {
+        body.push_back(MakeModel(1));
+        slung.push_back(MakeModel(1));
+        bodyLevels.Add(body.back().get());
+        slungLevels.Add(slung.back().get());
+        body.back()->SetComponentSets({slung.back().get()});
+    }
+    RenModelInstance instance;
+    instance.SetModel(body[0].get());
+    instance.SetUseAlternateComponents(true);
+    EXPECT_EQ(instance.GetModel(), slung[0].get());
+    instance.SetDetailLevel(1, true);  // coarser within the set's own levels
+    EXPECT_EQ(instance.GetModel(), slung[1].get());
+    instance.SetUseAlternateComponents(false);  // back at the body's level of the same detail
+    EXPECT_EQ(instance.GetModel(), body[1].get());
+
+    // One level only: a set is no set of another model, has no sets, and a model is no set of itself.
+    auto other = MakeModel(1);
+    other->SetComponentSets({slung[1].get(), other.get(), body[0].get()});
+    EXPECT_EQ(other->GetComponentSet(0), nullptr);
+    EXPECT_EQ(other->GetComponentSet(1), nullptr);
+    EXPECT_EQ(other->GetComponentSet(2), nullptr);
+    EXPECT_EQ(slung[1]->GetComponentSetOf(), body[1].get());
+
+    // The set drawn goes: the instance is back on the body, which keeps a gap in its list.
+    instance.SetUseAlternateComponents(true);
+    ASSERT_EQ(instance.GetModel(), slung[1].get());
+    slungLevels.Clear();
+    slung[1].reset();
+    EXPECT_EQ(instance.GetModel(), body[1].get());
+    ASSERT_EQ(body[1]->GetComponentSets().size(), 1u);
+    EXPECT_EQ(body[1]->GetComponentSet(0), nullptr);
+    instance.SetUseAlternateComponents(true);  // nothing to draw in its place
+    EXPECT_EQ(instance.GetModel(), body[1].get());
+
+    // The body goes: its set is a model of its own again.
+    bodyLevels.Clear();
+    body[0].reset();
+    EXPECT_EQ(slung[0]->GetComponentSetOf(), nullptr);
+    instance.SetModel(nullptr);
+}

@@ -138,6 +138,25 @@ TEST_F(ScreenSpriteTest, FlashAlternatesPhasesThenEndsVisible) {
     EXPECT_EQ(brief->flags & ScreenSprite::kFlashing, 0u);
 }
 
+// The HUD asks for its pulse every frame: asking again must not start it over, or it would never
+// leave its first, visible phase.
+TEST_F(ScreenSpriteTest, APulseAskedForEveryFrameStillBlinksAndStopsVisible) {
+    auto counter = Sprite();
+    counter->angle = 0.3f;
+    bool wentDark = false;
+    for (int i = 0; i < 50; ++i) {
+        counter->RotateTo(0.125f, 100.0f);
+        counter->Update(0.01f);
+        wentDark = wentDark || !counter->IsDrawn();
+        if (!counter->IsDrawn()) break;
+    }
+    ASSERT_TRUE(wentDark);
+    EXPECT_EQ(counter->angle, 0.3f);
+    counter->StopRotate();
+    EXPECT_TRUE(counter->IsDrawn());
+    EXPECT_EQ(counter->flags & ScreenSprite::kFlashing, 0u);
+}
+
 TEST_F(ScreenSpriteTest, AShakeEndsOnlyWithBothAmplitudesBelowZeroAtABoundary) {
     SeedRandomR250();
     auto sprite = Sprite();
