@@ -1102,6 +1102,9 @@ int main(int argc, char** argv) {
     // The town watch's soldier and the clips its soldiers play.
     const std::string warden = Warden();
     ok = ok && WriteFile(models / "Warden.x", warden.data(), warden.size());
+    // The same rig for what a blast leaves of a soldier, in a file of its own: a model's shaders
+    // are named after its file, and the soldiers' overrides name the live soldiers' cloth.
+    ok = ok && WriteFile(models / "WardenRemains.x", warden.data(), warden.size());
     for (const WardenMove& move : kWardenMoves) {
         const std::string clip = WardenClip(move);
         ok = ok && WriteFile(models / (std::string("Warden_") + move.name + ".x"), clip.data(), clip.size());
