@@ -17,12 +17,16 @@ std::set<ShaderParams*>& Registry() {
 
 ShaderParams::ShaderParams() {
     m_KeyName = InternedName("ShaderParams");
+    // Nothing to load: a reference taken to an override is no failed load.
+    m_bLoadsNothing = true;
     Registry().insert(this);
 }
 
 ShaderParams::ShaderParams(const ShaderParams& other) : ResourceObject() {
     m_KeyName = InternedName("ShaderParams");
+    m_bLoadsNothing = true;
     m_Shader.Set(other.m_Shader.Get());
+    m_HoldsValues = other.m_HoldsValues;
     SetPackage(other.GetPackage());
     Registry().insert(this);
 }
@@ -57,7 +61,7 @@ void ShaderParams::UpdateBinding() {
     if (!drawn || block->GetShader() == drawn) return;
     const bool fresh = block->GetShader() == nullptr;
     // Refused by a block of another family: its binding stays, the name is still set below.
-    if (block->SetResource(drawn) && fresh) block->Capture();
+    if (block->SetResource(drawn) && fresh && !m_HoldsValues) block->Capture();
     if (WorldObjectModel* owner = GetOwner()) SetName(owner->GetName() + "_" + shader->GetName() + "_Override");
 }
 

@@ -50,10 +50,16 @@ public:
     // Binds the block to the shader's renderer shader (a block of another family refuses it and
     // keeps its binding); when the binding changed and there is an owner, the override is
     // renamed owner "_" shader "_Override" (a taken name keeps the old one). A block bound for
-    // the first time starts from the shader's own values.
+    // the first time starts from the shader's own values, unless it holds values already (an
+    // override read before its shader was there, bound when the shader comes).
     void UpdateBinding();
 
     static const std::set<ShaderParams*>& GetRegistry();
+
+protected:
+    // The block holds values of its own: read from text, or copied from an override that did.
+    // A first binding then keeps them (it starts from the shader's values only when not).
+    bool m_HoldsValues = false;
 
 private:
     WorldObjectModel* m_Owner = nullptr;

@@ -55,6 +55,7 @@ void ShaderParamsWith<Block>::ReadVariables() {
         }
     }
     ReadMore(set);
+    m_HoldsValues = true;
 }
 
 template <class Block>

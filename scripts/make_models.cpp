@@ -1111,6 +1111,9 @@ int main(int argc, char** argv) {
     ok = ok && WriteFile(models / "Warden.x", warden.data(), warden.size());
     const std::string wardenAtGun = Warden(true);
     ok = ok && WriteFile(models / "WardenAtGun.x", wardenAtGun.data(), wardenAtGun.size());
+    // The same rig for what a blast leaves of a soldier, in a file of its own: a model's shaders
+    // are named after its file, and the soldiers' overrides name the live soldiers' cloth.
+    ok = ok && WriteFile(models / "WardenRemains.x", warden.data(), warden.size());
     for (const WardenMove& move : kWardenMoves) {
         const std::string clip = WardenClip(move);
         ok = ok && WriteFile(models / (std::string("Warden_") + move.name + ".x"), clip.data(), clip.size());

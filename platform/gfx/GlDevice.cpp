@@ -2306,6 +2306,7 @@ Result GlDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t pri
     }
     glDrawArrays(PrimitiveMode(type), static_cast<GLint>(startVertex),
                  static_cast<GLsizei>(PrimitiveVertexCount(type, primitiveCount)));
+    if (m_DrawWatch) m_DrawWatch(m_M);
     return kOk;
 }
 
@@ -2336,6 +2337,7 @@ Result GlDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, ui
     glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(PrimitiveVertexCount(type, primitiveCount)),
                              isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * isz), baseVertexIndex);
+    if (m_DrawWatch) m_DrawWatch(m_M);
     return kOk;
 }
 
@@ -2354,6 +2356,7 @@ Result GlDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const v
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
             SpecifyAttributes(*m_Program, m_UpBuffer, stride);
             glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
+            if (m_DrawWatch) m_DrawWatch(m_M);
         }
     }
     ApplySetting(unbind);

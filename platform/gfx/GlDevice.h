@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -160,6 +161,7 @@ public:
     bool UsesCompressedTextures() const override { return m_Shared->features.compressedTextures; }
     size_t LinkedProgramCount() const override { return m_Linked.size(); }
     void Finish() override;
+    void WatchDraws(std::function<void(const DeviceMirror&)> watch) override { m_DrawWatch = std::move(watch); }
 
     // ---- For the device's objects
     // GL names that are going away: the device drops what it keeps of them.
@@ -297,6 +299,7 @@ private:
     bool m_InScene = false;
 
     DeviceMirror m_M;
+    std::function<void(const DeviceMirror&)> m_DrawWatch;
     Ref<Surface> m_BackBuffer;
     Ref<Surface> m_Target;
     GLuint m_Depth = 0;  // the automatic depth-stencil renderbuffer

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/gfx/DeviceMirror.h"
 #include "platform/gfx/Gfx.h"
 
 namespace gfx {
@@ -65,6 +66,9 @@ public:
     virtual size_t LinkedProgramCount() const = 0;
     // Waits until every GL command given so far has run.
     virtual void Finish() = 0;
+    // Called at each draw handed to GL, with the settings, bindings and constants it draws
+    // with (tests look at what the caller had set up for it); none by default.
+    virtual void WatchDraws(std::function<void(const DeviceMirror&)> watch) = 0;
 };
 // The controls of a GL device, null for another backend's device.
 GlDeviceControl* GlControlOf(Device* device);

@@ -289,6 +289,35 @@ TEST_F(ShaderParamsTest, ClonesOfTemplatesAreBoundBeforeTheirFirstRead) {
     delete soldier;
 }
 
+// A character's template read before its model's shaders exist (the character's text comes
+// before the model is loaded): bound when the model's shader map points it at the shader, it
+// keeps the values it read, and so do the soldiers' copies.
+TEST_F(ShaderParamsTest, ATemplateReadBeforeItsShaderKeepsItsValuesWhenBoundLater) {
+    std::unique_ptr<ShaderParams> pattern(Read("class_ShaderParamsBumpSpec", "Moss_Template", "Shader_Weave"));
+    pattern->GetVariableSet()->FindAs<PQVariableColour>("Diffuse")->SetValue(PQColour{0xFF4F5F48u});
+    pattern->GetVariableSet()->FindAs<PQVariableFloat>("DiffuseUScale")->SetValue(3.0f);
+    pattern->ReadVariables();
+    EXPECT_EQ(pattern->GetRenderParams()->GetShader(), nullptr);
+    auto* drawn = new RenShaderBumpSpecular;
+    drawn->GetMaterial().diffuse = Vec4{1.0f, 1.0f, 1.0f, 1.0f};
+    ResourceShader* weave = Shader("Shader_Weave", drawn);
+    pattern->SetShader(weave);
+    EXPECT_EQ(pattern->GetRenderParams()->GetShader(), drawn);
+    auto& block = static_cast<ShaderParamsBumpSpec&>(*pattern).GetBlock();
+    EXPECT_EQ(block.diffuse.y, 0x5F / 255.0f);
+    EXPECT_EQ(block.uvScale[0], 3.0f);
+    auto* soldier = new WorldObjectModel;
+    soldier->SetName("Tarrow_Quill");
+    soldier->DeclareVariables();
+    soldier->ApplyShaderOverrides({pattern.get()});
+    ASSERT_EQ(soldier->GetShaderOverrides().size(), 1u);
+    auto& copy = static_cast<ShaderParamsBumpSpec&>(*soldier->GetShaderOverrides()[0]).GetBlock();
+    EXPECT_EQ(copy.GetShader(), drawn);
+    EXPECT_EQ(copy.diffuse.y, 0x5F / 255.0f);
+    EXPECT_EQ(copy.uvScale[0], 3.0f);
+    delete soldier;
+}
+
 // A shader made again under the old name (a model compiled anew): every override of the old one
 // points at the new one; attached ones are renamed, templates keep their names.
 TEST_F(ShaderParamsTest, ReimportedShadersTakeTheirOverridesAlong) {

@@ -39,6 +39,11 @@
 #include "render/post/ViewScreenEffect.h"
 #include "render/scene/View.h"
 #include "render/textures/RenRTManager.h"
+#include "render/shaders/RenShaderGlow.h"
+#include "render/shaders/RenShaderPerLight.h"
+#include "render/shaders/RenShaderUnlit.h"
+#include "render/shaders/ResourceShader.h"
+#include "resources/ResourceManager.h"
 #include "tests/app/GlAppDeviceTest.h"
 
 using namespace gfx;
@@ -660,4 +665,82 @@ TEST_F(GlSampleLevelTest, TheNewestPipelineGlowsOnlyWhereTheOlderOneDoes) {
     const double olderGain = means[1][0] - means[0][0], newestGain = means[1][1] - means[0][1];
     EXPECT_GT(olderGain, 0.0) << "the glow items glow under the older pipeline";
     EXPECT_NEAR(newestGain, olderGain, 0.5 * olderGain + 0.001) << "the lit scene within range adds no glow";
+}
+
+// The sample's shader overrides in the frames GL draws: the lantern post by the well draws its
+// glass with its own values of the glass's two shaders, and the wardens their cloth with their
+// character's; every other draw of the cloth's texture has the cloth shader's own values in, and
+// between frames each shader is back at its own. Watched at each draw handed to GL. (The cloth
+// shader the wardens' model draws with is the one their character's template names: the dead
+// body's model, the same rig, comes from a file of its own so its shaders do not take the name.)
+TEST_F(GlSampleLevelTest, TheLanternPostAndTheWardensDrawWithTheirOwnValuesOfTheSharedShaders) {
+    if (IsSkipped()) return;
+    GameSession* session = StartLevel();
+    ASSERT_NE(session, nullptr);
+    control = GlControlOf(device.Get());
+    ASSERT_NE(control, nullptr);
+    const auto shaderOf = [](const char* name) -> RenShader* {
+        for (ResourceObject* resource : ResourceManager::Instance().GetResources())
+            if (auto* shader = dynamic_cast<ResourceShader*>(resource); shader && shader->GetName() == name)
+                return shader->GetShader();
+        return nullptr;
+    };
+    auto* flame = dynamic_cast<RenShaderUnlit*>(shaderOf("Shader_LanternPost_LanternGlass"));
+    auto* halo = dynamic_cast<RenShaderGlow*>(shaderOf("Shader_LanternPost_LanternGlass_1"));
+    // The cloth: what the first warden's model draws its body with.
+    RenShaderBumpSpecular* cloth = nullptr;
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    if (auto* warden = registry.FindLiveAs<WorldObjectModel>(registry.FindByName("Cinderholt_Warden_1")))
+        if (RenModel* model = warden->GetRenderInstance()->GetModel())
+            for (RenModelComponentRef* item : model->GetItems())
+                if (auto* bump = dynamic_cast<RenShaderBumpSpecular*>(item->shader); bump && !cloth) cloth = bump;
+    EXPECT_EQ(cloth, shaderOf("Shader_Warden_WardenCloth")) << "the wardens' cloth is drawn by another shader than the one named";
+    ASSERT_TRUE(flame && halo && cloth);
+    // The shaders' own values, and the overriding ones of the sample's text.
+    const float flameGreen = flame->GetMaterial().diffuse.y, haloFactor = halo->m_GlowFactor,
+                clothGreen = cloth->GetMaterial().diffuse.y;
+    constexpr float kEmberGreen = 217 / 255.0f, kEmberHalo = 1.8f, kMossGreen = 95 / 255.0f;
+    ASSERT_NE(flameGreen, kEmberGreen);
+    ASSERT_NE(haloFactor, kEmberHalo);
+    ASSERT_NE(clothGreen, kMossGreen);
+
+    const auto near = [](float a, float b) { return std::abs(a - b) < 1e-4f; };
+    int ember = 0, emberHalo = 0, moss = 0, ownCloth = 0, mixed = 0, draws = 0;
+    control->WatchDraws([&](const DeviceMirror& mirror) {
+        ++draws;
+        const bool e = near(flame->GetMaterial().diffuse.y, kEmberGreen), h = near(halo->m_GlowFactor, kEmberHalo),
+                   m = near(cloth->GetMaterial().diffuse.y, kMossGreen);
+        ember += e;
+        emberHalo += h;
+        moss += m;
+        mixed += int(e) + int(h) + int(m) > 1;  // an exchange left open across draws
+        const BaseTexture* bound = mirror.textures[0].Get();
+        ownCloth += !m && bound && bound == cloth->GetMaterial().texture.GetDeviceTexture() &&
+                    cloth->GetMaterial().diffuse.y == clothGreen;
+    });
+    // The overlook (the post by the well in view), then from behind the wardens' muster.
+    RenderDevice& renderer = RenderDevice::Instance();
+    int restored = 0, frames = 0;
+    auto* camera = dynamic_cast<WorldObjectMatrix*>(m_Camera);
+    ASSERT_NE(camera, nullptr);
+    for (int i = 0; i < 24; ++i, ++frames) {
+        if (i == 12) {
+            // A step behind the first warden of the muster, by the well, looking north at him.
+            camera->SetPosition({24.0f, 1.7f, 22.0f});
+            camera->SetRotation(0.0f, 0.0f, 0.0f);
+        }
+        Frame(*session, false);
+        renderer.Present();
+        restored += flame->GetMaterial().diffuse.y == flameGreen && halo->m_GlowFactor == haloFactor &&
+                    cloth->GetMaterial().diffuse.y == clothGreen;
+    }
+    control->WatchDraws(nullptr);
+    std::printf("[ sample  ] %d frames, %d draws: the post's flame %d, its halo %d, the wardens' cloth %d, the cloth's own %d\n",
+                frames, draws, ember, emberHalo, moss, ownCloth);
+    EXPECT_GT(ember, 0);
+    EXPECT_GT(emberHalo, 0);
+    EXPECT_GT(moss, 0);
+    EXPECT_GT(ownCloth, 0);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(restored, frames);
 }
