@@ -16,6 +16,7 @@
 #include "ui/screens/UIScreenMainMenu.h"
 #include "ui/screens/UIScreenMissionEnd.h"
 #include "ui/screens/UIScreenMultiplayer.h"
+#include "ui/screens/UIScreenNetworkResults.h"
 #include "ui/screens/UIScreenOptions.h"
 #include "ui/screens/UIScreenOptionsAudio.h"
 #include "ui/screens/UIScreenOptionsGame.h"
@@ -85,6 +86,10 @@ std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
             return std::make_unique<UIScreenJoinGame>();
         case UIScreenLobby::kScreenId:
             return std::make_unique<UIScreenLobby>();
+        case UIScreenConnectionError::kScreenId:
+            return std::make_unique<UIScreenConnectionError>();
+        case UIScreenCOOPResults::kScreenId:
+            return std::make_unique<UIScreenCOOPResults>();
         default:
             return nullptr;
     }
