@@ -37,6 +37,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWidget.h"
+#include "render/screen/TextElement.h"
 #include "ui/hud/HUDManager.h"
 #include "world/Positionable.h"
 
@@ -419,7 +420,7 @@ WaitAnswer Saved(const std::vector<std::string>& words, std::string& why, std::s
 // "servers <n>": the running client game's network interface lists n servers or more (the join
 // screen shows them as it refreshes). "players <n>": the running network game's player table
 // holds n players or more; "entered <n>": n or more of them are in the running round. Without a
-// network game none holds yet.
+// network game none holds yet. "board <n>": the HUD's scoreboard is up with n or more rows.
 WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why, std::string& said) {
     int count = 0;
     if (words.size() != 2 || !Number(words[1], count)) {
@@ -431,6 +432,13 @@ WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why,
     if (Same(words[0], "servers")) {
         const MultiplayerNetInterface* in = MultiplayerClientGame::Get() ? game->GetNetInterface() : nullptr;
         have = in ? static_cast<int>(in->GetServerCount()) : 0;
+    } else if (Same(words[0], "board")) {
+        const HUDManager* hud = HUDManager::FindInstance();
+        if (hud && hud->IsScoreboardShown())
+            for (const HudTextElement* text : hud->GetScoreboardTexts())
+                // A row is four texts; the headers are the texts in the header colour.
+                have += text->red == 1.0f || text->blue == 1.0f ? 1 : 0;
+        have /= 4;
     } else if (game) {
         // In use, or (entered) in the running round too.
         const uint8_t wanted = Same(words[0], "entered") ? PlayerSlot::kInRound : PlayerSlot::kInUse;
@@ -466,7 +474,9 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "ammo")) return Ammo(words, why, said);
     if (Same(words[0], "saved")) return Saved(words, why, said);
     if (Same(words[0], "outcome")) return Outcome(words, why);
-    if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered")) return NetworkCount(words, why, said);
+    if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
+        Same(words[0], "board"))
+        return NetworkCount(words, why, said);
     why = "no such condition: " + words[0];
     return WaitAnswer::Unknown;
 }

@@ -1,7 +1,8 @@
 // A network game through the menus, played by two processes of the program on loopback: one
 // hosts a deathmatch on Vessrigg from the create-server screen, the other finds it on the join
 // screen (the discovery list standing in for the broadcast), joins, and both meet in the lobby;
-// the host starts the round and the client enters it. Every wait is on the program's own state
+// the host says a line in the lobby's chat that both show, starts the round, the client enters it,
+// and the host's scoreboard lists both. Every wait is on the program's own state
 // (a screen shown, a server listed, a player in the table or in the round), each bounded.
 #include <gtest/gtest.h>
 
@@ -66,10 +67,17 @@ TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRou
         .ClickAt(13000, 880.0f, 500.0f)                 // create: deathmatch on the first level
         .Line(13500, "wait screen 12")
         .Line(14000, std::string("wait players 2") + kNetworkWait)
-        .ClickAt(14500, 920.0f, 729.0f)                 // join: the round starts
-        .Line(15000, "wait playing")
-        .Line(15500, std::string("wait entered 2") + kNetworkWait)
-        .Key(17000, 57);
+        .ClickAt(14200, kMenuX, 722.0f)                 // the chat line
+        .Key(14600, 35)                                 // H
+        .Key(14700, 23)                                 // I
+        .Key(14800, 28)                                 // sent
+        .ClickAt(15000, 920.0f, 729.0f)                 // join: the round starts
+        .Line(15500, "wait playing")
+        .Line(16000, std::string("wait entered 2") + kNetworkWait)
+        .Line(16500, "keyboard 15 press")               // the scoreboard held up
+        .Line(16600, std::string("wait board 2") + kNetworkWait)
+        .Line(17000, "keyboard 15 release")
+        .Key(17500, 57);
     InputScript client;
     ToMultiplayerMenu(client, {24, 19, 47, 18, 49})  // O R V E N
         .ClickAt(12000, kMenuX, 285.0f)                  // join server
@@ -92,10 +100,11 @@ TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRou
     ASSERT_EQ(clientRun.exitCode, 0) << clientRun.output << "\n---- host ----\n" << hostRun.output;
     for (const char* line : {"Level MP_Vessrigg: the lobby as the host", "Network: hosting on IP:127.0.0.62:3307",
                              "Network: player 1 is HELIA", "Network: player 2 is ORVEN, players 2",
-                             "Network: the round started", "Input script: entered 2"})
+                             "Network: (HELIA) HI", "Network: the round started", "Input script: entered 2",
+                             "Input script: board 2"})
         EXPECT_NE(hostRun.output.find(line), std::string::npos) << line << "\n" << hostRun.output;
     for (const char* line : {"Input script: servers 1", "Level MP_Vessrigg: the lobby as the client",
-                             "Network: joined as player 2", "Network: player 1 is HELIA",
+                             "Network: joined as player 2", "Network: player 1 is HELIA", "Network: (HELIA) HI",
                              "Network: the round started", "Input script: playing"})
         EXPECT_NE(clientRun.output.find(line), std::string::npos) << line << "\n" << clientRun.output;
 }
