@@ -44,6 +44,8 @@ public:
     UIWidgetRadioButton* GetConnection() const { return m_Connection; }
     const std::wstring& GetStatusText() const { return m_StatusText; }
     bool IsRefreshing() const { return m_Refreshing; }
+    // The refresh button's state, as its click leaves it (the list then rebuilds every frame).
+    void SetRefreshing(bool refreshing) { m_Refreshing = refreshing; }
     bool IsJoinRequested() const { return m_JoinRequested; }
 
 private:
