@@ -199,6 +199,11 @@ public:
 
     bool IsJoined() const { return m_Joined; }
     void SetJoined(bool joined) { m_Joined = joined; }
+    // The level is ready for network play (its objects registered): set when the host starts
+    // hosting and by the lobby on a client; cleared when the host stops hosting or the client
+    // quits. The lobby prepares a level only while it is clear.
+    bool IsLive() const { return m_Live; }
+    void SetLive(bool live) { m_Live = live; }
     void SetSessionChangeGuard(bool set) { m_SessionChangeGuard = set; }
     bool GetSessionChangeGuard() const { return m_SessionChangeGuard; }
     bool GetContinueRequest() const { return m_ContinueRequest; }
@@ -369,6 +374,7 @@ protected:
     int32_t m_PlayerLimit = 32;
     int32_t m_PlayerCount = 0;
     bool m_Joined = false;
+    bool m_Live = false;
     bool m_SessionChangeGuard = false;
     bool m_ContinueRequest = false;
     // Set from the matchmaker's pump thread too (a joined session's host reported).
@@ -466,6 +472,7 @@ public:
     bool FillServerRecord(ServerRecord& record) override;
     void DetachNetObjects() override;
     void SetLevelDisplayName(const std::string& text) { m_LevelDisplayName = text.substr(0, 255); }
+    const std::string& GetLevelDisplayName() const { return m_LevelDisplayName; }
     void SetLevelKey(const std::string& text) { m_LevelKey = text.substr(0, 128); }
     const std::string& GetLevelKey() const { return m_LevelKey; }
     void SetLevelIndex(int32_t index) { m_LevelIndex = index; }

@@ -153,6 +153,7 @@ void MultiplayerServerGame::StartHosting(const net::Address& bind) {
 void MultiplayerServerGame::StartHosting(std::unique_ptr<MultiplayerNetInterface> netInterface) {
     if (!m_NetInterface && netInterface) m_NetInterface = std::move(netInterface);
     if (m_NetInterface) m_NetInterface->SetGame(this);
+    SetLive(true);
     if (!m_HostScope) {
         m_HostScope = std::make_unique<MultiplayerScope>();
         m_HostScope->SetName(ProfileName());
@@ -194,6 +195,7 @@ void MultiplayerServerGame::StopHosting() {
     }
     // The slots' connections go before the interface they belong to.
     for (size_t i = 0; i < kPlayerSlots; ++i) GetPlayerSlot(i).connection = nullptr;
+    SetLive(false);
     // The matchmaker's pump thread routes through this interface's queues: it stops first.
     if (m_MatchMaker->IsPumpThreadAlive() || m_MatchMaker->IsStarted()) m_MatchMaker->Stop();
     m_NetInterface.reset();
@@ -393,6 +395,7 @@ void MultiplayerClientGame::quitGame() {
         SetJoined(false);
         return;
     }
+    SetLive(false);
     if (m_NetInterface) {
         if (m_Connection && m_Connection->isEstablished())
             m_Connection->disconnect("MultiplayerClientGame::quitGame()");

@@ -9,7 +9,9 @@
 
 #include "app/AppGame.h"
 #include "game/GameSessionNetwork.h"
+#include "Multiplayer/MultiplayerGame.h"
 #include "app/AppFrameProfile.h"
+#include "app/AppNetworkReport.h"
 #include "app/Settings.h"
 #include "app/input/DirectInput.h"
 #include "ai/AttachedSoundManager.h"
@@ -60,6 +62,8 @@ constexpr char kFailedSaveCaption[] = "Failed to load saved game";
 // The keys the frame reads: Escape opens the pause screen; F12 takes a tiled screenshot.
 constexpr int kEscapeKey = 1;
 constexpr int kHighResolutionShotKey = 88;
+// The real time a frame of a network game lasts at the least in a run without a player.
+constexpr double kNetworkFrameSeconds = 1.0 / 60.0;
 // The frame's clear: target, depth and stencil to opaque black.
 constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
@@ -131,9 +135,16 @@ void AppGame::RunLevel() {
     ReportLoadedResources();
 
     UIManager& ui = UIManager::Instance();
-    if (ui.mode == UIManager::kModeInGame) {
-        // No multiplayer game runs yet, so this is always the single player's briefing, which
-        // the player leaves to play.
+    if (ui.mode == UIManager::kModeInGame && GetGameMode() == GAMEMODE_MULTIPLAYER &&
+        MultiplayerGame::GetRunning()) {
+        // A network game's level opens in its lobby, which readies the level for network play
+        // and starts or joins the round.
+        if (m_Session) m_Session->GetClock().SetPaused(true);
+        Report("Level %s: the lobby as the %s", m_LevelName.c_str(),
+               MultiplayerServerGame::Get() ? "host" : "client");
+        ui.ShowScreen(UIManager::kLobbyScreen);
+    } else if (ui.mode == UIManager::kModeInGame) {
+        // The single player's briefing, which the player leaves to play.
         if (m_Session) m_Session->GetClock().SetPaused(true);
         ui.ShowScreen(UIManager::kBriefingScreen);
         // A run without a player plays its level from the first frame: the briefing, which
@@ -398,6 +409,7 @@ void AppGame::LevelLoop() {
         m_FrameStats.Start();
         m_Services->PumpMessages();
         FrameTick();
+        appnet::ReportNetworkChanges(*this);
         m_FrameStats.Record();
         appprofile::FrameEnd(playedLevel, static_cast<double>(m_FrameStats.timer.GetElapsedSeconds()), playing);
         ++frames;
@@ -415,7 +427,13 @@ void AppGame::LevelLoop() {
         }
         const double frameSeconds = Seconds(frameTimer);
         working += frameSeconds;
-        if (IsUnattended() && !plat::FrameClockRunning() && frameSeconds < GameTime::kMinimumStep) {
+        // A network game is played against other machines' real clocks: a run whose clock follows
+        // its frames (a sixtieth of a second each) lives each frame that long, so that its
+        // script's limits are seconds for its peers too.
+        if (IsUnattended() && plat::FrameClockRunning() && MultiplayerGame::GetRunning() &&
+            frameSeconds < kNetworkFrameSeconds) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kNetworkFrameSeconds - frameSeconds));
+        } else if (IsUnattended() && !plat::FrameClockRunning() && frameSeconds < GameTime::kMinimumStep) {
             // The game clock counts at least its smallest step a frame, while the sound and the
             // input script of a run without a player follow real time: a shorter frame waits
             // out the rest, so that the game does not run ahead of its sound.

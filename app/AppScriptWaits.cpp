@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/AppGame.h"
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetInterface.h"
 #include "app/Settings.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
@@ -35,6 +37,7 @@
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWidget.h"
+#include "render/screen/TextElement.h"
 #include "ui/hud/HUDManager.h"
 #include "world/Positionable.h"
 
@@ -414,6 +417,40 @@ WaitAnswer Saved(const std::vector<std::string>& words, std::string& why, std::s
     return Answer(whole >= count);
 }
 
+// "servers <n>": the running client game's network interface lists n servers or more (the join
+// screen shows them as it refreshes). "players <n>": the running network game's player table
+// holds n players or more; "entered <n>": n or more of them are in the running round. Without a
+// network game none holds yet. "board <n>": the HUD's scoreboard is up with n or more rows.
+WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count)) {
+        why = "\"" + words[0] + "\" takes one number";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    int have = 0;
+    if (Same(words[0], "servers")) {
+        const MultiplayerNetInterface* in = MultiplayerClientGame::Get() ? game->GetNetInterface() : nullptr;
+        have = in ? static_cast<int>(in->GetServerCount()) : 0;
+    } else if (Same(words[0], "board")) {
+        const HUDManager* hud = HUDManager::FindInstance();
+        if (hud && hud->IsScoreboardShown())
+            for (const HudTextElement* text : hud->GetScoreboardTexts())
+                // A row is four texts; the headers are the texts in the header colour.
+                have += text->red == 1.0f || text->blue == 1.0f ? 1 : 0;
+        have /= 4;
+    } else if (game) {
+        // In use, or (entered) in the running round too.
+        const uint8_t wanted = Same(words[0], "entered") ? PlayerSlot::kInRound : PlayerSlot::kInUse;
+        for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i)
+            if ((game->GetPlayerSlot(i).flags & (wanted | PlayerSlot::kInUse)) ==
+                (wanted | PlayerSlot::kInUse))
+                ++have;
+    }
+    said = " (" + std::to_string(have) + ")";
+    return Answer(have >= count);
+}
+
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
     std::istringstream in(condition);
     std::vector<std::string> words;
@@ -437,6 +474,9 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "ammo")) return Ammo(words, why, said);
     if (Same(words[0], "saved")) return Saved(words, why, said);
     if (Same(words[0], "outcome")) return Outcome(words, why);
+    if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
+        Same(words[0], "board"))
+        return NetworkCount(words, why, said);
     why = "no such condition: " + words[0];
     return WaitAnswer::Unknown;
 }

@@ -30,6 +30,10 @@
 //                                  save, the save screen's), each counted once its record is written
 //   outcome success|failure|recalled  the mission's end shown for that outcome (another one shown
 //                                  stops the script with a line that says it)
+//   servers <n>                    the join screen's client game has n or more servers listed
+//   players <n>                    the network game's player table holds n or more players
+//   entered <n>                    n or more of them are in the running round
+//   board <n>                      the HUD's scoreboard is up with n or more players' rows
 // A condition that names a screen, widget, level, objective or object there is not ends the script
 // with a line that names it (as does a wait not met within its limit), and the run fails.
 #pragma once

@@ -4,9 +4,11 @@
 // screenshot, the use of what is in reach, and last the controls cleared for the next read.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIManager.h"
 #include "ai/AIMarkerBox.h"
@@ -18,6 +20,7 @@
 #include "game/objects/GameTime.h"
 #include "particles/effects/ResourceObjectSFXPlayer.h"
 #include "platform/math/Math.h"
+#include "platform/os/Os.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerHooks.h"
 #include "player/weapons/AIWeapon.h"
@@ -26,6 +29,7 @@
 #include "render/post/PostProcessManager.h"
 #include "render/screen/ScreenSprite.h"
 #include "ui/hud/HUDBar.h"
+#include "ui/UIManager.h"
 #include "ui/hud/HUDManager.h"
 #include "world/Collider.h"
 #include "world/WorldObjectLightTorch.h"
@@ -77,6 +81,42 @@ void Pulse(HUDBar* meter, bool on) {
     sprite->RotateTo(kPulsePeriod, kPulseDuration);
 }
 
+// The chat line this machine's player types: only the local player's frame reaches it.
+struct ChatTyping {
+    bool active = false;
+    bool team = false;
+    std::wstring message;
+};
+ChatTyping& Chat() {
+    static ChatTyping chat;
+    return chat;
+}
+
+// Opens the chat line on the chat keys, then types into it until Enter sends the message (to
+// everyone, or the player's team) or Escape drops it. True while the line has the keys.
+bool TypeChatLine(MultiplayerGame& game, HUDManager& hud, const ControlInput& input) {
+    ChatTyping& chat = Chat();
+    if (!chat.active) {
+        if (!input.chat && !input.teamChat) return false;
+        chat = ChatTyping{};
+        chat.active = true;
+        chat.team = input.teamChat && !input.chat;
+        HUDManager::ResetChatCursor();
+        hud.SetChatLineVisible(true);
+        // The key that opened the line types nothing.
+        return true;
+    }
+    const std::wstring prefix = GetUIText(chat.team ? "UI_MP_CHAT_TEAM" : "UI_MP_CHAT_ALL");
+    if (!hud.UpdateChatInput(chat.message, &prefix)) return true;
+    hud.SetChatLineVisible(false);
+    chat.active = false;
+    if (!chat.message.empty()) {
+        const auto& profile = GetMultiplayerHost().lastUsedProfile;
+        game.SendChatLine(profile ? profile() : std::string(), plat::WideToNarrow1252(chat.message), chat.team);
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- The frame --------------------------------------------------------------------------------------
@@ -105,6 +145,11 @@ void AIPlayer::Process(double now, float dt) {
 
     HUDManager& hud = HUDManager::Instance();
     if (hud.IsObjectivesPanelShown() != m_ControlInput.showInfo) hud.ShowObjectivesPanel(m_ControlInput.showInfo);
+    if (MultiplayerGame* game = MultiplayerGame::GetRunning()) {
+        // The same key holds up the scoreboard; a chat line being typed takes the controls.
+        if (hud.IsScoreboardShown() != m_ControlInput.showScores) hud.ShowScoreboard(m_ControlInput.showScores);
+        if (TypeChatLine(*game, hud, m_ControlInput)) m_ControlInput.ClearActions();
+    }
 
     // A manned gun takes the controls until it lets go of its gunner.
     if (AIWeapon* weapon = GetActiveWeapon()) {

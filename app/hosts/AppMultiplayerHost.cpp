@@ -69,11 +69,13 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
     host.uiText = [](const std::string& key) { return plat::WideToNarrow1252(GetUIText(key)); };
     // Each line goes to the HUD's network list, white or (highlighted) with the third colour
     // component 0, for 5 seconds, and to the interface's message box.
-    host.showCenterMessage = [](const std::string& text, bool highlight) {
+    host.showCenterMessage = [&app](const std::string& text, bool highlight) {
         const std::wstring wide = plat::NarrowToWide1252(text);
         HUDManager::Instance().AddNetworkMessage(
             TextLine(wide, 255.0f, 255.0f, highlight ? 0.0f : 255.0f, 255.0f, 5.0));
         UIManager::Instance().AddMessageLine(wide);
+        // Joins, leaves, kills and chat: a stage line each.
+        app.Report("Network: %s", text.c_str());
     };
     host.showScreen = [](int id) { UIManager::Instance().ShowScreen(id); };
     // In this order: a spawner that is also a human counts as a spawner.

@@ -218,6 +218,14 @@ void HUDManager::Update(Player* player, float frameStep) {
     }
 
     UpdatePickupNotices();
+    // A shown board is built again once a second, so joiners and new scores appear.
+    if (m_ScoreboardShown) {
+        m_ScoreboardTimer += m_FrameStep;
+        if (m_ScoreboardTimer > kScoreboardRefresh) {
+            ShowScoreboard(false);
+            ShowScoreboard(true);
+        }
+    }
     {
         // In a multiplayer game only the co-operative one keeps the radar.
         const MultiplayerGame* game = MultiplayerGame::GetRunning();

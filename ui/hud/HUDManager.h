@@ -36,6 +36,8 @@ class HUDBar;
 class HUDEffect;
 class HUDEffectZoom;
 class HudTextElement;
+class MultiplayerGame;
+struct PlayerSlot;
 class ObjectiveMarker;
 struct HUDPlayerView;
 class PQVariableSet;
@@ -253,6 +255,35 @@ public:
     const std::vector<HudTextElement*>& GetPanelTexts() const { return m_PanelTexts; }
     const std::vector<ScreenSprite*>& GetPanelBullets() const { return m_PanelBullets; }
 
+    // ---- The multiplayer scoreboard and chat line ----------------------------------------------
+    // The board over the game view, one row per player by score (a team game in two blocks of
+    // its sides' colours, the local player yellow); rebuilt once a second while shown. Showing
+    // needs a running network game.
+    void ShowScoreboard(bool show);
+    bool IsScoreboardShown() const { return m_ScoreboardShown; }
+    void BuildScoreboard(float top);
+    void BuildTeamScoreboard(float top);
+    const std::vector<HudTextElement*>& GetScoreboardTexts() const { return m_BoardTexts; }
+    const std::vector<ScreenSprite*>& GetScoreboardSprites() const { return m_BoardSprites; }
+    // The in-use slots of the game in the board's order: score, highest first, then fewer
+    // deaths, then the lower id (byDeaths false: equal scores keep id order); team -1: every
+    // team.
+    static std::vector<const PlayerSlot*> ScoreboardOrder(MultiplayerGame& game, int team, bool byDeaths);
+    static constexpr float kScoreboardTop = 50.0f, kCoopScoreboardTop = 460.8f;
+    static constexpr float kScoreboardRefresh = 1.0f;
+
+    // The chat line as the player types: reads this frame's keys into the message (at most
+    // kChatLength characters), shows it after the prefix with a blinking cursor, and answers true
+    // when typing has ended (Enter keeps the message for the caller to send, Escape empties it;
+    // without a keyboard at once, empty).
+    bool UpdateChatInput(std::wstring& message, const std::wstring* prefix);
+    static void AppendChatText(std::wstring& message, const std::wstring& addition);
+    static void EraseChatChar(std::wstring& message);
+    static bool IsChatCursorShown();
+    static void ResetChatCursor();
+    static constexpr size_t kChatLength = 60;
+    static constexpr float kChatBlink = 0.25f;
+
     // ---- Markers, radar and pickup notices ---------------------------------------------------
     // The first free slot, placed and shown (its blip only with the radar); -1 when all eight
     // are in use.
@@ -350,6 +381,11 @@ private:
     bool m_ObjectivesPanelShown = false;
     std::vector<HudTextElement*> m_PanelTexts;
     std::vector<ScreenSprite*> m_PanelBullets;
+    bool m_ScoreboardShown = false;
+    float m_ScoreboardTimer = 0.0f;
+    std::vector<HudTextElement*> m_BoardTexts;
+    std::vector<ScreenSprite*> m_BoardSprites;
+    HudTextElement* m_TeamTotals[2] = {};
     std::list<PickupNotice> m_PickupNotices;
     std::list<HudTextElement*> m_ScorePopups;
     std::list<PostProcessEffect*> m_PostProcess;

@@ -213,6 +213,7 @@ void HUDManager::DeleteElements() {
     for (HudTextElement* popup : m_ScorePopups) DestroyTextElement(popup);
     m_ScorePopups.clear();
     ClosePanel();
+    ShowScoreboard(false);
     if (e.progressBar) DestroyMeter(e.progressBar);
 
     // What is left in the lists is deleted with them: the fixed elements, and whatever others

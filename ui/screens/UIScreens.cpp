@@ -4,14 +4,19 @@
 #include "ui/UIScreen.h"
 #include "ui/screens/UIScreenBriefing.h"
 #include "ui/screens/UIScreenCampaignScore.h"
+#include "ui/screens/UIScreenCreateServer.h"
 #include "ui/screens/UIScreenCredits.h"
 #include "ui/screens/UIScreenDifficultySelect.h"
 #include "ui/screens/UIScreenExtras.h"
 #include "ui/screens/UIScreenLevelAttackScore.h"
+#include "ui/screens/UIScreenJoinGame.h"
 #include "ui/screens/UIScreenLevelLists.h"
 #include "ui/screens/UIScreenLoadGame.h"
+#include "ui/screens/UIScreenLobby.h"
 #include "ui/screens/UIScreenMainMenu.h"
 #include "ui/screens/UIScreenMissionEnd.h"
+#include "ui/screens/UIScreenMultiplayer.h"
+#include "ui/screens/UIScreenNetworkResults.h"
 #include "ui/screens/UIScreenOptions.h"
 #include "ui/screens/UIScreenOptionsAudio.h"
 #include "ui/screens/UIScreenOptionsGame.h"
@@ -71,6 +76,20 @@ std::unique_ptr<UIScreen> OfferUIScreen(int32_t id, bool) {
             return std::make_unique<UIScreenSaveGame>();
         case UIScreenMissionEnd::kScreenId:
             return std::make_unique<UIScreenMissionEnd>();
+        case UIScreenMultiplayer::kScreenId:
+            return std::make_unique<UIScreenMultiplayer>();
+        case UIScreenServerFull::kScreenId:
+            return std::make_unique<UIScreenServerFull>();
+        case UIScreenCreateServer::kScreenId:
+            return std::make_unique<UIScreenCreateServer>();
+        case UIScreenJoinGame::kScreenId:
+            return std::make_unique<UIScreenJoinGame>();
+        case UIScreenLobby::kScreenId:
+            return std::make_unique<UIScreenLobby>();
+        case UIScreenConnectionError::kScreenId:
+            return std::make_unique<UIScreenConnectionError>();
+        case UIScreenCOOPResults::kScreenId:
+            return std::make_unique<UIScreenCOOPResults>();
         default:
             return nullptr;
     }

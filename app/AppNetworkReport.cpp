@@ -1,0 +1,67 @@
+#include "app/AppNetworkReport.h"
+
+#include <array>
+#include <string>
+
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetInterface.h"
+#include "app/AppGame.h"
+
+namespace appnet {
+namespace {
+
+struct Seen {
+    const MultiplayerGame* game = nullptr;
+    bool hosting = false;
+    bool accepted = false;
+    bool round = false;
+    std::array<bool, MultiplayerGame::kPlayerSlots> slots{};
+};
+Seen& Last() {
+    static Seen seen;
+    return seen;
+}
+
+}  // namespace
+
+void ResetNetworkReport() { Last() = Seen(); }
+
+void ReportNetworkChanges(AppGame& app) {
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    Seen& seen = Last();
+    if (game != seen.game) {
+        seen = Seen();
+        seen.game = game;
+    }
+    if (!game) return;
+    MultiplayerServerGame* server = MultiplayerServerGame::Get();
+    MultiplayerClientGame* client = MultiplayerClientGame::Get();
+    const MultiplayerNetInterface* in = game->GetNetInterface();
+    if (server && in && !seen.hosting) {
+        seen.hosting = true;
+        app.Report("Network: hosting on %s", in->getBoundAddress().toString().c_str());
+    }
+    if (client && client->IsConnectionAccepted() != seen.accepted) {
+        seen.accepted = client->IsConnectionAccepted();
+        if (seen.accepted) app.Report("Network: joined as player %d", client->GetLocalPlayerNumber());
+    }
+    int32_t players = 0;
+    for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) players += game->GetPlayerSlot(i).flags != 0;
+    for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) {
+        const PlayerSlot& slot = game->GetPlayerSlot(i);
+        const bool used = slot.flags != 0;
+        if (used == seen.slots[i]) continue;
+        seen.slots[i] = used;
+        if (used)
+            app.Report("Network: player %d is %s, players %d", slot.playerId, slot.name.c_str(), players);
+        else
+            app.Report("Network: player %zu left, players %d", i + 1, players);
+    }
+    const bool round = server ? server->IsRoundStarted() : (client && client->GetRoundTimer().IsRunning());
+    if (round != seen.round) {
+        seen.round = round;
+        if (round) app.Report("Network: the round started");
+    }
+}
+
+}  // namespace appnet

@@ -1,0 +1,110 @@
+// A network game through the menus, played by two processes of the program on loopback: one
+// hosts a deathmatch on Vessrigg from the create-server screen, the other finds it on the join
+// screen (the discovery list standing in for the broadcast), joins, and both meet in the lobby;
+// the host says a line in the lobby's chat that both show, starts the round, the client enters it,
+// and the host's scoreboard lists both. Every wait is on the program's own state
+// (a screen shown, a server listed, a player in the table or in the round), each bounded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "tests/entry/GameProcess.h"
+#include "tests/entry/InputScript.h"
+#include "tests/support/SampleDataCopy.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// The two processes' own loopback addresses (the game's port on each).
+constexpr const char* kHostAddress = "127.0.0.62";
+constexpr const char* kClientAddress = "127.0.0.63";
+// A process ends by itself when its script has played; this ends one that hangs.
+constexpr unsigned kRunLimitSeconds = 240;
+constexpr const char* kNetworkWait = " within 60000";
+
+constexpr float kMenuX = 512.0f;
+// The profile list's new button and a one-line dialog's continue (as the front-end runs).
+constexpr float kListMiddle = 314.5f, kNewButtonY = 448.0f + 2 * 24.0f + 1.5f * 24.0f, kDialogButtonY = 315.0f;
+
+// From the start-up movies to the multiplayer menu, with a new profile of that name (its keys).
+InputScript& ToMultiplayerMenu(InputScript& script, std::initializer_list<int> nameKeys) {
+    for (int i = 1; i <= 5; ++i) script.Key(300 * i, 28);
+    script.Key(4000, 28).ClickAt(5000, kListMiddle, kNewButtonY).ClickAt(6500, 300.0f, 230.0f);
+    int at = 7000;
+    for (int code : nameKeys) {
+        script.Key(at, code);
+        at += 100;
+    }
+    return script.Key(8000, 28)
+        .ClickAt(8300, 440.0f, 270.0f)
+        .ClickAt(9500, kMenuX, kDialogButtonY)
+        .Line(10500, "wait screen 7")
+        .ClickAt(11000, kMenuX, 285.0f)  // multiplayer
+        .Line(11500, "wait screen 9");
+}
+
+class MultiplayerRunTest : public ::testing::Test {
+protected:
+    GameRun Run(const SampleDataCopy& data, const TempFolder& home, const InputScript& script, const char* bind,
+                std::vector<std::pair<std::string, std::string>> more = {}) {
+        more.emplace_back("TOLVENAR_NET_BIND", bind);
+        return RunScriptedGame(data.Path(), home.Path(), script.Text(), {}, more, kRunLimitSeconds);
+    }
+    SampleDataCopy m_HostData{"mphostdata"};
+    SampleDataCopy m_ClientData{"mpclientdata"};
+    TempFolder m_HostHome{"mphost"};
+    TempFolder m_ClientHome{"mpclient"};
+};
+
+}  // namespace
+
+TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRoundStarts) {
+    InputScript host;
+    ToMultiplayerMenu(host, {35, 18, 38, 23, 30})  // H E L I A
+        .ClickAt(12000, kMenuX, 320.0f)                 // create server
+        .Line(12500, "wait screen 15")
+        .ClickAt(13000, 880.0f, 500.0f)                 // create: deathmatch on the first level
+        .Line(13500, "wait screen 12")
+        .Line(14000, std::string("wait players 2") + kNetworkWait)
+        .ClickAt(14200, kMenuX, 722.0f)                 // the chat line
+        .Key(14600, 35)                                 // H
+        .Key(14700, 23)                                 // I
+        .Key(14800, 28)                                 // sent
+        .ClickAt(15000, 920.0f, 729.0f)                 // join: the round starts
+        .Line(15500, "wait playing")
+        .Line(16000, std::string("wait entered 2") + kNetworkWait)
+        .Line(16500, "keyboard 15 press")               // the scoreboard held up
+        .Line(16600, std::string("wait board 2") + kNetworkWait)
+        .Line(17000, "keyboard 15 release")
+        .Key(17500, 57);
+    InputScript client;
+    ToMultiplayerMenu(client, {24, 19, 47, 18, 49})  // O R V E N
+        .ClickAt(12000, kMenuX, 285.0f)                  // join server
+        .Line(12500, "wait screen 14")
+        .ClickAt(13000, 890.0f, 480.0f)                  // refresh
+        .Line(13500, std::string("wait servers 1") + kNetworkWait)
+        .ClickAt(14000, 895.0f, 630.0f)                  // join the first
+        .Line(14500, "wait screen 12")
+        .ClickAt(15500, 920.0f, 729.0f)                  // join: into the host's round
+        .Line(16000, std::string("wait playing") + kNetworkWait)
+        .Key(17000, 57);
+
+    GameRun hostRun, clientRun;
+    std::thread hosting([&] { hostRun = Run(m_HostData, m_HostHome, host, kHostAddress); });
+    clientRun = Run(m_ClientData, m_ClientHome, client, kClientAddress,
+                    {{"TOLVENAR_NET_DISCOVERY", std::string(kHostAddress) + ":3307"}});
+    hosting.join();
+
+    ASSERT_EQ(hostRun.exitCode, 0) << hostRun.output << "\n---- client ----\n" << clientRun.output;
+    ASSERT_EQ(clientRun.exitCode, 0) << clientRun.output << "\n---- host ----\n" << hostRun.output;
+    for (const char* line : {"Level MP_Vessrigg: the lobby as the host", "Network: hosting on IP:127.0.0.62:3307",
+                             "Network: player 1 is HELIA", "Network: player 2 is ORVEN, players 2",
+                             "Network: (HELIA) HI", "Network: the round started", "Input script: entered 2",
+                             "Input script: board 2"})
+        EXPECT_NE(hostRun.output.find(line), std::string::npos) << line << "\n" << hostRun.output;
+    for (const char* line : {"Input script: servers 1", "Level MP_Vessrigg: the lobby as the client",
+                             "Network: joined as player 2", "Network: player 1 is HELIA", "Network: (HELIA) HI",
+                             "Network: the round started", "Input script: playing"})
+        EXPECT_NE(clientRun.output.find(line), std::string::npos) << line << "\n" << clientRun.output;
+}
