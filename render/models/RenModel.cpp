@@ -336,9 +336,13 @@ void RenModel::SetComponentSets(std::vector<RenModel*> sets) {
         if (set && set->m_ComponentSetOf == this) set->m_ComponentSetOf = nullptr;
     // One level only: a set has no sets of its own, and stands in for one model alone (itself
     // not among them). Any other entry stays a gap.
+    const auto hasSets = [](const RenModel* model) {
+        return std::any_of(model->m_ComponentSets.begin(), model->m_ComponentSets.end(),
+                           [](const RenModel* set) { return set != nullptr; });
+    };
     for (RenModel*& set : sets)
         if (set == this || m_ComponentSetOf ||
-            (set && ((set->m_ComponentSetOf && set->m_ComponentSetOf != this) || !set->m_ComponentSets.empty())))
+            (set && ((set->m_ComponentSetOf && set->m_ComponentSetOf != this) || hasSets(set))))
             set = nullptr;
     m_ComponentSets = std::move(sets);
     for (RenModel* set : m_ComponentSets)

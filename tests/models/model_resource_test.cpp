@@ -299,3 +299,28 @@ TEST_F(ModelResourceTest, ComponentSetsLinkEachDetailLevelWhicheverSideComesLast
     body->GetVariableSet()->Find("ComponentSets")->WriteText(text, 0);
     EXPECT_EQ(text.str(), "ComponentSets: { [ \"Model_Drover_AtGun\" , \"Model_Missing\" ] }\n");
 }
+
+// Sets naming back: a model listing itself holds nothing for it, and of two models listing each
+// other one becomes the other's set and its own entry a gap (never both: one level only). Either
+// may go first.
+TEST_F(ModelResourceTest, ComponentSetsThatNameBackLeaveGaps) {
+    Load(Model("Model_Ashen", "\tComponentSets: { [ \"Model_Ashen\" , \"Model_Sooted\" ] }\n") +
+         Model("Model_Sooted", "\tComponentSets: { [ \"Model_Ashen\" ] }\n"));
+    auto* ashen = Find<ResourceObjectModel>("Model_Ashen");
+    auto* sooted = Find<ResourceObjectModel>("Model_Sooted");
+    ASSERT_TRUE(ashen && sooted);
+    EXPECT_EQ(ashen->GetComponentSetModel(0), nullptr);
+    ashen->SetRenderModel(new BoxModel({}));
+    sooted->SetRenderModel(new BoxModel({}));
+    RenModel* a = ashen->GetRenderModel();
+    RenModel* b = sooted->GetRenderModel();
+    EXPECT_EQ(a->GetComponentSet(0), nullptr);
+    const bool bUnderA = a->GetComponentSet(1) == b && b->GetComponentSetOf() == a;
+    const bool aUnderB = b->GetComponentSet(0) == a && a->GetComponentSetOf() == b;
+    EXPECT_NE(bUnderA, aUnderB);
+    EXPECT_EQ(bUnderA ? b->GetComponentSet(0) : a->GetComponentSet(1), nullptr);
+    delete sooted;  // its render model goes: the other keeps a gap, or is a model of its own again
+    EXPECT_EQ(a->GetComponentSet(1), nullptr);
+    EXPECT_EQ(a->GetComponentSetOf(), nullptr);
+    delete ashen;
+}
