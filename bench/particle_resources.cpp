@@ -17,6 +17,14 @@
 // height, spread) recomputed by the resource, and a staged-blast stage's envelope evaluated for
 // each particle of a run, each against the same arithmetic written inline (the floor); "ratio"
 // as above. Goal: at most 1.2.
+// BM_SplashDerivedValues: the plasma splash's collision height and spread as a splash's ground
+// map reads them for each particle (derived once at the load), against the same arithmetic from
+// "VelUp", "VelOut" and "Gravity" inline for each particle (the floor). Goal: at most 1.2.
+//
+// BM_SprayDamageValues: the spray's damage values as a spray's frame takes them (a negative one
+// read from its tuning value, which follows the difficulty), against the same values kept in a
+// local struct (the floor). Reported as "ratio"; the tuning look-up is the price of following the
+// difficulty.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -33,6 +41,7 @@
 #include "particles/resources/ResourceParticleNuclearBlast.h"
 #include "particles/resources/ResourceParticlePlasmaSplash.h"
 #include "particles/systems/ParticleSystemNuclearBlast.h"
+#include "particles/resources/ResourceParticleFireflySpray.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourcePtr.h"
 
@@ -169,21 +178,28 @@ BENCHMARK(BM_EmitFromResource)->MinTime(0.5);
 
 // ---- The plasma splash's derived values and the staged blast's envelope -------------------------
 
-// Times the two runs of an iteration in alternating order; returns the floor's and the run's.
-template <class Floor, class Run>
-void Alternate(benchmark::State& state, Floor floor, Run run) {
-    double floorTime = 0.0, runTime = 0.0;
+// Times the floor and the resource side of an iteration in alternating order, so neither always
+// runs on a warm cache; reports each side's time per item and their ratio.
+template <class Floor, class Read>
+void Compare(benchmark::State& state, double items, Floor floorSide, Read readSide) {
+    double floorTime = 0.0, readTime = 0.0;
     bool floorFirst = true;
     for (auto _ : state) {
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool doFloor = (pass == 0) == floorFirst;
+        for (int side = 0; side < 2; ++side) {
+            const bool floor = (side == 0) == floorFirst;
             const double start = benchdata::ThreadSeconds();
-            if (doFloor) floor(); else run();
-            (doFloor ? floorTime : runTime) += benchdata::ThreadSeconds() - start;
+            if (floor)
+                floorSide();
+            else
+                readSide();
+            (floor ? floorTime : readTime) += benchdata::ThreadSeconds() - start;
         }
         floorFirst = !floorFirst;
     }
-    state.counters["ratio"] = floorTime > 0.0 ? runTime / floorTime : 0.0;
+    const double n = items * double(state.iterations());
+    state.counters["floor_ns"] = floorTime * 1e9 / n;
+    state.counters["read_ns"] = readTime * 1e9 / n;
+    state.counters["ratio"] = floorTime > 0.0 ? readTime / floorTime : 0.0;
 }
 
 void BM_PlasmaSplashDerived(benchmark::State& state) {
@@ -191,8 +207,8 @@ void BM_PlasmaSplashDerived(benchmark::State& state) {
     ResourceParticlePlasmaSplash splash;
     constexpr int kSplashes = 4096;
     float sink = 0.0f;
-    Alternate(
-        state,
+    Compare(
+        state, kSplashes,
         [&] {
             for (int i = 0; i < kSplashes; ++i) {
                 const float velUp = 10.0f + float(i & 15), velOut = 5.0f + float(i & 7), gravity = 1.0f + float(i & 3);
@@ -226,8 +242,8 @@ void BM_BlastEnvelope(benchmark::State& state) {
     constexpr int kParticles = 4096;
     float sizes = 0.0f;
     uint32_t colours = 0;
-    Alternate(
-        state,
+    Compare(
+        state, kParticles,
         [&] {
             for (int i = 0; i < kParticles; ++i) {
                 const float u = float(i) / float(kParticles);
@@ -270,5 +286,81 @@ void BM_BlastEnvelope(benchmark::State& state) {
     ResourceManager::DestroyInstance();
 }
 BENCHMARK(BM_BlastEnvelope)->MinTime(0.5);
+// Two timed sides of one comparison, alternating which runs first in each iteration.
+
+void BM_SplashDerivedValues(benchmark::State& state) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    auto* look = new ResourceParticlePlasmaSplash;
+    look->SetName("BenchSplash");
+    look->m_VelUp = 20.0f;
+    look->ReadVariables();
+    ResourcePtr<ResourceParticlePlasmaSplash> held;
+    held.SetByName("BenchSplash");
+    constexpr int kParticles = 4096;
+    std::vector<float> reach(kParticles);
+    const float* volatile velUp = &look->m_VelUp;
+    const float* volatile velOut = &look->m_VelOut;
+    const float* volatile gravity = &look->m_Gravity;
+    Compare(
+            state, kParticles,
+            [&] {
+                for (int i = 0; i < kParticles; ++i) {
+                    const float g = *gravity > 0.0f ? *gravity : 1.0f;
+                    const float t = *velUp / g * 0.2f;
+                    const float height = t * t * g * 2.5f;
+                    reach[size_t(i)] = height + *velOut / height * t * 0.5f * float(i);
+                }
+                benchmark::DoNotOptimize(reach.data());
+            },
+            [&] {
+                const ResourceParticlePlasmaSplash* r = held.Get();
+                for (int i = 0; i < kParticles; ++i)
+                    reach[size_t(i)] = r->GetCollisionHeight() + r->GetCollisionSpread() * float(i);
+                benchmark::DoNotOptimize(reach.data());
+            });
+    held.Set(nullptr);
+    delete look;
+    ResourceManager::DestroyInstance();
+}
+BENCHMARK(BM_SplashDerivedValues)->MinTime(0.5);
+
+struct LocalDamage {
+    float delay, blast, heat, corrosive, hotspot, falloff;
+};
+
+void BM_SprayDamageValues(benchmark::State& state) {
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    auto* spray = new ResourceParticleFireflySpray;
+    spray->SetName("BenchSpray");
+    ResourcePtr<ResourceParticleFireflySpray> held;
+    held.SetByName("BenchSpray");
+    // As a sample spray has them: every value missing, so every one comes from the tuning.
+    const LocalDamage local{spray->GetDamageDelay(), spray->GetStrengthBlast(), spray->GetStrengthHeat(),
+                            spray->GetStrengthCorrosive(), spray->GetHotspot(), spray->GetFalloff()};
+    const LocalDamage* volatile localPointer = &local;
+    constexpr int kFrames = 4096;
+    float sum = 0.0f;
+    Compare(
+            state, kFrames,
+            [&] {
+                for (int f = 0; f < kFrames; ++f) {
+                    const LocalDamage& d = *localPointer;
+                    sum += d.delay + d.blast + d.heat + d.corrosive + d.hotspot + d.falloff;
+                }
+                benchmark::DoNotOptimize(sum);
+            },
+            [&] {
+                for (int f = 0; f < kFrames; ++f) {
+                    const ResourceParticleFireflySpray* r = held.Get();
+                    sum += r->GetDamageDelay() + r->GetStrengthBlast() + r->GetStrengthHeat() +
+                           r->GetStrengthCorrosive() + r->GetHotspot() + r->GetFalloff();
+                }
+                benchmark::DoNotOptimize(sum);
+            });
+    held.Set(nullptr);
+    delete spray;
+    ResourceManager::DestroyInstance();
+}
+BENCHMARK(BM_SprayDamageValues)->MinTime(0.5);
 
 }  // namespace

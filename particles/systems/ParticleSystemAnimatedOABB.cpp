@@ -318,7 +318,7 @@ void ParticleSystemAnimatedOABB::Emit(const Source& source, float rate, float st
     const int count = EmitCount(d.x * d.y * d.z, rate, step);
     const float s = r.m_Random;
     for (int i = 0; i < count; ++i) {
-        ParticleMoving p = m_Template;
+        ParticleMoving& p = m_Burning.emplace_back(m_Template);
         const float r1 = ParticleRandomUnit();
         const float r2 = ParticleRandomUnit();
         const float r3 = ParticleRandomUnit();
@@ -336,7 +336,6 @@ void ParticleSystemAnimatedOABB::Emit(const Source& source, float rate, float st
         p.m_U1 = bits & 1u ? r.m_MaxU : r.m_MinU;
         p.m_V0 = bits & 2u ? r.m_MinV : r.m_MaxV;
         p.m_V1 = bits & 2u ? r.m_MaxV : r.m_MinV;
-        m_Burning.push_back(p);
     }
 }
 
@@ -389,9 +388,8 @@ void ParticleSystemAnimatedOABB::BurnPlayer(float step, const ResourceParticleAn
     const AABoundingBox& theirs = player->GetWorldBox();
     if (!theirs.Overlaps(mine)) return;
     const Vec3 middle = (m_BoxMinimum + m_BoxMaximum) * 0.5f;
-    std::vector<Source> sources;
-    CollectSources(sources);
-    for (const Source& source : sources) {
+    CollectSources(m_Sources);
+    for (const Source& source : m_Sources) {
         const Vec3 local = (source.minimum + source.maximum) * 0.5f;
         Vec3 centre = local;
         if (source.matrix) TransformPoint(local, *source.matrix, centre);
@@ -449,9 +447,8 @@ void ParticleSystemAnimatedOABB::Process() {
     const float dt = float(GameTime::GetSessionStep());
     if ((m_LifeTime < kEndless || m_LifeTime > 0.0f) && !m_SwitchedOff) {
         const float rate = r->m_Rate * m_ScaleRate * m_RateFactor;
-        std::vector<Source> sources;
-        CollectSources(sources);
-        for (const Source& source : sources) Emit(source, rate, dt, *r);
+        CollectSources(m_Sources);
+        for (const Source& source : m_Sources) Emit(source, rate, dt, *r);
     }
     Update(dt, *r);
     BurnPlayer(dt, *r);

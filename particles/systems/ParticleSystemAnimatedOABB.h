@@ -143,6 +143,7 @@ private:
     float m_ScaleSize = 1.0f;
     ParticleMoving m_Template;
     std::vector<ParticleMoving> m_Burning;
+    std::vector<Source> m_Sources;  // this frame's, kept for its storage
     ResourcePtr<ResourceSound> m_Sound;
     AudioPlayable* m_Playable = nullptr;  // made by m_Sound; checked alive before use
     bool m_SoundStopped = false;
