@@ -37,8 +37,9 @@
 // The flip-book explosions' and the napalm blobs' resources.
 #include "particles/resources/ResourceParticleExplosion.h"
 #include "particles/resources/ResourceParticleNapalm.h"
-// The weather.
+// The weather, and the shimmer's trail.
 #include "particles/resources/ResourceParticleDustStorm.h"
+#include "particles/resources/ResourceParticleShimmer.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     // The bugs' burning sprays: drops and flames.
     if (auto* r = dynamic_cast<ResourceParticleFireflySpray*>(resource)) return {&r->m_LiquidType, &r->m_FlameType};
     if (auto* r = dynamic_cast<ResourceParticlePlasmaSplash*>(resource)) return {&r->m_ParticleType, &r->m_FlashType};
+    // The shimmer's trail.
+    if (auto* r = dynamic_cast<ResourceParticleShimmer*>(resource)) return {&r->m_ParticleType};
     return {};
 }
 

@@ -67,3 +67,7 @@ PQ_REGISTER_BUILDER(ResourceParticleFireflySpray, 1);
 // The splash of a plasma bolt or a fireball.
 #include "particles/resources/ResourceParticlePlasmaSplash.h"
 PQ_REGISTER_BUILDER(ResourceParticlePlasmaSplash, 1);
+
+// The trail a shimmer leaves.
+#include "particles/resources/ResourceParticleShimmer.h"
+PQ_REGISTER_BUILDER(ResourceParticleShimmer, 1);
