@@ -45,8 +45,9 @@
 // The Mk4's vents and hit flash.
 #include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"
 #include "particles/resources/ResourceParticleMoritiaMk4Vent.h"
-// The weather.
+// The weather, and the shimmer's trail.
 #include "particles/resources/ResourceParticleDustStorm.h"
+#include "particles/resources/ResourceParticleShimmer.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     // The Mk4's vents and hit flash.
     if (auto* r = dynamic_cast<ResourceParticleMoritiaMk4Vent*>(resource)) return {&r->m_ParticleType};
     if (auto* r = dynamic_cast<ResourceParticleMoritiaMk4HitFlash*>(resource)) return {&r->m_ParticleType};
+    // The shimmer's trail.
+    if (auto* r = dynamic_cast<ResourceParticleShimmer*>(resource)) return {&r->m_ParticleType};
     return {};
 }
 

@@ -75,3 +75,6 @@ PQ_REGISTER_BUILDER(ResourceParticleSystemDescriptor, 1);
 PQ_REGISTER_BUILDER(ResourceParticleTankerSpray, 1);
 #include "particles/resources/ResourceParticleWarriorBulletHit.h"
 PQ_REGISTER_BUILDER(ResourceParticleWarriorBulletHit, 1);
+// The trail a shimmer leaves.
+#include "particles/resources/ResourceParticleShimmer.h"
+PQ_REGISTER_BUILDER(ResourceParticleShimmer, 1);

@@ -1,52 +1,53 @@
 #include "particles/resources/ResourceParticleDustRing.h"
 
-#include <algorithm>
-
 #include "core/Builder.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
 #include "particles/BoundVariables.h"
 
-
 namespace {
 
 using bound_variables::BoundFloat;
 
+const char* const kParticles = "Particles";
+const char* const kLaunch = "Launch";
 const char* const kParticleType = "ParticleType";
-const char* const kStartColour = "StartColour";
-const char* const kEndColour = "EndColour";
+const char* const kColour = "Colour";
 
 }  // namespace
 
 ResourceParticleDustRing::ResourceParticleDustRing() {
-    m_KeyName = InternedName("DustRingResource");
-}
-
-int32_t ResourceParticleDustRing::GetPuffCount() const {
-    return std::clamp(m_Count, int32_t(0), kMostPuffs);
+    m_KeyName = InternedName("DustRing_Resource");
 }
 
 void ResourceParticleDustRing::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kParticleType));
-    set->Add(new PQVariableColour(kStartColour, PQColour(m_StartColour)));
-    set->Add(new PQVariableColour(kEndColour, PQColour(m_EndColour)));
-    auto* count = new PQVariableInt("Count", m_Count);
-    count->Bind(&m_Count);
-    set->Add(count);
-    set->Add(BoundFloat("StartRadius", &m_StartRadius));
-    set->Add(BoundFloat("EndRadius", &m_EndRadius));
-    set->Add(BoundFloat("Life", &m_Life));
+    auto* particles = new PQVariableSet(kParticles);
+    set->Add(particles);
+    particles->Add(new PQVariableAbstractRef(kParticleType));
+    particles->Add(BoundFloat("MinU", &m_MinU));
+    particles->Add(BoundFloat("MinV", &m_MinV));
+    particles->Add(BoundFloat("MaxU", &m_MaxU));
+    particles->Add(BoundFloat("MaxV", &m_MaxV));
+    particles->Add(new PQVariableColour(kColour, PQColour(m_Colour)));
+    particles->Add(BoundFloat("Size", &m_Size));
+    particles->Add(BoundFloat("Life", &m_Life));
+    auto* launch = new PQVariableSet(kLaunch);
+    set->Add(launch);
+    launch->Add(BoundFloat("Rate", &m_Rate));
+    launch->Add(BoundFloat("VelUp", &m_VelUp));
+    launch->Add(BoundFloat("VelOut", &m_VelOut));
 }
 
 void ResourceParticleDustRing::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = GetVariableSet();
     set->Store();
-    if (auto* type = set->FindAs<PQVariableAbstractRef>(kParticleType)) m_ParticleTypeName = type->ToString();
-    if (auto* v = set->FindAs<PQVariableColour>(kStartColour)) m_StartColour = uint32_t(v->Get());
-    if (auto* v = set->FindAs<PQVariableColour>(kEndColour)) m_EndColour = uint32_t(v->Get());
+    if (auto* particles = set->FindAs<PQVariableSet>(kParticles)) {
+        if (auto* type = particles->FindAs<PQVariableAbstractRef>(kParticleType)) m_ParticleTypeName = type->ToString();
+        if (auto* v = particles->FindAs<PQVariableColour>(kColour)) m_Colour = uint32_t(v->Get());
+    }
     m_bPropertiesRead = true;
 }
 
@@ -54,6 +55,6 @@ void ResourceParticleDustRing::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     set->Fetch();
-    if (auto* v = set->FindAs<PQVariableColour>(kStartColour)) v->SetValue(PQColour(m_StartColour));
-    if (auto* v = set->FindAs<PQVariableColour>(kEndColour)) v->SetValue(PQColour(m_EndColour));
+    if (auto* particles = set->FindAs<PQVariableSet>(kParticles))
+        if (auto* v = particles->FindAs<PQVariableColour>(kColour)) v->SetValue(PQColour(m_Colour));
 }

@@ -1,6 +1,8 @@
-// ResourceParticleDustRing: the look of the ring of dust a hovering craft's downdraft raises: how
-// many puffs one ring throws out, how far they spread from the hit point and how long they last,
-// and their colours over that life. Materials name theirs ("DustRingParticleResource").
+// ResourceParticleDustRing: the look of the ring of dust a hovering craft's downdraft raises. In
+// "Particles": the render type, the texture rectangle, the colour (its alpha is the alpha at
+// mid-life), the size a particle grows to and its life; in "Launch": how many particles a second
+// leave the centre at strength 1 and their speeds along the surface's normal and out across it.
+// Materials name theirs ("DustRingParticleResource").
 #pragma once
 
 #include <cstdint>
@@ -11,12 +13,13 @@
 class ResourceParticleDustRing : public ResourceObject {
     PQ_DECLARE_CLASS(ResourceParticleDustRing)
 public:
-    // A ring never throws out more puffs than this, whatever the resource says.
-    static constexpr int32_t kMostPuffs = 256;
+    // Every ring's until another is bound, and every material's by default.
+    static constexpr const char* kDefaultName = "DustRing_Resource_Default";
 
     ResourceParticleDustRing();
 
-    // "ParticleType", "StartColour", "EndColour", "Count", "StartRadius", "EndRadius", "Life".
+    // "Particles" ("ParticleType", "MinU", "MinV", "MaxU", "MaxV", "Colour", "Size", "Life") and
+    // "Launch" ("Rate", "VelUp", "VelOut").
     void DeclareVariables() override;
     void ReadVariables() override;
     void WriteVariables() override;
@@ -24,15 +27,14 @@ public:
     void Unload() override { m_bLoaded = false; }
 
     const std::string& GetParticleTypeName() const { return m_ParticleTypeName; }
-    // "Count" within 0..kMostPuffs.
-    int32_t GetPuffCount() const;
 
-    uint32_t m_StartColour = 0xFFFFFFFFu;
-    uint32_t m_EndColour = 0x00FFFFFFu;
-    int32_t m_Count = 24;
-    float m_StartRadius = 1.0f;
-    float m_EndRadius = 8.0f;
-    float m_Life = 1.5f;
+    float m_MinU = 0.0f, m_MinV = 0.0f, m_MaxU = 1.0f, m_MaxV = 1.0f;
+    uint32_t m_Colour = 0xFFFFFFFFu;
+    float m_Size = 4.0f;
+    float m_Life = 2.0f;
+    float m_Rate = 100.0f;
+    float m_VelUp = 1.0f;
+    float m_VelOut = 10.0f;
 
 private:
     std::string m_ParticleTypeName;

@@ -16,7 +16,7 @@ namespace {
 constexpr int kParticleProcessGroup = 2;
 
 ResourcePtr<ResourceParticleDustRing>& DefaultResource() {
-    static ResourcePtr<ResourceParticleDustRing> resource("DustRing_Resource_Default");
+    static ResourcePtr<ResourceParticleDustRing> resource(ResourceParticleDustRing::kDefaultName);
     return resource;
 }
 
@@ -25,12 +25,18 @@ ResourcePtr<ResourceParticleDustRing>& DefaultResource() {
 ParticleSystemDustRing::Tuning ParticleSystemDustRing::TuningFrom(const ResourceParticleDustRing* resource) {
     Tuning tuning;
     if (!resource) return tuning;
-    const float life = resource->m_Life > 0.0f && std::isfinite(resource->m_Life) ? resource->m_Life : 1.0f;
-    tuning.life = life;
-    tuning.rate = float(resource->GetPuffCount()) / life;
-    tuning.velOut = 2.0f * std::max(resource->m_EndRadius - resource->m_StartRadius, 0.0f) / life;
-    tuning.size = resource->m_EndRadius;
-    tuning.colour = resource->m_StartColour;
+    const auto finite = [](float value, float otherwise) { return std::isfinite(value) ? value : otherwise; };
+    // A life that is no positive number would divide by nothing in the ageing.
+    tuning.life = resource->m_Life > 0.0f && std::isfinite(resource->m_Life) ? resource->m_Life : 1.0f;
+    tuning.rate = finite(resource->m_Rate, 0.0f);
+    tuning.velUp = finite(resource->m_VelUp, 0.0f);
+    tuning.velOut = finite(resource->m_VelOut, 0.0f);
+    tuning.size = finite(resource->m_Size, 0.0f);
+    tuning.colour = resource->m_Colour;
+    tuning.minU = finite(resource->m_MinU, 0.0f);
+    tuning.minV = finite(resource->m_MinV, 0.0f);
+    tuning.maxU = finite(resource->m_MaxU, 1.0f);
+    tuning.maxV = finite(resource->m_MaxV, 1.0f);
     return tuning;
 }
 

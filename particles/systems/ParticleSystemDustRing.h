@@ -35,9 +35,8 @@ public:
         uint32_t colour = 0xFFFFFFFFu;
         float minU = 0.0f, maxU = 1.0f, minV = 0.0f, maxV = 1.0f;
     };
-    // The tuning a ring resource gives until it carries the whole of it: its count over its life
-    // as the rate, the speed that carries a particle slowing to rest from the start radius to the
-    // end radius, the end radius as the size, the start colour.
+    // The tuning a ring resource gives: its launch rate and speeds, its particles' life, size,
+    // colour and texture rectangle (a life that is no positive number reads 1).
     static Tuning TuningFrom(const ResourceParticleDustRing* resource);
 
     // Storage class 2, processed in group 2, the default ring resource.
