@@ -1,7 +1,7 @@
 // The sample level's blast by the smithy's ledge, in a level run through the application's own
 // services: two seconds after the fire pocket goes up, the kegs are knocked loose and fall
 // under their rag dolls, only as many fires burn as the level's tuning allows (the keg under the
-// fire-priority box always among them), the ore crate
+// fire-priority box always among them), each with its particles, the ore crate
 // shows its broken look and counts as destroyed, the weathervane stands posed as its clip's
 // frame at its clock's time, and the slag cart saved under rag-doll control is driven by its
 // rag doll.
@@ -57,6 +57,8 @@ void LookAtTheSquare(Square& square, double gameTime) {
         auto* system = ObjectRegistry::Instance().FindLiveAs<ParticleSystemAnimatedOABB>(entry);
         if (!system || system->GetType() != ModelAttachedParticles::kFlames || !(system->GetLifeTime() > 0.0f)) continue;
         ++fires;
+        // Each burns with its particles, filling the keg's boxes and rising from them.
+        square.Expect(!system->GetParticles().empty(), "a fire shows its particles");
         // Each fire is filed in the particle manager of the zone it burns in, and only there.
         WorldObjectContext* zone = system->GetContext();
         square.Expect(zone && system->GetParticleManager() == &zone->GetRenderScene().GetParticleManager() &&
