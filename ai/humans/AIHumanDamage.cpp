@@ -427,12 +427,16 @@ void AIHuman::Gib(float force, bool finish) {
     const Matrix44 kept = GetMatrix();
     const AABoundingBox box = GetWorldBox();
     if (ResourceObjectModel* dead = DeadBodyModel(); dead && dead != GetModel()) SetModel(dead);
-    if (RenModelInstance* instance = GetRenderInstance()) {
-        instance->SetVisible(true);
-        instance->SetAnimator(nullptr);
-    }
+    if (RenModelInstance* instance = GetRenderInstance()) instance->SetVisible(true);
     SetMatrix(kept);
     if (m_HumanSpecialMode == AIHSM_MANSTATICGUN) LeaveStaticGun();
+    // The animation lets go only now: putting the place back updates the bounds, which would
+    // hand the body its death animation again. Every part then starts the rag doll from its rest
+    // transform on the body's matrix.
+    if (RenModelInstance* instance = GetRenderInstance()) {
+        instance->SetAnimator(nullptr);
+        instance->MarkPartMatricesStale();
+    }
     StartRagDoll();
     if (force > 0.0f && std::isfinite(force)) {
         if (RagDoll* ragDoll = GetRagDoll()) {

@@ -6,6 +6,7 @@
 #include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "tests/support/CollisionTerrain.h"
 #include "tests/ai/humans/squad_support.h"
+#include "tests/models/ModelsSupport.h"
 #include "world/CollisionCellStore.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
@@ -212,3 +213,20 @@ TEST_F(HumanDamageTest, ADeathByAWallIsPushedOffByTheOverlapAndATenth) {
 }
 
 }  // namespace
+
+// A body torn apart lies as the rag doll moves it: its death animation no longer poses it, even
+// though putting back its place (which updates its bounds) sees a blend set still full.
+TEST_F(HumanDamageTest, AGibbedBodyIsPosedByNoAnimation) {
+    ModelWithSets("Model_Torn", {"Die_Forwards", "Die_Backwards", "Die_Left", "Die_Right"});
+    Character("Char_Torn", "AIHUMAN_KELTAN_MEDIC", "Model_Torn");
+    AIHuman* human = Soldier();
+    models_test::BoxModel body({});
+    human->GetRenderInstance()->SetModel(&body);
+    human->Kill(false, false, 0.0f);
+    ASSERT_FALSE(human->GetAnimationBlendSet().GetBlends().empty());
+    human->UpdateBounds();
+    ASSERT_NE(human->GetRenderInstance()->GetAnimator(), nullptr);
+    human->Gib(0.0f, false);
+    EXPECT_EQ(human->GetRenderInstance()->GetAnimator(), nullptr);
+    human->GetRenderInstance()->SetModel(nullptr);
+}
