@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
@@ -54,12 +55,31 @@ class SerialPointer {
 public:
     SerialPointer() = default;
     explicit SerialPointer(Abstract* object) { Set(object); }
+    // The same for an object already held as a T (or a class of T), as a method's own `this`:
+    // no type test to make. The test through a deep class tree spread over shared libraries
+    // compares type names, and methods that guard themselves against their own death keep
+    // `this` on every call.
+    template <class U>
+        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, Abstract>)
+    explicit SerialPointer(U* object) {
+        Set(object);
+    }
 
     // Keeps the object (none allowed) and its serial number.
     void Set(Abstract* object) {
         m_Raw = object;
         m_Serial = object ? object->GetSerialNumber() : 0;
         m_Live = object ? dynamic_cast<T*>(object) : nullptr;
+        m_CheckedAt = ObjectRegistry::DeathCount();
+    }
+    template <class U>
+        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, Abstract>)
+    void Set(U* object) {
+        T* typed = object;
+        Abstract* abstract = typed;
+        m_Raw = abstract;
+        m_Serial = abstract ? abstract->GetSerialNumber() : 0;
+        m_Live = typed;
         m_CheckedAt = ObjectRegistry::DeathCount();
     }
     // Whether an object was kept, alive or not.

@@ -203,6 +203,32 @@ TEST(ObjectRegistryLive, LivePointerLooksAgainAfterEveryDeath) {
     EXPECT_EQ(kept.Find(nullptr), nullptr);
 }
 
+// A SerialPointer given its object as a T (or a class of T) answers as one given the object's
+// Abstract: the object while it lives, none once it died; set to none, it keeps nothing.
+TEST(ObjectRegistryLive, SerialPointerGivenATypedPointerAnswersAsGivenItsAbstract) {
+    struct Special : TestThing {};
+    auto special = std::make_unique<Special>();
+    Abstract* abstract = special.get();
+    const SerialPointer<TestThing> typed(special.get()), fromAbstract(abstract);
+    const SerialPointer<Special> narrow(special.get());
+    EXPECT_EQ(typed.Get(), special.get());
+    EXPECT_EQ(fromAbstract.Get(), special.get());
+    EXPECT_EQ(narrow.Get(), special.get());
+    EXPECT_EQ(typed.GetRaw(), fromAbstract.GetRaw());
+    special.reset();
+    EXPECT_EQ(typed.Get(), nullptr);
+    EXPECT_EQ(fromAbstract.Get(), nullptr);
+    EXPECT_EQ(narrow.Get(), nullptr);
+
+    auto next = std::make_unique<Special>();
+    SerialPointer<TestThing> kept;
+    kept.Set(next.get());
+    EXPECT_EQ(kept.Get(), next.get());
+    kept.Set(static_cast<Special*>(nullptr));
+    EXPECT_FALSE(kept.IsSet());
+    EXPECT_EQ(kept.Get(), nullptr);
+}
+
 TEST(ObjectRegistryLive, SerialNumbersRise) {
     TestThing a, b;
     EXPECT_EQ(b.GetSerialNumber(), a.GetSerialNumber() + 1);
