@@ -15,6 +15,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetObject.h"
+#include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 #include "platform/net/NetConnection.h"
 #include "platform/net/NetLog.h"

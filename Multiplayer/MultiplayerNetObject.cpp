@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "Multiplayer/MultiplayerGame.h"
@@ -626,7 +627,7 @@ void MultiplayerNetObject::Record(NetCallRecord call) {
             Call(index, std::move(args));
     }
     // Kept for the local readers of what was sent, at most the latest kSentCallsKept.
-    if (m_SentCalls.size() >= kSentCallsKept) m_SentCalls.erase(m_SentCalls.begin());
+    if (m_SentCalls.size() >= kSentCallsKept) m_SentCalls.pop_front();
     m_SentCalls.push_back(std::move(call));
 }
 
@@ -644,7 +645,8 @@ void MultiplayerNetObject::SendWarriorAnims(const WarriorAnimRecord& record, uin
 }
 
 std::vector<NetCallRecord> MultiplayerNetObject::TakeSentCalls() {
-    std::vector<NetCallRecord> calls = std::move(m_SentCalls);
+    std::vector<NetCallRecord> calls(std::make_move_iterator(m_SentCalls.begin()),
+                                     std::make_move_iterator(m_SentCalls.end()));
     m_SentCalls.clear();
     return calls;
 }

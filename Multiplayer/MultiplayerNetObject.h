@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -386,13 +387,13 @@ public:
         NetCallArgs args;
         int32_t toPlayer = 0;
     };
-    const std::vector<SentCatalogueCall>& GetCallLog() const { return m_CallLog; }
+    const std::deque<SentCatalogueCall>& GetCallLog() const { return m_CallLog; }
     void ClearCallLog() { m_CallLog.clear(); }
 
     // Whether the call is one of the projectiles'.
     static bool IsProjectileCall(uint8_t call) { return call >= kFirstProjectileCall && call <= kLastProjectileCall; }
     // The calls sent and not yet carried, oldest first.
-    const std::vector<NetCallRecord>& GetSentCalls() const { return m_SentCalls; }
+    const std::deque<NetCallRecord>& GetSentCalls() const { return m_SentCalls; }
     std::vector<NetCallRecord> TakeSentCalls();
     // On the receiving machine: the call's handler on this object's entity, when it still lives
     // and answers calls. A value that is not finite, and a state call of the wrong size, are
@@ -414,8 +415,9 @@ private:
     // The entity's player side, when it lives and answers calls.
     MultiplayerNetEntity* LiveNetEntity() const;
 
-    std::vector<NetCallRecord> m_SentCalls;
-    std::vector<SentCatalogueCall> m_CallLog;
+    // Kept as queues: the oldest goes in constant time once the most are kept.
+    std::deque<NetCallRecord> m_SentCalls;
+    std::deque<SentCatalogueCall> m_CallLog;
     std::string m_ReceivedName;
     uint8_t m_NetKind = NETKIND_UNCLASSIFIED;
     int32_t m_SpawnerIndex = -1;

@@ -124,7 +124,7 @@ bool MultiplayerNetObject::UnpackHitPosition(const std::vector<int16_t>& packed,
 // ---- Senders --------------------------------------------------------------------------------
 
 void MultiplayerNetObject::LogCall(size_t call, const NetCallArgs& args, int32_t toPlayer) {
-    if (m_CallLog.size() >= kSentCallsKept) m_CallLog.erase(m_CallLog.begin());
+    if (m_CallLog.size() >= kSentCallsKept) m_CallLog.pop_front();
     m_CallLog.push_back({call, args, toPlayer});
 }
 

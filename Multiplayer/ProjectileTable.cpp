@@ -15,7 +15,8 @@ void ProjectileTable::ClearPlayer(int32_t playerId) {
     if (!IsValidPlayer(playerId)) return;
     Record& record = RecordOf(playerId);
     for (int32_t i = 0; i < kEntries; ++i) {
-        record.projectiles[size_t(i)].Set(nullptr);
+        record.projectiles[size_t(i)] = nullptr;
+        record.serials[size_t(i)] = 0;
         record.values[size_t(i)] = 0;
         record.kinds[size_t(i)] = kAnyKind;
     }
@@ -23,20 +24,37 @@ void ProjectileTable::ClearPlayer(int32_t playerId) {
     record.cursor = 0;
 }
 
-void ProjectileTable::Prune() {
-    // Entries are given living projectiles: while nothing died, every entry in use still lives.
-    const uint64_t deaths = ObjectRegistry::DeathCount();
-    if (deaths == m_PrunedAt) return;
-    m_PrunedAt = deaths;
+uint64_t ProjectileTable::DeathCount() {
+    return ObjectRegistry::DeathCount();
+}
+
+void ProjectileTable::Store(Record& record, int32_t index, int32_t value, Abstract* projectile, int32_t kind) {
+    record.projectiles[size_t(index)] = projectile;
+    record.serials[size_t(index)] = projectile->GetSerialNumber();
+    record.values[size_t(index)] = value;
+    record.kinds[size_t(index)] = kind;
+    ++record.count;
+}
+
+void ProjectileTable::Free(Record& record, int32_t index) {
+    record.projectiles[size_t(index)] = nullptr;
+    record.serials[size_t(index)] = 0;
+    record.values[size_t(index)] = 0;
+    record.kinds[size_t(index)] = kAnyKind;
+    --record.count;
+}
+
+void ProjectileTable::PruneDead() {
+    m_PrunedAt = DeathCount();
     for (Record& record : m_Records) {
         if (record.count == 0) continue;
         for (int32_t i = 0; i < kEntries; ++i) {
-            SerialPointer<Abstract>& entry = record.projectiles[size_t(i)];
-            if (!entry.IsSet() || entry.Get()) continue;
-            entry.Set(nullptr);
-            record.values[size_t(i)] = 0;
-            record.kinds[size_t(i)] = kAnyKind;
-            --record.count;
+            Abstract* kept = record.projectiles[size_t(i)];
+            if (!kept) continue;
+            // An object made later at a dead one's address is not the one stored.
+            const Abstract* live = ObjectRegistry::Instance().FindLive(kept);
+            if (live && live->GetSerialNumber() == record.serials[size_t(i)]) continue;
+            Free(record, i);
         }
     }
 }
@@ -63,11 +81,8 @@ int32_t ProjectileTable::Add(int32_t playerId, int32_t value, Abstract* projecti
     for (;;) {
         if (record.cursor >= kEntries || record.cursor < 0) record.cursor = 0;
         const int32_t at = record.cursor++;
-        if (record.projectiles[size_t(at)].IsSet()) continue;
-        record.projectiles[size_t(at)].Set(projectile);
-        record.values[size_t(at)] = value;
-        record.kinds[size_t(at)] = kind;
-        ++record.count;
+        if (record.projectiles[size_t(at)]) continue;
+        Store(record, at, value, projectile, kind);
         return at;
     }
 }
@@ -79,12 +94,9 @@ bool ProjectileTable::AddAt(int32_t playerId, int32_t value, int32_t index, Abst
     }
     if (!projectile) return false;
     Prune();
-    Remove(playerId, index);
     Record& record = RecordOf(playerId);
-    record.projectiles[size_t(index)].Set(projectile);
-    record.values[size_t(index)] = value;
-    record.kinds[size_t(index)] = kind;
-    ++record.count;
+    if (record.projectiles[size_t(index)]) Free(record, index);
+    Store(record, index, value, projectile, kind);
     return true;
 }
 
@@ -95,12 +107,7 @@ void ProjectileTable::Remove(int32_t playerId, int32_t index) {
     }
     Prune();
     Record& record = RecordOf(playerId);
-    SerialPointer<Abstract>& entry = record.projectiles[size_t(index)];
-    if (!entry.IsSet()) return;
-    entry.Set(nullptr);
-    record.values[size_t(index)] = 0;
-    record.kinds[size_t(index)] = kAnyKind;
-    --record.count;
+    if (record.projectiles[size_t(index)]) Free(record, index);
 }
 
 Abstract* ProjectileTable::Get(int32_t playerId, int32_t index) {
@@ -111,7 +118,7 @@ Abstract* ProjectileTable::Get(int32_t playerId, int32_t index) {
     Prune();
     const Record& record = RecordOf(playerId);
     if (record.values[size_t(index)] == 0) return nullptr;
-    return record.projectiles[size_t(index)].Get();
+    return record.projectiles[size_t(index)];
 }
 
 Abstract* ProjectileTable::Get(int32_t playerId, int32_t index, int32_t kind) {
@@ -132,7 +139,7 @@ int32_t ProjectileTable::GetCursor(int32_t playerId) const {
 bool ProjectileTable::IsInUse(int32_t playerId, int32_t index) {
     if (!IsValidPlayer(playerId) || !IsValidIndex(index)) return false;
     Prune();
-    return RecordOf(playerId).projectiles[size_t(index)].IsSet();
+    return RecordOf(playerId).projectiles[size_t(index)] != nullptr;
 }
 
 int32_t ProjectileTable::GetValue(int32_t playerId, int32_t index) const {

@@ -20,8 +20,6 @@
 #include <chrono>
 #include <cstdint>
 
-#include "core/LivePointer.h"
-
 class Abstract;
 
 class ProjectileTable {
@@ -33,7 +31,8 @@ public:
 
     // One player's record.
     struct Record {
-        std::array<SerialPointer<Abstract>, kEntries> projectiles{};
+        std::array<Abstract*, kEntries> projectiles{};  // null: free
+        std::array<uint32_t, kEntries> serials{};       // each projectile's, to know it again
         std::array<int32_t, kEntries> values{};
         std::array<int32_t, kEntries> kinds{};
         int32_t count = 0;
@@ -79,8 +78,15 @@ private:
 
     Record& RecordOf(int32_t playerId) { return m_Records[size_t(playerId - 1)]; }
     const Record& RecordOf(int32_t playerId) const { return m_Records[size_t(playerId - 1)]; }
-    // Frees every entry whose projectile died since the last look.
-    void Prune();
+    // Frees every entry whose projectile died since the last look (only then are the entries
+    // looked at: while nothing died, every stored projectile still lives).
+    void Prune() {
+        if (DeathCount() != m_PrunedAt) PruneDead();
+    }
+    void PruneDead();
+    static uint64_t DeathCount();
+    void Store(Record& record, int32_t index, int32_t value, Abstract* projectile, int32_t kind);
+    static void Free(Record& record, int32_t index);
     void Report(LineKind kind, const char* format, int32_t playerId, int32_t index);
 
     std::array<Record, kPlayers> m_Records{};

@@ -518,7 +518,7 @@ TEST_F(StateMatrixTest, SynchronisedKeysLoseTheirTiltAndAreTruncatedTo64ths) {
     sender->keys.SetKey(3, 11.0, Pose(135, {-700, 0, 0}), false);
     sender->keys.SyncStates(0x5);
 
-    const std::vector<NetCallRecord>& calls = sender->GetNetObject()->GetSentCalls();
+    const auto& calls = sender->GetNetObject()->GetSentCalls();
     ASSERT_EQ(calls.size(), 1u);
     const NetCallRecord& call = calls[0];
     EXPECT_EQ(call.call, NETCALL_4STATEMATRIX_SETSTATES);
