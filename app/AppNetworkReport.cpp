@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "Multiplayer/CMatchMaker.h"
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "app/AppGame.h"
@@ -15,6 +16,7 @@ struct Seen {
     bool hosting = false;
     bool accepted = false;
     bool round = false;
+    int32_t matchmaking = 0;
     std::array<bool, MultiplayerGame::kPlayerSlots> slots{};
 };
 Seen& Last() {
@@ -56,6 +58,14 @@ void ReportNetworkChanges(AppGame& app) {
             app.Report("Network: player %d is %s, players %d", slot.playerId, slot.name.c_str(), players);
         else
             app.Report("Network: player %zu left, players %d", i + 1, players);
+    }
+    // Online: each status the matchmaker reaches (logged in 2, registered 6, ...).
+    if (game->IsMatchmaking()) {
+        const int32_t status = game->GetMatchMaker().GetStatus();
+        if (status != seen.matchmaking) {
+            seen.matchmaking = status;
+            app.Report("Network: matchmaking status %d", status);
+        }
     }
     const bool round = server ? server->IsRoundStarted() : (client && client->GetRoundTimer().IsRunning());
     if (round != seen.round) {

@@ -1,5 +1,6 @@
 // The stage lines of a network game, one when its state changes: hosting, a player joining or
-// leaving, this machine joined, the round started. A scripted run of two processes waits on them.
+// leaving, this machine joined, the round started, and online each status the matchmaker
+// reaches. A scripted run of two processes waits on them.
 #pragma once
 
 class AppGame;

@@ -1,10 +1,15 @@
 // A network game through the menus, played by two processes of the program on loopback: one
 // hosts a deathmatch on Vessrigg from the create-server screen, the other finds it on the join
-// screen (the discovery list standing in for the broadcast), joins, and both meet in the lobby;
+// screen (the discovery list standing in for the broadcast on the local network; the program's
+// own lobby service, a third process, for the internet), joins, and both meet in the lobby;
 // the host says a line in the lobby's chat that both show, starts the round, the client enters it,
 // and the host's scoreboard lists both. Every wait is on the program's own state
 // (a screen shown, a server listed, a player in the table or in the round), each bounded.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -19,6 +24,8 @@ namespace {
 // The two processes' own loopback addresses (the game's port on each).
 constexpr const char* kHostAddress = "127.0.0.62";
 constexpr const char* kClientAddress = "127.0.0.63";
+// Where the lobby service of the internet game listens.
+constexpr const char* kLobbyAddress = "127.0.0.61:3074";
 // A process ends by itself when its script has played; this ends one that hangs.
 constexpr unsigned kRunLimitSeconds = 240;
 constexpr const char* kNetworkWait = " within 60000";
@@ -44,28 +51,18 @@ InputScript& ToMultiplayerMenu(InputScript& script, std::initializer_list<int> n
         .Line(11500, "wait screen 9");
 }
 
-class MultiplayerRunTest : public ::testing::Test {
-protected:
-    GameRun Run(const SampleDataCopy& data, const TempFolder& home, const InputScript& script, const char* bind,
-                std::vector<std::pair<std::string, std::string>> more = {}) {
-        more.emplace_back("TOLVENAR_NET_BIND", bind);
-        return RunScriptedGame(data.Path(), home.Path(), script.Text(), {}, more, kRunLimitSeconds);
-    }
-    SampleDataCopy m_HostData{"mphostdata"};
-    SampleDataCopy m_ClientData{"mpclientdata"};
-    TempFolder m_HostHome{"mphost"};
-    TempFolder m_ClientHome{"mpclient"};
-};
+// The connection choices' right arrows: the create screen's and the join screen's.
+constexpr float kCreateInternetX = 900.0f, kCreateInternetY = 235.0f;
+constexpr float kJoinInternetX = 592.0f, kJoinInternetY = 520.0f;
 
-}  // namespace
-
-TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRoundStarts) {
+InputScript HostScript(bool internet) {
     InputScript host;
     ToMultiplayerMenu(host, {35, 18, 38, 23, 30})  // H E L I A
         .ClickAt(12000, kMenuX, 320.0f)                 // create server
-        .Line(12500, "wait screen 15")
-        .ClickAt(13000, 880.0f, 500.0f)                 // create: deathmatch on the first level
-        .Line(13500, "wait screen 12")
+        .Line(12500, "wait screen 15");
+    if (internet) host.ClickAt(12700, kCreateInternetX, kCreateInternetY);
+    host.ClickAt(13000, 880.0f, 500.0f)                 // create: deathmatch on the first level
+        .Line(13500, std::string("wait screen 12") + kNetworkWait)
         .Line(14000, std::string("wait players 2") + kNetworkWait)
         .ClickAt(14200, kMenuX, 722.0f)                 // the chat line
         .Key(14600, 35)                                 // H
@@ -78,24 +75,92 @@ TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRou
         .Line(16600, std::string("wait board 2") + kNetworkWait)
         .Line(17000, "keyboard 15 release")
         .Key(17500, 57);
+    return host;
+}
+
+InputScript ClientScript(bool internet) {
     InputScript client;
     ToMultiplayerMenu(client, {24, 19, 47, 18, 49})  // O R V E N
         .ClickAt(12000, kMenuX, 285.0f)                  // join server
-        .Line(12500, "wait screen 14")
-        .ClickAt(13000, 890.0f, 480.0f)                  // refresh
+        .Line(12500, "wait screen 14");
+    if (internet) client.ClickAt(12700, kJoinInternetX, kJoinInternetY);
+    client.ClickAt(13000, 890.0f, 480.0f)                // refresh
         .Line(13500, std::string("wait servers 1") + kNetworkWait)
         .ClickAt(14000, 895.0f, 630.0f)                  // join the first
         .Line(14500, "wait screen 12")
         .ClickAt(15500, 920.0f, 729.0f)                  // join: into the host's round
         .Line(16000, std::string("wait playing") + kNetworkWait)
         .Key(17000, 57);
+    return client;
+}
 
+// `tolvenar --lobby-service` on its address until the test stops it; its first line said it listens.
+class LobbyService {
+public:
+    LobbyService() {
+        int out[2];
+        if (pipe(out) != 0) return;
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            close(out[0]);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            setenv("TOLVENAR_LOBBY", kLobbyAddress, 1);
+            alarm(kRunLimitSeconds);
+            execl(GAME_EXECUTABLE, GAME_EXECUTABLE, "--lobby-service", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char c = 0;
+        while (m_Pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') m_FirstLine += c;
+        m_Out = out[0];
+    }
+    ~LobbyService() {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+        if (m_Out >= 0) close(m_Out);
+    }
+    const std::string& FirstLine() const { return m_FirstLine; }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Out = -1;
+    std::string m_FirstLine;
+};
+
+class MultiplayerRunTest : public ::testing::Test {
+protected:
+    GameRun Run(const SampleDataCopy& data, const TempFolder& home, const InputScript& script, const char* bind,
+                std::vector<std::pair<std::string, std::string>> more = {}) {
+        more.emplace_back("TOLVENAR_NET_BIND", bind);
+        return RunScriptedGame(data.Path(), home.Path(), script.Text(), {}, more, kRunLimitSeconds);
+    }
+    // The host and the client at once, each with its further settings.
+    void Play(bool internet, GameRun& hostRun, GameRun& clientRun) {
+        std::vector<std::pair<std::string, std::string>> hostMore, clientMore;
+        if (internet) {
+            hostMore = {{"TOLVENAR_LOBBY", kLobbyAddress}, {"TOLVENAR_LOBBY_BIND", std::string(kHostAddress) + ":0"}};
+            clientMore = {{"TOLVENAR_LOBBY", kLobbyAddress}, {"TOLVENAR_LOBBY_BIND", std::string(kClientAddress) + ":0"}};
+        } else {
+            clientMore = {{"TOLVENAR_NET_DISCOVERY", std::string(kHostAddress) + ":3307"}};
+        }
+        std::thread hosting([&] { hostRun = Run(m_HostData, m_HostHome, HostScript(internet), kHostAddress, hostMore); });
+        clientRun = Run(m_ClientData, m_ClientHome, ClientScript(internet), kClientAddress, clientMore);
+        hosting.join();
+    }
+    SampleDataCopy m_HostData{"mphostdata"};
+    SampleDataCopy m_ClientData{"mpclientdata"};
+    TempFolder m_HostHome{"mphost"};
+    TempFolder m_ClientHome{"mpclient"};
+};
+
+}  // namespace
+
+TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRoundStarts) {
     GameRun hostRun, clientRun;
-    std::thread hosting([&] { hostRun = Run(m_HostData, m_HostHome, host, kHostAddress); });
-    clientRun = Run(m_ClientData, m_ClientHome, client, kClientAddress,
-                    {{"TOLVENAR_NET_DISCOVERY", std::string(kHostAddress) + ":3307"}});
-    hosting.join();
-
+    Play(false, hostRun, clientRun);
     ASSERT_EQ(hostRun.exitCode, 0) << hostRun.output << "\n---- client ----\n" << clientRun.output;
     ASSERT_EQ(clientRun.exitCode, 0) << clientRun.output << "\n---- host ----\n" << hostRun.output;
     for (const char* line : {"Level MP_Vessrigg: the lobby as the host", "Network: hosting on IP:127.0.0.62:3307",
@@ -106,5 +171,27 @@ TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRou
     for (const char* line : {"Input script: servers 1", "Level MP_Vessrigg: the lobby as the client",
                              "Network: joined as player 2", "Network: player 1 is HELIA", "Network: (HELIA) HI",
                              "Network: the round started", "Input script: playing"})
+        EXPECT_NE(clientRun.output.find(line), std::string::npos) << line << "\n" << clientRun.output;
+}
+
+// "Internet": the host logs in to the lobby service before its level starts and registers its
+// game from the lobby; the client logs in, searches, lists the session and joins through it.
+TEST_F(MultiplayerRunTest, ThroughTheLocalLobbyServiceTheClientFindsTheSessionAndJoinsTheRound) {
+    LobbyService service;
+    ASSERT_EQ(service.FirstLine(), std::string("Lobby service: listening on ") + kLobbyAddress);
+    GameRun hostRun, clientRun;
+    Play(true, hostRun, clientRun);
+    ASSERT_EQ(hostRun.exitCode, 0) << hostRun.output << "\n---- client ----\n" << clientRun.output;
+    ASSERT_EQ(clientRun.exitCode, 0) << clientRun.output << "\n---- host ----\n" << hostRun.output;
+    // Logged in (2) before the level, the session registered (6) from the lobby.
+    const size_t loggedIn = hostRun.output.find("Network: matchmaking status 2");
+    const size_t level = hostRun.output.find("Level MP_Vessrigg: the lobby as the host");
+    ASSERT_NE(loggedIn, std::string::npos) << hostRun.output;
+    EXPECT_LT(loggedIn, level) << hostRun.output;
+    for (const char* line : {"Network: matchmaking status 6", "Network: player 2 is ORVEN, players 2",
+                             "Network: (HELIA) HI", "Input script: entered 2", "Input script: board 2"})
+        EXPECT_NE(hostRun.output.find(line), std::string::npos) << line << "\n" << hostRun.output;
+    for (const char* line : {"Network: matchmaking status 3", "Input script: servers 1", "Network: joined as player 2",
+                             "Network: (HELIA) HI", "Input script: playing"})
         EXPECT_NE(clientRun.output.find(line), std::string::npos) << line << "\n" << clientRun.output;
 }

@@ -26,6 +26,7 @@
 #include "ui/screens/UIScreenJoinGame.h"
 #include "ui/screens/UIScreenLobby.h"
 #include "ui/screens/UIScreenMultiplayer.h"
+#include "ui/screens/UIScreenNetworkResults.h"
 #include "ui/widgets/UIWidgetRadioButton.h"
 #include "ui/widgets/UIWidgetVScrollList.h"
 
@@ -387,6 +388,57 @@ TEST_F(MultiplayerScreensTest, MarkerBoxesBecomeTeamSpawnPointsOnTheHostOnly) {
     const lobby::Registered client = lobby::RegisterLevel(*server, objects, false);
     EXPECT_EQ(client.spawnPoints[0] + client.spawnPoints[1], 0);
     EXPECT_EQ(lobby::ChatLine("Quillan", "hold the deck"), "(Quillan) hold the deck");
+}
+
+
+// ---- The connection error and the co-operative results ---------------------------------------------
+
+TEST_F(MultiplayerScreensTest, ALostConnectionLeavesOnlyForTheFrontEndLevel) {
+    Show(UIScreenMultiplayer::kScreenId);
+    UI().mode = UIManager::kModeInGame;
+    Show(UIScreenConnectionError::kScreenId);
+    EXPECT_EQ(UI().GetPreviousScreen(), UIScreenMultiplayer::kScreenId);
+    Escape();
+    Frame(0.5f);
+    EXPECT_EQ(UI().GetCurrentScreenId(), UIScreenConnectionError::kScreenId);
+    Click(*Screen<UIScreenConnectionError>(UIScreenConnectionError::kScreenId).GetExit());
+    EXPECT_EQ(UI().mode, UIManager::kModeFrontEnd);
+    EXPECT_EQ(UI().GetPendingLevelName(), UIScreenConnectionError::kFrontEndLevel);
+}
+
+TEST_F(MultiplayerScreensTest, TheCoOperativeResultsShowOnceBrightAndEachContinueOfTheHostWaitsAgain) {
+    BuildMultiplayerLevels({{"MP_Coop", 2}});
+    current = FindLevel("MP_Coop");
+    MakeProfile("TAMSIN");
+    auto* server = new MultiplayerServerGame;
+    server->StartHosting(net::BindAddress(net::Address(0, MultiplayerNetInterface::kPort)));
+    UI().mode = UIManager::kModeInGame;
+    UI().ShowScreen(UIScreenCOOPResults::kScreenId);
+    auto& results = Screen<UIScreenCOOPResults>(UIScreenCOOPResults::kScreenId);
+    // Half a second to black, half a second to bright: the texts wait for it.
+    Frame(0.1f);
+    for (int i = 0; i < 3; ++i) Frame(0.2f);
+    EXPECT_LT(results.GetBackdrop()->GetQuad().red[0], 1.0f);
+    EXPECT_FALSE(results.GetResult()->visible);
+    EXPECT_FALSE(results.GetContinue()->visible);
+    Settle();
+    EXPECT_FLOAT_EQ(results.GetBackdrop()->GetQuad().red[0], 1.0f);
+    EXPECT_TRUE(results.GetResult()->visible);
+    // Each press starts the host's two seconds again; the level restarts only once they are over.
+    Click(*results.GetContinue());
+    EXPECT_EQ(UI().GetRequests() & UIManager::kRequestLoadLevel, 0u);
+    Click(*results.GetContinue());
+    EXPECT_FALSE(server->IsAckWaitDone());
+    server->Update();  // nobody else to wait for: done
+    ASSERT_TRUE(server->IsAckWaitDone());
+    // A press now starts the wait over rather than restarting.
+    Click(*results.GetContinue());
+    EXPECT_FALSE(server->IsAckWaitDone());
+    EXPECT_EQ(UI().GetRequests() & UIManager::kRequestLoadLevel, 0u);
+    server->Update();
+    Frame(0.05f);
+    EXPECT_NE(UI().GetRequests() & UIManager::kRequestLoadLevel, 0u);
+    EXPECT_TRUE(server->GetSessionChangeGuard());
 }
 
 }  // namespace
