@@ -609,11 +609,16 @@ void MultiplayerNetObject::PostToChosenPlayers(NetCallEvent* made, uint32_t targ
     plat::Ref<NetCallEvent> event(made);  // the kit frees an event no connection took
     MultiplayerServerGame* game = MultiplayerServerGame::Get();
     if (!event || !game || isGhost()) return;
-    // Flag i names player id i: flag 0 matches nobody and player 32 has no flag.
-    for (int32_t id = 0; id < 32; ++id) {
-        if (!(targets & (1u << id))) continue;
-        const PlayerSlot* slot = game->FindPlayerSlot(id);
-        if (slot && slot->connection) slot->connection->postNetEvent(event.Get());
+    // Flag i names player id i: flag 0 matches nobody and player 32 has no flag. One pass over
+    // the slots (not a search for each flag): the first slot in use of an id takes it.
+    uint32_t left = targets & ~1u;
+    for (size_t i = 0; i < MultiplayerGame::kPlayerSlots && left; ++i) {
+        const PlayerSlot& slot = game->GetPlayerSlot(i);
+        if (!(slot.flags & PlayerSlot::kInUse) || slot.playerId < 1 || slot.playerId > 31) continue;
+        const uint32_t bit = 1u << slot.playerId;
+        if (!(left & bit)) continue;
+        left &= ~bit;
+        if (slot.connection) slot.connection->postNetEvent(event.Get());
     }
 }
 
