@@ -426,7 +426,7 @@ TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
 }
 
 // A new objective is announced by its chime: in a copy where nothing else sounds (the wind, the
-// ash, the opening's lines, the briefing's orders and the menus silenced), the recording's first sound is the chime,
+// ash, the crate's smoulder, the opening's lines, the briefing's orders and the menus silenced), the recording's first sound is the chime,
 // from the level's first frames, where the opening's preamble ends.
 TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     TempFolder home("chimerun");
@@ -441,6 +441,7 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     data.Replace(statics, "Sound: { \"Cinderholt_Objective_Speech\" }", "Sound: { \"\" }");
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_UIAudio.resources");
     data.SilencePlayer();
+    data.SilenceCrateSmoulder();
     const GameRun run = RunHeadlessGame(home, data, 2100, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");

@@ -103,6 +103,19 @@ public:
         Replace("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances",
                 "SoundStart: { \"Cinderholt_AshCrackle_A\" }", "SoundStart: { \"\" }");
     }
+    // The ore crate's smouldering fire switched off: its crackle sounds from the level's first
+    // frame. Once is enough, as for the chatter.
+    void SilenceCrateSmoulder() const {
+        const std::string file = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+        const std::string on = "LifeTime: { \"-1\" }\n\tActive: { \"1\" }";
+        const std::string crate = "__GUID: { \"Cinderholt_CrateSmoulder\" }";
+        std::string text = Read(file);
+        const size_t at = text.find(crate);
+        const size_t active = at == std::string::npos ? at : text.find(on, at);
+        if (active == std::string::npos || text.find('}', at) < active) return;
+        text.replace(active, on.size(), "LifeTime: { \"-1\" }\n\tActive: { \"0\" }");
+        std::ofstream(Path() + "/" + file, std::ios::binary | std::ios::trunc) << text;
+    }
     // The shaft mine without its blast, which goes off at the mine's first check.
     void SilenceMinesBlast() const {
         SilenceSound("OV/Level_Cinderholt/Scripts/Level_Cinderholt.resources",
