@@ -4,7 +4,10 @@
 // - a type's blend factors are always device factors (1 to 15), whatever the names or the
 //   older light factors the text gives, and the factors never stay in the set after a read;
 // - written and read again, a resource keeps its held types and their counts;
-// - a flip-book explosion's sheet is never more than 32 frames a side.
+// - a flip-book explosion's sheet is never more than 32 frames a side;
+// - a sprayed fire's descriptor holds only live resources of its references' kinds.
+// - a storm's Mie share is 0 to 100 and its half distance a number, whatever densities an older
+//   text names, and the older names and the one-shot copy of the atmosphere never stay set.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,15 @@
 // The flip-book explosions' and the napalm blobs' resources.
 #include "particles/resources/ResourceParticleExplosion.h"
 #include "particles/resources/ResourceParticleNapalm.h"
+// The sprayed fires' descriptors, the tanker's spray and the hit on an armoured bug.
+#include "particles/resources/ResourceParticleSystemDescriptor.h"
+#include "particles/resources/ResourceParticleTankerSpray.h"
+#include "particles/resources/ResourceParticleWarriorBulletHit.h"
+// The Mk4's vents and hit flash.
+#include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"
+#include "particles/resources/ResourceParticleMoritiaMk4Vent.h"
+// The weather.
+#include "particles/resources/ResourceParticleDustStorm.h"
 
 namespace {
 
@@ -64,6 +76,12 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     // The bugs' burning sprays: drops and flames.
     if (auto* r = dynamic_cast<ResourceParticleFireflySpray*>(resource)) return {&r->m_LiquidType, &r->m_FlameType};
     if (auto* r = dynamic_cast<ResourceParticlePlasmaSplash*>(resource)) return {&r->m_ParticleType, &r->m_FlashType};
+    // The tanker's spray and the hit on an armoured bug.
+    if (auto* r = dynamic_cast<ResourceParticleTankerSpray*>(resource)) return {&r->m_LiquidType, &r->m_FlameType};
+    if (auto* r = dynamic_cast<ResourceParticleWarriorBulletHit*>(resource)) return {&r->m_ParticleType};
+    // The Mk4's vents and hit flash.
+    if (auto* r = dynamic_cast<ResourceParticleMoritiaMk4Vent*>(resource)) return {&r->m_ParticleType};
+    if (auto* r = dynamic_cast<ResourceParticleMoritiaMk4HitFlash*>(resource)) return {&r->m_ParticleType};
     return {};
 }
 
@@ -119,6 +137,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto* trail = dynamic_cast<ResourceParticleSmokeTrail*>(resource))
             FUZZ_CHECK(trail->m_RenderTarget >= PARTICLERENDERTARGET_SCREEN &&
                        trail->m_RenderTarget <= PARTICLERENDERTARGET_DISTORT);
+        // A descriptor holds nothing or a live resource of each reference's kind, and a second
+        // read keeps what it holds.
+        if (auto* descriptor = dynamic_cast<ResourceParticleSystemDescriptor*>(resource)) {
+            ResourceObject* const held[] = {descriptor->m_Model.Get(), descriptor->m_ParticleSystem.Get(),
+                                            descriptor->m_SoundFireLoop.Get(), descriptor->m_SoundFireStart.Get(),
+                                            descriptor->m_SoundFireEnd.Get()};
+            FUZZ_CHECK(!held[0] || registry.FindLiveAs<ResourceObjectModel>(held[0]) == held[0]);
+            FUZZ_CHECK(!held[1] || registry.FindLiveAs<ResourceParticleFireflySpray>(held[1]) == held[1]);
+            for (int i = 2; i < 5; ++i) FUZZ_CHECK(!held[i] || registry.FindLiveAs<ResourceSound>(held[i]) == held[i]);
+            descriptor->ReadVariables();
+            FUZZ_CHECK(descriptor->m_Model.Get() == held[0] && descriptor->m_ParticleSystem.Get() == held[1]);
+        }
+        // A vent's render target is read by name only.
+        if (auto* vent = dynamic_cast<ResourceParticleMoritiaMk4Vent*>(resource))
+            FUZZ_CHECK(vent->m_RenderTarget >= PARTICLERENDERTARGET_SCREEN &&
+                       vent->m_RenderTarget <= PARTICLERENDERTARGET_DISTORT);
+        // The weather: the share and the distance from any densities, the older names gone.
+        if (auto* storm = dynamic_cast<ResourceParticleDustStorm*>(resource)) {
+            FUZZ_CHECK(storm->m_FogPercentMie >= 0.0f && storm->m_FogPercentMie <= 100.0f);
+            FUZZ_CHECK(storm->m_FogHalfDistance == storm->m_FogHalfDistance);
+            if (PQVariableSet* set = storm->GetVariableSet()) {
+                FUZZ_CHECK(!(set->Find("RayLeigh Density") && set->Find("Mie Density")));
+                auto* grab = set->FindAs<PQVariableBool>("Grap from Atmosphere");
+                FUZZ_CHECK(!grab || !grab->Get());
+            }
+        }
         const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
         std::vector<ResourceParticleTypeSimple*> held;
         std::vector<int> counts;

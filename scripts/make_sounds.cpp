@@ -602,6 +602,9 @@ int main(int argc, char** argv) {
         // the files above stay as they were.
         {menus / "FX" / "explosion_1.wav", Wave(Crackle(1.0, 44100, noise, 2.8), 1, 44100)},
         {menus / "FX" / "explode_bomb.wav", Wave(Doubled(Crackle(1.6, 22050, noise, 1.8)), 1, 44100)},
+        // The patter of grit falling back after a ground blast ("SndDebrisShower"); drawn after
+        // every other file's noise.
+        {menus / "FX" / "debris_shower.wav", Wave(Doubled(Crackle(1.4, 22050, noise, 1.2)), 1, 44100)},
     };
     for (const File& file : files) {
         if (!WriteFile(file.path, file.bytes)) {

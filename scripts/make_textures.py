@@ -19,6 +19,9 @@ Usage: make_textures.py [<output folder>]
   16 x 16), cinder_ring.tga (a glowing ring, 32 x 32), rain_streak.tga (a faint streak along
   v, 8 x 32) and muzzle_atlas.tga (the rifles' flash, 64 x 64 in 4 x 4 cells: four star frames
   over the top half, four side-flame tongues over the bottom half).
+- BloodSplatRed.tga and BloodSplatGreen.tga: the splats a soldier's and a bug's blood leave on the
+  ground, 32 x 32, 32-bit as above: a lobed blot with a few drops round it, dark red and acid
+  green; BloodSplatRed_N.tga and BloodSplatGreen_N.tga their flat normal maps, 4 x 4.
 
 The build never runs this script; its output is committed. Run it again only to change them.
 """
@@ -174,6 +177,21 @@ def muzzle_atlas(u, v):
     return (255.0, 170.0 + 70.0 * k, 60.0 + 80.0 * k, 255.0 * k)
 
 
+def splat(colour, lobes, turn):
+    """A blot with `lobes` rounded lobes turned by `turn`, and as many drops beyond its rim."""
+    def texel(u, v):
+        angle = math.atan2(v - 0.5, u - 0.5)
+        edge = 0.62 + 0.18 * math.cos(lobes * angle + turn)
+        k = smooth((edge - radius(u, v)) * 5.0)
+        for i in range(lobes):
+            a = turn + (i + 0.5) * 2.0 * math.pi / lobes
+            du, dv = u - (0.5 + 0.4 * math.cos(a)), v - (0.5 + 0.4 * math.sin(a))
+            k = max(k, smooth((0.07 - math.hypot(du, dv)) * 20.0))
+        r, g, b = colour
+        return (r, g, b, 235.0 * k)
+    return texel
+
+
 def main():
     folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "data/Textures"
     folder.mkdir(parents=True, exist_ok=True)
@@ -190,6 +208,10 @@ def main():
     write_tga(particles / "cinder_ring.tga", 32, 32, cinder_ring)
     write_tga(particles / "rain_streak.tga", 8, 32, rain_streak)
     write_tga(particles / "muzzle_atlas.tga", 64, 64, muzzle_atlas)
+    write_tga(folder / "BloodSplatRed.tga", 32, 32, splat((120.0, 10.0, 8.0), 5, 0.3))
+    write_true_colour(folder / "BloodSplatRed_N.tga", 4, 4, lambda x, y: (128.0, 128.0, 255.0))
+    write_tga(folder / "BloodSplatGreen.tga", 32, 32, splat((70.0, 150.0, 20.0), 4, 1.1))
+    write_true_colour(folder / "BloodSplatGreen_N.tga", 4, 4, lambda x, y: (128.0, 128.0, 255.0))
 
 
 if __name__ == "__main__":

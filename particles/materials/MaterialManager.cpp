@@ -7,6 +7,10 @@
 #include "core/ObjectRegistry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/systems/ParticleSystemGeneric.h"
+// Where a shot lands on the world: the chips and the dust.
+#include "particles/systems/ParticleSystemBulletHitDebris.h"
+#include "particles/systems/ParticleSystemBulletHitDust.h"
+#include "platform/math/Math.h"
 #include "particles/materials/ResourceMaterial.h"
 #include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
@@ -45,6 +49,7 @@ public:
     void ApplyDamageEffects(const ResourceMaterial* material, const DamageInfo& info) override {
         if (ResourceMaterial* live = ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(material))
             live->ApplyDamageEffects(info);
+        ShowShotLanding(info);
     }
     ResourceMaterial* AsMaterial(Abstract* object) override {
         return ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(object);
@@ -52,6 +57,20 @@ public:
     ResourceObject* AsResource(ResourceMaterial* material) override { return material; }
 
 private:
+    // A shot (piercing damage) landing on the world knocks chips off the surface and raises a
+    // little dust along its normal, whatever the surface's material.
+    static void ShowShotLanding(const DamageInfo& info) {
+        const float pierce = info.m_Intensity[DAMAGETYPE_PIERCESOFT] + info.m_Intensity[DAMAGETYPE_PIERCEHARD];
+        if (!(pierce > 0.0f)) return;
+        const Vec3 normal = info.m_Normal;
+        (new ParticleSystemBulletHitDebris)->Start(info.m_Pos, &normal);
+        (new ParticleSystemBulletHitDust)->Start(info.m_Pos, normal * kDustReach, kDustSize, kDustDuration);
+    }
+    // The dust's reach along the normal, its final size and how long it hangs, in units and seconds.
+    static constexpr float kDustReach = 0.6f;
+    static constexpr float kDustSize = 0.5f;
+    static constexpr float kDustDuration = 0.8f;
+
     static ResourceMaterial* Live(const ResourceMaterial* material) {
         return ObjectRegistry::Instance().FindLiveAs<ResourceMaterial>(const_cast<ResourceMaterial*>(material));
     }

@@ -67,3 +67,11 @@ PQ_REGISTER_BUILDER(ResourceParticleFireflySpray, 1);
 // The splash of a plasma bolt or a fireball.
 #include "particles/resources/ResourceParticlePlasmaSplash.h"
 PQ_REGISTER_BUILDER(ResourceParticlePlasmaSplash, 1);
+
+// The sprayed fires' descriptors, the tanker's spray and the hit on an armoured bug.
+#include "particles/resources/ResourceParticleSystemDescriptor.h"
+PQ_REGISTER_BUILDER(ResourceParticleSystemDescriptor, 1);
+#include "particles/resources/ResourceParticleTankerSpray.h"
+PQ_REGISTER_BUILDER(ResourceParticleTankerSpray, 1);
+#include "particles/resources/ResourceParticleWarriorBulletHit.h"
+PQ_REGISTER_BUILDER(ResourceParticleWarriorBulletHit, 1);

@@ -64,6 +64,12 @@ const Family kFamilies[] = {
     {"ParticleSystemOABB_DEBUG", 1, nullptr},
     // The placed wandering motes.
     {"ParticleSystemDumb", 1, nullptr},
+    // The spark of a Mk4 round where it strikes.
+    {"ParticleSystemMoritiaMk4HitFlash", 0, nullptr},
+    // Where shots land and the ground blasts.
+    {"ParticleSystemBulletHitDebris", 0, nullptr},
+    {"ParticleSystemBulletHitDust", 0, nullptr},
+    {"ParticleSystemBlastCloud", 0, nullptr},
 };
 
 // The quick-save group's members as text, in order, but for the last `skipped`.

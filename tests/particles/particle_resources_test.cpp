@@ -28,6 +28,9 @@
 #include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "particles/systems/ParticleSystemElectricFence.h"
 #include "resources/ResourceManager.h"
+// The tanker's spray and the hit on an armoured bug.
+#include "particles/resources/ResourceParticleTankerSpray.h"
+#include "particles/resources/ResourceParticleWarriorBulletHit.h"
 
 namespace {
 
@@ -162,6 +165,31 @@ const std::vector<ClassRow>& Rows() {
                     r.m_LightEndSize == 10 && r.m_MaxMapSize == 16 && r.m_MinMapSize == 2 && r.m_MaxLODRange == 100 &&
                     r.m_Flash.startSize == 10 && r.m_FlashLife == 0.1f && r.GetCollisionHeight() == 10 &&
                     r.GetCollisionSpread() == 1;
+         }},
+        // The tanker's spray: its liquid fades in, its flame fades out and rises.
+        {"ResourceParticleTankerSpray", "TankerSpray_Resource", {"Liquid", "Flame"},
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleTankerSpray>(o);
+             return std::vector<const ParticleTypeRef*>{&r.m_LiquidType, &r.m_FlameType};
+         },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleTankerSpray>(o);
+             return r.m_LiquidMaxU == 1 && r.m_LiquidMaxV == 1 && r.m_LiquidLaunchRate == 100 &&
+                    r.m_LiquidLaunchVel == 10 && r.m_LiquidLaunchRand == 1 && r.m_LiquidLife == 1 &&
+                    r.m_LiquidGravity == 1 && r.m_LiquidDrag == 1 && r.m_LiquidStartSize == 1 && r.m_LiquidEndSize == 0 &&
+                    r.m_LiquidStartColour == 0x00FFFFFFu && r.m_LiquidEndColour == 0xFFFFFFFFu &&
+                    r.m_FlameMinU == 0 && r.m_FlameMaxV == 1 && r.m_FlameLaunchRate == 10 && r.m_FlameLife == 1 &&
+                    r.m_FlameGravity == -1 && r.m_FlameDrag == 1 && r.m_FlameStartSize == 0 && r.m_FlameEndSize == 1 &&
+                    r.m_FlameStartColour == 0xFFFFFFFFu && r.m_FlameEndColour == 0x00FFFFFFu &&
+                    r.m_FloorTimeFactor == 10 && r.m_FloorSpread == 1;
+         }},
+        // The hit on an armoured bug: three whole rectangles.
+        {"ResourceParticleWarriorBulletHit", "WarriorBulletHitParticleResource", {""},
+         [](Abstract* o) { return std::vector<const ParticleTypeRef*>{&As<ResourceParticleWarriorBulletHit>(o).m_ParticleType}; },
+         [](Abstract* o) {
+             auto& r = As<ResourceParticleWarriorBulletHit>(o);
+             return r.m_ShellPiece.maxU == 1 && r.m_BloodBlob.maxV == 1 && r.m_BloodSpray.minU == 0 &&
+                    r.m_BloodSpray.maxU == 1 && !r.m_Decal1 && !r.m_Decal2;
          }},
     };
     return rows;
