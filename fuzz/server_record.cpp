@@ -24,23 +24,23 @@
 
 namespace {
 
-struct Piece {
+struct Chunk {
     uint8_t flags;
     std::vector<uint8_t> bytes;
 };
 
-std::vector<Piece> Split(const uint8_t* data, size_t size) {
-    std::vector<Piece> out;
+std::vector<Chunk> Split(const uint8_t* data, size_t size) {
+    std::vector<Chunk> out;
     size_t at = 0;
     while (at + 3 <= size && out.size() < 40) {
-        Piece piece;
-        piece.flags = data[at];
+        Chunk chunk;
+        chunk.flags = data[at];
         const size_t length = size_t(data[at + 1]) | size_t(data[at + 2]) << 8;
         at += 3;
         const size_t take = std::min(length, size - at);
-        piece.bytes.assign(data + at, data + at + take);
+        chunk.bytes.assign(data + at, data + at + take);
         at += take;
-        out.push_back(std::move(piece));
+        out.push_back(std::move(chunk));
     }
     return out;
 }
@@ -53,12 +53,12 @@ std::string PlayersText(const ServerRecord& record) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<Piece> pieces = Split(data, size);
+    const std::vector<Chunk> chunks = Split(data, size);
     std::vector<std::unique_ptr<ServerRecord>> accepted;
-    for (const Piece& piece : pieces) {
-        std::vector<uint8_t> bytes = piece.bytes;
+    for (const Chunk& chunk : chunks) {
+        std::vector<uint8_t> bytes = chunk.bytes;
         // Bit 0: the record's type byte set right, so that the rest of it is what is tried.
-        if ((piece.flags & 1) && !bytes.empty()) bytes[0] = ServerRecord::kPacketType;
+        if ((chunk.flags & 1) && !bytes.empty()) bytes[0] = ServerRecord::kPacketType;
         auto record = std::make_unique<ServerRecord>();
         const bool read = record->Decode(bytes.data(), bytes.size());
         if (bytes.size() != ServerRecord::kSize || (bytes.empty() || bytes[0] != ServerRecord::kPacketType))
