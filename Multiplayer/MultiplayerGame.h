@@ -327,6 +327,9 @@ public:
     // host player's object, and a round whose end this reaches ends. Nothing for an id without
     // a slot.
     void ScoreKill(int32_t attackerId, int32_t victimId);
+    // Server: the player killed a warrior: its bug kills +1, told to every client on the object
+    // (a score record without a victim). Nothing for an id without a slot.
+    void CreditBugKill(int32_t playerId, MultiplayerNetObject* on);
     // The kill line ("killer UI_MP_KILLS victim") and the suicide line, as every machine shows them.
     static std::string KillLine(const std::string& killer, const std::string& victim);
     static std::string SuicideLine(const std::string& name);

@@ -231,6 +231,7 @@ void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net
     if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->HandleMatchCall(call, args, this, connection);
     if (RefusedPickupRequest(call, args, this)) return;
     ReceivePlayerCall(call, args);
+    ReceiveEntityCall(call, args, connection);
     // The landed calls run their handlers as a received record does.
     NetCallRecord record;
     if (NetCallRecordFromArgs(call, args, record)) Receive(record);

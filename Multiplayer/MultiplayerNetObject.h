@@ -75,14 +75,46 @@ struct NetCallRecord {
 bool NetCallRecordToArgs(const NetCallRecord& record, size_t& call, NetCallArgs& args);
 bool NetCallRecordFromArgs(size_t call, const NetCallArgs& args, NetCallRecord& out);
 
-// A warrior's animation entries as its update sends them: six values, a small value and a value.
+// A warrior's animation channels as "rpcAIBugWarriorBase_SetAnims" carries them, at most
+// kMostChannels: for each channel the ages of its start and end (seconds before the sender's
+// game time), the animation's own time at its start and end, its weight at its start and end;
+// whether it is a transition (small) and its animation's id in the game's table (value).
 struct WarriorAnimRecord {
+    static constexpr size_t kMostChannels = 10;
+    static constexpr size_t kValuesPerChannel = 6;
     struct Entry {
         float values[6] = {0, 0, 0, 0, 0, 0};
         uint8_t small = 0;
         uint32_t value = 0;
     };
     std::vector<Entry> entries;
+};
+
+// A hit as the warrior's damage calls carry it, 21 values: where it struck, the surface's
+// normal there, where it came from, the 11 damage types' intensities and the amount. The
+// direction follows from origin and position; the aggressor is not sent.
+struct NetDamageRecord {
+    static constexpr size_t kIntensities = 11;
+    static constexpr size_t kValueCount = 21;
+    float position[3] = {0, 0, 0};
+    float normal[3] = {0, 0, 0};
+    float origin[3] = {0, 0, 0};
+    float intensity[kIntensities] = {};
+    float damage = 0.0f;
+
+    std::vector<float> ToValues() const;
+    // False (nothing written) for fewer than 21 values or one that is not finite; values past
+    // the 21st are not read.
+    static bool FromValues(const std::vector<float>& values, NetDamageRecord& out);
+};
+
+// What a warrior tells the damage calls about itself.
+struct WarriorNetState {
+    float health = 0.0f;
+    int32_t mode = 0;           // eAIMode: below 4 alive
+    int32_t detailLevel = 0;    // the level of detail its hit material is read at
+    int32_t detailLevels = 1;   // a received level must be below
+    int32_t materialCount = 0;  // a received hit material must be -1 or below
 };
 
 // What the projectile calls reach: the projectile classes live above the network layer and
@@ -109,6 +141,18 @@ public:
     // rpcPlayerPickedup_S2C on every machine (the server gave it); only players answer, each
     // kind by its own list (a weapon by the holder, a pickup item by the entity).
     virtual void OnNetPickedUp(int32_t /*index*/, int32_t /*kind*/, bool /*apply*/, bool /*request*/) {}
+    // ---- A warrior's side of the warrior calls (only warriors answer)
+    virtual bool OnNetGetWarriorState(WarriorNetState& /*out*/) const { return false; }
+    virtual void OnNetSetDetailLevel(int32_t /*level*/) {}
+    // The hit applied kind by kind, read at the hit material (-1: none) of the current level.
+    virtual void OnNetApplyDamageTypes(const NetDamageRecord& /*damage*/, int32_t /*material*/) {}
+    // The host's health for the copy.
+    virtual void OnNetSetHealth(float /*health*/) {}
+    // The host's animation channels, ages already checked.
+    virtual void OnNetApplyAnims(const WarriorAnimRecord& /*record*/) {}
+    // Another machine's player threw a hand grenade: its body here plays the throw (only a
+    // remote player's body answers).
+    virtual void OnNetStartThrow() {}
     // ---- A player's side of the player calls (only players answer; the others keep these)
     // Makes the carried weapon of the type (0 to 8) the one in hand, creating it on first use;
     // false when there is none to take up.
@@ -234,6 +278,22 @@ public:
     void PostToChosenPlayers(NetCallEvent* event, uint32_t targets);
     // Server: "rpcAIBugWarriorBase_SetAnims" to the chosen players; nothing for no entries.
     void SendWarriorAnims(const WarriorAnimRecord& record, uint32_t targets);
+    // The warrior's damage: a client reports its own player's hit on its ghost of the warrior;
+    // the host sends the result to every client.
+    void rpcAIBugWarriorBase_ApplyDamage2Server(const NetDamageRecord& damage, int32_t material, int32_t detail,
+                                                int32_t aggressorId);
+    void rpcAIBugWarriorBase_ApplyDamage2Client(const NetDamageRecord& damage, float health, int32_t material,
+                                                int32_t detail, int32_t aggressorId);
+    // The handlers of the warrior calls and "rpc4StateMatrix_SetStates"'s catalogue form; false
+    // for any other call. A call that arrives on the wrong side, on an object whose entity is no
+    // warrior, or with values that do not fit is dropped (and logged). The host takes a report's
+    // aggressor from the connection it came on.
+    bool ReceiveEntityCall(size_t call, const NetCallArgs& args, net::NetConnection* connection);
+    void rpcAIBugWarriorBase_SetAnims_remote(const std::vector<float>& values, const std::vector<uint32_t>& ids);
+    void rpcAIBugWarriorBase_ApplyDamage2Server_remote(const std::vector<float>& damage, int32_t material,
+                                                       int32_t detail, int32_t aggressorId);
+    void rpcAIBugWarriorBase_ApplyDamage2Client_remote(const std::vector<float>& damage, float health,
+                                                       int32_t material, int32_t detail, int32_t aggressorId);
     // On the server: sends the entity's new health to every client.
     void rpcAIEntityGeneric_ApplyDamage_S2C(float health);
     // Posts "rpc4StateMatrix_SetStates" to each of the 32 player connections the mask selects:

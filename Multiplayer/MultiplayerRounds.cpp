@@ -60,6 +60,8 @@ void MultiplayerGame::StartRound() {
     m_RoundTimer.SetPeriod(m_Settings.timeLimit);
     m_RoundTimer.Start();
     m_RoundOver = false;
+    // A new round names no projectile of the last one.
+    m_Projectiles.Clear();
     for (PlayerSlot& slot : m_PlayerSlots)
         if (slot.flags) slot.counter = slot.frags = slot.deaths = slot.score = 0;
     if (MultiplayerNetObject* host = HostObject())

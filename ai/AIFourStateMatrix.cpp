@@ -62,11 +62,15 @@ void AIFourStateMatrix::SyncStates(uint32_t connections) const {
     poses.reserve(FourStateNetCompact::kValueCount);
     for (int i = 0; i < kKeyCount; ++i) {
         if (m_AIMoving[i]) flags = uint8_t(flags | (1u << i));
+        // A key that is not of numbers is not sent at all (the receiver would take a wrong key).
+        if (!std::isfinite(now - m_AITime[i])) return;
         ages.push_back(ToNetUnits(now - m_AITime[i]));
         const Matrix44& m = m_AIMatrix[i];
         for (float value :
-             {m.m[0][0], m.m[0][2], m.m[2][0], m.m[2][2], m.m[3][0], m.m[3][1], m.m[3][2]})
+             {m.m[0][0], m.m[0][2], m.m[2][0], m.m[2][2], m.m[3][0], m.m[3][1], m.m[3][2]}) {
+            if (!std::isfinite(value)) return;
             poses.push_back(ToNetUnits(value));
+        }
     }
     net->SendStateMatrix(flags, ages, poses, connections);
 }

@@ -54,6 +54,7 @@
 #include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "particles/systems/ParticleSystemDustEx.h"
 #include "particles/systems/ParticleSystemDustRing.h"
+#include "particles/systems/ParticleSystemDustStorm.h"
 #include "particles/systems/ParticleSystemGeneric.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
@@ -423,7 +424,8 @@ World& GetWorld() {
         for (Abstract* system : {BuilderRegistry::Instance().CreateByType<ParticleSystemBloodSpurt>(),
                                  BuilderRegistry::Instance().CreateByType<ParticleSystemDustEx>(),
                                  BuilderRegistry::Instance().CreateByType<ParticleSystemDustRing>(),
-                                 BuilderRegistry::Instance().CreateByType<ParticleSystemGeneric>()})
+                                 BuilderRegistry::Instance().CreateByType<ParticleSystemGeneric>(),
+                                 BuilderRegistry::Instance().CreateByType<ParticleSystemDustStorm>()})
             delete system;
         for (const auto& [relative, bytes] : kUserFiles) {
             fs::create_directories((world->documents / relative).parent_path());

@@ -10,7 +10,18 @@
 // player calls then run on the same object against a model player: its health and shield stay
 // numbers in range, no weapon past the carried ones is selected, no respawn point is no number,
 // and one call on the host scores at most one kill.
+//
+// The warriors' calls then run on a model warrior: the handlers hand it only whole damage
+// records of numbers, hit materials and detail levels it has, finite health, at most ten
+// animation channels of numbers; its detail level is its own again after each call; a call
+// credits at most one bug kill, and only for a warrior it killed. The projectile calls' ids and
+// indexes then reach the projectile table, against a model of it (each player's entries, count
+// and cursor), in the way the projectile handlers use it: a fired missile stored, a fired
+// launcher grenade's entry taken, an end found and freed.
 #include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +188,168 @@ void RunOnGame(bool server, size_t call, const NetCallArgs& args, uint8_t data0)
     SetMultiplayerHost({});
 }
 
+// ---- The warriors' calls and the projectile table --------------------------------------------
+
+class Fighter : public Abstract, public MultiplayerNetEntity {
+    PQ_DECLARE_CLASS(Fighter)
+public:
+    static constexpr int32_t kLevels = 2;
+    static constexpr int32_t kMaterials = 3;
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    void OnNetApplyDamage(float) override {}
+    bool OnNetGetWarriorState(WarriorNetState& out) const override {
+        out.health = health;
+        out.mode = mode;
+        out.detailLevel = detail;
+        out.detailLevels = kLevels;
+        out.materialCount = kMaterials;
+        return true;
+    }
+    void OnNetSetDetailLevel(int32_t level) override {
+        FUZZ_CHECK(level >= 0 && level < kLevels);
+        detail = level;
+    }
+    void OnNetApplyDamageTypes(const NetDamageRecord& damage, int32_t material) override {
+        FUZZ_CHECK(material >= -1 && material < kMaterials);
+        for (float v : damage.ToValues()) FUZZ_CHECK(std::isfinite(v));
+        float loss = 0.0f;
+        for (float i : damage.intensity) loss += i * damage.damage * 0.01f;
+        if (loss > 0.0f) health -= loss;
+        if (!(health > 0.0f) && mode < 4) mode = 6;
+    }
+    void OnNetSetHealth(float value) override {
+        FUZZ_CHECK(std::isfinite(value));
+        health = value;
+    }
+    void OnNetApplyAnims(const WarriorAnimRecord& record) override {
+        FUZZ_CHECK(!record.entries.empty() && record.entries.size() <= WarriorAnimRecord::kMostChannels);
+        for (const auto& e : record.entries)
+            for (float v : e.values) FUZZ_CHECK(std::isfinite(v));
+    }
+    float health = 0.5f;
+    int32_t mode = 1;
+    int32_t detail = 1;
+};
+
+int64_t BugKills(MultiplayerGame& game) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) sum += game.GetPlayerSlot(i).score;
+    return sum;
+}
+
+void RunOnWarrior(bool server, size_t call, const NetCallArgs& args, uint8_t data0) {
+    MultiplayerGame* game = server ? static_cast<MultiplayerGame*>(new MultiplayerServerGame)
+                                   : static_cast<MultiplayerGame*>(new MultiplayerClientGame);
+    if (server) game->AddHostSlot("Vell");
+    game->BindLinkToSlot(nullptr, "Arno");
+    Fighter warrior;
+    warrior.mode = (data0 & 0x80) ? 6 : 1;
+    MultiplayerNetObject through;
+    through.SetEntity(&warrior);
+    const int64_t kills = BugKills(*game);
+    const bool wasAlive = warrior.mode < 4;
+    through.ReceiveEntityCall(call, args, nullptr);
+    FUZZ_CHECK(warrior.detail == 1);
+    const int64_t credited = BugKills(*game) - kills;
+    FUZZ_CHECK(credited == 0 || (credited == 1 && server && wasAlive && warrior.mode >= 4));
+    through.SetEntity(nullptr);
+    DestroyMultiplayerGames();
+}
+
+// The table as the projectile handlers should leave it: per player its entries (value and
+// kind), count and cursor.
+struct TableModel {
+    struct Entry {
+        int32_t value = 0, kind = -1;
+        bool operator==(const Entry&) const = default;
+    };
+    std::map<std::pair<int32_t, int32_t>, Entry> used;
+    std::array<int32_t, 33> cursor{};
+    static bool Named(int32_t id, int32_t index) { return id >= 1 && id <= 32 && index >= 0 && index < 150; }
+    int32_t Count(int32_t id) const {
+        int32_t n = 0;
+        for (const auto& [key, entry] : used) n += key.first == id;
+        return n;
+    }
+};
+
+void CheckTable(ProjectileTable& table, const TableModel& model) {
+    for (int32_t id = 1; id <= 32; ++id) {
+        FUZZ_CHECK(table.GetCount(id) == model.Count(id));
+        FUZZ_CHECK(table.GetCursor(id) == model.cursor[size_t(id)]);
+    }
+    for (int32_t id = 1; id <= 32; ++id)
+        for (int32_t i = 0; i < 150; ++i) {
+            const auto found = model.used.find({id, i});
+            FUZZ_CHECK(table.IsInUse(id, i) == (found != model.used.end()));
+            if (found != model.used.end()) {
+                FUZZ_CHECK(table.GetValue(id, i) == found->second.value);
+                FUZZ_CHECK(table.GetKind(id, i) == found->second.kind);
+            }
+        }
+}
+
+void RunOnTable(size_t call, const NetCallArgs& args) {
+    NetCallRecord record;
+    if (!NetCallRecordFromArgs(call, args, record) || !MultiplayerNetObject::IsProjectileCall(record.call)) return;
+    ProjectileTable table;
+    TableModel model;
+    std::vector<std::unique_ptr<Stand>> shells;
+    auto shell = [&shells] {
+        shells.push_back(std::make_unique<Stand>());
+        return shells.back().get();
+    };
+    // In flight before the call: the caller's player's missiles at 0 and 1, its reserved grenade
+    // at 2, another player's missile at 149.
+    const int32_t id = record.playerId;
+    const int32_t mine = TableModel::Named(id, 0) ? id : 4;
+    for (int i = 0; i < 3; ++i) table.Add(mine, i < 2 ? 5 : 0, shell(), i < 2 ? 1 : 2);
+    for (int i = 0; i < 3; ++i) model.used[{mine, i}] = {i < 2 ? 5 : 0, i < 2 ? 1 : 2};
+    model.cursor[size_t(mine)] = 3;
+    table.AddAt(mine == 7 ? 8 : 7, 5, 149, shell(), 1);
+    model.used[{mine == 7 ? 8 : 7, 149}] = {5, 1};
+    switch (record.call) {
+    case NETCALL_CLIENT_FIRED_MISSILE:
+    case NETCALL_SERVER_FIRED_MISSILE: {
+        const bool stored = table.AddAt(id, 5, record.index, shell(), 1);
+        FUZZ_CHECK(stored == TableModel::Named(id, record.index));
+        if (stored) model.used[{id, record.index}] = {5, 1};
+        break;
+    }
+    case NETCALL_CLIENT_FIRED_GRENADELAUNCHER:
+    case NETCALL_SERVER_FIRED_GRENADELAUNCHER: {
+        // The firing side's own grenade: the next free entry from the cursor.
+        const int32_t at = table.Add(id, 0, shell(), 2);
+        if (TableModel::Named(id, 0)) {
+            int32_t expect = model.cursor[size_t(id)];
+            while (model.used.count({id, expect})) expect = (expect + 1) % 150;
+            FUZZ_CHECK(at == expect);
+            model.used[{id, at}] = {0, 2};
+            model.cursor[size_t(id)] = at + 1;
+        } else {
+            FUZZ_CHECK(at == -1);
+        }
+        break;
+    }
+    default: {
+        // An end: found only under its own pair, with a value and of the missile kind, then
+        // freed; every other entry stays.
+        const auto found = model.used.find({id, record.index});
+        const bool findable = found != model.used.end() && found->second.value != 0 && found->second.kind == 1;
+        Abstract* got = table.Get(id, record.index, 1);
+        FUZZ_CHECK((got != nullptr) == findable);
+        if (got) {
+            table.Remove(id, record.index);
+            model.used.erase(found);
+        }
+        break;
+    }
+    }
+    CheckTable(table, model);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -207,5 +380,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     RunOnGame(true, call, args, data[0]);
     RunOnGame(false, call, args, data[0]);
+    RunOnWarrior(true, call, args, data[0]);
+    RunOnWarrior(false, call, args, data[0]);
+    RunOnTable(call, args);
     return 0;
 }

@@ -6,6 +6,8 @@
 // - written and read again, a resource keeps its held types and their counts;
 // - a flip-book explosion's sheet is never more than 32 frames a side;
 // - a sprayed fire's descriptor holds only live resources of its references' kinds.
+// - a storm's Mie share is 0 to 100 and its half distance a number, whatever densities an older
+//   text names, and the older names and the one-shot copy of the atmosphere never stay set.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,8 @@
 // The Mk4's vents and hit flash.
 #include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"
 #include "particles/resources/ResourceParticleMoritiaMk4Vent.h"
+// The weather.
+#include "particles/resources/ResourceParticleDustStorm.h"
 
 namespace {
 
@@ -149,6 +153,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto* vent = dynamic_cast<ResourceParticleMoritiaMk4Vent*>(resource))
             FUZZ_CHECK(vent->m_RenderTarget >= PARTICLERENDERTARGET_SCREEN &&
                        vent->m_RenderTarget <= PARTICLERENDERTARGET_DISTORT);
+        // The weather: the share and the distance from any densities, the older names gone.
+        if (auto* storm = dynamic_cast<ResourceParticleDustStorm*>(resource)) {
+            FUZZ_CHECK(storm->m_FogPercentMie >= 0.0f && storm->m_FogPercentMie <= 100.0f);
+            FUZZ_CHECK(storm->m_FogHalfDistance == storm->m_FogHalfDistance);
+            if (PQVariableSet* set = storm->GetVariableSet()) {
+                FUZZ_CHECK(!(set->Find("RayLeigh Density") && set->Find("Mie Density")));
+                auto* grab = set->FindAs<PQVariableBool>("Grap from Atmosphere");
+                FUZZ_CHECK(!grab || !grab->Get());
+            }
+        }
         const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
         std::vector<ResourceParticleTypeSimple*> held;
         std::vector<int> counts;

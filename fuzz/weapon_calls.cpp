@@ -94,6 +94,14 @@ struct Flags {
     }
 };
 
+// Whether a projectile call's player may make a copy here: a player id 1 to 32, not this
+// machine's own on a client, and on the host the player whose object it came on (when known).
+bool Accepted(int32_t playerId, const MultiplayerGame& game, const MultiplayerNetObject& through) {
+    if (!ProjectileTable::IsValidPlayer(playerId)) return false;
+    if (!game.IsServer()) return playerId != game.GetLocalPlayerNumber();
+    return through.GetPlayerId() == 0 || through.GetPlayerId() == playerId;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -189,8 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     std::isfinite(call.position[1]) && std::isfinite(call.position[2]) &&
                                     std::isfinite(call.velocity[0]) && std::isfinite(call.velocity[1]) &&
                                     std::isfinite(call.velocity[2]);
-                const bool valid = finite && call.playerId >= 0 && call.playerId < ProjectileTable::kPlayerIds &&
-                                   call.playerId != game->GetLocalPlayerNumber();
+                const bool valid = finite && Accepted(call.playerId, *game, *net);
                 FUZZ_CHECK(AIMissileHandGrenade::GetClassUsers() == before + (valid ? 1 : 0));
             } else if (kind == 6) {
                 call.call = server ? NETCALL_CLIENT_DELETE_GRENADELAUNCHER : NETCALL_SERVER_DELETE_GRENADELAUNCHER;
@@ -206,9 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const bool finite = std::isfinite(call.position[0]) && std::isfinite(call.position[1]) &&
                                     std::isfinite(call.position[2]) && std::isfinite(call.velocity[0]) &&
                                     std::isfinite(call.velocity[1]) && std::isfinite(call.velocity[2]);
-                const bool indexed = !missile || (call.index >= 0 && call.index < ProjectileTable::kEntriesPerPlayer);
-                const bool valid = finite && indexed && call.playerId >= 0 && call.playerId < ProjectileTable::kPlayerIds &&
-                                   call.playerId != game->GetLocalPlayerNumber();
+                // A missile whose index the table refuses still flies, unregistered.
+                const bool valid = finite && Accepted(call.playerId, *game, *net);
                 const int32_t after = missile ? AIMissileMissile::GetClassUsers() : AIMissileRocket::GetClassUsers();
                 FUZZ_CHECK(after == before + (valid ? 1 : 0));
                 // A copy's frame stays of numbers whatever came.

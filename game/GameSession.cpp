@@ -220,7 +220,7 @@ GameSession::GameSession() : Abstract(false) {
 
 GameSession::~GameSession() {
     Trace("dust storm");
-    ParticleSystemDustStorm::Instance();
+    // Only the class-wide switch: the level's storm, if it has one, goes with its objects.
     ParticleSystemDustStorm::SetStormActive(false);
     Trace("stampede rumble");
     DeleteStampedeRumble();

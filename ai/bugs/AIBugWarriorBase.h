@@ -12,10 +12,18 @@
 // Class-wide: the two distances of the warriors' rumble, how far away a charging warrior is
 // heard at most and where it falls silent; -1 until the first warrior sets them from its
 // tuning; the audio tweakers read and write them.
+//
+// In a multiplayer game the host alone runs the warriors. At the end of each of its think steps
+// a warrior sends its four timed keys to the players within kNetKeyRange and its newly queued
+// animation requests to those within kNetAnimRange; a client's copy moves by the keys and plays
+// the requests. Damage is the host's: a client reports its own player's hits and changes
+// nothing, the host applies them and every client takes the health it answers.
 #pragma once
 
 #include <cstdint>
 
+#include "Multiplayer/MultiplayerNetObject.h"
+#include "ai/AIFourStateMatrix.h"
 #include "ai/bugs/AIBug.h"
 #include "ai/bugs/AIBugSpecialModes.h"
 #include "models/ResourceObjectAnimationSet.h"
@@ -29,6 +37,14 @@ public:
     // The speed modes of "Allow_Fast_Run".
     static constexpr int32_t kSpeedNoFastRun = 1;
     static constexpr int32_t kSpeedFastRun = 2;
+    // How near a player must be to be sent the keys, and the animation requests.
+    static constexpr float kNetKeyRange = 75.0f;
+    static constexpr float kNetAnimRange = 50.0f;
+    // What one unit of a damage type's intensity times the amount costs, until the warriors'
+    // own strengths are read.
+    static constexpr float kHitStrength = 100.0f;
+
+    AIBugWarriorBase();
 
     bool IsA(eAITypeID type) const override;
     void AddClassUser() override {}
@@ -67,9 +83,48 @@ public:
     // How many times the decision step ran for a request.
     int32_t GetDecisionCount() const { return m_Decisions; }
 
+    // ---- The network game
+    // The host: the keys follow where the warrior stands, then go to the players in range. A
+    // client's copy moves by the keys it was sent.
+    void Process() override;
+    // The host's selections of the players to send to (bit i: player id i; id 32 has none):
+    // the keys within kNetKeyRange, the animation requests within kNetAnimRange.
+    void SelectNetPlayers(uint32_t& keys, uint32_t& anims) const;
+    // The host's share of a think step: the keys and the requests to the players in range.
+    void SyncNet();
+    // The requests queued since the last gathering (the latest ten), with their ages now; each
+    // names its animation by its id in the game's table.
+    void GatherNetAnims(WarriorAnimRecord& out);
+    // The host's requests on the copy, in order: the second one, when it is no transition,
+    // first clears the blend set; an id the game's table does not hold ends the record there.
+    void ApplyNetAnims(const WarriorAnimRecord& record);
+    // A hit: ignored unless the warrior is active or its health is gone. Outside a network game
+    // it is applied at once; in one only the hits of this machine's player count: a client
+    // reports them to the host, the host applies them, credits a kill and tells every client.
+    void ApplyDamage(DamageInfo& damage) override;
+    // The hit applied type by type (the hit material chooses the limb; -1: none); a copy only
+    // shows it, its health being the host's.
+    void ApplyDamageTypes(const DamageInfo& damage, int32_t material);
+    int32_t GetNetPose() const { return m_NetPose; }
+    void SetNetPose(int32_t level) { m_NetPose = level; }
+    AIFourStateMatrix& GetStateMatrix() { return m_StateMatrix; }
+
+    // The warrior's side of the network calls.
+    void OnNetSetStates(const FourStateNetRecord& record) override;
+    bool OnNetGetWarriorState(WarriorNetState& out) const override;
+    void OnNetSetDetailLevel(int32_t level) override { SetNetPose(level); }
+    void OnNetApplyDamageTypes(const NetDamageRecord& damage, int32_t material) override;
+    void OnNetSetHealth(float health) override;
+    void OnNetApplyAnims(const WarriorAnimRecord& record) override { ApplyNetAnims(record); }
+    // The copy of a hit the record carries: no aggressor, amount 1, then the record's values.
+    static DamageInfo DamageFromRecord(const NetDamageRecord& record);
+    static NetDamageRecord RecordFromDamage(const DamageInfo& damage);
+
 protected:
     // The decision step: the special action pending becomes the warrior's special mode.
     void Decide();
+    // Its fall is not built: a warrior whose death starts is dead at once.
+    void DecideDeath() override;
 
 private:
     bool m_MoveWPTight = false;
@@ -84,4 +139,7 @@ private:
     eAIBugSpecialMode m_PendingSpecial = AIBUGSM_NONE;
     AIAnimation* m_ScriptedAnimation = nullptr;  // the action's resource holds it
     int32_t m_Decisions = 0;
+    AIFourStateMatrix m_StateMatrix;
+    int32_t m_NetPose = 0;
+    size_t m_SentRequests = 0;  // the blend set's history already gathered
 };

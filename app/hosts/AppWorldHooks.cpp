@@ -22,6 +22,7 @@
 #include "world/Collider.h"
 #include "world/MaterialAccess.h"
 #include "world/MaterialServices.h"
+#include "world/Positionable.h"
 #include "world/RagDoll.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectContext.h"
@@ -98,15 +99,30 @@ std::span<const AppHook> apphooks::World() {
              WorldObjectDecal::SetEffectQualitySource([] { return GameSession::GetHost().GetEffectQuality(); });
          },
          [](AppGame&) { WorldObjectDecal::SetEffectQualitySource(nullptr); }},
-        // The particle systems read the effect quality, the dynamic-lights level, the pipeline
-        // and the renderer's load from their host.
+        // The particle systems read the effect quality, the dynamic-lights level, the pipeline,
+        // the renderer's load and where the first soldier stands from their host.
         {[](AppGame&) {
              SetParticleHost({[] { return GameSession::GetHost().GetEffectQuality(); },
                               [] { return int(RenderSettings::GraphicsDynamicLights()); },
                               [] { return int(RenderSettings::GraphicsPipeline()); },
                               [] { return GameSession::GetHost().GetAdaptiveFactor(); }});
+             // The first player's soldier; a level run with no player records (an unattended
+             // run) has its first soldier all the same.
+             SetParticlePlayerPositionSource([](Vec3& position) {
+                 ObjectRegistry& registry = ObjectRegistry::Instance();
+                 auto* soldier = dynamic_cast<Positionable*>(registry.FindLive(GameSession::GetHost().GetFirstPlayerEntity()));
+                 AIManager* manager = AIManager::GetCurrent();
+                 if (!soldier && manager && manager->GetPlayerCount() > 0)
+                     soldier = dynamic_cast<Positionable*>(registry.FindLive(manager->GetPlayer(0)));
+                 if (!soldier) return false;
+                 position = soldier->GetPosition();
+                 return true;
+             });
          },
-         [](AppGame&) { SetParticleHost({}); }},
+         [](AppGame&) {
+             SetParticleHost({});
+             SetParticlePlayerPositionSource(nullptr);
+         }},
         // The shadow settings reach the world's contexts through the session's host.
         {[](AppGame&) {
              WorldObjectContext::SetShadowSettingsSource([] {

@@ -127,6 +127,9 @@ void ResourceParticleDustStorm::ComputeDensities() {
 
 void ResourceParticleDustStorm::HalfDistanceFromDensities(float rayleigh, float mie, float& halfDistance,
                                                           float& percentMie) {
+    // Their sizes: a negative pair would give the root of a negative number.
+    rayleigh = std::fabs(rayleigh);
+    mie = std::fabs(mie);
     const float total = rayleigh + mie;
     if (total == 0.0f) {
         halfDistance = 1e12f;

@@ -36,7 +36,7 @@ public:
     void Unload() override { m_bLoaded = false; }
 
     // H from the two densities: the half distance and Mie share that give them (1e12 and 50 when
-    // both are 0).
+    // both are 0); the densities' sizes are used, so a negative pair gives no NaN.
     static void HalfDistanceFromDensities(float rayleigh, float mie, float& halfDistance, float& percentMie);
 
     // The name of the render type of the dust and the drops, as the text gives it.

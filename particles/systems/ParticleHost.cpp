@@ -1,6 +1,9 @@
 #include "particles/systems/ParticleHost.h"
 
+#include <utility>
+
 #include "core/HookRegistry.h"
+
 
 namespace {
 
@@ -16,6 +19,14 @@ const HookTableDeclaration<ParticleHost> kParticleHooks(
      {"pipeline", &ParticleHost::pipeline},
      {"loadFactor", &ParticleHost::loadFactor}});
 
+ParticlePlayerPositionSource& PlayerPositionSource() {
+    static ParticlePlayerPositionSource source;
+    return source;
+}
+
+const HookDeclaration kPlayerPositionHook("particles/systems/ParticleHost.h:SetParticlePlayerPositionSource",
+                                          [] { return static_cast<bool>(PlayerPositionSource()); });
+
 int Ask(const std::function<int()>& question, int otherwise) { return question ? question() : otherwise; }
 
 }  // namespace
@@ -27,3 +38,10 @@ int ParticleEffectQuality() { return Ask(Host().effectQuality, 2); }
 int ParticleDynamicLights() { return Ask(Host().dynamicLights, 4); }
 int ParticlePipeline() { return Ask(Host().pipeline, 0); }
 float ParticleLoadFactor() { return Host().loadFactor ? Host().loadFactor() : 0.0f; }
+
+void SetParticlePlayerPositionSource(ParticlePlayerPositionSource source) { PlayerPositionSource() = std::move(source); }
+
+bool ParticlePlayerPosition(Vec3& position) {
+    const ParticlePlayerPositionSource& source = PlayerPositionSource();
+    return source && source(position);
+}

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "platform/math/MathTypes.h"
+
 struct ParticleHost {
     std::function<int()> effectQuality;
     std::function<int()> dynamicLights;
@@ -23,3 +25,9 @@ int ParticleEffectQuality();
 int ParticleDynamicLights();
 int ParticlePipeline();
 float ParticleLoadFactor();
+
+// Where the first player's soldier stands (the weather is kept round it), from a source the
+// application installs: false without a soldier or a source.
+using ParticlePlayerPositionSource = std::function<bool(Vec3&)>;
+void SetParticlePlayerPositionSource(ParticlePlayerPositionSource source);
+bool ParticlePlayerPosition(Vec3& position);

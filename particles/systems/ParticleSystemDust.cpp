@@ -331,6 +331,10 @@ void ParticleSystemDust::Activate() {
     if (m_StartPopulated) m_LastT = m_StartTime;
 }
 
+void ParticleSystemDust::StartInPlay() {
+    if (GetStorageClass() == STORAGE_INSTANCE) Activate();
+}
+
 void ParticleSystemDust::Process() {
     const double now = Now();
     if (now - m_StartTime > m_StartDelay) Simulate(now, FrameStep());

@@ -90,6 +90,8 @@ public:
 
     // The full cloud of a started-populated system, simulated on its own clock; the start time.
     void Activate() override;
+    // A placed system starts with the level: its pre-population and start delay run from there.
+    void StartInPlay() override;
     void Process() override;
     void OnProcessActiveChanged(bool active) override;
 

@@ -234,7 +234,7 @@ void AIMissileMissile::Launch(const Vec3& position, const Vec3& direction, AIEnt
     MultiplayerGame* game = MultiplayerGame::GetRunning();
     if (game && owner && !m_Remote && IsLocalPlayerEntity(owner, false)) {
         m_NetPlayerId = game->GetLocalPlayerNumber();
-        m_NetIndex = game->GetProjectileTable().Add(m_NetPlayerId, kTableKind, this);
+        m_NetIndex = game->GetProjectileTable().Add(m_NetPlayerId, kTableValue, this, kTableKind);
         const float p[3] = {position.x, position.y, position.z};
         const float d[3] = {forward.x, forward.y, forward.z};
         if (game->IsServer()) {

@@ -55,7 +55,9 @@ class AIMissileMissile : public WorldObjectModel, public Processable {
 public:
     static constexpr const char* kQuickSaveGroup = "QUICKSAVE_AIMissileMissile";
     static constexpr const char* kModelName = "AIModel_MissileMissile";
-    static constexpr int32_t kTableKind = 5;
+    // Its entry in the projectile table: the value 5 (so that Get finds it) and its own kind.
+    static constexpr int32_t kTableValue = 5;
+    static constexpr int32_t kTableKind = 1;
     static constexpr Vec3 kTrailOffset{0.0f, 0.0f, -0.5f};
     // The staged blasts: a control and four stages, then a control and three.
     static constexpr int kBlastEffectCount = 5;

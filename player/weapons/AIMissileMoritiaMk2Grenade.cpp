@@ -129,7 +129,7 @@ void AIMissileMoritiaMk2Grenade::Launch(const Vec3& position, const Vec3& veloci
     MultiplayerGame* game = MultiplayerGame::GetRunning();
     if (!game || !owner || !IsLocalPlayerEntity(owner, false)) return;
     m_NetPlayerId = game->GetLocalPlayerNumber();
-    m_NetIndex = game->GetProjectileTable().Add(m_NetPlayerId, kTableKind, this);
+    m_NetIndex = game->GetProjectileTable().Add(m_NetPlayerId, kTableValue, this, kTableKind);
     const float p[3] = {position.x, position.y, position.z};
     const float v[3] = {velocity.x, velocity.y, velocity.z};
     if (game->IsServer()) {

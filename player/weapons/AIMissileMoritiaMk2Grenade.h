@@ -34,8 +34,10 @@ public:
     static constexpr double kDeleteDelay = 5.0;
     // Its explosion: "NB_Resource_BasicExplosion_Control", then "_p1" to "_p6".
     static constexpr int kEffectCount = 7;
-    // The kind its entries take in the projectile table.
-    static constexpr int32_t kTableKind = 0;
+    // Its entry in the projectile table: the value 0 (Get never finds it, the entry only
+    // reserves the index its end call names) and its own kind.
+    static constexpr int32_t kTableValue = 0;
+    static constexpr int32_t kTableKind = 2;
 
     // The grenade's tuning (the Mk4's "Grenade" group), read at each use.
     struct Tuning {

@@ -161,8 +161,9 @@ void AIMissileMoritiaMk4Grenade::Launch(const Vec3& position, const Vec3& veloci
     m_SmokeTrail.Reset(trail);
     MultiplayerGame* game = MultiplayerGame::GetRunning();
     if (!game || !owner || !IsLocalPlayerEntity(owner, false)) return;
+    // A mine takes no entry in the table: it announces the index 0, and no end.
     m_NetPlayerId = game->GetLocalPlayerNumber();
-    m_NetIndex = game->GetProjectileTable().Add(m_NetPlayerId, kTableKind, this);
+    m_NetIndex = 0;
     const float p[3] = {position.x, position.y, position.z};
     const float v[3] = {velocity.x, velocity.y, velocity.z};
     if (game->IsServer()) {
@@ -309,10 +310,7 @@ void AIMissileMoritiaMk4Grenade::Explode(const Vec3& at) {
         m_ExplosionSound.Make(sounds->GetSoundGrenadeExplode());
         m_ExplosionSound.PlayAt(at);
     }
-    // The other machines see it go off by their own copies' flight: no call is sent, but the
-    // table's slot is given back.
-    if (MultiplayerGame* game = MultiplayerGame::GetRunning(); game && !m_Remote && m_NetIndex >= 0)
-        game->GetProjectileTable().Remove(m_NetPlayerId, m_NetIndex);
+    // The other machines see it go off by their own copies' flight: no call is sent.
 }
 
 // ---- Quick save -----------------------------------------------------------------------------------------

@@ -40,8 +40,9 @@ public:
     static constexpr float kCarrierTouchRadius = 0.1f;
     // Checks more often than this a second are not made, whatever the tuning says.
     static constexpr float kShortestCheckPeriod = 0.001f;
-    // The kind its entries take in the projectile table.
-    static constexpr int32_t kTableKind = 0;
+    // The kind of its copies' entries in the projectile table (a mine takes no entry: its
+    // copies end by their own flight).
+    static constexpr int32_t kTableKind = 4;
 
     // The mine's tuning (the Mk4's "Grenade" group), read at each use: the checks' period, the
     // bugs' reach and the life after which it wants to go off.

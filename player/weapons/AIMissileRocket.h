@@ -52,8 +52,8 @@ public:
     static constexpr const char* kFlameTrailName = "SmokeTrail_Resource_RocketFlame";
     static constexpr const char* kSmokeTrailName = "SmokeTrail_Resource_Rocket";
     static constexpr double kDeleteDelay = 5.0;
-    // The kind a rocket's entry takes in the projectile table.
-    static constexpr int32_t kTableKind = 6;
+    // The kind a rocket's entry would take in the projectile table (rockets take none).
+    static constexpr int32_t kTableKind = 3;
     // Behind the rocket on its forward axis.
     static constexpr Vec3 kFlameOffset{0.0f, 0.0f, -0.75f};
     static constexpr Vec3 kSmokeOffset{0.0f, 0.0f, -1.0f};

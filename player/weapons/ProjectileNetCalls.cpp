@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
@@ -24,101 +25,97 @@ Vec3 ToVec(const float v[3]) {
     return {v[0], v[1], v[2]};
 }
 
-bool ValidPlayer(int32_t id) {
-    return id >= 0 && id < ProjectileTable::kPlayerIds;
+AIEntity* EntityOf(MultiplayerNetObject* through) {
+    return through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
+}
+
+// Whether a call may act on this machine: its values are numbers, its player id names a player,
+// it is not this machine's own projectile coming back, and on the host it speaks for the player
+// whose object it came on (a client names no other player's projectiles). The call must arrive
+// on an object linked to its entity: the host's own object, or a client's ghost.
+bool Acceptable(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game, bool vector) {
+    if (!Finite(call.position) || (vector && !Finite(call.velocity))) return false;
+    if (!ProjectileTable::IsValidPlayer(call.playerId)) return false;
+    if (!game.IsServer() && call.playerId == game.GetLocalPlayerNumber()) return false;
+    if (game.IsServer() && through && through->GetPlayerId() != 0 && through->GetPlayerId() != call.playerId)
+        return false;
+    return EntityOf(through) != nullptr;
+}
+
+// The host passes a client's call on, with the same values, on the object it came through.
+bool Relays(const NetCallRecord& call, eNetCall clientCall, MultiplayerGame& game, MultiplayerNetObject* through) {
+    return call.call == clientCall && game.IsServer() && through && !through->isGhost();
 }
 
 void FiredHandGrenade(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game) {
-    if (!Finite(call.position) || !Finite(call.velocity) || !std::isfinite(call.value)) return;
-    if (!ValidPlayer(call.playerId)) return;
-    // A machine never launches a copy of its own throw.
-    if (call.playerId == game.GetLocalPlayerNumber()) return;
+    if (!std::isfinite(call.value) || !Acceptable(call, through, game, true)) return;
     const float fuse = std::clamp(call.value, 0.0f, kMostFuse);
-    auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
+    AIEntity* owner = EntityOf(through);
     auto* grenade = new AIMissileHandGrenade;
     grenade->SetNetPlayerId(call.playerId);
     grenade->LaunchFromNet(ToVec(call.position), ToVec(call.velocity), fuse, owner);
-    // The server shows a client's throw to the other clients.
-    if (call.call == NETCALL_CLIENT_FIRED_HANDGRENADE && game.IsServer() && owner)
-        if (MultiplayerNetObject* object = owner->GetNetObject())
-            object->rpcServerFiredHandGrenade(call.position, call.velocity, fuse, 0, call.playerId);
+    if (Relays(call, NETCALL_CLIENT_FIRED_HANDGRENADE, game, through))
+        through->rpcServerFiredHandGrenade(call.position, call.velocity, fuse, 0, call.playerId);
+    // The thrower's body on this machine throws too.
+    if (auto* thrower = dynamic_cast<MultiplayerNetEntity*>(owner)) thrower->OnNetStartThrow();
 }
 
 void FiredLauncherGrenade(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game) {
-    if (!Finite(call.position) || !Finite(call.velocity) || !ValidPlayer(call.playerId)) return;
-    if (call.index < 0 || call.index >= ProjectileTable::kEntriesPerPlayer) return;
-    if (call.playerId == game.GetLocalPlayerNumber()) return;
+    if (!Acceptable(call, through, game, true)) return;
+    // Whichever grenade the firer launched, its copy here is a mine that ends by its own flight:
+    // receivers enter no grenade in the table.
     auto* grenade = new AIMissileMoritiaMk4Grenade;
     grenade->LaunchRemote(ToVec(call.position), ToVec(call.velocity), call.index, call.playerId);
-    game.GetProjectileTable().Put(call.playerId, call.index, AIMissileMoritiaMk4Grenade::kTableKind, grenade);
-    auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
-    if (call.call == NETCALL_CLIENT_FIRED_GRENADELAUNCHER && game.IsServer() && owner)
-        if (MultiplayerNetObject* object = owner->GetNetObject())
-            object->rpcServerFiredGrenadeLauncher(call.position, call.velocity, call.index, call.playerId);
-}
-
-void DeletedLauncherGrenade(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game) {
-    if (!Finite(call.position)) return;
-    ProjectileTable& table = game.GetProjectileTable();
-    // An entry this machine does not hold (or of another kind) is ignored.
-    auto* grenade = dynamic_cast<AIMissileMoritiaMk4Grenade*>(table.Get(call.playerId, call.index));
-    if (!grenade || table.GetKind(call.playerId, call.index) != AIMissileMoritiaMk4Grenade::kTableKind) return;
-    grenade->Remove(ToVec(call.position), (call.flags & 1) != 0);
-    table.Remove(call.playerId, call.index);
-    auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
-    if (call.call == NETCALL_CLIENT_DELETE_GRENADELAUNCHER && game.IsServer() && owner)
-        if (MultiplayerNetObject* object = owner->GetNetObject())
-            object->rpcServerDeleteGrenadeLauncher(call.position, call.index, call.playerId, (call.flags & 1) != 0);
+    if (Relays(call, NETCALL_CLIENT_FIRED_GRENADELAUNCHER, game, through))
+        through->rpcServerFiredGrenadeLauncher(call.position, call.velocity, call.index, call.playerId);
 }
 
 void FiredMissile(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game) {
-    if (!Finite(call.position) || !Finite(call.velocity) || !ValidPlayer(call.playerId)) return;
-    if (call.index < 0 || call.index >= ProjectileTable::kEntriesPerPlayer) return;
-    if (call.playerId == game.GetLocalPlayerNumber()) return;
-    // The call gives the direction: the mirror flies it at the missile's flight speed.
+    if (!Acceptable(call, through, game, true)) return;
+    // The call gives the direction: the copy flies it at the missile's flight speed, with no
+    // owner. An index the table refuses (-1 from a full table, or one past 149) leaves the copy
+    // flying unregistered: its end is never matched.
     const Vec3 direction = Vec3Normalize(ToVec(call.velocity));
     auto* missile = new AIMissileMissile;
-    missile->LaunchRemote(ToVec(call.position), direction * AIMissileMissile::GetTuning().flightSpeed);
     missile->SetNetEntry(call.index, call.playerId);
-    game.GetProjectileTable().Put(call.playerId, call.index, AIMissileMissile::kTableKind, missile);
-    auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
-    if (call.call == NETCALL_CLIENT_FIRED_MISSILE && game.IsServer() && owner)
-        if (MultiplayerNetObject* object = owner->GetNetObject())
-            object->rpcServerFiredMissile(call.position, call.velocity, call.index, call.playerId);
-}
-
-void DeletedMissile(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game) {
-    if (!Finite(call.position)) return;
-    ProjectileTable& table = game.GetProjectileTable();
-    auto* missile = dynamic_cast<AIMissileMissile*>(table.Get(call.playerId, call.index));
-    if (!missile || table.GetKind(call.playerId, call.index) != AIMissileMissile::kTableKind) return;
-    missile->Remove(ToVec(call.position), (call.flags & 1) != 0);
-    table.Remove(call.playerId, call.index);
-    auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
-    if (call.call == NETCALL_CLIENT_DELETE_MISSILE && game.IsServer() && owner)
-        if (MultiplayerNetObject* object = owner->GetNetObject())
-            object->rpcServerDeleteMissile(call.position, call.index, call.playerId, (call.flags & 1) != 0);
+    game.GetProjectileTable().AddAt(call.playerId, AIMissileMissile::kTableValue, call.index, missile,
+                                    AIMissileMissile::kTableKind);
+    missile->LaunchRemote(ToVec(call.position), direction * AIMissileMissile::GetTuning().flightSpeed);
+    if (Relays(call, NETCALL_CLIENT_FIRED_MISSILE, game, through))
+        through->rpcServerFiredMissile(call.position, call.velocity, call.index, call.playerId);
 }
 
 void FiredRocket(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game) {
-    if (!Finite(call.position) || !Finite(call.velocity) || !ValidPlayer(call.playerId)) return;
-    if (call.playerId == game.GetLocalPlayerNumber()) return;
-    // Another machine's rocket flies unguided here: its lock is not sent.
+    if (!Acceptable(call, through, game, true)) return;
+    // Another machine's rocket flies unguided here (its lock is not sent), owned by the firer's
+    // entity.
     auto* rocket = new AIMissileRocket;
     rocket->LaunchAtTarget(ToVec(call.position), ToVec(call.velocity), AIRocketTargetInfo(), call.playerId);
-    auto* owner = through ? ObjectRegistry::Instance().FindLiveAs<AIEntity>(through->GetEntity()) : nullptr;
-    if (call.call == NETCALL_CLIENT_FIRED_ROCKET && game.IsServer() && owner)
-        if (MultiplayerNetObject* object = owner->GetNetObject())
-            object->rpcServerFiredRocket(call.position, call.velocity, 0, call.playerId);
+    if (Relays(call, NETCALL_CLIENT_FIRED_ROCKET, game, through))
+        through->rpcServerFiredRocket(call.position, call.velocity, 0, call.playerId);
 }
 
-void DeletedRocket(const NetCallRecord& call, MultiplayerGame& game) {
-    if (!Finite(call.position)) return;
+// An end call: the copy entered under (player id, index) with the kind's own entry ends at the
+// position; the host passes it on only when it found one. Only missiles are ever found: the
+// other kinds take no entry on a receiver (a launcher grenade's own entry has the value 0), so
+// their copies end by their own flight.
+template <class T>
+void Deleted(const NetCallRecord& call, MultiplayerNetObject* through, MultiplayerGame& game, eNetCall clientCall) {
+    if (!Acceptable(call, through, game, false)) return;
     ProjectileTable& table = game.GetProjectileTable();
-    auto* rocket = dynamic_cast<AIMissileRocket*>(table.Get(call.playerId, call.index));
-    if (!rocket || table.GetKind(call.playerId, call.index) != AIMissileRocket::kTableKind) return;
-    rocket->Remove(ToVec(call.position), (call.flags & 1) != 0);
+    auto* copy = dynamic_cast<T*>(table.Get(call.playerId, call.index, T::kTableKind));
+    if (!copy) return;
     table.Remove(call.playerId, call.index);
+    const bool explode = (call.flags & 1) != 0;
+    copy->Remove(ToVec(call.position), explode);
+    if (Relays(call, clientCall, game, through)) {
+        if constexpr (std::is_same_v<T, AIMissileMissile>)
+            through->rpcServerDeleteMissile(call.position, call.index, call.playerId, explode);
+        else if constexpr (std::is_same_v<T, AIMissileRocket>)
+            through->rpcServerDeleteRocket(call.position, call.index, call.playerId, explode);
+        else if constexpr (std::is_same_v<T, AIMissileMoritiaMk4Grenade>)
+            through->rpcServerDeleteGrenadeLauncher(call.position, call.index, call.playerId, explode);
+    }
 }
 
 }  // namespace
@@ -140,10 +137,12 @@ void Receive(const NetCallRecord& call, MultiplayerNetObject* through) {
         if (!game->IsServer()) FiredLauncherGrenade(call, through, *game);
         return;
     case NETCALL_CLIENT_DELETE_GRENADELAUNCHER:
-        if (game->IsServer()) DeletedLauncherGrenade(call, through, *game);
+        if (game->IsServer())
+            Deleted<AIMissileMoritiaMk4Grenade>(call, through, *game, NETCALL_CLIENT_DELETE_GRENADELAUNCHER);
         return;
     case NETCALL_SERVER_DELETE_GRENADELAUNCHER:
-        if (!game->IsServer()) DeletedLauncherGrenade(call, through, *game);
+        if (!game->IsServer())
+            Deleted<AIMissileMoritiaMk4Grenade>(call, through, *game, NETCALL_CLIENT_DELETE_GRENADELAUNCHER);
         return;
     case NETCALL_CLIENT_FIRED_MISSILE:
         if (game->IsServer()) FiredMissile(call, through, *game);
@@ -152,10 +151,10 @@ void Receive(const NetCallRecord& call, MultiplayerNetObject* through) {
         if (!game->IsServer()) FiredMissile(call, through, *game);
         return;
     case NETCALL_CLIENT_DELETE_MISSILE:
-        if (game->IsServer()) DeletedMissile(call, through, *game);
+        if (game->IsServer()) Deleted<AIMissileMissile>(call, through, *game, NETCALL_CLIENT_DELETE_MISSILE);
         return;
     case NETCALL_SERVER_DELETE_MISSILE:
-        if (!game->IsServer()) DeletedMissile(call, through, *game);
+        if (!game->IsServer()) Deleted<AIMissileMissile>(call, through, *game, NETCALL_CLIENT_DELETE_MISSILE);
         return;
     case NETCALL_CLIENT_FIRED_ROCKET:
         if (game->IsServer()) FiredRocket(call, through, *game);
@@ -164,10 +163,10 @@ void Receive(const NetCallRecord& call, MultiplayerNetObject* through) {
         if (!game->IsServer()) FiredRocket(call, through, *game);
         return;
     case NETCALL_CLIENT_DELETE_ROCKET:
-        if (game->IsServer()) DeletedRocket(call, *game);
+        if (game->IsServer()) Deleted<AIMissileRocket>(call, through, *game, NETCALL_CLIENT_DELETE_ROCKET);
         return;
     case NETCALL_SERVER_DELETE_ROCKET:
-        if (!game->IsServer()) DeletedRocket(call, *game);
+        if (!game->IsServer()) Deleted<AIMissileRocket>(call, through, *game, NETCALL_CLIENT_DELETE_ROCKET);
         return;
     default:
         return;

@@ -1,13 +1,15 @@
-// What a machine does with the projectile calls another machine sends: a fired hand grenade or
-// launcher grenade launches a copy (unless it is this machine's own; the launcher's copy is
-// entered in the table under the firer's id and index), a deleted launcher grenade ends its copy
-// (exploding it with no damage when asked), a fired missile is mirrored (entered as the launcher
-// grenade is) and ended or exploded by its delete, a fired rocket flies an unguided copy and a
-// deleted one ends or freezes to explode; the server passes a client's calls on to the others.
+// What a machine does with the projectile calls another machine sends. A fired missile makes a
+// copy without owner, stored in the projectile table under the firer's id and index (an index
+// the table refuses leaves it flying unregistered); a fired rocket flies an unguided copy owned
+// by the firer's entity; a fired hand grenade is thrown by the firer's entity, whose body plays
+// the throw; a fired launcher grenade becomes a mine that ends by its own flight (receivers
+// store no grenade). An end call ends only a copy of its own kind found under its pair, so only
+// missiles end by message. The host passes a client's calls on, with the same values, only for
+// copies it made or found; a client ignores its own player's calls coming back.
 // Everything in a call comes from the network: positions, velocities and fuses that are not
-// finite are refused, a fuse is kept to 0-60 s, player ids and table indexes are checked, and a
-// delete for an entry this machine does not know is ignored. The application installs Receive
-// as the network layer's projectile handler.
+// finite are refused, a fuse is kept to 0-60 s, player ids outside 1 to 32 and, on the host, ids
+// of another player than the one whose object the call came on touch nothing. The application
+// installs Receive as the network layer's projectile handler.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,7 @@ constexpr uint32_t kPass = 5;
 }  // namespace
 
 ResourceShaderBumpTexBlend2::ResourceShaderBumpTexBlend2() {
-    m_KeyName = InternedName("ShaderBumpTexBlend2_LowQ");
+    m_KeyName = InternedName("ShaderBumpTexBlend2");
     m_bPreload = false;
 }
 

@@ -16,9 +16,9 @@ class RenShaderBumpTexBlend2;
 class ResourceShaderBumpTexBlend2 : public ResourceShaderLinked {
     PQ_DECLARE_CLASS(ResourceShaderBumpTexBlend2)
 public:
-    // Type name "ShaderBumpTexBlend2_LowQ"; no shader until its properties are read or its record.
+    // Type name "ShaderBumpTexBlend2"; no shader until its properties are read or its record.
     ResourceShaderBumpTexBlend2();
-    // Owns the shader; takes its name as the object name (the first free one) and the texture
+    // Type name "ShaderBumpTexBlend2_LowQ" (the model compiler's shader). Owns the shader; takes its name as the object name (the first free one) and the texture
     // names from its textures.
     explicit ResourceShaderBumpTexBlend2(RenShaderBumpTexBlend2* shader);
 

@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIEntityHealthAction.h"
 #include "ai/AIFakeTarget.h"
@@ -232,6 +234,49 @@ TEST_F(FakeTargetTest, NoClipAndNoDefaultSetChangeNothing) {
     bellows->PlayScriptedAnimation(cue);
     EXPECT_EQ(bellows->GetGenMode(), AIEntityGeneric::GENMODE_SCRIPTED);
     EXPECT_DOUBLE_EQ(bellows->GetStateMatrix().GetKeyTime(1), 33.0);
+}
+
+// On the host a blast of several damage types lowers a generic entity's health type by type and
+// tells every client each value in turn; the client's copy takes the values and ignores its own
+// hits.
+TEST_F(FakeTargetTest, AGenericEntityHitByThreeDamageTypesSendsThreeHealthValuesInOrder) {
+    const char* words[] = {"Slash", "Blast", "Heat"};
+    const int types[] = {DAMAGETYPE_SLASH, DAMAGETYPE_BLAST, DAMAGETYPE_HEAT};
+    DamageInfo blast = Hit(DAMAGETYPE_BLAST, 1.0f, 0.5f);
+    blast.m_Intensity[DAMAGETYPE_HEAT] = 0.5f;
+    blast.m_Intensity[DAMAGETYPE_SLASH] = 0.25f;
+    std::vector<float> sent;
+    {
+        MultiplayerServerGame server;
+        AIEntityGeneric host;
+        host.GetVariableSet();
+        for (const char* word : words) SetDivisor(host, word, "1");
+        host.ReadVariables();
+        host.SetHealth(1.0f);
+        host.CreateNetObject(5, 9, 0, 1);
+        host.ApplyDamage(blast);
+        for (const NetCallRecord& call : host.GetNetObject()->GetSentCalls())
+            if (call.call == NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C) sent.push_back(call.value);
+        ASSERT_EQ(sent.size(), 3u);
+        // The types in their order, each value the health after it.
+        float health = 1.0f;
+        for (size_t i = 0; i < 3; ++i) {
+            health -= blast.m_Intensity[types[i]] * 0.5f;
+            EXPECT_FLOAT_EQ(sent[i], health) << words[i];
+        }
+        EXPECT_FLOAT_EQ(host.GetHealth(), sent.back());
+    }
+    MultiplayerClientGame client;
+    AIEntityGeneric copy;
+    copy.SetHealth(1.0f);
+    MultiplayerNetObject ghost;
+    ghost.SetEntity(&copy);
+    copy.SetNetGhost(&ghost);
+    copy.ApplyDamage(blast);
+    EXPECT_FLOAT_EQ(copy.GetHealth(), 1.0f) << "a client's own hit does nothing";
+    for (float value : sent) ghost.Receive(NetCallRecord(NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C, value));
+    EXPECT_FLOAT_EQ(copy.GetHealth(), sent.back());
+    copy.SetNetGhost(nullptr);
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST_F(SessionLevelTest, ConstructionAndDestructionRunInOrder) {
               "managers, pause, listener, level statistics, master viewport, performance overlay, "
               "current");
     EXPECT_FALSE(ParticleSystemDustStorm::IsStormActive());
-    EXPECT_FALSE(ParticleSystemDustStorm::IsStormVisible());
+    EXPECT_FALSE(ParticleSystemDustStorm::IsAtmosphereChangeAsked());
     EXPECT_EQ(BugStampedeRumble::FindInstance(), nullptr);
     EXPECT_EQ(ObjectiveManager::FindInstance(), nullptr);
     EXPECT_EQ(SpeechQueueManager::Instance().GetClearCount(), 1u);

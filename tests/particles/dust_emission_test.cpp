@@ -343,6 +343,20 @@ TEST_F(DustSystemTest, StartPopulatedRunsItsOwnClockAndFillsTheCloud) {
     }
 }
 
+TEST_F(DustSystemTest, APlacedCloudIsPopulatedWhenTheLevelStartsButASpawnedOneIsNot) {
+    // A level's dust is started by the session's play start, not by Activate: without the bridge a
+    // placed "bStartPopulated" cloud came up empty and filled in over its whole life.
+    for (const bool placed : {true, false}) {
+        CountingDust* dust = Dust(12.0, 2.0f);
+        dust->m_StartPopulated = true;
+        dust->SetStorageClass(placed ? GameObject::STORAGE_INSTANCE : GameObject::STORAGE_TRANSIENT);
+        m_Clock.Reset(50.0);
+        dust->StartInPlay();
+        EXPECT_EQ(dust->GetLiveCount() > 0u, placed) << placed;
+        EXPECT_EQ(dust->simulations > 0, placed) << placed;
+    }
+}
+
 TEST_F(DustSystemTest, MadeInactiveWithParticlesItDrainsThenLeaves) {
     CountingDust* dust = Dust(10.0, 0.3f);
     dust->Emit(3);

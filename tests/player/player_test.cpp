@@ -351,7 +351,7 @@ TEST_F(PlayerTest, ADestroyedPlayerLeavesNoEntryBehind) {
     {
         AIPlayer first;
         EXPECT_FALSE(ParticleSystemDustStorm::IsStormActive());
-        EXPECT_FALSE(ParticleSystemDustStorm::IsStormVisible());
+        EXPECT_FALSE(ParticleSystemDustStorm::IsAtmosphereChangeAsked());
         AIPlayer second;
         EXPECT_EQ(manager.GetPlayerCount(), 2);
         EXPECT_EQ(manager.GetPlayer(0), &first);

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <variant>
+#include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
@@ -82,8 +85,12 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersGrenadesAnnounceThemselves) {
         const NetCallRecord fired = m_Ghost->GetSentCalls()[0];
         EXPECT_EQ(fired.call, NETCALL_CLIENT_FIRED_GRENADELAUNCHER);
         EXPECT_EQ(fired.playerId, 7);
-        EXPECT_EQ(client.GetProjectileTable().Get(7, fired.index), grenade) << "entered as kind 0";
-        EXPECT_EQ(client.GetProjectileTable().GetKind(7, fired.index), 0);
+        // The entry only reserves the index: its value 0 is never found.
+        ProjectileTable& table = client.GetProjectileTable();
+        EXPECT_TRUE(table.IsInUse(7, fired.index));
+        EXPECT_EQ(table.GetValue(7, fired.index), 0);
+        EXPECT_EQ(table.GetKind(7, fired.index), AIMissileMoritiaMk2Grenade::kTableKind);
+        EXPECT_EQ(table.Get(7, fired.index), nullptr);
         Place(world_test::Box({-5, -5, 1}, {5, 5, 2}));
         Step(0.1);
         grenade->Process();
@@ -91,7 +98,7 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersGrenadesAnnounceThemselves) {
         ASSERT_EQ(m_Ghost->GetSentCalls().size(), 2u);
         EXPECT_EQ(m_Ghost->GetSentCalls()[1].call, NETCALL_CLIENT_DELETE_GRENADELAUNCHER);
         EXPECT_EQ(m_Ghost->GetSentCalls()[1].flags & 1, 1);
-        EXPECT_EQ(client.GetProjectileTable().Get(7, fired.index), nullptr) << "removed at the explosion";
+        EXPECT_FALSE(client.GetProjectileTable().IsInUse(7, fired.index)) << "removed at the explosion";
     }
 }
 
@@ -115,7 +122,8 @@ TEST_F(ProjectileCallsTest, AReceivedThrowLaunchesACopyOnlyWhenItIsSoundAndNotOu
         {"a negative fuse", -5.0f, 4, 0.0f, true, 0.0f},
         {"a fuse that is no number", nan, 4, 0.0f, false, 0},
         {"an endless position", 1.0f, 4, std::numeric_limits<float>::infinity(), false, 0},
-        {"a player id out of range", 1.0f, 64, 0.0f, false, 0},
+        {"a player id out of range", 1.0f, 33, 0.0f, false, 0},
+        {"player id 0", 1.0f, 0, 0.0f, false, 0},
         {"a negative player id", 1.0f, -1, 0.0f, false, 0},
     };
     for (const auto& c : cases) {
@@ -135,29 +143,31 @@ TEST_F(ProjectileCallsTest, AReceivedThrowLaunchesACopyOnlyWhenItIsSoundAndNotOu
     EXPECT_FLOAT_EQ(times[2], 0.0f);
 }
 
-TEST_F(ProjectileCallsTest, ADeleteExplodesTheCopyWithoutDamageAndAnUnknownOneIsIgnored) {
+TEST_F(ProjectileCallsTest, AReceivedLauncherGrenadeIsAMineThatEndsByItsOwnFlight) {
     MultiplayerClientGame client;
     client.SetLocalPlayerNumber(3);
     TestPlayer* player = Local(client);
     auto* victim = Place(world_test::Box({-1, -1, -1}, {1, 1, 1}));
     MultiplayerNetObject* through = player->GetNetObject();
+    const int32_t before = AIMissileMoritiaMk4Grenade::GetClassUsers();
     through->Receive(Fired(NETCALL_SERVER_FIRED_GRENADELAUNCHER, 0.0f, 5, 12));
-    auto* copy = dynamic_cast<AIMissileMoritiaMk4Grenade*>(client.GetProjectileTable().Get(5, 12));
+    ASSERT_EQ(AIMissileMoritiaMk4Grenade::GetClassUsers(), before + 1);
+    AIMissileMoritiaMk4Grenade* copy = nullptr;
+    for (GameObject* object : m_Objects)
+        if (auto* mine = dynamic_cast<AIMissileMoritiaMk4Grenade*>(object)) copy = mine;
     ASSERT_NE(copy, nullptr);
-    NetCallRecord remove = Fired(NETCALL_SERVER_DELETE_GRENADELAUNCHER, 0.0f, 5, 13);
+    EXPECT_TRUE(copy->IsRemote());
+    // Receivers enter no grenade: the firer's end call finds nothing here.
+    EXPECT_FALSE(client.GetProjectileTable().IsInUse(5, 12));
+    NetCallRecord remove = Fired(NETCALL_SERVER_DELETE_GRENADELAUNCHER, 0.0f, 5, 12);
     remove.flags = 1;
-    through->Receive(remove);  // an entry we do not hold
-    EXPECT_FALSE(copy->HasExploded());
-    remove.playerId = 99;
-    remove.index = 12;
-    through->Receive(remove);  // a player id out of range
-    EXPECT_FALSE(copy->HasExploded());
-    remove.playerId = 5;
     through->Receive(remove);
+    EXPECT_FALSE(copy->HasExploded());
+    // Its own end deals nothing and announces nothing.
+    copy->Remove(copy->GetPosition(), true);
     EXPECT_TRUE(copy->HasExploded());
     ASSERT_FALSE(victim->m_Damage.empty());
     EXPECT_EQ(victim->m_Damage.back().m_fDamage, 0.0f) << "a copy's blast deals nothing";
-    EXPECT_EQ(client.GetProjectileTable().Get(5, 12), nullptr);
     EXPECT_TRUE(player->GetNetObject()->GetSentCalls().empty()) << "a copy announces nothing";
 }
 
@@ -194,7 +204,7 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersRocketAnnouncesItselfAndAReceivedOneF
         {"a player this machine does not know", 9, 0.0f, true},
         {"our own rocket", 3, 0.0f, false},
         {"a position that is no number", 4, nan, false},
-        {"a player id out of range", 64, 0.0f, false},
+        {"a player id out of range", 33, 0.0f, false},
     };
     std::vector<AIEntity*> owners;
     for (const auto& c : cases) {
@@ -217,17 +227,18 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersRocketAnnouncesItselfAndAReceivedOneF
     EXPECT_TRUE(m_Ghost->GetSentCalls().empty()) << "a copy announces nothing";
     AIMissileRocket::SetPlayerEntityFinder(previous);
 
-    // A delete with explode freezes an entered rocket where it is to go off.
-    auto* entered = new AIMissileRocket;
-    entered->Launch({0, 0, 0}, {0, 0, 1}, nullptr, AIRocketTargetInfo());
-    ASSERT_TRUE(client.GetProjectileTable().Put(4, 2, AIMissileRocket::kTableKind, entered));
+    // Rockets take no entry: a rocket's end call that finds another kind's entry under its pair
+    // leaves it alone.
+    auto* missile = new AIMissileMissile;
+    missile->LaunchRemote({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(client.GetProjectileTable().AddAt(4, AIMissileMissile::kTableValue, 2, missile,
+                                                  AIMissileMissile::kTableKind));
     NetCallRecord remove = Fired(NETCALL_SERVER_DELETE_ROCKET, 0.0f, 4, 2);
     remove.position[0] = 7.0f;
     remove.flags = 1;
     player->GetNetObject()->Receive(remove);
-    EXPECT_TRUE(entered->IsDetonating());
-    EXPECT_EQ(entered->GetPosition(), Vec3(7, 1, 0));
-    EXPECT_EQ(client.GetProjectileTable().Get(4, 2), nullptr);
+    EXPECT_FALSE(missile->HasExploded());
+    EXPECT_EQ(client.GetProjectileTable().Get(4, 2), missile);
 }
 
 TEST_F(ProjectileCallsTest, TheLocalPlayersMissileEntersTheTableAndAReceivedOneIsMirroredUntilItsDelete) {
@@ -269,14 +280,21 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersMissileEntersTheTableAndAReceivedOneI
     Step(0.05);
     mirror->Process();
     EXPECT_NEAR(mirror->GetPosition().z - from.z, AIMissileMissile::GetTuning().flightSpeed * 0.05f, 1e-3f);
-    // Bad calls make nothing: our own, an index out of the table, a direction of no number.
+    // Bad calls make nothing: our own, a direction of no number.
     const int32_t users = AIMissileMissile::GetClassUsers();
     NetCallRecord own = Fired(NETCALL_SERVER_FIRED_MISSILE, 0.0f, 3, 1);
-    NetCallRecord far = Fired(NETCALL_SERVER_FIRED_MISSILE, 0.0f, 5, ProjectileTable::kEntriesPerPlayer);
     NetCallRecord nan = Fired(NETCALL_SERVER_FIRED_MISSILE, 0.0f, 5, 2);
     nan.velocity[0] = std::numeric_limits<float>::quiet_NaN();
-    for (const NetCallRecord& bad : {own, far, nan}) through->Receive(bad);
+    for (const NetCallRecord& bad : {own, nan}) through->Receive(bad);
     EXPECT_EQ(AIMissileMissile::GetClassUsers(), users);
+    // An index the table refuses (a full table's -1, one past 149, one that 8 bits would cut to
+    // entry 9) gives a copy that flies unregistered and never takes entry 9's place.
+    for (int32_t index : {-1, ProjectileTable::kEntries, 265}) {
+        through->Receive(Fired(NETCALL_SERVER_FIRED_MISSILE, 0.0f, 5, index));
+        EXPECT_EQ(client.GetProjectileTable().Get(5, 9), mirror) << index;
+    }
+    EXPECT_EQ(AIMissileMissile::GetClassUsers(), users + 3);
+    EXPECT_EQ(client.GetProjectileTable().GetCount(5), 1);
     // The delete explodes the mirror with no damage and frees the entry.
     auto* victim = Place(world_test::Box({-1, 0, -1}, {1, 2, 1}));
     NetCallRecord remove = Fired(NETCALL_SERVER_DELETE_MISSILE, 0.0f, 5, 9);
@@ -287,6 +305,145 @@ TEST_F(ProjectileCallsTest, TheLocalPlayersMissileEntersTheTableAndAReceivedOneI
     ASSERT_FALSE(victim->m_Damage.empty());
     EXPECT_EQ(victim->m_Damage.back().m_fDamage, 0.0f);
     EXPECT_TRUE(through->GetSentCalls().empty());
+}
+
+// A client's player as the host sees it: its entity, whose body throws when a grenade of that
+// player arrives, and the host's net object of it, the one the client's calls arrive on.
+class Thrower : public TestPlayer {
+public:
+    void OnNetStartThrow() override { ++throws; }
+    int throws = 0;
+};
+
+template <class T>
+T* Newest(GameObjectList& objects) {
+    T* found = nullptr;
+    for (GameObject* object : objects)
+        if (auto* t = dynamic_cast<T*>(object)) found = t;
+    return found;
+}
+
+TEST_F(ProjectileCallsTest, TheHostMakesItsCopyOfAClientsLaunchAndPassesItOnUnchanged) {
+    MultiplayerServerGame server;
+    Local(server);
+    static Thrower* s_Second = nullptr;
+    s_Second = new Thrower;
+    s_Second->CreateNetObject(1, 2, 0, 1);
+    MultiplayerNetObject* through = s_Second->GetNetObject();
+    through->SetPlayerId(2);
+    const auto previous = AIMissileRocket::GetPlayerEntityFinder();
+    AIMissileRocket::SetPlayerEntityFinder([](int32_t number) -> AIEntity* { return number == 2 ? s_Second : nullptr; });
+    const struct {
+        const char* name;
+        eNetCall call;
+        int32_t player;
+        int32_t index;
+        int (*users)();
+        bool made;
+        int throws;
+    } cases[] = {
+        {"a missile", NETCALL_CLIENT_FIRED_MISSILE, 2, 4, [] { return int(AIMissileMissile::GetClassUsers()); }, true, 0},
+        {"a rocket", NETCALL_CLIENT_FIRED_ROCKET, 2, 0, [] { return int(AIMissileRocket::GetClassUsers()); }, true, 0},
+        {"a hand grenade", NETCALL_CLIENT_FIRED_HANDGRENADE, 2, 0,
+         [] { return int(AIMissileHandGrenade::GetClassUsers()); }, true, 1},
+        {"a launcher grenade", NETCALL_CLIENT_FIRED_GRENADELAUNCHER, 2, 7,
+         [] { return int(AIMissileMoritiaMk4Grenade::GetClassUsers()); }, true, 0},
+        {"another player's missile", NETCALL_CLIENT_FIRED_MISSILE, 3, 5,
+         [] { return int(AIMissileMissile::GetClassUsers()); }, false, 0},
+        {"player id 0", NETCALL_CLIENT_FIRED_ROCKET, 0, 0, [] { return int(AIMissileRocket::GetClassUsers()); }, false, 0},
+        {"the host's own call", NETCALL_SERVER_FIRED_MISSILE, 2, 6,
+         [] { return int(AIMissileMissile::GetClassUsers()); }, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        through->TakeSentCalls();
+        s_Second->throws = 0;
+        const int before = c.users();
+        NetCallRecord call = Fired(c.call, 2.0f, c.player, c.index);
+        through->Receive(call);
+        EXPECT_EQ(c.users(), before + (c.made ? 1 : 0));
+        EXPECT_EQ(s_Second->throws, c.throws);
+        const auto& sent = through->GetSentCalls();
+        ASSERT_EQ(sent.size(), c.made ? 1u : 0u);
+        if (!c.made) continue;
+        EXPECT_EQ(sent[0].call, eNetCall(c.call + 1)) << "the host's call of the same kind";
+        EXPECT_EQ(sent[0].playerId, c.player);
+        EXPECT_EQ(sent[0].index, c.index);
+        EXPECT_FLOAT_EQ(sent[0].position[1], 1.0f);
+        EXPECT_FLOAT_EQ(sent[0].velocity[2], 5.0f);
+    }
+    // The missile's copy has no owner and sits in the host's table; the rocket's is the
+    // player's; the launcher grenade's copy is not entered.
+    ProjectileTable& table = server.GetProjectileTable();
+    auto* missile = dynamic_cast<AIMissileMissile*>(table.Get(2, 4, AIMissileMissile::kTableKind));
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(missile->GetOwner(), nullptr);
+    ASSERT_NE(Newest<AIMissileRocket>(m_Objects), nullptr);
+    EXPECT_EQ(Newest<AIMissileRocket>(m_Objects)->GetOwner(), s_Second);
+    EXPECT_FALSE(table.IsInUse(2, 7));
+    EXPECT_EQ(table.GetCount(2), 1);
+
+    // The ends: the missile's copy explodes where the firer's hit and the host passes it on;
+    // a second end, a launcher grenade's and a rocket's find nothing and go no further.
+    const struct {
+        const char* name;
+        eNetCall call;
+        int32_t index;
+        bool relayed;
+    } ends[] = {
+        {"the missile's end", NETCALL_CLIENT_DELETE_MISSILE, 4, true},
+        {"its end again", NETCALL_CLIENT_DELETE_MISSILE, 4, false},
+        {"a launcher grenade's end", NETCALL_CLIENT_DELETE_GRENADELAUNCHER, 7, false},
+        {"a rocket's end", NETCALL_CLIENT_DELETE_ROCKET, 0, false},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        through->TakeSentCalls();
+        NetCallRecord call = Fired(e.call, 0.0f, 2, e.index);
+        call.position[0] = 3.0f;
+        call.flags = 1;
+        through->Receive(call);
+        ASSERT_EQ(through->GetSentCalls().size(), e.relayed ? 1u : 0u);
+        if (e.relayed) {
+            EXPECT_EQ(through->GetSentCalls()[0].call, NETCALL_SERVER_DELETE_MISSILE);
+            EXPECT_EQ(through->GetSentCalls()[0].index, e.index);
+            EXPECT_EQ(through->GetSentCalls()[0].flags & 1, 1);
+        }
+    }
+    EXPECT_TRUE(missile->HasExploded());
+    EXPECT_EQ(table.GetCount(2), 0);
+    AIMissileRocket::SetPlayerEntityFinder(previous);
+}
+
+TEST_F(ProjectileCallsTest, AMissileFiredWithAFullTableCarriesMinusOneAndIsNeverRegistered) {
+    {
+        MultiplayerClientGame client;
+        client.SetLocalPlayerNumber(6);
+        TestPlayer* player = Local(client);
+        // 150 of the player's projectiles still in flight.
+        std::vector<std::unique_ptr<TestHolder>> inFlight;
+        for (int i = 0; i < ProjectileTable::kEntries; ++i) {
+            inFlight.push_back(std::make_unique<TestHolder>());
+            ASSERT_EQ(client.GetProjectileTable().Add(6, AIMissileMissile::kTableValue, inFlight.back().get()), i);
+        }
+        (new AIMissileMissile)->Launch({0, 1, 0}, {0, 0, 1}, player);
+        ASSERT_EQ(m_Ghost->GetSentCalls().size(), 1u);
+        EXPECT_EQ(m_Ghost->GetSentCalls()[0].index, -1);
+        size_t call = 0;
+        NetCallArgs args;
+        ASSERT_TRUE(NetCallRecordToArgs(m_Ghost->GetSentCalls()[0], call, args));
+        EXPECT_EQ(std::get<uint32_t>(args[2]), 0xFFFFFFFFu) << "all 32 bits set";
+        inFlight.clear();
+    }
+    MultiplayerServerGame server;
+    Local(server);
+    auto* second = new TestPlayer;
+    second->CreateNetObject(1, 2, 0, 1);
+    second->GetNetObject()->SetPlayerId(6);
+    const int32_t before = AIMissileMissile::GetClassUsers();
+    second->GetNetObject()->Receive(Fired(NETCALL_CLIENT_FIRED_MISSILE, 0.0f, 6, -1));
+    EXPECT_EQ(AIMissileMissile::GetClassUsers(), before + 1) << "the copy flies";
+    EXPECT_EQ(server.GetProjectileTable().GetCount(6), 0) << "unregistered";
 }
 
 }  // namespace

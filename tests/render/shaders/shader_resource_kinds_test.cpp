@@ -63,7 +63,7 @@ struct Kind {
 
 std::vector<Kind> Kinds() {
     return {
-        {"two-texture blend", [] { return new ResourceShaderBumpTexBlend2; }, "ShaderBumpTexBlend2_LowQ", false,
+        {"two-texture blend", [] { return new ResourceShaderBumpTexBlend2; }, "ShaderBumpTexBlend2", false,
          "TexBlend", 5,
          {{"Diffuse Texture 2", "boards_b.tga"}, {"Texture 2 Scale", "3"}, {"Apply normal to 1st texture only", "1"}},
          [](RenShader& s) {
@@ -127,7 +127,7 @@ TEST_F(ResourceKindsTest, EveryKindFromItsBuilder) {
         bool appliesModes;
     } kinds[] = {
         {"class_ResourceShaderPhong", "ShaderPhong", "BumpSpecular", 5, true},
-        {"class_ResourceShaderBumpTexBlend2", "ShaderBumpTexBlend2_LowQ", "TexBlend", 5, true},
+        {"class_ResourceShaderBumpTexBlend2", "ShaderBumpTexBlend2", "TexBlend", 5, true},
         {"class_ResourceShaderAnisotropic", "ShaderAnisotropic", "BumpAnisotropic", 5, true},
         {"class_ResourceShaderUnlit", "ShaderUnlit", "Unlit", 1, false},
         {"class_ResourceShaderGlow", "ShaderGlow", "Glow", 10, true},
@@ -310,6 +310,9 @@ TEST_F(ResourceKindsTest, AResourceAroundAShaderTakesItsNameAndTextures) {
         tint, distort, Vec4{}, InternedName("Shader_mill_Haze_ActualShader"), false));
     EXPECT_NE(second->GetName(), resource->GetName());
     EXPECT_EQ(second->GetName().rfind("Shader_mill_Haze_ActualShader", 0), 0u);
+    // The model compiler's two-texture blend carries its own type name; the builder's does not.
+    auto* compiled = new ResourceShaderBumpTexBlend2(new RenShaderBumpTexBlend2());
+    EXPECT_EQ(compiled->GetKeyName(), "ShaderBumpTexBlend2_LowQ");
 }
 
 }  // namespace
