@@ -1,5 +1,8 @@
 #include "particles/systems/ParticleSystemExplosion.h"
 
+// The ground a placed charge throws up.
+#include "particles/systems/ParticleSystemBlastCloud.h"
+
 #include <cmath>
 
 #include "core/Builder.h"
@@ -107,6 +110,8 @@ void ParticleSystemExplosion::OnProcessActiveChanged(bool active) {
     const float c = CentredCosmetic();
     GoOff(m_Position + Vec3{c, b, a} * kJitter, m_ExplosionSize);
     Blast();
+    // A placed charge throws up the ground it lies on: a blast cloud as wide as its damage.
+    if (m_DamageRadius > 0.0f) (new ParticleSystemBlastCloud)->Start(m_Position.x, m_Position.y, m_Position.z, m_DamageRadius);
 }
 
 void ParticleSystemExplosion::Blast() {
