@@ -52,17 +52,18 @@ void GhostConnection::objectInScope(NetObject* object) {
     slot.mask = kAllBits;
     slot.used = true;
     slot.inScope = true;
+    m_SlotsReached = std::max(m_SlotsReached, index + 1);
     object->m_Ghosts.push_back({this, index});
 }
 
 void GhostConnection::doScopeQuery() {
     NetObject* scope = m_ScopeObject.get();
     if (!m_Ghosting || !scope) return;
-    for (Slot& slot : m_Slots) slot.inScope = false;
+    for (uint32_t i = 0; i < m_SlotsReached; ++i) m_Slots[i].inScope = false;
     m_Waiting = 0;
     scope->performScopeQuery(this);
     if (m_State != State::Established) return;
-    for (uint32_t i = 0; i < m_Slots.size(); ++i) {
+    for (uint32_t i = 0; i < m_SlotsReached; ++i) {
         if (m_Slots[i].used && m_Slots[i].object && !m_Slots[i].inScope) startKill(i);
     }
 }
@@ -203,16 +204,22 @@ void GhostConnection::writePackets(uint32_t nowMs) {
         s.writeFlag(true);
         s.writeU32(record.sequence);
         bool room = true;
-        for (uint32_t i = 0; i < m_Slots.size() && room; ++i) {
+        const uint32_t reached = m_SlotsReached;
+        for (uint32_t i = 0; i < reached && room; ++i) {
             if (m_Slots[i].killPending) room = writeEntry(s, i, record);
         }
-        const uint32_t n = uint32_t(m_Slots.size());
-        for (uint32_t k = 0; k < n && room; ++k) {
-            const uint32_t i = (m_RoundRobin + k) % n;
-            if (!wantsUpdate(m_Slots[i])) continue;
-            room = writeEntry(s, i, record);
-            if (!room) m_RoundRobin = i;
-        }
+        // Round from the slot after the last packet's end to the last slot, then on from the
+        // first: no slot from `reached` on wants an update.
+        const uint32_t start = m_RoundRobin % uint32_t(m_Slots.size());
+        const auto visit = [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to && room; ++i) {
+                if (!wantsUpdate(m_Slots[i])) continue;
+                room = writeEntry(s, i, record);
+                if (!room) m_RoundRobin = i;
+            }
+        };
+        visit(start, std::max(start, reached));
+        visit(0, std::min(start, reached));
         if (!record.entries.empty()) {
             s.writeFlag(false);
             wrote = true;
@@ -407,6 +414,7 @@ void GhostConnection::clearAll() {
         if (m_Slots[i].object) startKill(i);
     }
     m_Slots.clear();
+    m_SlotsReached = 0;
     for (uint32_t i = 0; i < m_Ghosts.size(); ++i) removeGhost(i);
     m_Ghosts.clear();
     m_InFlight.clear();

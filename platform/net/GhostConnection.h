@@ -114,6 +114,9 @@ private:
     std::vector<Slot> m_Slots;
     uint32_t m_NextGeneration = 1;
     uint32_t m_RoundRobin = 0;
+    // One past the highest slot used since the slots were made: every slot from there on has
+    // never been used, so the walks over the slots stop there.
+    uint32_t m_SlotsReached = 0;
     size_t m_Waiting = 0;
     bool m_SaidFull = false;
     std::deque<SentPacket> m_InFlight;
