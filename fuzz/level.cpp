@@ -55,6 +55,7 @@
 #include "particles/systems/ParticleSystemDustEx.h"
 #include "particles/systems/ParticleSystemDustRing.h"
 #include "particles/systems/ParticleSystemDustStorm.h"
+#include "particles/systems/ParticleSystemShimmer.h"
 #include "particles/systems/ParticleSystemGeneric.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
@@ -425,7 +426,8 @@ World& GetWorld() {
                                  BuilderRegistry::Instance().CreateByType<ParticleSystemDustEx>(),
                                  BuilderRegistry::Instance().CreateByType<ParticleSystemDustRing>(),
                                  BuilderRegistry::Instance().CreateByType<ParticleSystemGeneric>(),
-                                 BuilderRegistry::Instance().CreateByType<ParticleSystemDustStorm>()})
+                                 BuilderRegistry::Instance().CreateByType<ParticleSystemDustStorm>(),
+                                 BuilderRegistry::Instance().CreateByType<ParticleSystemShimmer>()})
             delete system;
         for (const auto& [relative, bytes] : kUserFiles) {
             fs::create_directories((world->documents / relative).parent_path());

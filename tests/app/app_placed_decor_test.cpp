@@ -41,7 +41,7 @@ TEST_F(PlacedDecorTest, TheShaftsDustThePlayersAshTheVentsSparksAndTheFirefliesA
         }
         done = true;
         session.SetFinished(true);
-        decor.Expect(player && motes && ash && east && west && swarm, "every piece of decor is placed");
+        decor.Expect(player && motes && ash && east && west && swarm, "all the decor is placed");
         if (!(player && motes && ash && east && west && swarm)) return;
         decor.Expect(motes->GetParticles().size() == 120, "the shaft holds its 120 motes");
         decor.Expect(ash->GetSourceEntity() == player, "the ash follows the player");

@@ -188,6 +188,7 @@ TEST_F(SessionLevelTest, ConstructionAndDestructionRunInOrder) {
               "current");
     EXPECT_FALSE(ParticleSystemDustStorm::IsStormActive());
     EXPECT_FALSE(ParticleSystemDustStorm::IsAtmosphereChangeAsked());
+    EXPECT_EQ(ParticleSystemDustStorm::FindInstance(), nullptr) << "the end only switches the storm off";
     EXPECT_EQ(BugStampedeRumble::FindInstance(), nullptr);
     EXPECT_EQ(ObjectiveManager::FindInstance(), nullptr);
     EXPECT_EQ(SpeechQueueManager::Instance().GetClearCount(), 1u);
