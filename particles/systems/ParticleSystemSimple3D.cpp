@@ -445,6 +445,16 @@ void ParticleSystemSimple3D::UpdateQuads(double t, float dt) {
         if (flip) Mirror(quad->particle);
         ++quad;
     }
+    // On the system's first frame with corner quads its box is the first quad's stored corner 0
+    // alone, taken after the drift (for a quad lent a slot, a point of that slot's frame); from
+    // the next frame on the box holds the quads where they are drawn.
+    if (!m_Quads.empty()) {
+        if (m_FrameCounter == 0) {
+            ResetBounds(m_Quads.front().corners[0]);
+            m_Boxed = true;
+        }
+        ++m_FrameCounter;
+    }
 }
 
 void ParticleSystemSimple3D::CollectParticles(ParticleBucket* lists, int32_t /*zero*/) {

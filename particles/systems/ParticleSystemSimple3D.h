@@ -151,6 +151,8 @@ public:
     const std::vector<Quad>& GetSegments() const { return m_Segments; }
     const QuadParticle& GetTemplate() const { return m_Template; }
     uint64_t GetQuadCount() const { return m_QuadCount; }
+    // The frames in which the system had corner quads.
+    int32_t GetFrameCounter() const { return m_FrameCounter; }
     static uint64_t GetTotalQuadCount() { return s_TotalQuads; }
     static uint64_t GetMadeCount() { return s_Made; }
     // The systems alive and their live quads, for the performance report.
@@ -197,6 +199,7 @@ private:
     bool m_Glow = false;
     bool m_Distort = false;
     uint64_t m_QuadCount = 0;
+    int32_t m_FrameCounter = 0;
     static uint64_t s_TotalQuads;
     static uint64_t s_Made;
     static int32_t s_Live;

@@ -246,6 +246,38 @@ TEST_F(Simple3DTest, TheLiveCountsFollowTheQuadsAndTheSystems) {
     EXPECT_EQ(ParticleSystemSimple3D::GetLiveCount(), systems + 1);
 }
 
+// The first frame with corner quads boxes the system at the first quad's stored corner 0 alone,
+// after the drift; frames without quads are not counted, and from the next frame the box holds
+// the corners where they are drawn (a slot's quad moved into that slot's frame).
+TEST_F(Simple3DTest, TheFirstFrameWithQuadsBoxesTheSystemAtTheFirstStoredCorner) {
+    Look({0, 0, 0}, 0.0f);
+    Matrix44 far;
+    far.m[3][0] = 50.0f;
+    ParticleSystemSimple3D* lent = System(Look(false, 10.0f));
+    lent->SetAttachmentSlot(0, &far);
+    lent->Simulate(0.0, 0.5f);
+    EXPECT_EQ(lent->GetFrameCounter(), 0) << "no quads yet";
+    lent->Start({1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, 0, 0.0f);
+    lent->Simulate(0.5, 0.5f);
+    EXPECT_EQ(lent->GetFrameCounter(), 1);
+    ExpectNear(lent->m_BoxMinimum, {1, 0, 0}, "first frame, minimum");
+    ExpectNear(lent->m_BoxMaximum, {1, 0, 0}, "first frame, maximum");
+    lent->Simulate(1.0, 0.5f);
+    EXPECT_EQ(lent->GetFrameCounter(), 2);
+    ExpectNear(lent->m_BoxMinimum, {50, 1, 0}, "second frame: the slot's corner 3");
+
+    ParticleSystemSimple3D* drifting = System(Look(false, 10.0f));
+    drifting->m_Velocity = {2, 0, 0};
+    drifting->Start({1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, -1, 0.0f);
+    drifting->Start({-5, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}, -1, 0.0f);
+    drifting->Simulate(0.0, 0.5f);
+    ExpectNear(drifting->m_BoxMinimum, {2, 0, 0}, "drifted corner, not the second quad's");
+    ExpectNear(drifting->m_BoxMaximum, {2, 0, 0}, "one point");
+    drifting->Simulate(0.5, 0.5f);
+    ExpectNear(drifting->m_BoxMinimum, {-4, 0, 0}, "both quads from the second frame");
+    ExpectNear(drifting->m_BoxMaximum, {2, 0, 0}, "both quads from the second frame");
+}
+
 // ---- Segments, the kick-up emitter and the resource ---------------------------------------------
 
 namespace {
