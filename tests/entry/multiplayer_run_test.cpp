@@ -21,9 +21,12 @@
 
 namespace {
 
-// The two processes' own loopback addresses (the game's port on each).
+// The two processes' own loopback addresses (the game's port on each). The internet run has a
+// pair of its own: ctest may run both tests at once, and one address's game port binds once.
 constexpr const char* kHostAddress = "127.0.0.62";
 constexpr const char* kClientAddress = "127.0.0.63";
+constexpr const char* kInternetHostAddress = "127.0.0.64";
+constexpr const char* kInternetClientAddress = "127.0.0.65";
 // Where the lobby service of the internet game listens.
 constexpr const char* kLobbyAddress = "127.0.0.61:3074";
 // A process ends by itself when its script has played; this ends one that hangs.
@@ -140,14 +143,16 @@ protected:
     // The host and the client at once, each with its further settings.
     void Play(bool internet, GameRun& hostRun, GameRun& clientRun) {
         std::vector<std::pair<std::string, std::string>> hostMore, clientMore;
+        const char* host = internet ? kInternetHostAddress : kHostAddress;
+        const char* client = internet ? kInternetClientAddress : kClientAddress;
         if (internet) {
-            hostMore = {{"TOLVENAR_LOBBY", kLobbyAddress}, {"TOLVENAR_LOBBY_BIND", std::string(kHostAddress) + ":0"}};
-            clientMore = {{"TOLVENAR_LOBBY", kLobbyAddress}, {"TOLVENAR_LOBBY_BIND", std::string(kClientAddress) + ":0"}};
+            hostMore = {{"TOLVENAR_LOBBY", kLobbyAddress}, {"TOLVENAR_LOBBY_BIND", std::string(host) + ":0"}};
+            clientMore = {{"TOLVENAR_LOBBY", kLobbyAddress}, {"TOLVENAR_LOBBY_BIND", std::string(client) + ":0"}};
         } else {
-            clientMore = {{"TOLVENAR_NET_DISCOVERY", std::string(kHostAddress) + ":3307"}};
+            clientMore = {{"TOLVENAR_NET_DISCOVERY", std::string(host) + ":3307"}};
         }
-        std::thread hosting([&] { hostRun = Run(m_HostData, m_HostHome, HostScript(internet), kHostAddress, hostMore); });
-        clientRun = Run(m_ClientData, m_ClientHome, ClientScript(internet), kClientAddress, clientMore);
+        std::thread hosting([&] { hostRun = Run(m_HostData, m_HostHome, HostScript(internet), host, hostMore); });
+        clientRun = Run(m_ClientData, m_ClientHome, ClientScript(internet), client, clientMore);
         hosting.join();
     }
     SampleDataCopy m_HostData{"mphostdata"};

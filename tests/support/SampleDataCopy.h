@@ -112,7 +112,7 @@ public:
         std::string text = Read(file);
         const size_t at = text.find(crate);
         const size_t active = at == std::string::npos ? at : text.find(on, at);
-        if (active == std::string::npos || text.find('}', at) < active) return;
+        if (active == std::string::npos || text.find("\n}", at) < active) return;
         text.replace(active, on.size(), "LifeTime: { \"-1\" }\n\tActive: { \"0\" }");
         std::ofstream(Path() + "/" + file, std::ios::binary | std::ios::trunc) << text;
     }
