@@ -81,3 +81,11 @@ inline ParticleTypeSimpleTexture* RenderTypeOf(const ParticleTypeRef& type) {
     ResourceParticleTypeSimple* resource = type.Get();
     return resource ? resource->GetParticleType() : nullptr;
 }
+
+// The same, loading the type resource first when its render type is not made yet (an effect
+// started before anything drew with the type).
+inline ParticleTypeSimpleTexture* LoadedRenderTypeOf(const ParticleTypeRef& type) {
+    if (ParticleTypeSimpleTexture* made = RenderTypeOf(type)) return made;
+    ResourceParticleTypeSimple* resource = type.Get();
+    return resource && resource->TryLoad() ? resource->GetParticleType() : nullptr;
+}

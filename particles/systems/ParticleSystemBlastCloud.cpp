@@ -32,10 +32,7 @@ ResourcePtr<ResourceSound>& SharedSound() {
 }
 
 ParticleType* TypeOf(const ParticleTypeRef& reference) {
-    ParticleType* type = RenderTypeOf(reference);
-    if (!type)
-        if (ResourceParticleTypeSimple* named = reference.Get(); named && named->TryLoad())
-            type = named->GetParticleType();
+    ParticleType* type = LoadedRenderTypeOf(reference);
     return type;
 }
 

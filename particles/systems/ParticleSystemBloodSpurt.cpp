@@ -55,10 +55,7 @@ ParticleSystemBloodSpurt::Tuning ParticleSystemBloodSpurt::SharedTuning() {
     for (int i = 0; i < 4; ++i) tuning.splats[i] = SplatDecal(i).Get();
     ResourceParticleBloodSpurt* resource = SharedResource().Get();
     if (!resource) return tuning;
-    tuning.type = RenderTypeOf(resource->m_ParticleType);
-    if (!tuning.type)
-        if (ResourceParticleTypeSimple* named = resource->m_ParticleType.Get(); named && named->TryLoad())
-            tuning.type = named->GetParticleType();
+    tuning.type = LoadedRenderTypeOf(resource->m_ParticleType);
     tuning.texture = resource->m_Texture;
     tuning.spurt = resource->m_Spurt;
     tuning.spray = resource->m_Spray;

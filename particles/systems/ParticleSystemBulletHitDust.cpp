@@ -27,10 +27,7 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 
 ParticleType* TypeOf(ResourceParticleBulletHitDust* resource) {
     if (!resource) return nullptr;
-    ParticleType* type = RenderTypeOf(resource->m_ParticleType);
-    if (!type)
-        if (ResourceParticleTypeSimple* named = resource->m_ParticleType.Get(); named && named->TryLoad())
-            type = named->GetParticleType();
+    ParticleType* type = LoadedRenderTypeOf(resource->m_ParticleType);
     return type;
 }
 

@@ -66,10 +66,7 @@ void ParticleSystemMoritiaMk4HitFlash::Start(const Vec3& position, float size) {
     ResourceParticleMoritiaMk4HitFlash* resource = SharedResource().Get();
     ParticleType* type = nullptr;
     if (resource) {
-        type = RenderTypeOf(resource->m_ParticleType);
-        if (!type)
-            if (ResourceParticleTypeSimple* named = resource->m_ParticleType.Get(); named && named->TryLoad())
-                type = named->GetParticleType();
+        type = LoadedRenderTypeOf(resource->m_ParticleType);
         Mirror(m_Flash, resource->m_Flash);
         Mirror(m_Spray, resource->m_Spray);
     }

@@ -84,10 +84,7 @@ ParticleSystemWarriorBulletHit::~ParticleSystemWarriorBulletHit() {
 void ParticleSystemWarriorBulletHit::TakeLook(ResourceParticleWarriorBulletHit* resource) {
     ParticleType* type = nullptr;
     if (resource) {
-        type = RenderTypeOf(resource->m_ParticleType);
-        if (!type)
-            if (ResourceParticleTypeSimple* named = resource->m_ParticleType.Get(); named && named->TryLoad())
-                type = named->GetParticleType();
+        type = LoadedRenderTypeOf(resource->m_ParticleType);
         m_ShellRectangle = resource->m_ShellPiece;
         m_BlobRectangle = resource->m_BloodBlob;
         m_SprayRectangle = resource->m_BloodSpray;
