@@ -116,8 +116,7 @@ void ParticleSystemAnimatedOABB::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableString(kParticleResource, m_Resource.GetKeptName()));
-    m_TargetModel = new PQVariableAbstractRef(kTargetModel);
-    set->Add(m_TargetModel);
+    set->Add(new PQVariableAbstractRef(kTargetModel));
     auto* rate = new PQVariableFloat(kRateFactor, m_RateFactor);
     rate->Bind(&m_RateFactor);
     set->Add(rate);
@@ -159,8 +158,8 @@ void ParticleSystemAnimatedOABB::ReadVariables() {
     if (auto* rate = set->FindAs<PQVariableFloat>(kRateFactor)) rate->Store();
     if (auto* life = set->FindAs<PQVariableFloat>(kLifeTime)) life->Store();
     // A name that is no body leaves the body it burns on as it was.
-    if (m_TargetModel)
-        if (auto* model = m_TargetModel->GetTargetAs<ModelDetailDynamic>()) {
+    if (auto* target = set->FindAs<PQVariableAbstractRef>(kTargetModel))
+        if (auto* model = target->GetTargetAs<ModelDetailDynamic>()) {
             m_Model = model;
             m_ModelRefValid = true;
         }
@@ -422,7 +421,9 @@ void ParticleSystemAnimatedOABB::UpdateSound() {
 
 void ParticleSystemAnimatedOABB::Process() {
     if (m_Ending) return;
-    if (m_ModelRefValid && !(m_TargetModel && m_TargetModel->GetTargetAs<ModelDetailDynamic>())) {
+    // The level's property set (and the name's reference in it) is freed once the level has
+    // loaded: the body named is followed through the registry, which knows when it died.
+    if (m_ModelRefValid && !GetModel()) {
         m_RateFactor = 0.0f;
         m_Model = nullptr;
         End();

@@ -28,7 +28,6 @@
 #include "world/AABoundingBox.h"
 
 class AudioPlayable;
-class PQVariableAbstractRef;
 
 class ParticleSystemAnimatedOABB : public ParticleSystemActor,
                                    public ModelAttachedParticles,
@@ -150,6 +149,5 @@ private:
     bool m_SwitchedOff = false;
     bool m_Reactivating = false;
     bool m_Culled = false;
-    PQVariableAbstractRef* m_TargetModel = nullptr;
     bool m_Ending = false;
 };

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "core/ObjectRegistry.h"
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
@@ -58,6 +59,13 @@ MultiplayerHost Hooks(const char* profile) {
 void LongTimeouts(MultiplayerGame& game) {
     if (auto* t = dynamic_cast<net::EnetTransport*>(&game.GetNetInterface()->getTransport()))
         t->setPeerTimeouts(600000, 600000);
+}
+
+// A projectile that ends deletes itself a little later: a pointer kept to one is asked through
+// the registry, and one that is gone has ended.
+template <class T>
+T* Live(T* projectile) {
+    return ObjectRegistry::Instance().FindLiveAs<T>(projectile);
 }
 
 template <class T>
@@ -156,7 +164,10 @@ int ProjectileLoopbackTest::RunClient(int pipeIn) {
     if (table.GetCount(2) != 1) return 24;
     Stage("client", "fired a missile and threw a grenade");
     // The missile hits here: its end goes to the host; the table is empty again.
-    if (!Wait(*game, [&] { return missile->HasExploded() && table.GetCount(2) == 0; })) return 25;
+    if (!Wait(*game, [&] {
+        AIMissileMissile* live = Live(missile);
+        return (!live || live->HasExploded()) && table.GetCount(2) == 0;
+    })) return 25;
     Stage("client", "its missile hit the wall; its table is empty");
     // The host's rocket: a copy owned by the host's player, ending by its own flight.
     const auto rocketSeen = [&] {
@@ -166,9 +177,15 @@ int ProjectileLoopbackTest::RunClient(int pipeIn) {
     if (!Wait(*game, rocketSeen)) return 26;
     AIMissileRocket* rocket = Newest<AIMissileRocket>(m_Objects);
     Stage("client", "the host's rocket appeared, owned by the host's player");
-    if (!Wait(*game, [&] { return rocket->HasExploded() || rocket->IsDetonating(); })) return 27;
+    if (!Wait(*game, [&] {
+        AIMissileRocket* live = Live(rocket);
+        return !live || live->HasExploded() || live->IsDetonating();
+    })) return 27;
     Stage("client", "the rocket's copy met the wall");
-    if (!Wait(*game, [&] { return grenade->HasExploded(); })) return 28;
+    if (!Wait(*game, [&] {
+        AIMissileHandGrenade* live = Live(grenade);
+        return !live || live->HasExploded();
+    })) return 28;
     Stage("client", "its grenade went off");
     // A few more frames keep the link while the host sees the rest.
     for (int i = 0; i < 100; ++i) Frame(*game);
@@ -235,13 +252,19 @@ TEST_F(ProjectileLoopbackTest, AMissileARocketAndAGrenadeFiredOnOneMachineAppear
     }));
     EXPECT_EQ(copy->GetOwner(), nullptr);
     Stage("host", "the client's missile appeared, without owner");
-    ASSERT_TRUE(Wait(*game, [&] { return copy->HasExploded() && table.GetCount(2) == 0; }));
+    ASSERT_TRUE(Wait(*game, [&] {
+        AIMissileMissile* live = Live(copy);
+        return (!live || live->HasExploded()) && table.GetCount(2) == 0;
+    }));
     Stage("host", "its copy ended where the client's missile hit; the table is empty");
     // The client's grenade, thrown by its player's entity here, ends by its own fuse.
     AIMissileHandGrenade* grenade = nullptr;
     ASSERT_TRUE(Wait(*game, [&] { return (grenade = Newest<AIMissileHandGrenade>(m_Objects)) != nullptr; }));
     EXPECT_EQ(grenade->GetOwner(), g_Players[2]);
-    ASSERT_TRUE(Wait(*game, [&] { return grenade->HasExploded(); }));
+    ASSERT_TRUE(Wait(*game, [&] {
+        AIMissileHandGrenade* live = Live(grenade);
+        return !live || live->HasExploded();
+    }));
     Stage("host", "the client's grenade appeared and went off");
     // The host's rocket.
     auto* rocket = new AIMissileRocket;
