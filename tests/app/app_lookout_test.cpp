@@ -86,6 +86,8 @@ TEST_F(LookoutRunTest, ALookoutAtAMountedGunIsDrawnWithHisCarbineSlung) {
         lookout->LeaveStaticGun();
         run.Expect(OneOf(lookout->GetRenderInstance()->GetModel(), body), "off the gun he has it again");
     });
+    App().DestroyGameWindow();
+    App().DeletePlayers();
     EXPECT_TRUE(run.manned) << "the lookout never took up his gun";
     EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
 }
