@@ -67,6 +67,23 @@ void ParticleResource::ReadType(const PQVariableSet* set, ParticleTypeRef& type)
     if (reference) type.SetByName(reference->GetKeptName());
 }
 
+void ParticleResource::ReadReference(const PQVariableSet* set, const char* name, ResourceBasePtr& reference) {
+    if (auto* variable = set ? set->FindAs<PQVariableAbstractRef>(name) : nullptr)
+        reference.SetByName(variable->GetKeptName());
+}
+
+void ParticleResource::WriteReference(PQVariableSet* set, const char* name, const ResourceBasePtr& reference) {
+    WriteReference(set ? set->FindAs<PQVariableAbstractRef>(name) : nullptr, reference);
+}
+
+void ParticleResource::WriteReference(PQVariableAbstractRef* variable, const ResourceBasePtr& reference) {
+    if (!variable) return;
+    if (ResourceObject* held = reference.GetResource())
+        variable->Set(held, true);
+    else
+        variable->FromString(reference.GetKeptName(), true);
+}
+
 void ParticleResource::WriteType(PQVariableSet* set, const ParticleTypeRef& type) {
     auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kParticleType) : nullptr;
     if (reference) reference->Set(type.GetResource());

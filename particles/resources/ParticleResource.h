@@ -20,12 +20,21 @@
 #include "resources/ResourceObject.h"
 #include "resources/ResourcePtr.h"
 
+class PQVariableAbstractRef;
+
 using ParticleTypeRef = ResourcePtr<ResourceParticleTypeSimple>;
 
 class ParticleResource : public ResourceObject {
 public:
     void Load() override {}
     void Unload() override {}
+
+    // A named reference of `set`: read by re-pointing `reference` by the variable's kept name;
+    // written as the held resource, or, for a reference still waiting for its resource, as the
+    // name it waits for.
+    static void ReadReference(const PQVariableSet* set, const char* name, ResourceBasePtr& reference);
+    static void WriteReference(PQVariableSet* set, const char* name, const ResourceBasePtr& reference);
+    static void WriteReference(PQVariableAbstractRef* variable, const ResourceBasePtr& reference);
 
 protected:
     // The key name; the preload flag cleared.

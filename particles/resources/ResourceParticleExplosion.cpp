@@ -10,20 +10,6 @@ const char* const kFlameType = "Flame_ParticleType";
 const char* const kSmokeType = "Smoke_ParticleType";
 const char* const kSound = "SoundEffect";
 
-void ReadReference(const PQVariableSet* set, const char* name, ResourceBasePtr& reference) {
-    if (auto* variable = set->FindAs<PQVariableAbstractRef>(name)) reference.SetByName(variable->GetKeptName());
-}
-
-void WriteReference(PQVariableSet* set, const char* name, const ResourceBasePtr& reference) {
-    auto* variable = set->FindAs<PQVariableAbstractRef>(name);
-    if (!variable) return;
-    // A reference still waiting for its resource keeps the name it waits for.
-    if (ResourceObject* held = reference.GetResource())
-        variable->Set(held, true);
-    else
-        variable->FromString(reference.GetKeptName(), true);
-}
-
 }  // namespace
 
 ResourceParticleExplosion::ResourceParticleExplosion() : ParticleResource("Explosion_Resource") {

@@ -7,19 +7,6 @@ namespace {
 const char* const kFlameType = "Flame_ParticleType";
 const char* const kSmokeType = "Smoke_ParticleType";
 
-void ReadReference(const PQVariableSet* set, const char* name, ParticleTypeRef& reference) {
-    if (auto* variable = set->FindAs<PQVariableAbstractRef>(name)) reference.SetByName(variable->GetKeptName());
-}
-
-void WriteReference(PQVariableSet* set, const char* name, const ParticleTypeRef& reference) {
-    auto* variable = set->FindAs<PQVariableAbstractRef>(name);
-    if (!variable) return;
-    if (ResourceObject* held = reference.GetResource())
-        variable->Set(held, true);
-    else
-        variable->FromString(reference.GetKeptName(), true);
-}
-
 }  // namespace
 
 ResourceParticleNapalm::ResourceParticleNapalm() : ParticleResource("Napalm_Resource") {}

@@ -52,14 +52,6 @@ std::string SaveStageName(int stage) {
 }
 
 // A reference variable set to the resource held, or to the name kept while it is not loaded.
-void WriteReference(PQVariableAbstractRef* variable, const ResourceBasePtr& reference) {
-    if (!variable) return;
-    if (ResourceObject* held = reference.GetResource())
-        variable->Set(held, true);
-    else
-        variable->FromString(reference.GetKeptName(), true);
-}
-
 template <class T>
 void ReadReference(PQVariableAbstractRef* variable, ResourcePtr<T>& reference) {
     if (variable) reference.SetByName(variable->ToString());
@@ -663,9 +655,9 @@ void ParticleSystemNuclearBlast::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE) {
         if (!m_QuickSave) return;
         m_QuickSave->SetLocked(0);
-        WriteReference(FindMember<PQVariableAbstractRef>(m_QuickSave, kSaveControl), m_Control);
+        ParticleResource::WriteReference(FindMember<PQVariableAbstractRef>(m_QuickSave, kSaveControl), m_Control);
         for (int i = 0; i < kStageCount; ++i)
-            WriteReference(FindMember<PQVariableAbstractRef>(m_QuickSave, SaveStageName(i)), m_Stages[size_t(i)]);
+            ParticleResource::WriteReference(FindMember<PQVariableAbstractRef>(m_QuickSave, SaveStageName(i)), m_Stages[size_t(i)]);
         if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kPosLocal)) v->SetValue(m_Position);
         if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kWorldPos)) v->SetValue(m_WorldPosition);
         if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTimeIntoEffect)) v->SetValue(m_TimeIntoEffect);
@@ -677,7 +669,7 @@ void ParticleSystemNuclearBlast::WriteVariables() {
         return;
     }
     if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    WriteReference(FindMember<PQVariableAbstractRef>(set, kControl), m_Control);
+    ParticleResource::WriteReference(FindMember<PQVariableAbstractRef>(set, kControl), m_Control);
     for (int i = 0; i < kStageCount; ++i)
-        WriteReference(FindMember<PQVariableAbstractRef>(set, StageName(i)), m_Stages[size_t(i)]);
+        ParticleResource::WriteReference(FindMember<PQVariableAbstractRef>(set, StageName(i)), m_Stages[size_t(i)]);
 }

@@ -321,17 +321,7 @@ bool UIScreenLevelAttackScore::TransitionIn() {
     UIQuad& quad = m_Backdrop->GetQuad();
     // The level goes to black in half a second, then the picture brightens in another half.
     const float rate = UIWidget::kFadeRate * ui.GetFrameDelta() * 0.5f;
-    float alpha = quad.alpha[0] + rate;
-    float brightness = 0.0f;
-    if (alpha >= 1.0f) {
-        alpha = 1.0f;
-        brightness = quad.red[0] + rate;
-        if (brightness >= 1.0f) {
-            brightness = 1.0f;
-            m_FadedIn = true;
-        }
-    }
-    quad.SetColour(brightness, brightness, brightness, alpha);
+    if (uiscreens::FadeBackdropIn(quad, rate)) m_FadedIn = true;
     if (!done || !m_FadedIn) return false;
     uiscreens::SetSessionPaused(true);
     ui.showLevelBehind = false;
@@ -346,15 +336,7 @@ bool UIScreenLevelAttackScore::TransitionOut() {
     UIQuad& quad = m_Backdrop->GetQuad();
     // Darkens in a quarter of a second, then vanishes in another quarter.
     const float step = UIWidget::kFadeRate * UIManager::Instance().GetFrameDelta();
-    bool gone = false;
-    const float brightness = quad.red[0] - step;
-    if (brightness > 0.0f) {
-        quad.SetColour(brightness, brightness, brightness, 1.0f);
-    } else {
-        const float alpha = quad.alpha[0] - step;
-        gone = alpha <= 0.0f;
-        quad.SetColour(0.0f, 0.0f, 0.0f, gone ? 0.0f : alpha);
-    }
+    const bool gone = uiscreens::FadeBackdropOut(quad, step);
     return done && gone;
 }
 

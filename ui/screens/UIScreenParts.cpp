@@ -160,6 +160,34 @@ void PauseRunningClock() {
     if (GameTime* clock = GameTime::GetSessionClock(); clock && !clock->IsPaused()) clock->SetPaused(true);
 }
 
+bool FadeBackdropIn(UIQuad& quad, float step) {
+    float alpha = quad.alpha[0] + step;
+    float brightness = 0.0f;
+    bool full = false;
+    if (alpha >= 1.0f) {
+        alpha = 1.0f;
+        brightness = quad.red[0] + step;
+        if (brightness >= 1.0f) {
+            brightness = 1.0f;
+            full = true;
+        }
+    }
+    quad.SetColour(brightness, brightness, brightness, alpha);
+    return full;
+}
+
+bool FadeBackdropOut(UIQuad& quad, float step) {
+    const float brightness = quad.red[0] - step;
+    if (brightness > 0.0f) {
+        quad.SetColour(brightness, brightness, brightness, 1.0f);
+        return false;
+    }
+    const float alpha = quad.alpha[0] - step;
+    const bool gone = alpha <= 0.0f;
+    quad.SetColour(0.0f, 0.0f, 0.0f, gone ? 0.0f : alpha);
+    return gone;
+}
+
 void SetSessionPaused(bool pause) {
     if (GameSession* session = GameSession::GetCurrent()) GameSession::GetHost().SetGamePaused(*session, pause, false);
 }

@@ -17,6 +17,7 @@ class UIWidgetTextBox;
 class UIWidgetTextButton;
 class UIWidgetRadioButton;
 class UIWidgetTexturedQuad;
+class UIQuad;
 
 namespace uiscreens {
 
@@ -93,6 +94,12 @@ void PauseRunningClock();
 // The current session's game paused or run again through its host, keeping no picture of the
 // frame (nothing without a session).
 void SetSessionPaused(bool pause);
+// One frame of a results screen's backdrop coming in: black over the level first, then the
+// picture brightening, each by `step`; true once the picture is at full brightness.
+bool FadeBackdropIn(UIQuad& quad, float step);
+// One frame of it going: the picture darkens to black, then the black goes, each by `step`;
+// true once it is gone.
+bool FadeBackdropOut(UIQuad& quad, float step);
 // The game info while it is alive, else none: the screens keep the level list's pointers only
 // for a visit, and a list rebuilt behind them must not be followed.
 GameInfo* LiveGameInfo(GameInfo* info);
