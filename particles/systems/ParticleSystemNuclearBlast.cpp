@@ -356,7 +356,7 @@ void ParticleSystemNuclearBlast::EmissionStep(Stage& stage, const ResourcePartic
         if (fps < 30.0f) life += (1.0f - fps * 0.033333335f) * 0.5f;
         if (t > double(life)) stage.emitting = false;
     }
-    if (stage.emissionClock > 0.0 && r.m_KickupRate > 0.0f && stage.emitting) {
+    if (stage.emissionClock > 0.0 && r.m_KickupRate > 0.0f && IsSwitchedOn() && stage.emitting) {
         const double rate = double(m_TimeScale) * double(r.m_KickupRate);
         const double wanted = (t - stage.emissionClock) * rate;
         const int n = std::isfinite(wanted) ? int(std::clamp(wanted, -1.0, double(kMostPerStep))) : 0;

@@ -12,13 +12,15 @@
 // size envelope, turns, animates its texture, feels the four timed forces, is offset by its
 // source, may deal a blast and ends on the kill plane. A blast triggered at a world point
 // pre-populates itself for the control's "AutoPopulateTime"; a quick load re-creates its
-// particles. Its random numbers come from the particles' own generator.
+// particles. A script may switch a blast off: its stages then emit nothing by rate, while what
+// they have sent up lives out. Its random numbers come from the particles' own generator.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <list>
 
+#include "ai/AISwitchOnOffable.h"
 #include "core/LivePointer.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Processable.h"
@@ -27,7 +29,7 @@
 #include "platform/math/MathTypes.h"
 #include "resources/ResourcePtr.h"
 
-class ParticleSystemNuclearBlast : public ParticleSystemActor {
+class ParticleSystemNuclearBlast : public ParticleSystemActor, public AISwitchOnOffable {
     PQ_DECLARE_CLASS(ParticleSystemNuclearBlast)
 public:
     static constexpr int kStageCount = 10;

@@ -23,12 +23,15 @@
 #include "game/GameSession.h"
 #include "game/PerformanceReport.h"
 #include "packages/CompressedScript.h"
+#include "particles/systems/EventAnimatedNapalmLaunch.h"
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
 #include "particles/systems/ParticleSystemConTrail.h"
 #include "particles/systems/ParticleSystemDustRing.h"
 #include "render/scene/RenCamera.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/support/TempFolder.h"
+#include "world/CollisionInfo.h"
+#include "world/DamageInfo.h"
 
 namespace {
 
@@ -170,6 +173,64 @@ void Watch(Relief& r, GameSession& session, double now) {
     if (now >= kGiveUpAt) session.SetFinished(true);
 }
 
+// A small box laid on a launch point of the napalm line, which remembers the heat it takes. Not
+// saved: it is the test's, not the level's. Its box stands for it at every distance, as the
+// game's own small objects' boxes do: with a shape for the nearest level alone, a player more
+// than a few metres away would find it holding no shape and nothing could touch it.
+class HeatRecorder : public WorldObject {
+public:
+    explicit HeatRecorder(const Vec3& at) {
+        SetStorageClass(STORAGE_TRANSIENT);
+        m_Box.Set(at - Vec3{0.5f, 0.5f, 0.5f}, at + Vec3{0.5f, 0.5f, 0.5f});
+        for (int level = 0; level < CollisionInfo::kLevelCount; ++level)
+            GetCollisionInfo().SetCollidable(level, COLLIDABLE_BOUNDINGBOX, 1.0f);
+        UpdateContext();
+    }
+    void ApplyDamage(DamageInfo& damage) override {
+        heat = std::max(heat, damage.m_Intensity[DAMAGETYPE_HEAT]);
+        blast = std::max(blast, damage.m_Intensity[DAMAGETYPE_BLAST]);
+    }
+    float heat = 0.0f, blast = 0.0f;
+};
+
+struct HeatRun {
+    bool sent = false, dropped = false;
+    std::vector<HeatRecorder*> recorders;  // the level's objects: they go with it
+    std::vector<float> heat, blast;        // what each took, read while the level runs
+    int launched = 0;
+    float value = 0.0f;
+};
+
+void WatchHeat(HeatRun& h, GameSession& session, double now) {
+    if (!h.sent && now >= kSendAt) {
+        h.sent = true;
+        Run("Cinderholt_Bomber_Start");
+    }
+    if (h.sent && !h.dropped && now >= kSendAt + 4.0) {
+        h.dropped = true;
+        Run("Cinderholt_Bomber_Napalm");
+    }
+    // As soon as the bomb has spread the line's launches: a recorder on each point.
+    if (h.dropped && h.recorders.empty())
+        for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+            if (auto* launch = dynamic_cast<EventAnimatedNapalmLaunch*>(object))
+                h.recorders.push_back(new HeatRecorder(launch->GetPosition()));
+    h.heat.resize(h.recorders.size());
+    h.blast.resize(h.recorders.size());
+    for (size_t i = 0; i < h.recorders.size(); ++i)
+        if (ObjectRegistry::Instance().FindLive(h.recorders[i])) {
+            h.heat[i] = h.recorders[i]->heat;
+            h.blast[i] = h.recorders[i]->blast;
+        }
+    for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+        if (auto* napalm = dynamic_cast<ParticleSystemAnimatedNapalm*>(object)) {
+            h.launched = std::max(h.launched, int(napalm->GetLaunchCount()));
+            h.value = napalm->GetDamageValue();
+        }
+    const bool allLaunched = !h.recorders.empty() && h.launched >= int(h.recorders.size());
+    if (allLaunched || now >= kGiveUpAt) session.SetFinished(true);
+}
+
 using ReliefDropshipRunTest = AppSampleLevelTest;
 
 }  // namespace
@@ -200,4 +261,19 @@ TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBo
     EXPECT_GE(r.shakeDueAt, r.firstBurstAt) << "dropped at " << r.droppedAt;
     EXPECT_LE(r.shakeDueAt, r.lastBurstAt) << "dropped at " << r.droppedAt;
     EXPECT_TRUE(r.findings.problems.empty()) << ::testing::PrintToString(r.findings.problems);
+}
+
+// The bomber's napalm in the headless run: its bomb spreads a line of launches, and each launch's
+// heat blast reaches what lies on its point (heat only: the napalm deals no blast).
+TEST_F(ReliefDropshipRunTest, TheBombersNapalmLineBurnsWhatLiesOnEachLaunchPoint) {
+    HeatRun h;
+    RunSteppedSampleLevel(int(kGiveUpAt * 30.0), [&h](GameSession& session, double now) { WatchHeat(h, session, now); });
+    ASSERT_TRUE(h.dropped) << "the bomber never dropped its napalm";
+    ASSERT_FALSE(h.recorders.empty()) << "the napalm bomb spread no launches";
+    EXPECT_EQ(h.launched, int(h.recorders.size())) << "not every launch went off";
+    EXPECT_GT(h.value, 0.0f);
+    for (size_t i = 0; i < h.recorders.size(); ++i) {
+        EXPECT_GT(h.heat[i], 0.0f) << "launch point " << i;
+        EXPECT_EQ(h.blast[i], 0.0f) << "launch point " << i;
+    }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/AISwitchOnOffable.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
@@ -87,6 +88,32 @@ TEST_F(NuclearBlastStagesTest, TheFirstStepSetsTheEmissionClockAndLaterStepsEmit
     blast->Simulate(0, 1.23, 0.1f);  // 6.5 due: 6 now, the half later
     EXPECT_EQ(blast->GetParticles(0).size(), 11u);
     EXPECT_NEAR(blast->GetStage(0).emissionClock, 1.22, 1e-9);
+}
+
+// A script switches a blast through the interface it finds on the object. Switched off, a stage
+// emits nothing by rate and its clock keeps up with the time, so switching it on again emits one
+// step's worth, not the whole time it was off; what it had sent up lives on meanwhile.
+TEST_F(NuclearBlastStagesTest, SwitchedOffAStageEmitsNothingAndOnAgainItCatchesUpNoLostTime) {
+    Stage stage;
+    stage.m_KickupRate = 50.0f;
+    stage.m_LifeTime = 100.0f;
+    ParticleSystemNuclearBlast* blast = Blast(stage, false);
+    auto* switchable = dynamic_cast<AISwitchOnOffable*>(static_cast<Abstract*>(blast));
+    ASSERT_NE(switchable, nullptr);
+    EXPECT_TRUE(switchable->IsSwitchedOn());
+    blast->Simulate(0, 1.0, 0.1f);
+    blast->Simulate(0, 1.1, 0.1f);
+    ASSERT_EQ(blast->GetParticles(0).size(), 5u);
+    switchable->SetSwitchedOn(false);
+    for (double t : {1.2, 1.3, 2.0, 3.0}) {
+        blast->Simulate(0, t, 0.1f);
+        EXPECT_EQ(blast->GetParticles(0).size(), 5u) << t;
+        EXPECT_DOUBLE_EQ(blast->GetStage(0).emissionClock, t);
+    }
+    EXPECT_TRUE(blast->IsStageEmitting(0)) << "off is not ended";
+    switchable->SetSwitchedOn(true);
+    blast->Simulate(0, 3.1, 0.1f);
+    EXPECT_EQ(blast->GetParticles(0).size(), 10u);
 }
 
 TEST_F(NuclearBlastStagesTest, AStillStageStopsEmittingLaterAtALowFrameRate) {
