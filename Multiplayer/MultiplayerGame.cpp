@@ -122,6 +122,8 @@ int32_t MultiplayerGame::BindLinkToSlot(net::NetConnection* connection, const st
         slot.playerId = static_cast<int32_t>(i + 1);
         slot.flags = PlayerSlot::kInUse;
         slot.connection = plat::Ref<net::NetConnection>(connection);
+        // Whoever was told of the slot's last player is yet to hear of this one.
+        for (PlayerSlot& other : m_PlayerSlots) other.told &= ~(1u << i);
         ++m_PlayerCount;
         return slot.playerId;
     }

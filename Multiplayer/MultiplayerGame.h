@@ -52,6 +52,8 @@ struct PlayerSlot {
     int32_t playerId = 0;
     int8_t team = 0;       // 0 or 1 in team deathmatch
     plat::Ref<net::NetConnection> connection;  // the player's connection on the server
+    // On the server: bit i is set once this player's client was told of slot i's player.
+    uint32_t told = 0;
 };
 
 // The game's rules, copied whole from the create-server screen.
@@ -494,6 +496,9 @@ public:
 
 private:
     void SyncJoiners();
+    // Each client hears, once, of every player in a slot (itself among them) on the host
+    // player's object, when that object's ghost has reached it.
+    void TellPlayerSlots();
     void PollAcks();
 
     PerfTimer m_AckTimer{2.0};

@@ -280,6 +280,7 @@ void MultiplayerServerGame::Update() {
     if (!m_NetInterface) return;
     ServePendingAddresses();
     SyncJoiners();
+    TellPlayerSlots();
     PollAcks();
     // A moved entity's ghosts get its new position with this tick's updates.
     if (!GetLinks().empty())
@@ -291,6 +292,28 @@ void MultiplayerServerGame::Update() {
     if (CheckRoundEnd()) EndRound();
     RunRespawnPass();
     ServeDelayedRemovals();
+}
+
+void MultiplayerServerGame::TellPlayerSlots() {
+    const auto& find = Host().findPlayerEntity;
+    Abstract* hostEntity = find ? ObjectRegistry::Instance().FindLive(find(1)) : nullptr;
+    MultiplayerNetObject* host = hostEntity ? hostEntity->GetNetObject() : nullptr;
+    if (!host) return;
+    static const size_t joined = size_t(FindNetCall("rpcPlayerJoinedGame"));
+    for (size_t i = 1; i < kPlayerSlots; ++i) {
+        PlayerSlot& to = GetPlayerSlot(i);
+        auto* link = dynamic_cast<net::GhostConnection*>(to.connection.Get());
+        if (!(to.flags & PlayerSlot::kInUse) || !link || !link->isGhostAvailable(host)) continue;
+        // The host's own slot travels with its player's object.
+        for (size_t j = 1; j < kPlayerSlots; ++j) {
+            const PlayerSlot& about = GetPlayerSlot(j);
+            if (!(about.flags & PlayerSlot::kInUse) || (to.told & (1u << j))) continue;
+            to.told |= 1u << j;
+            plat::Ref<NetCallEvent> event(
+                host->ConstructCall(joined, {about.playerId, net::StringPtr(about.name), uint8_t(about.flags)}));
+            if (event) link->postNetEvent(event.Get());
+        }
+    }
 }
 
 void MultiplayerServerGame::SyncJoiners() {

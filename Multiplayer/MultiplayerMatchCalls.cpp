@@ -68,12 +68,24 @@ void MultiplayerGame::HandleMatchCall(size_t call, const NetCallArgs& args, Mult
         EndRound();
     } else if (call == entered && fromServer) {
         if (!entity) return;
-        if (PlayerSlot* slot = FindPlayerSlot(ArgI32(args, 0))) slot->team = int8_t(ArgI32(args, 1) & 0xFF);
-    } else if (call == joined && fromServer) {
-        PlayerSlot* slot = FindPlayerSlot(ArgI32(args, 0));
+        if (PlayerSlot* slot = FindPlayerSlot(ArgI32(args, 0))) {
+            slot->team = int8_t(ArgI32(args, 1) & 0xFF);
+            slot->flags |= PlayerSlot::kInRound;
+        }
+    } else if (call == joined && fromServer && !IsServer()) {
+        const int32_t id = ArgI32(args, 0);
+        PlayerSlot* slot = FindPlayerSlot(id);
+        // A client hears of every other player (and of itself) this way: a player it has not
+        // heard of takes the slot of its id, when that slot is free; ids outside the slots name
+        // none.
+        if (!slot && id >= 2 && id <= int32_t(kPlayerSlots) && m_PlayerSlots[size_t(id - 1)].flags == 0) {
+            slot = &m_PlayerSlots[size_t(id - 1)];
+            *slot = PlayerSlot{};
+            slot->playerId = id;
+        }
         if (!slot) return;
         slot->name = ArgText(args, 1).substr(0, 255);
-        slot->flags = uint8_t(ArgI32(args, 2));
+        slot->flags = uint8_t(ArgI32(args, 2)) | PlayerSlot::kInUse;
         slot->connection = nullptr;
         slot->ping = slot->counter = slot->frags = slot->deaths = slot->score = 0;
         ShowCenterMessage(JoinLine(slot->name, UiText("UI_MP_JOINED_GAME")), true);

@@ -420,7 +420,8 @@ WaitAnswer Saved(const std::vector<std::string>& words, std::string& why, std::s
 // "servers <n>": the running client game's network interface lists n servers or more (the join
 // screen shows them as it refreshes). "players <n>": the running network game's player table
 // holds n players or more; "entered <n>": n or more of them are in the running round. Without a
-// network game none holds yet. "board <n>": the HUD's scoreboard is up with n or more rows.
+// network game none holds yet. "board <n>": the HUD's scoreboard is up with n or more rows
+// (met, the line lists each player's name, frags and deaths in the board's order).
 WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why, std::string& said) {
     int count = 0;
     if (words.size() != 2 || !Number(words[1], count)) {
@@ -439,13 +440,28 @@ WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why,
                 // A row is four texts; the headers are the texts in the header colour.
                 have += text->red == 1.0f || text->blue == 1.0f ? 1 : 0;
         have /= 4;
+        // The rows as the board orders them, so that boards of several machines compare.
+        if (game && have > 0) {
+            std::string rows;
+            for (const PlayerSlot* slot : HUDManager::ScoreboardOrder(*game, -1, true))
+                rows += (rows.empty() ? "" : ", ") + slot->name + " " + std::to_string(slot->frags) + "/" +
+                        std::to_string(slot->deaths);
+            said = " (" + std::to_string(have) + ": " + rows + ")";
+            return Answer(have >= count);
+        }
     } else if (game) {
         // In use, or (entered) in the running round too.
         const uint8_t wanted = Same(words[0], "entered") ? PlayerSlot::kInRound : PlayerSlot::kInUse;
+        std::string names;
         for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i)
-            if ((game->GetPlayerSlot(i).flags & (wanted | PlayerSlot::kInUse)) ==
-                (wanted | PlayerSlot::kInUse))
+            if (const PlayerSlot& slot = game->GetPlayerSlot(i);
+                (slot.flags & (wanted | PlayerSlot::kInUse)) == (wanted | PlayerSlot::kInUse)) {
                 ++have;
+                names += (names.empty() ? ": " : ", ") + std::to_string(slot.playerId) + " " + slot.name;
+            }
+        // Met, the line names them in slot order, so that the tables of several machines compare.
+        said = " (" + std::to_string(have) + names + ")";
+        return Answer(have >= count);
     }
     said = " (" + std::to_string(have) + ")";
     return Answer(have >= count);

@@ -99,9 +99,11 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             if (!server->GetPlayerNetObject(id))
                 if (PlayerSlot* slot = server->FindPlayerSlot(id))
                     if (auto* link = dynamic_cast<MultiplayerLink*>(slot->connection.Get())) link->AnnouncePlayer();
-            // Every client learns the player entered, on the player's own object.
-            if (MultiplayerNetObject* object = server->GetPlayerNetObject(id))
-                object->Call(size_t(FindNetCall("rpcPlayerEntered_S2C")), {uint32_t(id), uint32_t(team)});
+            // Every client learns the player entered, on the player's own object, or on the
+            // host player's when the player has none there.
+            MultiplayerNetObject* object = server->GetPlayerNetObject(id);
+            if (!object) object = server->GetPlayerNetObject(1);
+            if (object) object->Call(size_t(FindNetCall("rpcPlayerEntered_S2C")), {uint32_t(id), uint32_t(team)});
             return;
         }
         case RAW_PROJECTILE_A:

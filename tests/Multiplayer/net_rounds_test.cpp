@@ -306,8 +306,16 @@ TEST_F(NetRoundsTest, AClientFollowsTheServersWordOnWhoJoinedEnteredAndLeft) {
     call("rpcPlayerJoinedGame", {int32_t(3), net::StringPtr("Orrin Vale"), uint8_t(0x05)}, &onHost);
     EXPECT_EQ(client->FindPlayerSlot(3)->name, "Orrin Vale");
     EXPECT_EQ(client->FindPlayerSlot(3)->flags, 0x05);
-    call("rpcPlayerJoinedGame", {int32_t(9), net::StringPtr("Nobody"), uint8_t(1)}, &onHost);  // no slot
-    EXPECT_EQ(client->FindPlayerSlot(9), nullptr);
+    // A player this client had not heard of takes the slot of its id; an id outside the slots,
+    // or the host's own (its object's record brings it), names none.
+    call("rpcPlayerJoinedGame", {int32_t(9), net::StringPtr("Tamsin Kell"), uint8_t(1)}, &onHost);
+    ASSERT_NE(client->FindPlayerSlot(9), nullptr);
+    EXPECT_EQ(client->FindPlayerSlot(9)->name, "Tamsin Kell");
+    EXPECT_EQ(&client->GetPlayerSlot(8), client->FindPlayerSlot(9));
+    for (int32_t id : {0, 1, 33, -4}) {
+        call("rpcPlayerJoinedGame", {id, net::StringPtr("Nobody"), uint8_t(1)}, &onHost);
+        EXPECT_EQ(client->FindPlayerSlotByName("Nobody"), nullptr) << id;
+    }
     call("rpcPlayerDroppedObjective_S2C", {uint8_t(0)}, &onHost);
     EXPECT_EQ(client->GetPickupById(0), &key);
     // Player 2 leaves: its ghost no longer answers for it and its slot is free.
@@ -319,7 +327,8 @@ TEST_F(NetRoundsTest, AClientFollowsTheServersWordOnWhoJoinedEnteredAndLeft) {
     EXPECT_EQ(second.GetNetGhost(), nullptr);
     call("rpcPlayerLeftGame", {int32_t(3)}, &onHost);  // no entity: the line only
     EXPECT_NE(client->FindPlayerSlot(3), nullptr);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Orrin Vale is here", "Ilse went home", "Orrin Vale went home"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Orrin Vale is here", "Tamsin Kell is here", "Ilse went home",
+                                             "Orrin Vale went home"}));
     second.SetNetGhost(nullptr);
     ghostOfSecond.SetEntity(nullptr);
     onHost.SetEntity(nullptr);

@@ -41,14 +41,20 @@ private:
     std::string m_Text;
 };
 
-// The game on the installation copy `data`, its home, documents and run-time folders below
-// `home`, on the recording device's 640 x 480 display with headless sound, playing the script's
-// text, with the arguments and any further variables given (a variable given again, such as
-// another TOLVENAR_GFX, wins).
-inline GameRun RunScriptedGame(const std::string& data, const std::string& home, const std::string& script,
-                               std::vector<std::string> arguments,
-                               std::vector<std::pair<std::string, std::string>> variables = {},
-                               unsigned limitSeconds = 0) {
+// What a scripted run is started with: the program's arguments and the variables set for it.
+struct PreparedRun {
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> variables;
+};
+
+// The files of a scripted run below `home` (its display's settings, its script) and how the
+// program is started on them: the installation copy `data`, its home, documents and run-time
+// folders below `home`, on the recording device's 640 x 480 display with headless sound,
+// playing the script's text, with the arguments and any further variables given (a variable
+// given again, such as another TOLVENAR_GFX, wins).
+inline PreparedRun PrepareScriptedGame(const std::string& data, const std::string& home, const std::string& script,
+                                       std::vector<std::string> arguments,
+                                       std::vector<std::pair<std::string, std::string>> variables = {}) {
     std::filesystem::create_directories(home + "/home");
     std::ofstream(home + "/gfx.cfg") << "adapter 4318 65 2.0 Test Adapter\n"
                                         "desktop 640 480 70 X8R8G8B8\n"
@@ -63,5 +69,14 @@ inline GameRun RunScriptedGame(const std::string& data, const std::string& home,
                                          {"TOLVENAR_AUDIO", "headless"},
                                          {"TOLVENAR_GFX_CONFIG", home + "/gfx.cfg"},
                                          {"TOLVENAR_INPUT_SCRIPT", home + "/input.txt"}});
-    return RunGameProcess(data, arguments, variables, false, limitSeconds);
+    return {std::move(arguments), std::move(variables)};
+}
+
+// The game run as PrepareScriptedGame says, to its end.
+inline GameRun RunScriptedGame(const std::string& data, const std::string& home, const std::string& script,
+                               std::vector<std::string> arguments,
+                               std::vector<std::pair<std::string, std::string>> variables = {},
+                               unsigned limitSeconds = 0) {
+    PreparedRun run = PrepareScriptedGame(data, home, script, std::move(arguments), std::move(variables));
+    return RunGameProcess(data, run.arguments, run.variables, false, limitSeconds);
 }
