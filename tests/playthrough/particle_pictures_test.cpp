@@ -180,18 +180,23 @@ Seen Look(const Pictured& with, const Pictured& without, size_t shot, const Vec3
 }
 
 // Cinderholt's square once its opening is over: turned a little right and up towards the
-// farrier's hearth, then left
+// farrier's hearth, where the sparks fly (pictured while they do), then left
 // towards the smithy's bellows vents. Each system is looked for inside its projected box, against
 // a copy of the level without the square's particles pictured the same way.
-TEST(ParticlePicturesTest, OnEglTheSquaresBellowsSparksAreDrawnInsideTheirProjectedBoxes) {
-    const std::vector<std::string> kDecor = {"Cinderholt_BellowsSparks_East", "Cinderholt_BellowsSparks_West"};
-    const auto play = [](Script& script) {
-        script.Wait("objective Cinderholt_Objective_Muster main").Wait("hud");
-        script.Line(TurnBy(5)).Line(TiltBy(-25)).Pause(300).Key(kScreenshot).Pause(300);
-        script.Line(TurnBy(-50)).Pause(300).Key(kScreenshot).Pause(300);
+TEST(ParticlePicturesTest, OnEglTheSquaresSparksAreDrawnInsideTheirProjectedBoxes) {
+    const std::vector<std::string> kDecor = {"Cinderholt_ForgeEmbers", "Cinderholt_ForgeSparks",
+                                             "Cinderholt_BellowsSparks_East", "Cinderholt_BellowsSparks_West"};
+    const auto play = [](bool sparks) {
+        return [sparks](Script& script) {
+            script.Wait("objective Cinderholt_Objective_Muster main").Wait("hud");
+            script.Line(TurnBy(5)).Line(TiltBy(-25)).Pause(300);
+            if (sparks) script.Wait("sparks Cinderholt_ForgeSparks 8");
+            script.Key(kScreenshot).Pause(300);
+            script.Line(TurnBy(-50)).Pause(300).Key(kScreenshot).Pause(300);
+        };
     };
-    auto bare = std::async(std::launch::async, Pictures, "playsquarebare", "Level_Cinderholt", play, kDecor);
-    const Pictured square = Pictures("playsquare", "Level_Cinderholt", play);
+    auto bare = std::async(std::launch::async, Pictures, "playsquarebare", "Level_Cinderholt", play(false), kDecor);
+    const Pictured square = Pictures("playsquare", "Level_Cinderholt", play(true));
     const Pictured without = bare.get();
     if (square.game.output.find("Graphics: ") != std::string::npos && !InCi())
         GTEST_SKIP() << "no OpenGL on EGL here: " << square.game.output;
@@ -200,6 +205,14 @@ TEST(ParticlePicturesTest, OnEglTheSquaresBellowsSparksAreDrawnInsideTheirProjec
         ASSERT_EQ(run->pictures.size(), 2u) << run->game.output;
     }
     const std::string instances = Installed("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances");
+    {
+        // The sparks' reach: thrown a metre or so out of the hearth and up.
+        SCOPED_TRACE("the forge's sparks");
+        const Seen forge = Look(square, without, 0, LevelPoint(instances, "Cinderholt_ForgeSparks", "Min") - Vec3{1, 0, 1},
+                                LevelPoint(instances, "Cinderholt_ForgeSparks", "Max") + Vec3{1, 1.5f, 1}, SparkOrange);
+        EXPECT_GT(forge.with, 0.001);
+        EXPECT_GT(forge.with, 5.0 * forge.without);
+    }
     {
         // The west vent's (the east one stands at the middle of the view, behind the
         // crosshair); they rise three quarters of a metre.
