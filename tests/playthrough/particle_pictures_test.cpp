@@ -180,11 +180,11 @@ Seen Look(const Pictured& with, const Pictured& without, size_t shot, const Vec3
 }
 
 // Cinderholt's square once its opening is over: turned a little right and up towards the
-// farrier's hearth, where the sparks fly (pictured while they do), then left
+// farrier's hearth, where the ash lifts and the sparks fly (pictured while they do), then left
 // towards the smithy's bellows vents. Each system is looked for inside its projected box, against
 // a copy of the level without the square's particles pictured the same way.
-TEST(ParticlePicturesTest, OnEglTheSquaresSparksAreDrawnInsideTheirProjectedBoxes) {
-    const std::vector<std::string> kDecor = {"Cinderholt_ForgeEmbers", "Cinderholt_ForgeSparks",
+TEST(ParticlePicturesTest, OnEglTheSquaresAshAndSparksAreDrawnInsideTheirProjectedBoxes) {
+    const std::vector<std::string> kDecor = {"Cinderholt_SquareAsh", "Cinderholt_ForgeEmbers", "Cinderholt_ForgeSparks",
                                              "Cinderholt_BellowsSparks_East", "Cinderholt_BellowsSparks_West"};
     const auto play = [](bool sparks) {
         return [sparks](Script& script) {
@@ -205,6 +205,15 @@ TEST(ParticlePicturesTest, OnEglTheSquaresSparksAreDrawnInsideTheirProjectedBoxe
         ASSERT_EQ(run->pictures.size(), 2u) << run->game.output;
     }
     const std::string instances = Installed("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances");
+    {
+        // The square is level, so the ash lifts from the one place its box's first probe found,
+        // the box's near corner, and drifts from there.
+        SCOPED_TRACE("the ash over the square");
+        const Seen ash = Look(square, without, 0, LevelPoint(instances, "Cinderholt_SquareAsh", "Min"),
+                              LevelPoint(instances, "Cinderholt_SquareAsh", "Max"), Pale);
+        EXPECT_GT(ash.with, 0.005);
+        EXPECT_GT(ash.with, 5.0 * ash.without);
+    }
     {
         // The sparks' reach: thrown a metre or so out of the hearth and up.
         SCOPED_TRACE("the forge's sparks");
