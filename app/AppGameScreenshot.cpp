@@ -1,7 +1,9 @@
 // The high-resolution screenshot: the frame drawn as 4 x 4 tiles through zoomed, shifted
 // projections and put together into one picture four times the display size each way; the HUD
 // and the overlay texts over the scene, as the player sees them.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/AppGame.h"
 #include "app/PngFile.h"
@@ -211,10 +213,24 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
     const std::string path = plat::ResolvePath(name);
     std::string error;
     if (!WritePngRgb(path, w * kTiles, h * kTiles, rgb, error)) return finish(gfx::kErrFail);
-    // The game time says which moment of play the picture shows.
-    if (m_Session)
-        Report("Screenshot: %s (game time %.3f s)", path.c_str(), m_Session->GetClock().GetGameTime());
-    else
+    // The game time says which moment of play the picture shows, and the camera's view times its
+    // projection (rows, for points as rows) where in the picture each place of the world lies.
+    if (m_Session) {
+        std::string camera;
+        if (shotView) {
+            const Matrix44 viewProjection = MatrixMultiply(shotView->GetRenCamera().GetView(), saved);
+            camera = ", view-projection";
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column) {
+                    char number[24];
+                    std::snprintf(number, sizeof number, " %.9g", double(viewProjection.m[row][column]));
+                    camera += number;
+                }
+        }
+        Report("Screenshot: %s (game time %.3f s%s)", path.c_str(), m_Session->GetClock().GetGameTime(),
+               camera.c_str());
+    } else {
         Report("Screenshot: %s", path.c_str());
+    }
     return finish(gfx::kOk);
 }

@@ -27,6 +27,7 @@
 #include "game/SaveGameManager.h"
 #include "objectives/AISwitch.h"
 #include "objectives/Objective.h"
+#include "particles/systems/ParticleSystemGeneric.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/input/InputDevice.h"
 #include "platform/os/Os.h"
@@ -344,6 +345,24 @@ WaitAnswer Hurt(const std::vector<std::string>& words, std::string& why, std::st
     return Answer(player->GetHealth() < 1.0f || player->m_ShieldVal < 1.0f);
 }
 
+// "sparks <name> <n>": the placed generic particle system of that name has n or more live
+// particles: a picture of a system that runs in fits taken while it throws. A name of no such
+// system names nothing there is. Met, the line says the count.
+WaitAnswer Sparks(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 3 || !Number(words[2], count) || count < 0) {
+        why = "\"sparks\" takes a particle system's name and a number";
+        return WaitAnswer::Unknown;
+    }
+    const auto* system = dynamic_cast<const ParticleSystemGeneric*>(ObjectRegistry::Instance().FindByName(words[1]));
+    if (!system) {
+        why = "there is no generic particle system " + words[1];
+        return WaitAnswer::Unknown;
+    }
+    said = " (" + std::to_string(system->GetLiveCount()) + ")";
+    return Answer(system->GetLiveCount() >= size_t(count));
+}
+
 // "ammo <kind> <n>": the player carries n or more rounds of that kind in reserve (Bullet,
 // Grenade, Shotgun, Rocket, Missile, Slug, HandGrenade): a walk over a pickup held until it has
 // been taken. Met, the line says the count.
@@ -488,6 +507,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "thrown") || Same(words[0], "blown")) return Grenade(words, why, said);
     if (Same(words[0], "hurt")) return Hurt(words, why, said);
     if (Same(words[0], "ammo")) return Ammo(words, why, said);
+    if (Same(words[0], "sparks")) return Sparks(words, why, said);
     if (Same(words[0], "saved")) return Saved(words, why, said);
     if (Same(words[0], "outcome")) return Outcome(words, why);
     if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
