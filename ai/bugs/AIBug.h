@@ -129,6 +129,8 @@ public:
     void PlayDeathSound(ResourceSound* sound, const Vec3& at);
     // Stops a death sound still playing and hands it back.
     void StopDeathSound();
+    // The death sound's playable while the bug holds it (none before its death).
+    AudioPlayable* GetDeathPlayable() const { return m_pDeathPlayable; }
     // The model worn and drawn. A level's bug names no model of its own ("ResourceRef"), and
     // reading it leaves the object without one: each kind puts its class model back on then.
     void WearModel(ResourceObjectModel* model);

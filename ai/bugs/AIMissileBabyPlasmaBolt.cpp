@@ -11,10 +11,16 @@
 #include "audio/ResourceSound.h"
 #include "core/Builder.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "core/Geometry.h"
+#include "core/ObjectRegistry.h"
 #include "particles/effects/ResourceObjectSFXBabyPlasma.h"
+#include "particles/effects/ResourceObjectSFXPlasma.h"
 #include "particles/systems/ParticleSystemPlasmaSplash.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "platform/math/Math.h"
+#include "render/device/RenderSettings.h"
 #include "world/DamageInfo.h"
+#include "world/WorldObjectLight.h"
 #include "world/WorldQueryManager.h"
 
 PQ_REGISTER_BUILDER(AIMissileBabyPlasmaBolt);
@@ -33,10 +39,62 @@ AIMissileBabyPlasmaBolt::AIMissileBabyPlasmaBolt() {
     SetActive(false);
 }
 
-AIMissileBabyPlasmaBolt::~AIMissileBabyPlasmaBolt() = default;
+AIMissileBabyPlasmaBolt::~AIMissileBabyPlasmaBolt() {
+    EndLook();
+}
 
 AIEntity* AIMissileBabyPlasmaBolt::GetOwner() const {
     return m_Owner.Get();
+}
+
+ParticleSystemSmokeTrail* AIMissileBabyPlasmaBolt::GetTrail(int trail) const {
+    return trail >= 0 && trail < kTrailCount ? m_Trails[size_t(trail)].Get() : nullptr;
+}
+
+WorldObjectLight* AIMissileBabyPlasmaBolt::GetLight() const {
+    return m_Light.Get();
+}
+
+void AIMissileBabyPlasmaBolt::SetUpLook(const Vec3& at) {
+    m_Frame = MatrixTranslation(at.x, at.y, at.z);
+    const ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance();
+    if (!effects) return;
+    const float scale = effects->GetScaleFactor();
+    for (int i = 0; i < kTrailCount; ++i) {
+        ParticleSystemSmokeTrail* trail = m_Trails[size_t(i)].Get();
+        if (!trail) {
+            ResourcePtr<ResourceParticleSmokeTrail> resource;
+            resource.SetByName(kTrailNames[size_t(i)]);
+            trail = new ParticleSystemSmokeTrail(resource);
+            // A bolt's smoke is looks only: its jitter must not move the game's own sequence.
+            trail->m_bOwnJitter = true;
+            m_Trails[size_t(i)].Reset(trail);
+        }
+        trail->SetAttachment(&m_Frame, {0, 0, 0});
+        trail->SetIntensity(scale);
+    }
+    const ResourceObjectSFXPlasma* plasma = ResourceObjectSFXPlasma::GetInstance();
+    if (!plasma) return;
+    if (!m_Light.Get() && RenderSettings::GraphicsDynamicLights() != 0) m_Light.Reset(new WorldObjectLight);
+    WorldObjectLight* light = m_Light.Get();
+    if (!light) return;
+    light->SetStorageClass(STORAGE_TRANSIENT);
+    const Vec4 black{0, 0, 0, 0};
+    light->SetLight(LIGHT_POINT, {0, -1, 0}, at, plasma->GetLightRange() * scale, 0.0f, black,
+                    plasma->GetLightColour(), black, false);
+    light->SetDynamic(true);
+    light->SetEffectLight(true);
+}
+
+void AIMissileBabyPlasmaBolt::EndLook() {
+    for (auto& kept : m_Trails) {
+        if (ParticleSystemSmokeTrail* trail = kept.Get()) trail->Release();
+        kept.Reset(nullptr);
+    }
+    // At shutdown the registry deletes the light itself.
+    if (WorldObjectLight* light = m_Light.Get(); light && ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
+        delete light;
+    m_Light.Reset(nullptr);
 }
 
 void AIMissileBabyPlasmaBolt::PlayAt(ResourceSound* sound, const Vec3& at) {
@@ -58,6 +116,7 @@ void AIMissileBabyPlasmaBolt::Launch(const Vec3& start, const Vec3& direction, c
     m_ArrivalTime = m_LaunchTime + std::min(flight, kMaxFlightTime);
     m_Launched = true;
     ++s_LaunchCount;
+    SetUpLook(start);
     if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance())
         PlayAt(effects->GetSoundBoltFire(), start);
     SetActive(true);
@@ -80,6 +139,8 @@ void AIMissileBabyPlasmaBolt::Process() {
         }
     }
     m_Position = next;
+    MatrixSetTranslation(m_Frame, m_Position);
+    if (WorldObjectLight* light = m_Light.Get()) light->SetPosition(m_Position);
     if (u >= 1.0f) Burst(m_Target, nullptr);
 }
 
@@ -88,12 +149,18 @@ void AIMissileBabyPlasmaBolt::Burst(const Vec3& at, const Vec3* normal) {
     m_BurstPoint = m_Position = at;
     ++s_BurstCount;
     SetActive(false);
-    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance())
+    MatrixSetTranslation(m_Frame, at);
+    EndLook();
+    // The splash is the burst's own, named by its resource; the effect resource only sizes it.
+    float splashScale = 1.0f;
+    if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance()) {
         PlayAt(effects->GetSoundBoltExplode(), at);
+        splashScale = effects->GetScaleFactor();
+    }
     {
-        static const auto* splash = new ResourcePtr<ResourceParticlePlasmaSplash>(
-            std::string(ResourceParticlePlasmaSplash::kPlasmaBoltName));
-        (new ParticleSystemPlasmaSplash)->Start(*splash, at, 1.0f, normal);
+        ResourcePtr<ResourceParticlePlasmaSplash> splash;
+        splash.SetByName(ResourceParticlePlasmaSplash::kPlasmaBoltName);
+        (new ParticleSystemPlasmaSplash)->Start(splash, at, splashScale, normal);
     }
     AIEntity* owner = GetOwner();
     DamageInfo damage(at, {0, 1, 0}, at, owner, 1.0f);

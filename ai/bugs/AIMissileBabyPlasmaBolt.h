@@ -4,8 +4,14 @@
 // the point: a blast of the bug's "Bolt" force, hot spot and fall-off that spares the bug that
 // fired it. It plays the fire and burst sounds of the bug's effect resource, keeps no pointer
 // to anything but its owner (checked alive), and deletes itself after its burst.
+//
+// Its look is sized by the effect resource's "ScaleFactor": the intensity of its four smoke
+// trails, the scale of the splash it bursts in, and the factor on the plasma resource's light
+// range for the light it carries while dynamic lights are on. Without the resource it has no
+// trails, no light and a splash of scale 1; without the plasma resource, no light.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/LivePointer.h"
@@ -15,7 +21,9 @@
 #include "world/Collider.h"
 
 class AIEntity;
+class ParticleSystemSmokeTrail;
 class ResourceSound;
+class WorldObjectLight;
 
 class AIMissileBabyPlasmaBolt : public GameObject, public Processable {
     PQ_DECLARE_CLASS(AIMissileBabyPlasmaBolt)
@@ -26,6 +34,11 @@ public:
     static constexpr int kSpeedValue = 687;
     // A bolt that has not arrived by then bursts where it is, whatever its speed.
     static constexpr double kMaxFlightTime = 30.0;
+    static constexpr int kTrailCount = 4;
+    // The trails' resources, by name, in the order they are made.
+    static constexpr std::array<const char*, kTrailCount> kTrailNames = {
+        "SmokeTrail_Resource_BabyPlasmaBolt_1", "SmokeTrail_Resource_BabyPlasmaBolt_2",
+        "SmokeTrail_Resource_BabyPlasmaBolt_3", "SmokeTrail_Resource_BabyPlasmaBolt_4"};
 
     // Not launched; not saved with the level.
     AIMissileBabyPlasmaBolt();
@@ -46,6 +59,9 @@ public:
     const Vec3& GetBurstPoint() const { return m_BurstPoint; }
     double GetArrivalTime() const { return m_ArrivalTime; }
     AIEntity* GetOwner() const;
+    // Its trails (none before its first launch, nor after its burst) and its light.
+    ParticleSystemSmokeTrail* GetTrail(int trail) const;
+    WorldObjectLight* GetLight() const;
 
     // Bolts launched and bursts made by every bolt so far (counts for the program's statistics
     // and the tests).
@@ -56,6 +72,10 @@ private:
     // Bursts at the point, splashing off the struck surface's normal when it has one.
     void Burst(const Vec3& at, const Vec3* normal);
     static void PlayAt(ResourceSound* sound, const Vec3& at);
+    // Trails made on the first launch and sized, the light made (if lights are on) and set.
+    void SetUpLook(const Vec3& at);
+    // The trails let go to fade on their own, the light deleted.
+    void EndLook();
 
     Vec3 m_Start{0, 0, 0};
     Vec3 m_Target{0, 0, 0};
@@ -68,6 +88,9 @@ private:
     bool m_Launched = false;
     bool m_Burst = false;
     Collider m_Ray;
+    Matrix44 m_Frame;  // where the trails' nozzle is
+    std::array<LivePointer<ParticleSystemSmokeTrail>, kTrailCount> m_Trails;
+    LivePointer<WorldObjectLight> m_Light;
 
     static inline uint64_t s_LaunchCount = 0;
     static inline uint64_t s_BurstCount = 0;

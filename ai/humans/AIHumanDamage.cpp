@@ -158,7 +158,7 @@ void AIHuman::ApplyDamage(DamageInfo& info) {
     for (const Kind& kind : kKinds) {
         const float intensity = info.m_Intensity[kind.intensity];
         if (!(intensity > 0.0f) || !std::isfinite(intensity)) continue;
-        if (kind.spurt) ParticleSystemBloodSpurt::Start(info.m_Pos, info.m_Normal);
+        if (kind.spurt) (new ParticleSystemBloodSpurt)->Start(info.m_Pos, info.m_Normal);
         dead = LoseHealth(intensity * info.m_fDamage, Tune(kind.strength));
     }
     if (dead) {
@@ -451,7 +451,7 @@ void AIHuman::Gib(float force, bool finish) {
         const Vec3 at{lo.x + float(Fraction()) * (hi.x - lo.x), lo.y + float(Fraction()) * (hi.y - lo.y),
                       lo.z + float(Fraction()) * (hi.z - lo.z)};
         const Vec3 dir{0.5f - float(Fraction()), 0.5f - float(Fraction()), 0.5f - float(Fraction())};
-        ParticleSystemBloodSpurt::Start(at, Vec3Normalize(dir));
+        (new ParticleSystemBloodSpurt)->Start(at, Vec3Normalize(dir));
     }
     if (finish) {
         DropActiveWeapon();

@@ -148,7 +148,7 @@ float AIHuman::GetTargetPriority(AIEntity* entity) {
 
 void AIHuman::OnImpact(const Vec3& position, const Vec3& direction, float strength, int /*part*/) {
     if (!(strength > 25.0f)) return;
-    ParticleSystemBloodSpurt::Start(position, direction * (strength * 0.005f));
+    (new ParticleSystemBloodSpurt)->Start(position, direction * (strength * 0.005f));
     if (m_pHitSound && !(m_pHitSound->GetStatus() & 1u)) {
         if (AudioPlayable3DExtended* source = m_pHitSound->GetInterface3D()) source->SetPosition(position);
         AudioPlayableManager::Instance().Play(m_pHitSound, 9, nullptr, 0);

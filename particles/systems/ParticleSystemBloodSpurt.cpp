@@ -92,11 +92,10 @@ void ParticleSystemBloodSpurt::Start(const Vec3& position, const Vec3& direction
     if (!Finite(position) || !Finite(direction)) return;
     s_Last = {position, direction, GameTime::GetSessionGameTime(), {}, 0, 0};
     ++s_TotalStarts;
-    auto* spurt = new ParticleSystemBloodSpurt;
     if (ResourceParticleBloodSpurt* resource = SharedResource().Get()) s_Last.resource = resource->GetName();
-    s_Last.fast = std::clamp(spurt->m_Tuning.spurt.launchNum, 0, kMaxLaunch);
-    s_Last.slow = std::clamp(spurt->m_Tuning.spray.launchNum, 0, kMaxLaunch);
-    spurt->Launch(position, direction);
+    s_Last.fast = std::clamp(m_Tuning.spurt.launchNum, 0, kMaxLaunch);
+    s_Last.slow = std::clamp(m_Tuning.spray.launchNum, 0, kMaxLaunch);
+    Launch(position, direction);
 }
 
 void ParticleSystemBloodSpurt::Mirror(ParticleMoving& particle) const {

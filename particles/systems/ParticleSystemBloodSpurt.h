@@ -49,10 +49,11 @@ public:
     void SetTuning(const Tuning& tuning);
     const Tuning& GetTuning() const { return m_Tuning; }
 
-    // What a hit calls: a new spurt at the position along the direction. Non-finite values
-    // start nothing.
-    static void Start(const Vec3& position, const Vec3& direction);
-    // Launches both groups from the position and maybe schedules a splat.
+    // What a hit calls on the spurt it has just made: the start is recorded (GetLastSpurt) and
+    // both groups launched. Non-finite values start nothing, and the spurt goes at its first
+    // frame.
+    void Start(const Vec3& position, const Vec3& direction);
+    // Launches both groups from the position and maybe schedules a splat, unrecorded.
     void Launch(const Vec3& position, const Vec3& direction);
     // The droplets age, fall, move, resize and fade; the dead ones go; with none left the
     // system queues its own deletion.

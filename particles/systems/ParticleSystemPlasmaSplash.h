@@ -48,6 +48,7 @@ public:
     const std::vector<ParticleMovingLife>& GetSpray() const { return m_Spray; }
     const ParticleMoving& GetFlash() const { return m_Flash; }
     int GetMapCells() const { return m_MapCells; }
+    float GetScale() const { return m_Scale; }
     const std::vector<Vec3>& GetMap() const { return m_Map; }
     const Vec3& GetMapOrigin() const { return m_MapOrigin; }
     bool HasGroundMap() const { return m_GroundMap; }

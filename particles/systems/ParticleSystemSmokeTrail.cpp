@@ -178,7 +178,16 @@ void ParticleSystemSmokeTrail::LayPuffs(double now, float dt) {
         m_LastLaunchPoint = m_LastLaunchPoint + step;
         // The jitter's three draws come from the game's generator, as they always have: the
         // campaign's recorded fights were played with them in the sequence.
-        const float u1 = SharedUnit(), u2 = SharedUnit(), u3 = SharedUnit();
+        float u1, u2, u3;
+        if (m_bOwnJitter) {
+            u1 = ParticleRandomUnit();
+            u2 = ParticleRandomUnit();
+            u3 = ParticleRandomUnit();
+        } else {
+            u1 = SharedUnit();
+            u2 = SharedUnit();
+            u3 = SharedUnit();
+        }
         m_Template.m_Position = m_LastLaunchPoint;
         m_Template.m_Velocity = m_EmitterVelocity + Vec3{0.5f - u3, 0.5f - u2, 0.5f - u1} * r.m_Random;
         m_Template.m_Time = float(now - m_LastPuffTime);

@@ -86,6 +86,9 @@ public:
     bool m_bWind = true;
     bool m_bFadeUp = false;
     float m_FadeUpTime = 0.0f;
+    // The jitter drawn from the particles' own generator too: for a creator whose trail came
+    // after the recorded fights, so that its puffs leave the game's sequence as it was.
+    bool m_bOwnJitter = false;
 
 private:
     void Init();

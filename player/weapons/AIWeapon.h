@@ -306,6 +306,8 @@ public:
     // run's statistics tell it.
     static uint64_t GetPlayerRoundsFired() { return s_PlayerRoundsFired; }
     static uint64_t GetPlayerRoundsHit() { return s_PlayerRoundsHit; }
+    // What the last hit-scan shot's last struck pellet hit (none if all missed, or once gone).
+    WorldObject* GetLastShotHit() const { return m_LastShotHit.Get(); }
     // Where a bullet shot starts and where it goes: the aim matrix's translation and forward
     // row, otherwise the muzzle point (0, 0.1, 0.75) and the weapon's forward row.
     void GetShotRay(Vec3& origin, Vec3& direction) const;
@@ -496,6 +498,7 @@ private:
     eAIWeapMode m_DesMode = AIWEAPMODE_NOOWNER;
     const Matrix44* m_AimMatrix = nullptr;
     LivePointer<WorldObject> m_Target;
+    LivePointer<WorldObject> m_LastShotHit;
     Animation* m_pAnim = nullptr;
     double m_ModeStartTime = 0.0;
     double m_ModeEndTime = 0.0;

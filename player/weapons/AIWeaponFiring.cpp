@@ -193,6 +193,7 @@ Vec3& AIWeapon::FireHitScan(Vec3& lastPoint, const Vec3& origin, const Vec3& dir
     if (m_PlayerHeld) collider.m_LevelBias = kPlayerShotLevelBias;
     WorldObject* target = m_PlayerHeld ? nullptr : GetTarget();
     AIEntity* owner = GetOwner();
+    m_LastShotHit.Reset(nullptr);
     if (target && IsSteep(Sub(e, origin))) {
         auto* entity = dynamic_cast<AIEntity*>(target);
         const Vec3 t = entity ? entity->GetTargetPoint(0.0f) : target->GetWorldBox().GetCentre();
@@ -228,6 +229,7 @@ Vec3& AIWeapon::FireHitScan(Vec3& lastPoint, const Vec3& origin, const Vec3& dir
             DamageInfo damage(last, collider.m_Query.m_Normal, origin, owner, damageScale);
             damage.m_Intensity[DAMAGETYPE_PIERCESOFT] = pierceSoft;
             damage.m_Intensity[DAMAGETYPE_PIERCEHARD] = pierceHard;
+            m_LastShotHit.Reset(hit);
             hit->ApplyDamage(damage);
         } else {
             last = p;

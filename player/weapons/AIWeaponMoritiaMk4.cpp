@@ -13,6 +13,7 @@
 #include "game/objects/GameTime.h"
 #include "models/CameraShake.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "particles/systems/ParticleSystemMoritiaMk4HitFlash.h"
 #include "particles/systems/ParticleSystemMoritiaMk4Vent.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
 #include "particles/systems/ParticleSystemTracerFire.h"
@@ -483,6 +484,10 @@ void AIWeaponMoritiaMk4::FirePrimary(float damageScale) {
     }
     Vec3 last;
     FireHitScan(last, origin, direction, tuning.range, spread, tuning.strength, 0.0f, 1, damageScale);
+    // A round that strikes a creature sparks on its hide, a little short of the point so that
+    // the spark is not buried in the body that was struck.
+    if (auto* struck = dynamic_cast<AIEntity*>(GetLastShotHit()); struck && struck->IsA(AITYPEID_BUG))
+        (new ParticleSystemMoritiaMk4HitFlash)->Start(last - direction * kHitFlashPullBack, kHitFlashSize);
     m_NeedToVent = true;
     if (ParticleSystemMuzzleFlash* flash = GetMuzzleFlash()) flash->Start(&GetMatrix(), flashAt, player);
     Vec3 muzzle;

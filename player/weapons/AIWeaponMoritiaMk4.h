@@ -60,6 +60,10 @@ public:
     static constexpr const char* kVentComponent = "MK4moritia_Child";
     static constexpr const char* kQuickSaveGroup = "QUICKSAVE_AIWeaponMoritiaMk4";
     static constexpr int kVentCount = 5;
+    // The spark where a round strikes a creature: its size, and how far short of the hit point
+    // along the shot it stands.
+    static constexpr float kHitFlashSize = 0.25f;
+    static constexpr float kHitFlashPullBack = 0.1f;
     // Above this heat the counter pulses.
     static constexpr float kPulseHeat = 0.75f;
     // Below this heat the run's puffs start from it.

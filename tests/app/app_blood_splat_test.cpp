@@ -74,7 +74,7 @@ TEST_F(BloodSplatTest, ASpurtAtAWardensFeetPlacesItsSplatInTheZoneAtThePredicted
                 // One spurt in four predicts its splat: start them until one has.
                 const uint64_t splats = ParticleSystemBloodSpurt::GetSplatCount();
                 while (ParticleSystemBloodSpurt::GetSplatCount() == splats && splat.launches < 64) {
-                    ParticleSystemBloodSpurt::Start(at, down);
+                    (new ParticleSystemBloodSpurt)->Start(at, down);
                     ++splat.launches;
                 }
                 splat.Expect(ParticleSystemBloodSpurt::GetSplatCount() == splats + 1, "one spurt predicted a splat");

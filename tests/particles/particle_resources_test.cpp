@@ -438,7 +438,7 @@ TEST_F(ParticleResourcesTest, ASpurtTakesItsCountsFromTheHumanBloodResourceBound
             Read(std::string("class_ResourceParticleBloodSpurt:\n{\n\t__GUID: { \"BloodSpurt_Resource_Human\" }\n") + c.text +
                  "}\n");
         const uint64_t before = ParticleSystemBloodSpurt::GetTotalStartCount();
-        ParticleSystemBloodSpurt::Start({1, 2, 3}, {0, 1, 0});
+        (new ParticleSystemBloodSpurt)->Start({1, 2, 3}, {0, 1, 0});
         EXPECT_EQ(ParticleSystemBloodSpurt::GetTotalStartCount(), before + 1);
         const auto& spurt = ParticleSystemBloodSpurt::GetLastSpurt();
         EXPECT_EQ(spurt.resource, c.resource);

@@ -4,10 +4,22 @@
 
 #include <cmath>
 
+#include <memory>
+#include <string>
+
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
+#include "core/RandomR250.h"
+#include "game/objects/GameObjectList.h"
 #include "packages/tuning/TuningDataManager.h"
+#include "particles/effects/EffectResource.h"
+#include "particles/effects/ResourceObjectSFXBabyPlasma.h"
+#include "particles/effects/ResourceObjectSFXPlasma.h"
 #include "particles/resources/ResourceParticlePlasmaSplash.h"
+#include "particles/resources/ResourceParticleSmokeTrail.h"
 #include "particles/systems/ParticleSystemPlasmaSplash.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
+#include "render/device/RenderSettings.h"
+#include "world/WorldObjectLight.h"
 #include "tests/ai/bugs/BugRig.h"
 
 namespace bug_rig {
@@ -54,6 +66,171 @@ TEST_F(BoltTest, AWallAcrossItsPathBurstsItThere) {
     ASSERT_TRUE(bolt->HasBurst());
     EXPECT_NEAR(bolt->GetBurstPoint().z, 8.0f, 1e-3f);
     (void)wall;
+}
+
+}  // namespace
+}  // namespace bug_rig
+
+namespace bug_rig {
+namespace {
+
+using models_test::ScriptObject;
+
+// The bolt's look from its two effect resources: its trails, the splash it bursts in and the
+// light it carries, each sized by the baby plasma "ScaleFactor".
+class BoltLookTest : public BugRigTest {
+protected:
+    void SetUp() override {
+        BugRigTest::SetUp();
+        m_SavedSettings = GetRenderSettingsHooks();
+        DynamicLights(1);
+        m_Splash = std::make_unique<ResourceParticlePlasmaSplash>();
+        m_Splash->SetName(ResourceParticlePlasmaSplash::kPlasmaBoltName);
+        for (const char* name : AIMissileBabyPlasmaBolt::kTrailNames)
+            Load(ScriptObject("ResourceParticleSmokeTrail", name, "\tRate: { \"10\" }\n"));
+        // Listed only to find the splashes the bursts make.
+        GameObjectList::SetCurrent(&m_Objects);
+    }
+    void TearDown() override {
+        GameObjectList::SetCurrent(nullptr);
+        DropResources();
+        DropTrails();
+        m_Splash.reset();
+        SetRenderSettingsHooks(m_SavedSettings);
+        BugRigTest::TearDown();
+    }
+    static void DropResources() {
+        delete Find<ResourceObjectSFXBabyPlasma>("Sfx_Bolt_Baby");
+        delete Find<ResourceObjectSFXPlasma>("Sfx_Bolt_Plasma");
+    }
+    static void DropTrails() {
+        for (const char* name : AIMissileBabyPlasmaBolt::kTrailNames) delete Find<ResourceParticleSmokeTrail>(name);
+    }
+    static void DynamicLights(int32_t value) {
+        RenderSettingsHooks hooks = GetRenderSettingsHooks();
+        hooks.graphicsDynamicLights = [value] { return value; };
+        SetRenderSettingsHooks(hooks);
+    }
+    // Effect resources made from texts setting only the scale and the light range (an empty
+    // text leaves the resource out).
+    static void Resources(const std::string& scale, const std::string& range) {
+        DropResources();
+        std::string script;
+        if (!scale.empty())
+            script += ScriptObject("ResourceObjectSFXBabyPlasma", "Sfx_Bolt_Baby",
+                                   "\tScaleFactor: { \"" + scale + "\" }\n");
+        if (!range.empty())
+            script += ScriptObject("ResourceObjectSFXPlasma", "Sfx_Bolt_Plasma",
+                                   "\tLightRange: { \"" + range + "\" }\n");
+        if (!script.empty()) Load(script);
+    }
+    // A bolt launched 15 units ahead; it arrives after half a second.
+    AIMissileBabyPlasmaBolt* Launch() {
+        auto* bolt = new AIMissileBabyPlasmaBolt;
+        bolt->Launch({0, 5, 0}, {0, 0, 1}, {0, 5, 15}, Bug());
+        return bolt;
+    }
+    void FlyToBurst(AIMissileBabyPlasmaBolt& bolt) {
+        for (int i = 0; i < 100 && !bolt.HasBurst(); ++i) {
+            Frame();
+            bolt.Process();
+        }
+    }
+    const ParticleSystemPlasmaSplash* NewestSplash() const {
+        const ParticleSystemPlasmaSplash* found = nullptr;
+        for (GameObject* object : m_Objects)
+            if (auto* splash = dynamic_cast<const ParticleSystemPlasmaSplash*>(object)) found = splash;
+        return found;
+    }
+
+    GameObjectList m_Objects;
+    RenderSettingsHooks m_SavedSettings;
+    std::unique_ptr<ResourceParticlePlasmaSplash> m_Splash;
+};
+
+TEST_F(BoltLookTest, TheScaleSizesTheTrailsTheSplashAndTheLightRange) {
+    const struct {
+        const char* scale;
+        const char* range;
+        float expectedScale;
+        float expectedRange;
+    } cases[] = {
+        {"0.5", "50", 0.5f, 25.0f},
+        {"0", "50", 0.0f, 0.0f},
+        // A negative range is handed on; the light takes its size.
+        {"1", "-20", 1.0f, 20.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scale) + " x " + c.range);
+        Resources(c.scale, c.range);
+        AIMissileBabyPlasmaBolt* bolt = Launch();
+        for (int i = 0; i < AIMissileBabyPlasmaBolt::kTrailCount; ++i) {
+            ParticleSystemSmokeTrail* trail = bolt->GetTrail(i);
+            ASSERT_NE(trail, nullptr) << i;
+            ASSERT_NE(trail->GetResource(), nullptr) << i;
+            EXPECT_FLOAT_EQ(trail->GetIntensity(), c.expectedScale);
+            EXPECT_EQ(trail->GetResource(),
+                      Find<ResourceParticleSmokeTrail>(AIMissileBabyPlasmaBolt::kTrailNames[size_t(i)]));
+        }
+        WorldObjectLight* light = bolt->GetLight();
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->GetType(), LIGHT_POINT);
+        EXPECT_FLOAT_EQ(light->GetRange(), c.expectedRange);
+        EXPECT_EQ(effect_resource::FloatsToColour(light->GetDiffuse()), 0x006060FFu);
+        FlyToBurst(*bolt);
+        ASSERT_TRUE(bolt->HasBurst());
+        // Let go at the burst: the trails fade out on their own, the light goes.
+        EXPECT_EQ(bolt->GetTrail(0), nullptr);
+        EXPECT_EQ(bolt->GetLight(), nullptr);
+        const ParticleSystemPlasmaSplash* splash = NewestSplash();
+        ASSERT_NE(splash, nullptr);
+        EXPECT_FLOAT_EQ(splash->GetScale(), c.expectedScale);
+    }
+}
+
+TEST_F(BoltLookTest, TheLightFollowsTheBoltAndTheTrailsKeepTheGamesSequence) {
+    Resources("0.5", "50");
+    AIMissileBabyPlasmaBolt* bolt = Launch();
+    const RandomR250Generator before = GlobalRandomR250();
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        bolt->Process();
+        for (int k = 0; k < AIMissileBabyPlasmaBolt::kTrailCount; ++k) bolt->GetTrail(k)->Process();
+    }
+    ASSERT_FALSE(bolt->HasBurst());
+    EXPECT_FALSE(bolt->GetTrail(0)->GetPuffs().empty());
+    EXPECT_FLOAT_EQ(bolt->GetLight()->GetPosition().z, bolt->GetPosition().z);
+    EXPECT_GT(bolt->GetPosition().z, 0.0f);
+    EXPECT_EQ(GlobalRandomR250().GetIndex(), before.GetIndex());
+    EXPECT_EQ(GlobalRandomR250().GetTable(), before.GetTable());
+}
+
+TEST_F(BoltLookTest, WithoutItsResourcesOrWithLightsOffTheBoltShowsLess) {
+    const struct {
+        const char* scale;
+        const char* range;
+        int32_t lights;
+        bool trails;
+        bool light;
+        bool splash;  // the burst's own, of scale 1 without the effect resource
+    } cases[] = {
+        {"", "", 1, false, false, true},
+        // No plasma resource: no light colour or range to give it.
+        {"0.5", "", 1, true, false, true},
+        {"0.5", "50", 0, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scale) + " / " + c.range + " / " + std::to_string(c.lights));
+        DynamicLights(c.lights);
+        Resources(c.scale, c.range);
+        const uint64_t splashes = ParticleSystemPlasmaSplash::GetStartCount();
+        AIMissileBabyPlasmaBolt* bolt = Launch();
+        EXPECT_EQ(bolt->GetTrail(0) != nullptr, c.trails);
+        EXPECT_EQ(bolt->GetLight() != nullptr, c.light);
+        FlyToBurst(*bolt);
+        EXPECT_TRUE(bolt->HasBurst());
+        EXPECT_EQ(ParticleSystemPlasmaSplash::GetStartCount(), splashes + (c.splash ? 1 : 0));
+    }
 }
 
 }  // namespace

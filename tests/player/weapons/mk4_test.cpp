@@ -9,6 +9,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
 #include "models/animation/Animation.h"
+#include "particles/systems/ParticleSystemMoritiaMk4HitFlash.h"
 #include "particles/systems/ParticleSystemMoritiaMk4Vent.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
 #include "player/weapons/AIMissileMoritiaMk4Grenade.h"
@@ -390,6 +391,42 @@ TEST_F(StickyTest, AtTheEndOfItsLifeAHumanBesideItMakesItWait) {
     soldier->UpdateContext();
     Wait(grenade, 0.3);
     EXPECT_TRUE(grenade->HasExploded());
+}
+
+// ---- The spark on a struck creature -------------------------------------------------------------
+
+TEST_F(Mk4Test, ARoundStrikingACreatureSparksATenthShortOfTheHitAndOneStrikingASoldierDoesNot) {
+    Hold(true);
+    const Matrix44 aim = MatrixTranslation(0, 0, 0);  // from the origin along +z
+    m_Rifle->SetAimMatrix(&aim);
+    const struct {
+        eAITypeID kind;
+        bool spark;
+    } cases[] = {{AITYPEID_BUG, true}, {AITYPEID_HUMAN, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        auto* struck = Stand(new Walker(c.kind), {0, 0, 10});
+        AABoundingBox box;
+        box.Set({-1, -1, -1}, {1, 1, 1});
+        struck->SetModelBox(box);
+        struck->SetPosition({0, 0, 10});
+        struck->UpdateContext();
+        const uint64_t before = ParticleSystemMoritiaMk4HitFlash::GetStartCount();
+        m_Rifle->FirePrimary(1.0f);
+        ASSERT_EQ(m_Rifle->GetLastShotHit(), struck) << "the round struck the walker's box";
+        EXPECT_EQ(ParticleSystemMoritiaMk4HitFlash::GetStartCount(), before + (c.spark ? 1 : 0));
+        if (c.spark) {
+            const ParticleSystemMoritiaMk4HitFlash* spark = nullptr;
+            for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+                if (auto* found = dynamic_cast<ParticleSystemMoritiaMk4HitFlash*>(object)) spark = found;
+            ASSERT_NE(spark, nullptr);
+            // The box's near face is at z = 9: the spark stands a tenth before it.
+            EXPECT_NEAR(spark->GetPosition().z, 8.9f, 0.05f);
+            EXPECT_FLOAT_EQ(spark->GetFlash().m_Width, AIWeaponMoritiaMk4::kHitFlashSize);
+        }
+        delete struck;
+    }
+    m_Rifle->SetAimMatrix(nullptr);
 }
 
 }  // namespace
