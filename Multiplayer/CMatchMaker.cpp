@@ -33,7 +33,9 @@ bool CMatchMaker::Reset() {
     m_RegistrationTask.reset();
     m_SearchTask.reset();
     m_DeletionTask.reset();
-    m_ConnectTimer = std::make_unique<PerfTimer>(kConnectSeconds);
+    // The default wait, unless a setting (a test's) makes it shorter or longer.
+    m_ConnectSeconds = mm::LoginSecondsSetting(kConnectSeconds);
+    m_ConnectTimer = std::make_unique<PerfTimer>(m_ConnectSeconds);
     return true;
 }
 
@@ -138,7 +140,7 @@ int32_t CMatchMaker::GetStatus() {
     std::lock_guard hold(m_Lock);
     if (!m_Connected) {
         if (!m_ConnectPending) return STATUS_NOT_CONNECTED;
-        return m_ConnectTimer && m_ConnectTimer->ElapsedSeconds() >= kConnectSeconds ? STATUS_CONNECT_FAILED
+        return m_ConnectTimer && m_ConnectTimer->ElapsedSeconds() >= m_ConnectSeconds ? STATUS_CONNECT_FAILED
                                                                                      : STATUS_CONNECTING;
     }
     if (m_SearchTask || m_SearchRequested) return STATUS_SEARCHING;

@@ -99,6 +99,7 @@ private:
     std::atomic<bool> m_Stopping{false};
     mm::ConnectionRef m_HostConnection;
     std::unique_ptr<PerfTimer> m_ConnectTimer;
+    double m_ConnectSeconds = kConnectSeconds;
     bool m_HasMatchMaking = false;
     mm::TaskRef m_RegistrationTask;
     bool m_SessionCreated = false;

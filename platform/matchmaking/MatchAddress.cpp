@@ -82,6 +82,17 @@ std::string LobbyHostSetting() {
     return colon == std::string::npos ? value : value.substr(0, colon);
 }
 
+double LoginSecondsSetting(double fallback) {
+    const char* text = std::getenv(kLoginSecondsVariable);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end && *end == '\0' && seconds > 0.0 && seconds <= 600.0) return seconds;
+    LogError(std::string(kLoginSecondsVariable) + " \"" + std::string(text).substr(0, 64) +
+             "\" is not a number of seconds from 0 to 600; using " + std::to_string(fallback));
+    return fallback;
+}
+
 void LogError(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", kErrorChannel, text.c_str());
     std::lock_guard hold(g_LogLock);

@@ -35,6 +35,11 @@ Address LobbyAddressSetting();
 Address LobbyBindSetting();
 // The host part of TOLVENAR_LOBBY as written (the name the kit resolves for each service).
 std::string LobbyHostSetting();
+// How long a login may take before it counts as failed (TOLVENAR_LOBBY_LOGIN_SECONDS): the
+// setting when it reads as a number of seconds above 0 and at most 600, else `fallback` (with
+// a line on the error channel when the setting was given but does not read so).
+inline constexpr char kLoginSecondsVariable[] = "TOLVENAR_LOBBY_LOGIN_SECONDS";
+double LoginSecondsSetting(double fallback);
 
 // The error channel: one line per message, "<channel>: <text>", to standard error; the last
 // lines are kept so tests can read them.
