@@ -18,6 +18,9 @@
 #include "particles/systems/EventAnimatedNapalmLaunch.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
+#include "particles/systems/ParticleSystemElectricFence.h"
+#include "player/AIPlayer.h"
+#include "player/weapons/AIElectricFence.h"
 #include "platform/math/Math.h"
 #include "render/scene/ParticleManager.h"
 #include "render/scene/RenCamera.h"
@@ -262,5 +265,71 @@ TEST_F(EffectsPictureTest, ASecondAfterTheFirstLaunchTheNapalmBurnsWarmOnItsLaun
     Keep("napalm_line", shot);
 }
 
+// Bright: every channel high, and well above the same pixel without the effect.
+bool Brighter(const int* drawn, const int* without) {
+    return drawn[0] > 150 && drawn[1] > 150 && drawn[2] > 150 &&
+           drawn[0] + drawn[1] + drawn[2] > without[0] + without[1] + without[2] + 90;
+}
+
+// The player walks into the shaft's fence; while the strike burns, the arcs between the two posts
+// show as bright lines: inside the rectangle between the posts' projected points, from the foot
+// of the posts to their tops, pixels are bright that are not without the fence's effect, and
+// above the posts, where no arc reaches, none are.
+TEST_F(EffectsPictureTest, DuringAStrikeTheFencesArcsShowBrightBetweenItsPosts) {
+    if (IsSkipped()) return;
+    bool placed = false, taken = false;
+    Shot shot;
+    Rect between, above;
+    size_t sections = 0;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        auto* fence = registry.FindLiveAs<AIElectricFence>(registry.FindByName("Cinderholt_ShaftFence"));
+        if (!player || !fence || now > 55.0) {
+            session.SetFinished(true);
+            return;
+        }
+        // Once the opening hands the view to the player: just west of the middle of the gap,
+        // walking east along it.
+        if (!placed) {
+            if (session.GetMasterViewportOwner() != player) return;
+            placed = true;
+            player->SetPosition({61.0f, 0.0f, 50.0f});
+            player->m_ViewPitch = 0.0f;
+            player->SetRotation(0.0f, 1.5707964f, 0.0f);
+            player->UpdateContext();
+        }
+        player->m_ControlInput.movement.z = 1.0f;
+        ParticleSystemElectricFence* arcs = fence->GetArcEffect();
+        if (!arcs || !arcs->IsStriking() || arcs->GetPhase() != 2 || arcs->GetSectionCount() == 0) return;
+        Vec3 west, east;
+        if (!fence->GetPostOrigin(0, west) || !fence->GetPostOrigin(1, east)) return;
+        sections = arcs->GetSectionCount();
+        const float height = fence->GetPostHeight();
+        // Square to the gap from the south, far enough back to hold both posts.
+        const Vec3 middle = (west + east) * 0.5f + Vec3{0, 0.5f * height, 0};
+        const float gap = Vec3Length(east - west);
+        // The arcs draw in the glow pass.
+        shot = Take(session, middle + Vec3{0, 0.2f * height, -1.2f * gap}, middle, {arcs}, true);
+        const float inset = 0.1f * gap;
+        between = Project(shot, Vec3{std::min(west.x, east.x) + inset, west.y, std::min(west.z, east.z)},
+                          Vec3{std::max(west.x, east.x) - inset, west.y + height, std::max(west.z, east.z)});
+        above = Project(shot, Vec3{std::min(west.x, east.x) + inset, west.y + 1.6f * height, std::min(west.z, east.z)},
+                        Vec3{std::max(west.x, east.x) - inset, west.y + 2.2f * height, std::max(west.z, east.z)});
+        taken = true;
+        session.SetFinished(true);
+    });
+    ASSERT_TRUE(placed) << "the view never came to the player";
+    ASSERT_TRUE(taken) << "the fence never struck the player";
+    ASSERT_GT(between.Area(), 100) << "the gap lies outside the view";
+    const int bright = Count(shot, between, Brighter);
+    std::printf("[ fence   ] %zu arc sections: %d of %d pixels between the posts brighter, %d above them\n", sections, bright,
+                between.Area(), above.Area() ? Count(shot, above, Brighter) : -1);
+    EXPECT_GT(bright, 30);
+    if (above.Area() > 0) {
+        EXPECT_LT(Count(shot, above, Brighter), 10);
+    }
+    Keep("fence_strike", shot);
+}
 
 }  // namespace
