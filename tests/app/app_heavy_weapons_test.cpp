@@ -19,7 +19,12 @@
 #include "platform/audio/HeadlessAudio.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeaponMoritiaMk4.h"
+#include "particles/systems/ParticleSystemFlare.h"
 #include "particles/systems/ParticleSystemSimple3D.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
+#include "player/weapons/AIMissileFlare.h"
+#include "player/weapons/AIMissileRocket.h"
+#include "player/weapons/AIWeaponRocket.h"
 #include "player/weapons/AIWeaponRailgun.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/app/HeardSound.h"
@@ -270,4 +275,143 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
         "hiss %.2f at %zu (played by %llu; %.2f before; let go at %d)\n",
         run.blastsLaid, run.blasts.size(), shotMatch, shotFrom, (unsigned long long)run.shotMixed,
         ventMatch, ventFrom, (unsigned long long)run.ventMixed, elsewhere, run.letGoWith);
+}
+
+// Handed the depot's rocket launcher, the player fires one rocket: while it flies, its flame and
+// smoke trails lay puffs behind it; when it ends, both are let go (no more puffs, no matrix
+// read) and each goes once its last puff has died. Then a flare thrown up beside the player
+// burns: its flame and smoke rise and its light shines, and once past its last burn time, both
+// lists empty, it is finished and the falling flare that carried it deletes itself.
+TEST_F(AppHeavyWeaponsTest, ARocketTrailsSmokeThatOutlivesItAndAFlareBurnsOut) {
+    enum Stage { WAITING_FOR_VIEW, TAKING_LAUNCHER, FIRING, FLYING, TRAILS_FADING, FLARE, DONE };
+    struct {
+        Stage stage = WAITING_FOR_VIEW;
+        bool trigger = false;
+        SerialPointer<AIMissileRocket> rocket;
+        bool fired = false;
+        SerialPointer<ParticleSystemSmokeTrail> trails[2];
+        size_t puffs[2] = {};
+        bool letGo[2] = {};
+        double firedAt = -1.0, endedAt = -1.0, trailsGoneAt = -1.0;
+        SerialPointer<AIMissileFlare> carrier;
+        SerialPointer<ParticleSystemFlare> flare;
+        bool flareMade = false;
+        size_t flames = 0, smoke = 0;
+        bool lit = false, finishedBeforeGone = false;
+        double flareAt = -1.0, flareGoneAt = -1.0;
+    } run;
+    App().CreatePlayers();
+    App().CreateGameWindow();
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+        auto* player = Named<AIPlayer>("AIPlayer_0001");
+        if (!player || run.stage == DONE) return;
+        auto* launcher = Named<AIWeaponRocket>("Cinderholt_DepotRockets");
+        const double now = session.GetClock().GetGameTime();
+        player->m_ViewPitch = kLookUp;
+        switch (run.stage) {
+            case WAITING_FOR_VIEW: {
+                if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+                ControllerManager::Instance().Clear();
+                auto* controller = new GameController;
+                ControllerManager::Instance().Register(controller);
+                controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, run.trigger));
+                if (!launcher) {
+                    ADD_FAILURE() << "the level holds its rocket launcher";
+                    run.stage = DONE;
+                    return;
+                }
+                player->AddWeapon(launcher);
+                player->SwitchToWeapon(launcher);
+                run.stage = TAKING_LAUNCHER;
+                return;
+            }
+            case TAKING_LAUNCHER:
+                if (player->GetActiveWeapon() != launcher || launcher->GetMode() != AIWEAPMODE_INHAND) return;
+                run.trigger = true;
+                run.stage = FIRING;
+                return;
+            case FIRING:
+                for (Abstract* object : registry.GetLiveObjects())
+                    if (auto* rocket = dynamic_cast<AIMissileRocket*>(object)) run.rocket.Set(rocket);
+                if (!run.rocket.Get()) return;
+                run.fired = true;
+                run.trails[0].Set(run.rocket.Get()->GetFlameTrail());
+                run.trails[1].Set(run.rocket.Get()->GetSmokeTrail());
+                run.trigger = false;
+                run.firedAt = now;
+                run.stage = FLYING;
+                [[fallthrough]];
+            case FLYING:
+                // In flight until it goes off (it then stays a moment, hidden and still).
+                if (AIMissileRocket* rocket = run.rocket.Get(); rocket && !rocket->HasExploded()) {
+                    for (int i = 0; i < 2; ++i)
+                        if (ParticleSystemSmokeTrail* trail = run.trails[i].Get())
+                            run.puffs[i] = std::max(run.puffs[i], trail->GetPuffs().size());
+                    return;
+                }
+                run.endedAt = now;
+                for (int i = 0; i < 2; ++i)
+                    if (ParticleSystemSmokeTrail* trail = run.trails[i].Get())
+                        run.letGo[i] = !trail->m_bLaunch && trail->m_bAutoDelete && !trail->GetAttachment() &&
+                                       !trail->GetPuffs().empty();
+                run.stage = TRAILS_FADING;
+                return;
+            case TRAILS_FADING:
+                if (run.trails[0].Get() || run.trails[1].Get()) {
+                    if (now > run.endedAt + 30.0) run.stage = DONE;
+                    return;
+                }
+                run.trailsGoneAt = now;
+                {
+                    // Up and a little ahead of the player, where nothing stops its fall at once.
+                    Matrix44 world;
+                    player->GetTransform(world);
+                    const Vec3 ahead{world.m[2][0], 0.0f, world.m[2][2]};
+                    auto* carrier = new AIMissileFlare;
+                    carrier->Launch(player->GetPosition() + ahead * 4.0f + Vec3{0, 6, 0}, {0, 2, 0});
+                    run.carrier.Set(carrier);
+                    run.flare.Set(carrier->GetFlare());
+                    run.flareMade = carrier->GetFlare() != nullptr;
+                    run.flareAt = now;
+                }
+                run.stage = FLARE;
+                return;
+            case FLARE:
+                if (run.carrier.Get()) {
+                    if (ParticleSystemFlare* flare = run.flare.Get()) {
+                        run.flames = std::max(run.flames, flare->GetFlames().size());
+                        run.smoke = std::max(run.smoke, flare->GetSmoke().size());
+                        run.lit = run.lit || flare->GetLight() != nullptr;
+                        run.finishedBeforeGone = flare->IsFinished();
+                    }
+                    if (now > run.flareAt + 30.0) run.stage = DONE;
+                    return;
+                }
+                run.flareGoneAt = now;
+                run.stage = DONE;
+                session.SetFinished(true);
+                return;
+            case DONE:
+                return;
+        }
+    });
+    ASSERT_TRUE(run.fired) << "no rocket left the launcher";
+    ASSERT_GT(run.puffs[0] + run.puffs[1], 0u) << "the rocket flew without its trails";
+    EXPECT_GT(run.puffs[0], 0u) << "the flame trail laid no puff";
+    EXPECT_GT(run.puffs[1], 0u) << "the smoke trail laid no puff";
+    ASSERT_GE(run.endedAt, 0.0) << "the rocket never ended";
+    std::printf("[ rocket  ] flew %.2f s, puffs %zu and %zu; trails gone %.2f s after; flare gone %.2f s after its launch\n",
+                run.endedAt - run.firedAt, run.puffs[0], run.puffs[1], run.trailsGoneAt - run.endedAt,
+                run.flareGoneAt - run.flareAt);
+    EXPECT_TRUE(run.letGo[0] && run.letGo[1]) << "a trail was not let go with its puffs alive when the rocket ended";
+    ASSERT_GE(run.trailsGoneAt, 0.0) << "the trails outlived their puffs";
+    ASSERT_TRUE(run.flareMade) << "the flare carried no flare effect";
+    EXPECT_GT(run.flames, 0u);
+    EXPECT_GT(run.smoke, 0u);
+    EXPECT_TRUE(run.lit) << "the flare never shone";
+    ASSERT_GE(run.flareGoneAt, 0.0) << "the flare never burnt out";
+    // It burns for its last burn time at least ("BurnTime3" 7 s).
+    EXPECT_GE(run.flareGoneAt - run.flareAt, 7.0);
+    EXPECT_TRUE(run.finishedBeforeGone) << "the flare went before its effect was finished";
 }

@@ -1,0 +1,335 @@
+// Effects of the sample level in play, pictured on OpenGL through EGL as the application draws
+// them: the level runs on the run's own stopwatch (a thirtieth of a second a frame), and at the
+// moment a check wants, the test draws the frame twice from a view of its own, once as it is and
+// once with the effect's particles held back, and compares the two inside the rectangle that
+// the effect's place projects to, which the test works out from the view it drew with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ai/AIAction.h"
+#include "core/ObjectRegistry.h"
+#include "game/GameSession.h"
+#include "game/objects/GameTime.h"
+#include "particles/systems/EventAnimatedNapalmLaunch.h"
+#include "particles/systems/ParticleSystemActor.h"
+#include "particles/systems/ParticleSystemAnimatedNapalm.h"
+#include "particles/systems/ParticleSystemElectricFence.h"
+#include "player/AIPlayer.h"
+#include "player/weapons/AIElectricFence.h"
+#include "platform/math/Math.h"
+#include "render/scene/ParticleManager.h"
+#include "render/scene/RenCamera.h"
+#include "tests/app/GlAppDeviceTest.h"
+#include "ui/UIManager.h"
+#include "ui/hud/HUDDrawState.h"
+#include "ui/hud/HUDManager.h"
+
+namespace {
+
+using gltest::Channel;
+using gltest::Image;
+
+// A rectangle of the picture, in pixels, the right and bottom edges outside it.
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Area() const { return std::max(0, right - left) * std::max(0, bottom - top); }
+};
+
+// The frame as drawn and the same frame with some particle systems held back, with the view and
+// projection both were drawn with.
+// The test's own view: a placed object that stands where it is put, as a script's camera stands
+// where its path takes it. Not saved: it is the test's, not the level's.
+class Eye : public WorldObject {
+public:
+    Eye() { SetStorageClass(STORAGE_TRANSIENT); }
+    void GetTransform(Matrix44& out) const override { out = m_World; }
+    Matrix44 m_World;
+};
+
+struct Shot {
+    Image drawn, without;
+    Matrix44 viewProjection;
+};
+
+class EffectsPictureTest : public GlAppDeviceTest {
+protected:
+    void TearDown() override {
+        GameTime::SetRealTimeSource(nullptr);
+        GlAppDeviceTest::TearDown();
+        DestroyHUDDrawState();
+    }
+
+    // The sample level started as the game starts it, played for at most that many frames,
+    // `each` seeing the session and its game time after every presented frame.
+    void Play(int frames, const std::function<void(GameSession&, double)>& each) {
+        AppGame& app = MakeApp();
+        CreateHUDDrawState();
+        const std::string scripts = app.GetGlobalScriptsFolder().GetFullPath();
+        UIManager::Instance().LoadStringTable();
+        HUDManager::Instance().LoadStringTable(scripts);
+        m_Hooks->BuildLevelList();
+        ASSERT_TRUE(app.SelectLevel("Level_Cinderholt"));
+        app.ScanGlobalScripts();
+        UIManager::Instance().LoadResources();
+        UIManager::Instance().CreateScreens();
+        HUDManager::Instance().CreateMarkers();
+        s_Stopwatch = 0.0L;
+        GameTime::SetRealTimeSource([] { return s_Stopwatch; });
+        app.SetStepObserver([&each](const std::string& step) {
+            GameSession* session = GameSession::GetCurrent();
+            if (step != "Frame.Present" || !session) return;
+            s_Stopwatch += 1.0L / 30.0L;
+            // No briefing is shown here to start the clock as the player leaves it.
+            session->GetClock().SetPaused(false);
+            each(*session, session->GetClock().GetGameTime());
+        });
+        UnattendedRun run;
+        run.framesPerLevel = frames;
+        app.SetUnattendedRun(run);
+        app.SetQuit(false);
+        app.SetLevelName("Level_Cinderholt");
+        app.RunLevel();
+        app.SetStepObserver(nullptr);
+    }
+
+    // The frame seen from `eye` looking at `at`, drawn as it is and again without the systems'
+    // particles. The view is a placed object of the test's own that the session's master
+    // viewport follows, as a script's camera is followed. A frame's glow pass runs when the
+    // frame's particles asked for it as they were processed, and the ask is over once the frame
+    // has ended: for the test's two drawings it is asked again, alike for both, when `glow`.
+    Shot Take(GameSession& session, const Vec3& eye, const Vec3& at, const std::vector<ParticleSystemActor*>& held,
+              bool glow = false) {
+        if (!m_Eye) m_Eye = new Eye;
+        const Matrix44 view = MatrixLookAtLH(eye, at, {0, 1, 0});
+        MatrixInverse(m_Eye->m_World, nullptr, view);
+        session.SetPlayerView(false);
+        session.SetMasterViewportOwner(m_Eye);
+        Shot shot;
+        ParticleGlowPassWanted = glow;
+        shot.drawn = Draw(session);
+        if (RenCamera* camera = RenCamera::Current())
+            shot.viewProjection = camera->GetView() * camera->GetProjection();
+        for (ParticleSystemActor* system : held) system->UnregisterFromParticleManager();
+        ParticleGlowPassWanted = glow;
+        shot.without = Draw(session);
+        for (ParticleSystemActor* system : held) system->RegisterWithParticleManager();
+        return shot;
+    }
+    Image Draw(GameSession& session) {
+        session.BeginFrame();
+        session.RenderFrame();
+        Image pixels = ReadBack();
+        session.EndFrame();
+        return pixels;
+    }
+
+    // The pixel rectangle a world box covers, clipped to the picture; empty when any corner is
+    // behind the eye.
+    Rect Project(const Shot& shot, const Vec3& lo, const Vec3& hi) const {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+            const auto& m = shot.viewProjection.m;
+            const float cx = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
+            const float cy = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
+            const float cw = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
+            if (!(cw > 0.0f)) return {};
+            const float x = (cx / cw + 1.0f) * 0.5f * float(width_), y = (1.0f - cy / cw) * 0.5f * float(height_);
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        Rect r{int(std::max(0.0f, x0)), int(std::max(0.0f, y0)), int(std::min(float(width_), x1)),
+               int(std::min(float(height_), y1))};
+        return r;
+    }
+    // The pixels of the rectangle that pass the test, given the pixel as drawn and as drawn
+    // without the held-back particles (red, green, blue of each).
+    int Count(const Shot& shot, const Rect& r, const std::function<bool(const int*, const int*)>& test) const {
+        int count = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const size_t i = size_t(y) * width_ + size_t(x);
+                const int a[3] = {int(Channel(shot.drawn[i], 2)), int(Channel(shot.drawn[i], 1)), int(Channel(shot.drawn[i], 0))};
+                const int b[3] = {int(Channel(shot.without[i], 2)), int(Channel(shot.without[i], 1)), int(Channel(shot.without[i], 0))};
+                count += test(a, b);
+            }
+        return count;
+    }
+    void Keep(const std::string& name, const Shot& shot) {
+        if (!HasFailure()) return;
+        gltest::WritePicture(m_Pictures + "/" + name + ".png", width_, height_, shot.drawn);
+        gltest::WritePicture(m_Pictures + "/" + name + "-without.png", width_, height_, shot.without);
+    }
+
+    static void Run(const char* name) {
+        if (auto* action = ObjectRegistry::Instance().FindLiveAs<AIAction>(ObjectRegistry::Instance().FindByName(name)))
+            action->Execute(nullptr);
+    }
+
+    Eye* m_Eye = nullptr;  // one of the level's objects: it goes with the level
+    static inline long double s_Stopwatch = 0.0L;
+    // Taken before the application's documents folder replaces the tests'.
+    const std::string m_Pictures = gltest::PictureFolder();
+};
+
+// A flame's fire: red well above blue, and brighter in red than the same pixel without it.
+bool Warmer(const int* drawn, const int* without) {
+    return drawn[0] > 80 && drawn[0] > drawn[2] + 30 && drawn[0] > without[0] + 20;
+}
+
+// The bomber lays its napalm; a second after the line's first launch the newest flame burns on
+// its launch point: inside the rectangle the flame's box projects to, a good share of the pixels
+// are warmer than without the napalm's particles, and beside the line, where no launch comes,
+// hardly any are.
+TEST_F(EffectsPictureTest, ASecondAfterTheFirstLaunchTheNapalmBurnsWarmOnItsLaunchPoint) {
+    if (IsSkipped()) return;
+    bool sent = false, dropped = false, taken = false;
+    std::vector<EventAnimatedNapalmLaunch*> events;
+    std::vector<Vec3> points;
+    std::vector<float> sizes;
+    double firstLaunchAt = -1.0;
+    Vec3 firstPoint{0, 0, 0};
+    Shot shot;
+    Rect burning, ahead;
+    int newest = -1;
+    Play(30 * 40, [&](GameSession& session, double now) {
+        if (!sent && now >= 1.0) {
+            sent = true;
+            Run("Cinderholt_Bomber_Start");
+        }
+        if (sent && !dropped && now >= 5.0) {
+            dropped = true;
+            Run("Cinderholt_Bomber_Napalm");
+        }
+        ParticleSystemAnimatedNapalm* napalm = nullptr;
+        for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+            if (auto* line = dynamic_cast<ParticleSystemAnimatedNapalm*>(object)) napalm = line;
+        if (dropped && points.empty())
+            for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+                if (auto* launch = dynamic_cast<EventAnimatedNapalmLaunch*>(object)) {
+                    events.push_back(launch);
+                    points.push_back(launch->GetPosition());
+                    sizes.push_back(launch->GetSizeFactor());
+                }
+        if (!napalm) {
+            if (firstLaunchAt >= 0.0 || now > 35.0) session.SetFinished(true);
+            return;
+        }
+        if (firstLaunchAt < 0.0 && napalm->GetLaunchCount() > 0) {
+            firstLaunchAt = now;
+            firstPoint = napalm->GetEffectPosition();
+        }
+        if (taken || firstLaunchAt < 0.0 || now < firstLaunchAt + 1.0) return;
+        // A launch in this very frame has rebuilt the flame after the frame's update: its frames
+        // show from the next one.
+        bool lit = false;
+        for (const ParticleMoving& frame : napalm->GetFrames()) lit = lit || frame.m_Colour != 0;
+        if (!lit) return;
+        taken = true;
+        newest = int(napalm->GetLaunchCount()) - 1;
+        const Vec3 centre = napalm->GetEffectPosition();
+        const float size = napalm->GetSize();
+        // The line runs from its first launch to its newest.
+        const Vec3 along = Vec3Normalize(Vec3{centre.x - firstPoint.x, 0.0f, centre.z - firstPoint.z});
+        const Vec3 side = Vec3Normalize(Vec3Cross(along, {0, 1, 0}));
+        // Back along the line and a little above it, looking on along it at the flame. The line
+        // belongs to the zone of its first launch, the shaft, whatever zone its newest flame
+        // burns in (its smoke keeps its box over the shaft), and a zone's particles are drawn
+        // only when the view sees the zone: the eye stands where it can, by the line's start.
+        const Vec3 eye = centre - along * (1.5f * size) + Vec3{0, 0.5f * size, 0};
+        shot = Take(session, eye, centre, {napalm});
+        const Vec3 half{0.5f * size, 0.5f * size, 0.5f * size};
+        burning = Project(shot, centre - half, centre + half);
+        // Beside the flame, square to the line by a little more than its size: no launch there.
+        const Vec3 beside = centre + side * (1.2f * size);
+        ahead = Project(shot, beside - half, beside + half);
+        session.SetFinished(true);
+    });
+    ASSERT_TRUE(dropped) << "the bomber never dropped its napalm";
+    ASSERT_FALSE(points.empty()) << "the bomb laid no launches";
+    ASSERT_GE(firstLaunchAt, 0.0) << "no launch went off";
+    ASSERT_TRUE(taken) << "the line ended before a second had passed";
+    ASSERT_GE(newest, 0);
+    ASSERT_GT(burning.Area(), 100) << "the flame's box lies outside the view";
+    const int warm = Count(shot, burning, Warmer);
+    std::printf("[ napalm  ] launch %d of %zu burns: %d of %d pixels of its rectangle warmer, %d beside it\n", newest + 1,
+                points.size(), warm, burning.Area(), ahead.Area() ? Count(shot, ahead, Warmer) : -1);
+    EXPECT_GT(warm, burning.Area() / 20);
+    if (ahead.Area() > 0) {
+        EXPECT_LT(Count(shot, ahead, Warmer), ahead.Area() / 100);
+    }
+    Keep("napalm_line", shot);
+}
+
+// Bright: every channel high, and well above the same pixel without the effect.
+bool Brighter(const int* drawn, const int* without) {
+    return drawn[0] > 150 && drawn[1] > 150 && drawn[2] > 150 &&
+           drawn[0] + drawn[1] + drawn[2] > without[0] + without[1] + without[2] + 90;
+}
+
+// The player walks into the shaft's fence; while the strike burns, the arcs between the two posts
+// show as bright lines: inside the rectangle between the posts' projected points, from the foot
+// of the posts to their tops, pixels are bright that are not without the fence's effect, and
+// above the posts, where no arc reaches, none are.
+TEST_F(EffectsPictureTest, DuringAStrikeTheFencesArcsShowBrightBetweenItsPosts) {
+    if (IsSkipped()) return;
+    bool placed = false, taken = false;
+    Shot shot;
+    Rect between, above;
+    size_t sections = 0;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        auto* fence = registry.FindLiveAs<AIElectricFence>(registry.FindByName("Cinderholt_ShaftFence"));
+        if (!player || !fence || now > 55.0) {
+            session.SetFinished(true);
+            return;
+        }
+        // Once the opening hands the view to the player: just west of the middle of the gap,
+        // walking east along it.
+        if (!placed) {
+            if (session.GetMasterViewportOwner() != player) return;
+            placed = true;
+            player->SetPosition({61.0f, 0.0f, 50.0f});
+            player->m_ViewPitch = 0.0f;
+            player->SetRotation(0.0f, 1.5707964f, 0.0f);
+            player->UpdateContext();
+        }
+        player->m_ControlInput.movement.z = 1.0f;
+        ParticleSystemElectricFence* arcs = fence->GetArcEffect();
+        if (!arcs || !arcs->IsStriking() || arcs->GetPhase() != 2 || arcs->GetSectionCount() == 0) return;
+        Vec3 west, east;
+        if (!fence->GetPostOrigin(0, west) || !fence->GetPostOrigin(1, east)) return;
+        sections = arcs->GetSectionCount();
+        const float height = fence->GetPostHeight();
+        // Square to the gap from the south, far enough back to hold both posts.
+        const Vec3 middle = (west + east) * 0.5f + Vec3{0, 0.5f * height, 0};
+        const float gap = Vec3Length(east - west);
+        // The arcs draw in the glow pass.
+        shot = Take(session, middle + Vec3{0, 0.2f * height, -1.2f * gap}, middle, {arcs}, true);
+        const float inset = 0.1f * gap;
+        between = Project(shot, Vec3{std::min(west.x, east.x) + inset, west.y, std::min(west.z, east.z)},
+                          Vec3{std::max(west.x, east.x) - inset, west.y + height, std::max(west.z, east.z)});
+        above = Project(shot, Vec3{std::min(west.x, east.x) + inset, west.y + 1.6f * height, std::min(west.z, east.z)},
+                        Vec3{std::max(west.x, east.x) - inset, west.y + 2.2f * height, std::max(west.z, east.z)});
+        taken = true;
+        session.SetFinished(true);
+    });
+    ASSERT_TRUE(placed) << "the view never came to the player";
+    ASSERT_TRUE(taken) << "the fence never struck the player";
+    ASSERT_GT(between.Area(), 100) << "the gap lies outside the view";
+    const int bright = Count(shot, between, Brighter);
+    std::printf("[ fence   ] %zu arc sections: %d of %d pixels between the posts brighter, %d above them\n", sections, bright,
+                between.Area(), above.Area() ? Count(shot, above, Brighter) : -1);
+    EXPECT_GT(bright, 30);
+    if (above.Area() > 0) {
+        EXPECT_LT(Count(shot, above, Brighter), 10);
+    }
+    Keep("fence_strike", shot);
+}
+
+}  // namespace
