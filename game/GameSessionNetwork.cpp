@@ -11,6 +11,10 @@
 #include "Multiplayer/NetCalls.h"
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
+#include "platform/math/Math.h"
+#include "ai/AIEntity.h"
+#include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIMissileMissile.h"
 
 namespace {
 
@@ -168,7 +172,20 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             const int32_t owner = body[1];
             if (server && owner != sender) return;
             if (owner == game->GetLocalPlayerNumber()) return;  // our own projectile's echo
-            if (!game->GetProjectileTable().Get(owner, index)) return;
+            Abstract* projectile = game->GetProjectileTable().Get(owner, index);
+            // The correction moves the copy only when it is of the kind the message names.
+            Vec3 at, velocity;
+            std::memcpy(&at, body + 4, sizeof at);
+            std::memcpy(&velocity, body + 16, sizeof velocity);
+            if (kind == RAW_PROJECTILE_A) {
+                auto* missile = dynamic_cast<AIMissileMissile*>(projectile);
+                if (!missile) return;
+                missile->SetPositionAndVelocity(at, velocity);
+            } else {
+                auto* grenade = dynamic_cast<AIMissileHandGrenade*>(projectile);
+                if (!grenade) return;
+                grenade->SetPositionAndVelocity(at, velocity);
+            }
             if (server) in.SendRawToAll(kind, 28, body);
             return;
         }

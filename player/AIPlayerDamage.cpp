@@ -415,6 +415,8 @@ void AIPlayer::LoseHealth(float amount, int flags) {
         if (amount > 0.0f && flags == 0) ShowMarauderHit(*this, false);
         // The host's rules of a one-hit game already made the loss all the health.
         if (!(scoredHere && OneHitGameOnHost())) amount = amount * 3.0f * GetVulnerability();
+        // A loss so large that its scaling overflows takes all the health, never past a number.
+        if (!std::isfinite(amount)) amount = std::max(0.0f, GetHealth()) + 1.0f;
         SubtractHealth(amount);
         if (!self.Get()) return;
         died = !(GetHealth() > 0.0f) && GetHealth() + amount > 0.0f;
@@ -587,6 +589,13 @@ void AIPlayer::OnNetPlaceAt(const float at[3]) {
     if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) return;
     m_Vel = {0, 0, 0};
     SetPosition({at[0], at[1], at[2]});
+    // Another machine's player is shown where its body stands: the body is placed with it.
+    if (m_pBodyAnimator) {
+        const float still[3] = {0.0f, 0.0f, 0.0f};
+        m_pBodyAnimator->SetNetPosition(at);
+        m_pBodyAnimator->SetVelocity(still);
+        m_pBodyAnimator->MarkFresh();
+    }
 }
 
 bool AIPlayer::OnNetGetPosition(float out[3]) const {

@@ -133,8 +133,10 @@ void AIPlayer::Process(double now, float dt) {
     m_Now = now;
     m_Step = dt;
     if (MultiplayerGame* game = MultiplayerGame::GetRunning()) {
-        // A player the network does not carry takes no part in the game: it stops and hides.
-        if (!(game->IsServer() ? GetNetObject() : GetNetGhost())) {
+        // Another player the network does not carry takes no part in the game: it stops and
+        // hides until the network gives it its object (its set-up then starts it again). This
+        // machine's own player waits for its object in play.
+        if (!m_bLocalPlayer && !(game->IsServer() ? GetNetObject() : GetNetGhost())) {
             SetActive(false);
             SetRender(false);
             if (AIWeapon* weapon = GetActiveWeapon()) weapon->SetRender(false);

@@ -19,6 +19,7 @@
 using aigeometry::Row;
 
 int PlayerBodyAnimator::s_AnimatorCount = 0;
+int PlayerBodyAnimator::s_TableLookups = 0;
 
 namespace {
 
@@ -132,8 +133,10 @@ void PlayerBodyAnimator::BuildAnimationTable() {
         return;
     }
     if (s_Table->built) return;
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < kColumns; ++c) {
         s_Table->sets[size_t(c)] = model->FindAnimationSet(InternedName(ColumnName(c)));
+        ++s_TableLookups;
+    }
     s_Table->model = model;
     s_Table->built = true;
     m_StanceWeights = {1.0f, 0.0f};
@@ -175,7 +178,9 @@ void PlayerBodyAnimator::ReceiveHeading(float heading) {
 
 void PlayerBodyAnimator::Extrapolate(float step) {
     if (!m_bFresh && std::isfinite(step)) {
-        m_Position = m_Position + m_Velocity * step;
+        // A velocity the sender made huge would carry the body past any number: it stops there.
+        const Vec3 next = m_Position + m_Velocity * step;
+        if (std::isfinite(next.x) && std::isfinite(next.y) && std::isfinite(next.z)) m_Position = next;
         m_Heading = WrapAngle(m_Heading - step * m_HeadingRate);
     }
     m_bFresh = false;

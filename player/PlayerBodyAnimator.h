@@ -89,6 +89,8 @@ public:
     // The shared table's set of a column; none while no table is built or outside 0 to 95.
     static ResourceObjectAnimationSet* GetTableSet(int column);
     static bool IsTableBuilt();
+    // The sets looked up by name since the process began (96 for each table built).
+    static int GetTableLookups() { return s_TableLookups; }
 
 private:
     void ComputeWeights(float step, double now);
@@ -121,4 +123,5 @@ private:
     bool m_bFresh = false;
 
     static int s_AnimatorCount;
+    static int s_TableLookups;
 };

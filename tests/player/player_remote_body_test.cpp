@@ -334,11 +334,17 @@ TEST_F(RemoteBodyTest, APlayerTheNetworkDoesNotCarryStopsAndHides) {
     AIPlayer* other = MakePlayer("Corvey Lusk");
     ASSERT_TRUE(own && other);
     Host(own, other);
+    other->m_bLocalPlayer = false;
     other->DeleteNetObject();
     other->SetActive(true);
     other->Process(1.0, 0.1f);
     EXPECT_FALSE(other->IsActive());
     EXPECT_FALSE(other->GetRenderInstance()->IsVisible());
+    // Its object back, its set-up starts it again.
+    other->CreateNetObject(0, other->GetSerialNumber(), 0, 1);
+    other->GetNetObject()->SetPlayerId(2);
+    other->SetUpMultiplayerBody();
+    EXPECT_TRUE(other->IsActive());
 }
 
 TEST_F(RemoteBodyTest, AComingBackPlayerKeepsItsStartWeaponsAndLeavesItsBody) {
