@@ -139,12 +139,12 @@ struct Match {
         for (AIPlayer* p : players) delete p;
         bare.clear();
         GameTime::SetSessionClock(nullptr);
-        objects.DestroyAll();
-        GameObjectList::SetCurrent(nullptr);
         root->DeleteAllObjects();
         delete root;
         WorldObjectContext::SetRoot(nullptr);
         WorldQueryManager::DestroyInstance();
+        objects.DestroyAll();
+        GameObjectList::SetCurrent(nullptr);
     }
     // What the network reports of player i at frame f: a run, a strafe, a look up and down, a
     // crouch now and then, a throw for every tenth player every 3 s.
