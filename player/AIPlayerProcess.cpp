@@ -18,6 +18,7 @@
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
+#include "models/ModelAnimated.h"
 #include "particles/effects/ResourceObjectSFXPlayer.h"
 #include "platform/math/Math.h"
 #include "platform/os/Os.h"
@@ -32,6 +33,7 @@
 #include "ui/UIManager.h"
 #include "ui/hud/HUDManager.h"
 #include "world/Collider.h"
+#include "world/CollisionInfo.h"
 #include "world/WorldObjectLightTorch.h"
 #include "world/WorldQueryManager.h"
 
@@ -130,13 +132,33 @@ void AIPlayer::Process() {
 void AIPlayer::Process(double now, float dt) {
     m_Now = now;
     m_Step = dt;
+    if (MultiplayerGame* game = MultiplayerGame::GetRunning()) {
+        // Another player the network does not carry takes no part in the game: it stops and
+        // hides until the network gives it its object (its set-up then starts it again). This
+        // machine's own player waits for its object in play.
+        if (!m_bLocalPlayer && !(game->IsServer() ? GetNetObject() : GetNetGhost())) {
+            SetActive(false);
+            SetRender(false);
+            if (AIWeapon* weapon = GetActiveWeapon()) weapon->SetRender(false);
+            GetCollisionInfo().SetFlags(0);
+            return;
+        }
+        if (ModelAnimated* body = GetDeadBody();
+            body && m_DeadBodyShownTime > 0.0 && now - m_DeadBodyShownTime > kDeadBodyShownFor) {
+            body->SetRender(false);
+            m_DeadBodyShownTime = -1.0;
+        }
+    }
     if (GetMode() == AIMODE_DEAD) {
         ProcessDeadFrame();
         return;
     }
-    // Another machine's player: its body follows the network (no local frame). A game without
-    // a network has only the local player.
-    if (!IsLocalPlayerEntity(this, true)) return;
+    // Another machine's player: its body follows the network. A game without a network has
+    // only the local player.
+    if (!IsLocalPlayerEntity(this, false)) {
+        UpdateRemoteBody(now, dt);
+        return;
+    }
 
     RegenerateShield(true, now, dt);
     UpdateMetersAndWarnings(now);
