@@ -25,6 +25,7 @@
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShader.h"
 #include "render/shaders/ResourceShader.h"
+#include "render/textures/RenTextureResource.h"
 #include "world/CollisionPolygonData.h"
 #include "world/WorldObjectContext.h"
 
@@ -530,6 +531,13 @@ compiledfiles::Found ResourceObjectModel::LoadCompiledChecked(std::string* why) 
 }
 
 bool ResourceObjectModel::ReadCompiled(FileReader& reader) {
+    // The compiled file holds its textures' names upper-cased: a missing one is said with the
+    // files that name it.
+    const std::string compiled = GetCompiledPath();
+    const std::string source = plat::ResolvePath(m_FilePath);
+    TextureNamer namer(compiled.empty() ? "the model compiled from " + source
+                                        : "the compiled model " + plat::ResolvePath(compiledfiles::PathToRead(compiled)) +
+                                              " made from " + source);
     if (!Read(reader)) return false;
     AddModelUses();
     return true;
