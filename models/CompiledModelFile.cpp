@@ -66,7 +66,10 @@ void SetAsideOldMaterials(const ResourceShaderMap& map) {
 
 bool WriteCompiledModel(FileWriter& writer, const ResourceShaderMap& map, RenModel& base) {
     if (!WriteCompiledAssetHeader(writer, kTag, kMajor, kMinor)) return false;
-    if (!WriteResourceRefMap(writer, map)) return false;
+    return WriteResourceRefMap(writer, map) && WriteCompiledModels(writer, map, base);
+}
+
+bool WriteCompiledModels(FileWriter& writer, const ResourceShaderMap& map, RenModel& base) {
     if (!WriteRenModelRecord(writer, base, map)) return false;
     std::vector<RenModel*> variants;
     if (RenModelDetailSet* set = base.GetDetailSet())
@@ -85,7 +88,9 @@ bool SaveCompiledModel(const std::string& compiledPath, const compiledfiles::Sou
     bytes.clear();
     FileWriter writer;
     if (!WriteCompiledModel(writer, map, base)) {
-        error = "the model could not be compiled";
+        const std::string unstorable = FirstUnstorableShader(map);
+        error = unstorable.empty() ? "the model could not be compiled"
+                                   : "its shader \"" + unstorable + "\" has no compiled form";
         return false;
     }
     bytes = writer.GetBytes();

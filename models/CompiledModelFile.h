@@ -47,6 +47,9 @@ void SetAsideOldMaterials(const ResourceShaderMap& map);
 // Header, map, the base model's record, the variant count and each further level's record.
 // False on the first failing block (the writer then holds a partial file).
 bool WriteCompiledModel(FileWriter& writer, const ResourceShaderMap& map, RenModel& base);
+// The same without header and map: the model records alone, read back by ReadCompiledModels
+// against a map held in memory.
+bool WriteCompiledModels(FileWriter& writer, const ResourceShaderMap& map, RenModel& base);
 
 // The model compiled into `bytes`, which are then written whole (or not at all) at the
 // compiled-asset path, or in the user's copy of it when the installation cannot take them

@@ -132,6 +132,14 @@ bool WriteResourceRefMap(FileWriter& writer, const ResourceShaderMap& map) {
     return true;
 }
 
+std::string FirstUnstorableShader(const ResourceShaderMap& map) {
+    for (const auto& [key, pointer] : map) {
+        uint32_t kind = 0;
+        if (ResourceShader* resource = pointer.Get(); resource && !KindOf(resource, kind)) return resource->GetName();
+    }
+    return std::string();
+}
+
 bool ReadResourceRefMap(FileReader& reader, ResourceShaderMap& map, bool merge) {
     if (!merge) ReleaseShaderMap(map);
     uint32_t count = 0;

@@ -45,6 +45,9 @@ void ReleaseShaderMap(ResourceShaderMap& map);
 // False when an entry's resource is of no storable kind or its record fails (the writer then
 // holds a partial map).
 bool WriteResourceRefMap(FileWriter& writer, const ResourceShaderMap& map);
+// The name of the map's first shader of a kind with no stored form (none of the kind codes),
+// empty when every entry can be written.
+std::string FirstUnstorableShader(const ResourceShaderMap& map);
 // merge false first empties the map (ReleaseShaderMap) and replaces its contents; merge true adds
 // to it, an existing key winning. A resource whose name another shader resource holds takes the
 // name: the holder, when still in use, becomes "RENAMED_" + its name (and every ShaderParams

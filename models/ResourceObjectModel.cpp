@@ -6,6 +6,7 @@
 #include "core/Builder.h"
 #include "core/FileManager.h"
 #include "core/FileReader.h"
+#include "core/FileWriter.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariableLock.h"
@@ -24,6 +25,7 @@
 #include "render/models/RenModelKinds.h"
 #include "render/shaders/RenShader.h"
 #include "render/shaders/ResourceShader.h"
+#include "render/textures/RenTextureResource.h"
 #include "world/CollisionPolygonData.h"
 #include "world/WorldObjectContext.h"
 
@@ -409,19 +411,31 @@ void ResourceObjectModel::Load() {
         const bool compiledOk =
             modelfile::SaveCompiledModel(compiled, modelfile::CompiledSources(m_FilePath),
                                          m_RenderMaterials, *m_RenderModel, bytes, where, error);
-        if (!compiledOk)
-            std::cerr << "Model \"" << GetName() << "\" not compiled: " << error << "\n";
-        // The model is read from its compiled bytes, as every later load reads it, whether the
-        // bytes reached a file or stay in memory (an import is not a finished model). The
-        // imported model goes; its instances wait on a placeholder for the model read.
-        ParkInstances();
-        UnloadKeepingRenderModel();
-        ReleaseShaderMap(m_RenderMaterials);
-        FileReader reader = FileReader::FromBytes(std::move(bytes));
-        if (!compiledOk || !ReadCompiled(reader)) {
-            ReleaseRenderModel();
-            std::cerr << "Model \"" << GetName() << "\" not loaded: its compiled file "
-                      << plat::ResolvePath(compiled) << " does not read back\n";
+        FileWriter records;
+        if (!compiledOk && !FirstUnstorableShader(m_RenderMaterials).empty() &&
+            modelfile::WriteCompiledModels(records, m_RenderMaterials, *m_RenderModel)) {
+            // Its materials hold a shader of a kind with no stored form (the three-texture
+            // blend), so the model has no compiled file: its meshes are finished through their
+            // records in memory, against the shaders it holds, on every load.
+            FileReader reader = FileReader::FromBytes(records.GetBytes());
+            if (!ReadModelRecords(reader)) {
+                ReleaseRenderModel();
+                std::cerr << "Model \"" << GetName() << "\" not loaded: its meshes do not read back\n";
+            }
+        } else {
+            if (!compiledOk) std::cerr << "Model \"" << GetName() << "\" not compiled: " << error << "\n";
+            // The model is read from its compiled bytes, as every later load reads it, whether
+            // the bytes reached a file or stay in memory (an import is not a finished model).
+            // The imported model goes; its instances wait on a placeholder for the model read.
+            ParkInstances();
+            UnloadKeepingRenderModel();
+            ReleaseShaderMap(m_RenderMaterials);
+            FileReader reader = FileReader::FromBytes(std::move(bytes));
+            if (!compiledOk || !ReadCompiled(reader)) {
+                ReleaseRenderModel();
+                std::cerr << "Model \"" << GetName() << "\" not loaded: its compiled file "
+                          << plat::ResolvePath(compiled) << " does not read back\n";
+            }
         }
     }
     m_bLoaded = true;
@@ -517,6 +531,13 @@ compiledfiles::Found ResourceObjectModel::LoadCompiledChecked(std::string* why) 
 }
 
 bool ResourceObjectModel::ReadCompiled(FileReader& reader) {
+    // The compiled file holds its textures' names upper-cased: a missing one is said with the
+    // files that name it.
+    const std::string compiled = GetCompiledPath();
+    const std::string source = plat::ResolvePath(m_FilePath);
+    TextureNamer namer(compiled.empty() ? "the model compiled from " + source
+                                        : "the compiled model " + plat::ResolvePath(compiledfiles::PathToRead(compiled)) +
+                                              " made from " + source);
     if (!Read(reader)) return false;
     AddModelUses();
     return true;
@@ -548,6 +569,20 @@ bool ResourceObjectModel::Read(FileReader& reader) {
     ReleaseRenderModel();
     RebindShaderParams(old, m_RenderMaterials);
     ReleaseShaderMap(old);
+    m_RenderModel = base;
+    m_DetailSet = std::move(set);
+    return true;
+}
+
+bool ResourceObjectModel::ReadModelRecords(FileReader& reader) {
+    std::unique_ptr<RenModelDetailSet> set;
+    RenModel* base = modelfile::ReadCompiledModels(
+        reader, m_RenderMaterials, m_ShadowGeneration != RenModel::NO_MATERIALS_SHADOW, set);
+    if (!base) return false;
+    base->SetShadowGeneration(m_ShadowGeneration);
+    if (m_RenderModel) modelfile::HandOverInstances(m_RenderModel, base);
+    Unload();
+    ReleaseRenderModel();
     m_RenderModel = base;
     m_DetailSet = std::move(set);
     return true;

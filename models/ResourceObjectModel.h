@@ -68,6 +68,9 @@ public:
     bool LoadCompiled() override;
     // The same from a reader of compiled bytes.
     bool ReadCompiled(FileReader& reader);
+    // The model records alone (no header, no map), their shaders taken from the map as it
+    // stands: a model with no compiled form finishes its import through them.
+    bool ReadModelRecords(FileReader& reader);
     // The compiled file read only when its record matches the source as it stands (its bytes'
     // checksum, the source's path, size and time); `why` says what refused a stale one.
     compiledfiles::Found LoadCompiledChecked(std::string* why);

@@ -327,6 +327,35 @@ std::string LanternPost() {
     return out.str();
 }
 
+// The ember works: blocks in a row, each drawn by one kind of shader defined in text
+// (Global_Shaders.resources). The file has no exporter header, so the importer names each
+// material after its texture file and takes the shader of the name "Shader_Emberworks_" and
+// the material's; the texture files themselves are never read (the shaders name their own).
+std::string Emberworks() {
+    static const char* const kMaterials[] = {"Slag", "Cinderfloor", "Ladle", "Spoilheap", "Soot", "Furnacemouth",
+                                             "Heatshimmer"};
+    constexpr size_t kBlocks = std::size(kMaterials);
+    Box b;
+    std::vector<uint32_t> faceMaterial;
+    for (size_t i = 0; i < kBlocks; ++i) {
+        const float x = -7.0f + 2.0f * float(i);
+        AddBox(b, {x - 0.7f, 0.0f, -0.7f}, {x + 0.7f, 2.0f, 0.7f});
+        faceMaterial.insert(faceMaterial.end(), 6, uint32_t(i));
+    }
+    std::ostringstream out;
+    out << "xof 0303txt 0032\n";
+    out << "Frame Emberworks {\n FrameTransformMatrix { " << Identity() << " }\n";
+    WriteMesh(out, "EmberworksMesh", b, faceMaterial);
+    std::string materials;
+    for (const char* name : kMaterials)
+        materials += std::string("  Material ") + name +
+                     " { 1.0;1.0;1.0;1.0;; 8.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n   TextureFilename { \"" + name +
+                     ".tga\"; }\n  }\n";
+    WriteMaterialList(out, faceMaterial, materials, kBlocks);
+    out << "}\n}\n";
+    return out.str();
+}
+
 // A rigid model of boxes under one frame, one material.
 std::string Boxes(const std::string& frame, const std::vector<std::pair<Vec, Vec>>& boxes, const std::string& material) {
     Box b;
@@ -1102,6 +1131,8 @@ int main(int argc, char** argv) {
     const fs::path textures = fs::path(argv[1]);
     fs::create_directories(models);
     bool ok = WriteModel(models, "HingeArm", HingeArm()) && WriteModel(models, "LanternPost", LanternPost());
+    const std::string emberworks = Emberworks();
+    ok = ok && WriteFile(models / "Emberworks.x", emberworks.data(), emberworks.size());
     const std::string bend = HingeArmBend();
     ok = ok && WriteFile(models / "HingeArm_Bend.x", bend.data(), bend.size());
     const std::string shake = HingeArmShake();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "packages/FileSystem.h"
 #include "platform/gfx/TextureLoader.h"
@@ -18,13 +20,35 @@ constexpr uint32_t kMaxTextureDivisor = 8;
 
 }  // namespace
 
+namespace {
+
+std::string& CurrentNamer() {
+    static std::string namedBy;
+    return namedBy;
+}
+
+}  // namespace
+
+TextureNamer::TextureNamer(std::string namedBy) : m_Outer(std::move(CurrentNamer())) {
+    CurrentNamer() = std::move(namedBy);
+}
+
+TextureNamer::~TextureNamer() { CurrentNamer() = std::move(m_Outer); }
+
+const std::string& TextureNamer::Current() { return CurrentNamer(); }
+
 void SayMissingTexture(const std::string& name) {
     // Said once a run: a device reset loads every texture again. A texture of no name is none
     // missing.
     static std::set<std::string> said;
-    if (!name.empty() && said.insert(name).second)
+    if (name.empty() || !said.insert(name).second) return;
+    const std::string& namedBy = TextureNamer::Current();
+    if (namedBy.empty())
         std::fprintf(stderr, "Texture %s is missing; what uses it is drawn without it\n",
                      plat::ResolvePath(name).c_str());
+    else
+        std::fprintf(stderr, "Texture %s is missing (named by %s); what uses it is drawn without it\n",
+                     plat::ResolvePath(name).c_str(), namedBy.c_str());
 }
 
 RenTextureResource::RenTextureResource(const std::string& name, uint8_t kind, bool sayMissing)

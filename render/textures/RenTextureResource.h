@@ -55,5 +55,23 @@ protected:
     bool m_SayMissing;
 };
 
-// Says once a run that the texture file of that name is missing.
+// Says once a run that the texture file of that name is missing, and what named it when a
+// TextureNamer is at work.
 void SayMissingTexture(const std::string& name);
+
+// While one lives, the textures named are named by what it describes (a compiled model file and
+// the source it was made from). A compiled file keeps its texture names upper-cased and nothing
+// of the spelling they had, so the missing-texture line names the file and its source too: the
+// user finds the texture's name there. Scoped; an inner one stands for the outer until it ends.
+class TextureNamer {
+public:
+    explicit TextureNamer(std::string namedBy);
+    ~TextureNamer();
+    TextureNamer(const TextureNamer&) = delete;
+    TextureNamer& operator=(const TextureNamer&) = delete;
+    // Empty when none is at work.
+    static const std::string& Current();
+
+private:
+    std::string m_Outer;
+};

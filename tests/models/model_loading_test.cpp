@@ -25,6 +25,9 @@
 #include "render/shaders/RenShaderParams.h"
 #include "render/models/RenModelInstance.h"
 #include "render/shaders/ResourceShader.h"
+#include "render/shaders/ResourceShaderTexBlend3.h"
+#include "render/textures/RenTextureResource.h"
+#include "render/textures/TextureManager.h"
 #include "tests/models/model_import_support.h"
 
 namespace {
@@ -436,3 +439,81 @@ TEST_F(ModelLoadingTest, ASourceThatDictatesItsMaterialsLocksThemAfterLoad) {
 }
 
 }  // namespace
+
+// A compiled file keeps its textures' names upper-cased. A texture it names that has gone since
+// it was compiled is said with the compiled file and the source it was made from, where the
+// user finds the name as written.
+TEST_F(ModelLoadingTest, AMissingTextureOfACompiledModelIsSaidWithTheFilesThatNameIt) {
+    std::string text = kTriangle;
+    text.replace(text.find("metal.tga"), 9, "Charred_Plate.tga");
+    Put("Models/plate.x", text);
+    // A 2 x 2 picture, 24-bit, uncompressed.
+    fs::create_directories(m_Dir + "/Textures");
+    std::string picture(18, '\0');
+    picture[2] = 2, picture[12] = 2, picture[14] = 2, picture[16] = 24;
+    picture += std::string(12, '\x40');
+    Put("Textures/Charred_Plate.tga", picture);
+    ResourceObjectModel* model = MakeModel("Model_Plate", "Models\\plate.x");
+    testing::internal::CaptureStderr();
+    model->Load();
+    const std::string imported = testing::internal::GetCapturedStderr();
+    ASSERT_NE(model->GetRenderModel(), nullptr);
+    ASSERT_TRUE(fs::exists(Compiled("Model_Plate")));
+    EXPECT_EQ(imported.find("CHARRED_PLATE.TGA is missing"), std::string::npos) << imported;
+    // A later run, the texture gone: the compiled file alone names it. (The model's shaders go
+    // with the resources, and the texture with them.)
+    delete model;
+    Reset();
+    ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    TextureManager::Instance().PurgeUnused();
+    fs::remove(m_Dir + "/Textures/Charred_Plate.tga");
+    model = MakeModel("Model_Plate", "Models\\plate.x");
+    testing::internal::CaptureStderr();
+    model->Load();
+    const std::string compiled = testing::internal::GetCapturedStderr();
+    ASSERT_NE(model->GetRenderModel(), nullptr);
+    const std::string line = "/Textures/CHARRED_PLATE.TGA is missing (named by the compiled model " +
+                             Compiled("Model_Plate") + " made from " + m_Dir +
+                             "/Models/plate.x); what uses it is drawn without it\n";
+    EXPECT_NE(compiled.find(line), std::string::npos) << compiled;
+    // What names textures afterwards is not the model.
+    EXPECT_EQ(TextureNamer::Current(), "");
+    delete model;
+}
+
+// A model whose material draws with a shader of a kind that has no stored form (the
+// three-texture blend, defined in text) cannot be compiled: it loads all the same, on every
+// load, drawing with that shader, and leaves no compiled file.
+TEST_F(ModelLoadingTest, AModelHoldingAThreeTextureBlendLoadsWithoutACompiledFile) {
+    auto* blend = new ResourceShaderTexBlend3;
+    ASSERT_TRUE(blend->SetName("Shader_kiln_Spoil"));
+    blend->DeclareVariables();
+    blend->ReadVariables();
+    ASSERT_NE(blend->GetShader(), nullptr);
+    // No exporter header: the material is named after its texture and takes the shader named
+    // after the file and the material.
+    std::string text = kTriangle;
+    text.replace(text.find("metal.tga"), 9, "Spoil.tga");
+    Put("Models/kiln.x", text);
+    ResourceObjectModel* model = MakeModel("Model_Kiln", "Models\\kiln.x");
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "first load" : "second load");
+        testing::internal::CaptureStderr();
+        model->Load();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(model->IsLoaded());
+        RenModel* render = model->GetRenderModel();
+        ASSERT_NE(render, nullptr);
+        bool drawsWithBlend = false;
+        for (const RenModelComponentRef* item : render->GetItems()) drawsWithBlend |= item->shader == blend->GetShader();
+        EXPECT_TRUE(drawsWithBlend);
+        EXPECT_EQ(said.find("not loaded"), std::string::npos) << said;
+        EXPECT_EQ(said.find("not compiled"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(Compiled("Model_Kiln")));
+        ASSERT_EQ(model->GetRenderMaterials().count("Spoil"), 1u);
+        EXPECT_EQ(model->GetRenderMaterials().at("Spoil").Get(), blend);
+        EXPECT_GT(blend->GetModelUseCount(), 0);
+        model->Unload();
+    }
+    delete model;
+}

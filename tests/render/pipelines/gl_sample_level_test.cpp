@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <typeinfo>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +43,8 @@
 #include "render/scene/View.h"
 #include "render/textures/RenRTManager.h"
 #include "render/shaders/RenShaderGlow.h"
+#include "render/shaders/RenShaderTexBlend3.h"
+#include "render/shaders/RenShaderTintDistort.h"
 #include "render/shaders/RenShaderPerLight.h"
 #include "render/shaders/RenShaderUnlit.h"
 #include "render/shaders/ResourceShader.h"
@@ -743,4 +748,71 @@ TEST_F(GlSampleLevelTest, TheLanternPostAndTheWardensDrawWithTheirOwnValuesOfThe
     EXPECT_GT(ownCloth, 0);
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(restored, frames);
+}
+
+// The ember works south of the town: its blocks draw with the shaders the sample defines in
+// text, one of each kind, each shader owned by its resource and of its kind, the model holding a
+// use of each. Seen from a few paces south of the row, looking north at it, under each pipeline;
+// watched at each draw handed to GL. (The three-texture blend draws in the secondary light
+// passes, which only the oldest pipeline runs.)
+TEST_F(GlSampleLevelTest, TheEmberworksDrawsOneSurfaceOfEachKindOfShaderDefinedInText) {
+    if (IsSkipped()) return;
+    GameSession* session = StartLevel();
+    ASSERT_NE(session, nullptr);
+    control = GlControlOf(device.Get());
+    ASSERT_NE(control, nullptr);
+    struct Kind {
+        const char* resource;  // the text-defined shader resource
+        const std::type_info& shader;  // the class of the renderer shader it owns
+        const char* shaderName;
+    };
+    const Kind kinds[] = {
+        {"Shader_Emberworks_Slag", typeid(RenShaderBumpSpecular), "bump-specular"},
+        {"Shader_Emberworks_Cinderfloor", typeid(RenShaderBumpTexBlend2), "two-texture bump"},
+        {"Shader_Emberworks_Ladle", typeid(RenShaderBumpAnisotropic), "anisotropic"},
+        {"Shader_Emberworks_Spoilheap", typeid(RenShaderTexBlend3), "three-texture blend"},
+        {"Shader_Emberworks_Soot", typeid(RenShaderOverlay), "overlay"},
+        {"Shader_Emberworks_Furnacemouth", typeid(RenShaderGlow), "glow"},
+        {"Shader_Emberworks_Heatshimmer", typeid(RenShaderTintDistort), "tint-distort"},
+    };
+    // Draws of each shader under each pipeline ("ShaderQuality" 1 to 3).
+    std::map<const RenShader*, std::array<int, 3>> draws;
+    std::vector<const RenShader*> shaders;
+    for (const Kind& kind : kinds) {
+        ResourceShader* resource = nullptr;
+        for (ResourceObject* object : ResourceManager::Instance().GetResources())
+            if (auto* shader = dynamic_cast<ResourceShader*>(object); shader && shader->GetName() == kind.resource)
+                resource = shader;
+        ASSERT_NE(resource, nullptr) << kind.resource;
+        ASSERT_NE(resource->GetShader(), nullptr) << kind.resource;
+        const RenShader& owned = *resource->GetShader();
+        EXPECT_TRUE(typeid(owned) == kind.shader) << kind.resource << " owns no " << kind.shaderName << " shader";
+        EXPECT_GT(resource->GetModelUseCount(), 0) << kind.resource << " is used by no loaded model";
+        draws[resource->GetShader()] = {};
+        shaders.push_back(resource->GetShader());
+    }
+    auto* camera = dynamic_cast<WorldObjectMatrix*>(m_Camera);
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition({20.0f, 1.5f, -64.0f});
+    camera->SetRotation(0.0f, 0.0f, 0.0f);
+    Settings::Instance()->SetGlow(1);
+    RenderDevice& renderer = RenderDevice::Instance();
+    for (int quality = 1; quality <= 3; ++quality) {
+        Settings::Instance()->SetShaderQuality(quality);
+        SettleOnPipeline(*session, quality);
+        control->WatchDraws([&](const DeviceMirror&) {
+            if (auto found = draws.find(RenShader::Current()); found != draws.end()) ++found->second[quality - 1];
+        });
+        for (int i = 0; i < 4; ++i) {
+            Frame(*session, false);
+            renderer.Present();
+        }
+        control->WatchDraws(nullptr);
+    }
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        const std::array<int, 3>& drawn = draws[shaders[i]];
+        std::printf("[ sample  ] %s (%s): %d / %d / %d draws under ShaderQuality 1 / 2 / 3\n", kinds[i].resource,
+                    kinds[i].shaderName, drawn[0], drawn[1], drawn[2]);
+        EXPECT_GT(drawn[0] + drawn[1] + drawn[2], 0) << kinds[i].resource << " is never drawn";
+    }
 }
