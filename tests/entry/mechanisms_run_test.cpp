@@ -148,7 +148,14 @@ TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
     for (const char* name : {"Cinderholt_RidgeFirefly_1", "Cinderholt_RidgeFirefly_2"}) {
         const std::string firefly = SavedObject(state, name);
         ASSERT_FALSE(firefly.empty()) << name;
-        EXPECT_TRUE(Holds(firefly, "\tActive: { \"1\" }")) << firefly;
+        // A woken firefly flies within the wardens' reach, and one of them may shoot it down
+        // before the save: then it lies dead with its shooter named, which only an awake one
+        // can be here (the wardens do not fire at a firefly asleep on its waypoint).
+        if (Holds(firefly, "MovementMode: { \"AIMODE_DEAD\" }")) {
+            EXPECT_TRUE(Holds(firefly, "m_pAggressor: { \"Cinderholt_Warden_")) << firefly;
+        } else {
+            EXPECT_TRUE(Holds(firefly, "\tActive: { \"1\" }")) << firefly;
+        }
         // The crest's trigger then hurries the flight on: each member at its fast speed.
         EXPECT_TRUE(Holds(firefly, "m_DesSpeed: { \"50\" }")) << firefly;
     }
