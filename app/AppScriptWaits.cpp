@@ -24,6 +24,8 @@
 #include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
 #include "ai/RegisterManager.h"
+#include "ai/bugs/AIMissileBabyPlasmaBolt.h"
+#include "game/objects/GameTime.h"
 #include "game/SaveGameManager.h"
 #include "objectives/AISwitch.h"
 #include "objectives/Objective.h"
@@ -307,6 +309,29 @@ WaitAnswer Kills(const std::vector<std::string>& words, std::string& why, std::s
     return Answer(kills.GetKills(kind->counter) >= uint32_t(count));
 }
 
+// "bolts <metres>": met at once; the line says how long ago, in milliseconds of game time, each
+// of the bugs' plasma bolts the level remembers burst within that many metres of the nearest
+// player, and how near, so a run can look for those bursts in its capture at the times the game
+// made them.
+WaitAnswer Bolts(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int metres = 0;
+    if (words.size() != 2 || !Number(words[1], metres) || metres < 0) {
+        why = "\"bolts\" takes a distance in metres";
+        return WaitAnswer::Unknown;
+    }
+    const double now = GameTime::GetSessionGameTime();
+    said = " (bolts burst within " + std::to_string(metres) + " m:";
+    for (const AIMissileBabyPlasmaBolt::BurstRecord& burst : AIMissileBabyPlasmaBolt::GetBurstRecords())
+        if (burst.playerDistance >= 0.0f && burst.playerDistance <= float(metres) && burst.time <= now) {
+            char text[64];
+            std::snprintf(text, sizeof text, " %ld ms ago at %.1f m", std::lround((now - burst.time) * 1000.0),
+                          double(burst.playerDistance));
+            said += text;
+        }
+    said += ")";
+    return WaitAnswer::Holds;
+}
+
 // The local player of the running level, or none (between levels, in the menus).
 AIPlayer* ThePlayer() {
     GameSession* session = GameSession::GetCurrent();
@@ -504,6 +529,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "switch")) return SwitchState(words, why);
     if (Same(words[0], "past")) return Past(words, why);
     if (Same(words[0], "kills")) return Kills(words, why, said);
+    if (Same(words[0], "bolts")) return Bolts(words, why, said);
     if (Same(words[0], "thrown") || Same(words[0], "blown")) return Grenade(words, why, said);
     if (Same(words[0], "hurt")) return Hurt(words, why, said);
     if (Same(words[0], "ammo")) return Ammo(words, why, said);

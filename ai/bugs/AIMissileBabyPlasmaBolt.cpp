@@ -10,6 +10,7 @@
 #include "audio/AudioPlayableManager.h"
 #include "audio/ResourceSound.h"
 #include "core/Builder.h"
+#include "game/objects/GameTime.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
@@ -19,7 +20,9 @@
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "platform/math/Math.h"
 #include "render/device/RenderSettings.h"
+#include "world/AABoundingBox.h"
 #include "world/DamageInfo.h"
+#include "world/PlayerTransformList.h"
 #include "world/WorldObjectLight.h"
 #include "world/WorldQueryManager.h"
 
@@ -148,6 +151,15 @@ void AIMissileBabyPlasmaBolt::Burst(const Vec3& at, const Vec3* normal) {
     m_Burst = true;
     m_BurstPoint = m_Position = at;
     ++s_BurstCount;
+    {
+        const double now = GameTime::GetSessionGameTime();
+        if (!s_BurstRecords.empty() && now < s_BurstRecords.back().time) s_BurstRecords.clear();
+        const PlayerTransformList& players = PlayerTransformList::Instance();
+        AABoundingBox point;
+        point.SetCentreSize(at, {0, 0, 0});
+        s_BurstRecords.push_back({now, players.GetCount() ? players.MinDistanceToBox(point) : -1.0f});
+        if (s_BurstRecords.size() > kBurstRecords) s_BurstRecords.pop_front();
+    }
     SetActive(false);
     MatrixSetTranslation(m_Frame, at);
     EndLook();

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 
 #include "core/LivePointer.h"
 #include "game/objects/GameObject.h"
@@ -68,6 +69,16 @@ public:
     static uint64_t GetLaunchCount() { return s_LaunchCount; }
     static uint64_t GetBurstCount() { return s_BurstCount; }
 
+    // Where and when the last bursts were, as far as the nearest player stood from each (-1
+    // with no player): the level's own record, for the scripted runs that ask what the fight
+    // held. A burst of a session whose clock has started again clears the older ones.
+    struct BurstRecord {
+        double time = 0.0;  // session game time
+        float playerDistance = -1.0f;
+    };
+    static constexpr size_t kBurstRecords = 64;
+    static const std::deque<BurstRecord>& GetBurstRecords() { return s_BurstRecords; }
+
 private:
     // Bursts at the point, splashing off the struck surface's normal when it has one.
     void Burst(const Vec3& at, const Vec3* normal);
@@ -94,4 +105,5 @@ private:
 
     static inline uint64_t s_LaunchCount = 0;
     static inline uint64_t s_BurstCount = 0;
+    static inline std::deque<BurstRecord> s_BurstRecords;
 };

@@ -455,6 +455,8 @@ inline Walk TheShaftMouthWon(Script& script) {
         .Face(0, 9.5);
     script.Pause(300).Key(kUse).Pause(100).Wait("switch Cinderholt_GateLever on within 3000");
     script.Wait("objective Cinderholt_Objective_ShaftMouth success within 200000");
+    // The bolts that burst near the player, as the level remembers them (met at once).
+    script.Wait("bolts 20");
     script.Wait("objective Cinderholt_Objective_Dropship main within 60000");
     return walk;
 }

@@ -186,16 +186,39 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
     }
     EXPECT_LE(held.back().rounds.size(), kMagazine);
 
-    // The bugs: at the shaft's mouth their plasma bolts burst close by the player (a burst a few
-    // paces off, under the lane's end's other sounds, matches its sound at a little under half).
-    const std::vector<Heard> bursts =
-        HeardBetween(mix, HeardWav("Globals/Sounds/FX/Bugs/baby_plasma_bolt_explode.wav"), shaft, shaftWon, 0.45);
-    for (const Heard& heard : bursts)
-        std::printf("[ bugs     ] a bolt bursts at %.3f s (match %.2f, gain %.2f)\n",
+    // The bugs: at the shaft's mouth their plasma bolts burst close by the player. The level's own
+    // record says when each burst within twenty metres of the player (the burst's sound is at
+    // full volume to fifteen, at three quarters at twenty); each of those is heard in the capture
+    // then, as loud as a bolt that near is. A burst among the lane's end's other sounds matches
+    // its sound less well than one heard in the clear, so the search for it is pinned to the time
+    // the game gives. Bolts heard in the clear over the whole stretch are listed.
+    const std::vector<double> bolt = HeardWav("Globals/Sounds/FX/Bugs/baby_plasma_bolt_explode.wav");
+    for (const Heard& heard : HeardBetween(mix, bolt, shaft, shaftWon, 0.5))
+        std::printf("[ bugs     ] a bolt heard in the clear at %.3f s (match %.2f, gain %.2f)\n",
                     testsupport::MixSeconds(heard.frame), heard.match, heard.gain);
-    EXPECT_FALSE(bursts.empty()) << "no bolt of the bugs bursts at the shaft's mouth";
-    EXPECT_TRUE(std::any_of(bursts.begin(), bursts.end(), [](const Heard& heard) { return heard.gain > 0.5; }))
-        << "none near the player";
+    std::smatch record;
+    ASSERT_TRUE(std::regex_search(output, record,
+                                  std::regex("bolts 20 at ([0-9]+) ms \\(bolts burst within 20 m:([^)]*)\\)")))
+        << output;
+    const double asked = std::stod(record[1]) / 1000.0;
+    std::vector<double> near;
+    {
+        const std::string bursts = record[2];
+        const std::regex burst(" ([0-9]+) ms ago at ([0-9.]+) m");
+        for (std::sregex_iterator it(bursts.begin(), bursts.end(), burst), end; it != end; ++it)
+            if (const double t = asked - std::stod((*it)[1]) / 1000.0; t > shaft && t < shaftWon) near.push_back(t);
+    }
+    EXPECT_FALSE(near.empty()) << "no bolt of the bugs bursts near the player at the shaft's mouth: " << record[0];
+    for (const double t : near) {
+        const std::vector<Heard> heard = HeardBetween(mix, bolt, t, t, 0.3);
+        const auto loudest = std::max_element(heard.begin(), heard.end(),
+                                              [](const Heard& a, const Heard& b) { return a.gain < b.gain; });
+        std::printf("[ bugs     ] a bolt bursts near the player at %.3f s: heard %s (match %.2f, gain %.2f)\n", t,
+                    loudest == heard.end() ? "nowhere" : "", loudest == heard.end() ? 0.0 : loudest->match,
+                    loudest == heard.end() ? 0.0 : loudest->gain);
+        ASSERT_NE(loudest, heard.end()) << "the burst at " << t << " s is not heard";
+        EXPECT_GT(loudest->gain, 0.5) << "the burst at " << t << " s is heard as from afar";
+    }
 
     // The speech, line by line in the order the level speaks them, each once in the stretch of
     // the level it belongs to, heard whole (its own samples at one gain, the others sounding
@@ -480,6 +503,7 @@ TEST(PlaythroughTest, AWaitForWhatIsNotThereStopsTheRunWithALineNamingIt) {
         {"switch Vessmere_Nobody on", "(wait switch Vessmere_Nobody on): there is no switch Vessmere_Nobody"},
         {"kills Quarrelwing 1", "(wait kills Quarrelwing 1): \"kills\" takes a kind of bug and a number"},
         {"ammo Pebbles 3", "(wait ammo Pebbles 3): \"ammo\" takes a kind of ammunition and a number"},
+        {"bolts near", "(wait bolts near): \"bolts\" takes a distance in metres"},
         {"past Vessmere_Nobody 0 0 90",
          "(wait past Vessmere_Nobody 0 0 90): there is no placed object Vessmere_Nobody"},
         {"screen 24 within 2000", "(wait screen 24): not met within 2000 ms"},

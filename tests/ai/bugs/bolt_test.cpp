@@ -10,6 +10,7 @@
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
 #include "core/RandomR250.h"
 #include "game/objects/GameObjectList.h"
+#include "game/objects/GameTime.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/effects/EffectResource.h"
 #include "particles/effects/ResourceObjectSFXBabyPlasma.h"
@@ -21,6 +22,7 @@
 #include "render/device/RenderSettings.h"
 #include "world/WorldObjectLight.h"
 #include "tests/ai/bugs/BugRig.h"
+#include "world/PlayerTransformList.h"
 
 namespace bug_rig {
 namespace {
@@ -66,6 +68,34 @@ TEST_F(BoltTest, AWallAcrossItsPathBurstsItThere) {
     ASSERT_TRUE(bolt->HasBurst());
     EXPECT_NEAR(bolt->GetBurstPoint().z, 8.0f, 1e-3f);
     (void)wall;
+}
+
+// Each burst is remembered with its time and how far the nearest player stood (-1 with none), the
+// record a scripted run reads back to find the burst in its sound.
+TEST_F(BoltTest, EachBurstIsRememberedWithItsTimeAndTheNearestPlayersDistance) {
+    RigBug* bug = Bug();
+    const auto fly = [&](AIMissileBabyPlasmaBolt* bolt) {
+        bolt->Launch({0, 5, 0}, {0, 0, 1}, {0, 5, 15}, bug);
+        for (int i = 0; i < 100 && !bolt->HasBurst(); ++i) {
+            Frame();
+            bolt->Process();
+        }
+        ASSERT_TRUE(bolt->HasBurst());
+    };
+    Matrix44 player;
+    player.m[3][0] = 3.0f;
+    player.m[3][1] = 5.0f;
+    player.m[3][2] = 11.0f;
+    const PlayerTransformList::Entry entry = PlayerTransformList::Instance().AddTransform(&player);
+    fly(new AIMissileBabyPlasmaBolt);
+    PlayerTransformList::Instance().RemoveEntry(entry);
+    ASSERT_FALSE(AIMissileBabyPlasmaBolt::GetBurstRecords().empty());
+    const AIMissileBabyPlasmaBolt::BurstRecord near = AIMissileBabyPlasmaBolt::GetBurstRecords().back();
+    EXPECT_DOUBLE_EQ(near.time, GameTime::GetSessionGameTime());
+    EXPECT_NEAR(near.playerDistance, 5.0f, 1e-4f);  // 3 across, 4 short
+    fly(new AIMissileBabyPlasmaBolt);
+    EXPECT_EQ(AIMissileBabyPlasmaBolt::GetBurstRecords().back().playerDistance, -1.0f);
+    EXPECT_LE(AIMissileBabyPlasmaBolt::GetBurstRecords().size(), AIMissileBabyPlasmaBolt::kBurstRecords);
 }
 
 }  // namespace
