@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -543,4 +545,83 @@ TEST_F(ParticleResourcesTest, ASprayTakesMissingDamageFromTuningAndWritesItsDefa
     EXPECT_EQ(vars->Find("Flame")->AsSet()->Find("Gravity")->ToString(), "-1");
     EXPECT_EQ(PQColour(vars->Find("Liquid")->AsSet()->FindAs<PQVariableColour>("StartColour")->Get()), PQColour(0x00FFFFFFu));
     EXPECT_EQ(PQColour(vars->Find("Liquid")->AsSet()->FindAs<PQVariableColour>("EndColour")->Get()), PQColour(0xFFFFFFFFu));
+}
+
+// Every "ParticleType" reference of an object's properties, nested sets included.
+void CollectTypeVariables(PQVariableSet& set, std::vector<PQVariableAbstractRef*>& found) {
+    for (PQVariable* member : set.GetMembers()) {
+        if (PQVariableSet* inner = member->AsSet()) CollectTypeVariables(*inner, found);
+        else if (auto* type = dynamic_cast<PQVariableAbstractRef*>(member); type && type->GetName() == "ParticleType")
+            found.push_back(type);
+    }
+}
+
+std::string PropertiesText(Abstract& object) {
+    std::ostringstream out;
+    object.GetVariableSet()->WriteText(out, 0);
+    return out.str();
+}
+
+// The 33 particle-resource builders, in the order the game registers them: each is found under
+// "class_" and its class's name, with flag 0 for the type resource and 1 for the others, and
+// makes an object of its class that follows the pattern (no preload, loaded from its first read,
+// its text unchanged by a write and a read, each type it names held once and given back when it
+// goes). Two keep apart: the system descriptor stays to be preloaded and leaves its loaded flag
+// alone, and a type resource counts as loaded only with a texture (this one names none). The
+// classes' own defaults are tested with each class.
+TEST_F(ParticleResourcesTest, TheThirtyThreeBuildersEachMakeAResourceOfThePattern) {
+    static const char* const kClasses[] = {
+        "ResourceParticleAnimatedOABB",       "ResourceParticleBlastCloud",         "ResourceParticleBlood",
+        "ResourceParticleBloodSpurt",         "ResourceParticleBulletHitDebris",    "ResourceParticleBulletHitDust",
+        "ResourceParticleCloud",              "ResourceParticleConTrail",           "ResourceParticleDust",
+        "ResourceParticleDustEx",             "ResourceParticleDustRing",           "ResourceParticleDustStorm",
+        "ResourceParticleElectricFence",      "ResourceParticleExplosion",          "ResourceParticleFireflySpray",
+        "ResourceParticleFlare",              "ResourceParticleGeneric",            "ResourceParticleMoritiaMk4HitFlash",
+        "ResourceParticleMoritiaMk4Vent",     "ResourceParticleMoritiaMuzzleFlash", "ResourceParticleMuzzleFlash",
+        "ResourceParticleNapalm",             "ResourceParticleNuclearBlast",       "ResourceParticleNuclearBlastControl",
+        "ResourceParticlePlasmaSplash",       "ResourceParticleShimmer",            "ResourceParticleSimple3D",
+        "ResourceParticleSmokeTrail",         "ResourceParticleSystemDescriptor",   "ResourceParticleTankerSpray",
+        "ResourceParticleTracerFire",         "ResourceParticleTypeSimple",         "ResourceParticleWarriorBulletHit",
+    };
+    static_assert(std::size(kClasses) == 33);
+    Read("class_ResourceParticleTypeSimple:\n{\n\t__GUID: { \"Type_Cinder\" }\n}\n");
+    ResourceParticleTypeSimple* cinder = Type("Type_Cinder");
+    ASSERT_NE(cinder, nullptr);
+    int typed = 0;
+    for (const char* className : kClasses) {
+        SCOPED_TRACE(className);
+        const std::string key = std::string("class_") + className;
+        Builder* builder = BuilderRegistry::Instance().Find(InternedName(key));
+        ASSERT_NE(builder, nullptr);
+        EXPECT_EQ(builder->GetFlag(), std::string(className) == "ResourceParticleTypeSimple" ? 0 : 1);
+
+        const std::string name = std::string("All_") + className;
+        Read(key + ":\n{\n\t__GUID: { \"" + name + "\" }\n}\n");
+        auto* object = dynamic_cast<ResourceObject*>(ObjectRegistry::Instance().FindByName(name));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetClassKey(), InternedName(key));
+        EXPECT_FALSE(object->GetKeyName().empty());
+        const bool descriptor = std::string(className) == "ResourceParticleSystemDescriptor";
+        const bool type = std::string(className) == "ResourceParticleTypeSimple";
+        EXPECT_EQ(object->IsPreload(), descriptor);
+        EXPECT_EQ(object->IsLoaded(), !descriptor && !type);
+        EXPECT_EQ(object->ArePropertiesRead(), !descriptor);
+        object->WriteVariables();
+        const std::string written = PropertiesText(*object);
+        object->ReadVariables();
+        object->WriteVariables();
+        EXPECT_EQ(PropertiesText(*object), written);
+
+        std::vector<PQVariableAbstractRef*> types;
+        CollectTypeVariables(*object->GetVariableSet(), types);
+        typed += !types.empty();
+        const int before = cinder->GetRefCount();
+        for (PQVariableAbstractRef* type : types) type->FromString("Type_Cinder", true);
+        object->ReadVariables();
+        EXPECT_EQ(cinder->GetRefCount(), before + int(types.size()));
+        delete object;
+        EXPECT_EQ(cinder->GetRefCount(), before);
+    }
+    // Not a table of empty rows: most classes name render types.
+    EXPECT_GT(typed, 20);
 }
