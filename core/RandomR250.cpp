@@ -11,6 +11,23 @@ void RandomR250Generator::Seed() {
         uint32_t r3 = static_cast<uint32_t>(plat::CRand());
         m_Table[static_cast<std::size_t>(i)] = (r1 << 30) | (r2 << 15) | r3;
     }
+    Condition();
+}
+
+void RandomR250Generator::SeedFixed(uint32_t seed) {
+    uint32_t state = seed;
+    const auto next = [&state] {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFFu;
+    };
+    for (int i = kSize - 1; i >= 0; --i) {
+        const uint32_t r1 = next(), r2 = next(), r3 = next();
+        m_Table[static_cast<std::size_t>(i)] = (r1 << 30) | (r2 << 15) | r3;
+    }
+    Condition();
+}
+
+void RandomR250Generator::Condition() {
     // Make the words linearly independent: word k (29 down to 0) gets bit 31 - k set and
     // every bit above it cleared, a diagonal from bit 2 (word 29) up to bit 31 (word 0).
     for (int k = 29; k >= 0; --k) {

@@ -17,6 +17,10 @@ public:
     // Fills the table from plat::CRand in the state that generator has now, conditions its
     // 30 lowest words and sets the index to 0.
     void Seed();
+    // Fills the table from a fixed seed of the caller's with the same 15-bit step the C runtime's
+    // generator uses, on a state of its own: a generator seeded so takes nothing from the game's
+    // and gives the same sequence in every run.
+    void SeedFixed(uint32_t seed);
     uint32_t Next();
     // Puts a state back (a copy's table and index); an index out of range counts as 0.
     void Restore(const std::array<uint32_t, kSize>& table, int index) {
@@ -28,6 +32,8 @@ public:
     int GetIndex() const { return m_Index; }
 
 private:
+    void Condition();
+
     std::array<uint32_t, kSize> m_Table{};
     int m_Index = 0;
 };

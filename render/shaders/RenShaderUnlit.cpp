@@ -5,9 +5,9 @@
 
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
-#include "core/RandomR250.h"
 #include "platform/gfx/GfxTypes.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderRandom.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
 #include "render/shaders/RenShaderCommon.h"
@@ -79,13 +79,13 @@ RenShaderUnlit::RenShaderUnlit(const std::string& texture, const RenMaterialColo
     material.specular = colours.specular;
     material.emissive = colours.emissive;
     material.power = colours.power;
-    m_PulsePhase = static_cast<float>(RandomR250()) * 3.6572953e-10f;
+    m_PulsePhase = static_cast<float>(RenderRandomR250()) * 3.6572953e-10f;
     AcquirePrograms();
     m_LastTime = static_cast<float>(ClassTimer().GetElapsedSeconds());
 }
 
 RenShaderUnlit::RenShaderUnlit() : RenShaderMaterial(InternedName("Unlit"), InternedName(), kUnlitPass) {
-    m_PulsePhase = static_cast<float>(RandomR250()) * 3.6572953e-10f;
+    m_PulsePhase = static_cast<float>(RenderRandomR250()) * 3.6572953e-10f;
     AcquirePrograms();
     m_LastTime = static_cast<float>(ClassTimer().GetElapsedSeconds());
 }

@@ -138,32 +138,58 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
         << output;
 
     // The rifle (the Mk2 with its sight, Cinderholt's own) held from the foot of the crate until
-    // the first bug dies: a burst at its rate, heard alike on both sides (the player's own gun),
-    // as many rounds as the game counted when the burst was over, the fifth (the fifth hit) at
-    // the frame the wait for it was met. The command ship's shot is the run's first round.
+    // the first bug dies: bursts at its rate, heard alike on both sides (the player's own gun), as
+    // many rounds as the game counted when the hold was over, the fifth (the fifth hit) at the
+    // frame the wait for it was met. The rifle's magazine holds a hundred rounds: a hold longer
+    // than that is a burst of the whole magazine, the reload's pause (well over a second, when
+    // no round is fired), and a burst of the rest. The command ship's shot is the run's first
+    // round.
+    constexpr size_t kMagazine = 100;
     const int before = RoundsFiredAt(output, "hits 5"), rounds = RoundsFiredAt(output, "shots 0");
     ASSERT_GT(before, 0) << output;
     ASSERT_GT(rounds, before) << output;
+    // (A soldier's shot from one side a frame or two before the player's takes up to a third
+    // off the player's round on that side; a soldier's own shot is heard at under a fifth on
+    // its far side.)
     std::vector<Heard> shots;
     for (const Heard& shot : HeardBetween(mix, HeardWav("Globals/Sounds/FX/Weapons/mk2_zoom_shot_primary.wav"),
                                           brood, killed, 0.2))
         if (std::min(shot.left, shot.right) > 0.1 &&
-            std::abs(shot.left - shot.right) < 0.25 * std::max(shot.left, shot.right))
+            std::abs(shot.left - shot.right) < 0.4 * std::max(shot.left, shot.right))
             shots.push_back(shot);
-    const Burst burst = LongestBurst(shots);
-    std::printf("[ rifle    ] %zu rounds heard from %.3f s to %.3f s (%d drowned); %d fired, the fifth hit at %.3f s\n",
-                burst.rounds.size(), burst.rounds.empty() ? 0.0 : burst.rounds.front(),
-                burst.rounds.empty() ? 0.0 : burst.rounds.back(), burst.missed, rounds - 1, fifth);
-    ASSERT_GE(burst.rounds.size(), size_t(before)) << output;
-    EXPECT_EQ(int(burst.rounds.size()), rounds - 1);
-    EXPECT_LE(burst.missed, rounds / 10);
-    EXPECT_NEAR(burst.rounds[size_t(before - 2)], fifth, 0.06) << "the fifth round";
-    EXPECT_GT(burst.rounds.front(), brood);
-    EXPECT_LT(burst.rounds.back(), killed + 0.2);
+    std::vector<Burst> held;
+    size_t heard = 0;
+    int missed = 0;
+    for (std::vector<Heard> after = shots; heard < size_t(rounds - 1) && held.size() < 3;) {
+        Burst burst = LongestBurst(after);
+        if (burst.rounds.empty()) break;
+        std::printf("[ rifle    ] %zu rounds heard from %.3f s to %.3f s (%d drowned)\n", burst.rounds.size(),
+                    burst.rounds.front(), burst.rounds.back(), burst.missed);
+        heard += burst.rounds.size();
+        missed += burst.missed;
+        const double end = burst.rounds.back();
+        std::erase_if(after, [&](const Heard& shot) { return testsupport::MixSeconds(shot.frame) <= end + 0.01; });
+        held.push_back(std::move(burst));
+    }
+    std::printf("[ rifle    ] %zu rounds heard in %zu bursts; %d fired, the fifth hit at %.3f s\n", heard,
+                held.size(), rounds - 1, fifth);
+    ASSERT_FALSE(held.empty()) << output;
+    ASSERT_GE(held[0].rounds.size(), size_t(before)) << output;
+    EXPECT_EQ(int(heard), rounds - 1);
+    EXPECT_LE(missed, rounds / 10);
+    EXPECT_NEAR(held[0].rounds[size_t(before - 2)], fifth, 0.06) << "the fifth round";
+    EXPECT_GT(held[0].rounds.front(), brood);
+    EXPECT_LT(held.back().rounds.back(), killed + 0.2);
+    for (size_t i = 1; i < held.size(); ++i) {
+        EXPECT_EQ(held[i - 1].rounds.size(), kMagazine) << "a burst cut short of the magazine's end";
+        EXPECT_GT(held[i].rounds.front() - held[i - 1].rounds.back(), 1.0) << "no reload between";
+    }
+    EXPECT_LE(held.back().rounds.size(), kMagazine);
 
-    // The bugs: at the shaft's mouth their plasma bolts burst close by the player.
+    // The bugs: at the shaft's mouth their plasma bolts burst close by the player (a burst a few
+    // paces off, under the lane's end's other sounds, matches its sound at a little under half).
     const std::vector<Heard> bursts =
-        HeardBetween(mix, HeardWav("Globals/Sounds/FX/Bugs/baby_plasma_bolt_explode.wav"), shaft, shaftWon, 0.5);
+        HeardBetween(mix, HeardWav("Globals/Sounds/FX/Bugs/baby_plasma_bolt_explode.wav"), shaft, shaftWon, 0.45);
     for (const Heard& heard : bursts)
         std::printf("[ bugs     ] a bolt bursts at %.3f s (match %.2f, gain %.2f)\n",
                     testsupport::MixSeconds(heard.frame), heard.match, heard.gain);

@@ -10,7 +10,9 @@
 
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
+#include "core/RandomR250.h"
 #include "platform/math/Math.h"
+#include "render/device/RenderRandom.h"
 #include "render/device/ShaderPrograms.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenCamera.h"
@@ -123,6 +125,26 @@ TEST_F(ProgramShadersTest, GlowScrollsWrapsAndStandsStill) {
     glow.m_GlowFactor = 0.25f;
     glow.BindMaterial();
     EXPECT_VEC4(PixelRegister(0), 0.5f, 0.5f, 0.5f, 0.25f);
+}
+
+// An unlit shader's pulse phase is a cosmetic draw: making unlit shaders (a level's signs, a
+// script's resources) must leave the game's generator where it was, or the fight that follows
+// is not the recorded one.
+TEST_F(ProgramShadersTest, UnlitPhaseDrawsFromTheRenderersGeneratorNotTheGames) {
+    const RandomR250Generator gameBefore = GlobalRandomR250();
+    ReseedRenderRandom();
+    RenMaterialColours colours;
+    RenShaderUnlit first("", colours, InternedName("Lamp"), false), second;
+    EXPECT_EQ(GlobalRandomR250().GetTable(), gameBefore.GetTable());
+    EXPECT_EQ(GlobalRandomR250().GetIndex(), gameBefore.GetIndex());
+    EXPECT_EQ(RenderRandomGenerator().GetIndex(), 2);
+    EXPECT_NE(first.m_PulsePhase, second.m_PulsePhase);
+    // The renderer's sequence is its own and the same in every run.
+    ReseedRenderRandom();
+    RenShaderUnlit again("", colours, InternedName("Lamp"), true);
+    EXPECT_EQ(again.m_PulsePhase, first.m_PulsePhase);
+    EXPECT_GE(first.m_PulsePhase, 0.0f);
+    EXPECT_LT(first.m_PulsePhase, 1.5708f);  // a draw over 2^32 scaled to a quarter turn
 }
 
 TEST_F(ProgramShadersTest, UnlitPulsesAndChoosesItsAlphaByFlags) {

@@ -166,7 +166,7 @@ TEST_F(ResourceKindsTest, EveryKindFromItsBuilder) {
 }
 
 // The sample's global shaders, read from their text into shaders of their classes, with their
-// values where they were given. The sample has no unlit one (see its file).
+// values where they were given.
 TEST_F(ResourceKindsTest, TheSampleDefinesItsShadersInText) {
     std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Scripts/Global_Shaders.resources");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -182,7 +182,7 @@ TEST_F(ResourceKindsTest, TheSampleDefinesItsShadersInText) {
         {"Shader_Emberworks_Slag", "BumpSpecular"},       {"Shader_Emberworks_Cinderfloor", "TexBlend"},
         {"Shader_Emberworks_Ladle", "BumpAnisotropic"},   {"Shader_Emberworks_Spoilheap", "TexBlend"},
         {"Shader_Emberworks_Soot", "Overlay"},            {"Shader_Emberworks_Furnacemouth", "Glow"},
-        {"Shader_Emberworks_Heatshimmer", "TintDistort"},
+        {"Shader_Emberworks_Heatshimmer", "TintDistort"}, {"Shader_Emberworks_Sparkrain", "Unlit"},
     };
     for (const auto& s : shaders) {
         SCOPED_TRACE(s.name);
@@ -201,6 +201,12 @@ TEST_F(ResourceKindsTest, TheSampleDefinesItsShadersInText) {
     auto* soot = dynamic_cast<ResourceShaderOverlay*>(ObjectRegistry::Instance().FindByName("Shader_Emberworks_Soot"));
     ASSERT_NE(soot, nullptr);
     EXPECT_EQ(dynamic_cast<RenShaderOverlay*>(soot->GetShader())->depthBias, -3);
+    auto* rain = dynamic_cast<ResourceShaderUnlit*>(ObjectRegistry::Instance().FindByName("Shader_Emberworks_Sparkrain"));
+    ASSERT_NE(rain, nullptr);
+    const RenMaterial& sparks = dynamic_cast<RenShaderUnlit*>(rain->GetShader())->GetMaterial();
+    EXPECT_TRUE(sparks.alphaBlended);
+    EXPECT_EQ(sparks.srcBlend, 5u);
+    EXPECT_EQ(sparks.destBlend, 2u);
 }
 
 TEST_F(ResourceKindsTest, PropertiesMakeTheKindsShaderAndComeBack) {
