@@ -625,3 +625,28 @@ TEST_F(ParticleResourcesTest, TheThirtyThreeBuildersEachMakeAResourceOfThePatter
     // Not a table of empty rows: most classes name render types.
     EXPECT_GT(typed, 20);
 }
+
+// A spurt tuned by the default human blood resource, launched along a unit direction: ten fast
+// droplets, the k-th at (k / 20 + 1/2) of the launch speed 10 (5.5 to 10 along the way, give or
+// take the half of "Random" 1 before the scale), and ten slow ones about speed 1, all 0.1 wide.
+TEST_F(ParticleResourcesTest, ASpurtOfTheDefaultResourceThrowsTenFastAndTenSlowDroplets) {
+    Read("class_ResourceParticleBloodSpurt:\n{\n\t__GUID: { \"BloodSpurt_Resource_Human\" }\n}\n");
+    auto* spurt = new ParticleSystemBloodSpurt;
+    spurt->Launch({0, 5, 0}, {0, 1, 0});
+    const auto& fast = spurt->GetSpurt();
+    const auto& slow = spurt->GetSpray();
+    ASSERT_EQ(fast.GetLiveCount(), 10u);
+    ASSERT_EQ(slow.GetLiveCount(), 10u);
+    int k = 0;
+    for (size_t i = fast.GetFirstLive(); i < fast.GetSize(); ++i) {
+        const float scale = float(++k) / 20.0f + 0.5f;
+        EXPECT_NEAR(fast[i].m_Velocity.y / scale, 10.0f, 0.5f + 1e-4f) << k;
+        EXPECT_FLOAT_EQ(fast[i].m_Width, 0.1f);
+    }
+    for (size_t i = slow.GetFirstLive(); i < slow.GetSize(); ++i) {
+        EXPECT_NEAR(slow[i].m_Velocity.y, 1.0f, 0.5f + 1e-4f);
+        EXPECT_FLOAT_EQ(slow[i].m_Width, 0.1f);
+    }
+    delete spurt;
+    delete Find<ResourceParticleBloodSpurt>("BloodSpurt_Resource_Human");
+}
