@@ -327,13 +327,13 @@ std::string LanternPost() {
     return out.str();
 }
 
-// The ember works: blocks in a row, each drawn by one kind of shader defined in text
+// The ember works: eight blocks in a row, each drawn by one kind of shader defined in text
 // (Global_Shaders.resources). The file has no exporter header, so the importer names each
 // material after its texture file and takes the shader of the name "Shader_Emberworks_" and
 // the material's; the texture files themselves are never read (the shaders name their own).
 std::string Emberworks() {
-    static const char* const kMaterials[] = {"Slag", "Cinderfloor", "Ladle", "Spoilheap", "Soot", "Furnacemouth",
-                                             "Heatshimmer"};
+    static const char* const kMaterials[] = {"Slag", "Cinderfloor", "Ladle",       "Spoilheap",
+                                             "Soot", "Furnacemouth", "Heatshimmer", "Sparkrain"};
     constexpr size_t kBlocks = std::size(kMaterials);
     Box b;
     std::vector<uint32_t> faceMaterial;

@@ -16,6 +16,8 @@ const char* const kVariance = "Variance";
 
 ResourceParticleDustEx::ResourceParticleDustEx() {
     m_KeyName = InternedName("ParticleDustEx");
+    // Tuning read in place: nothing to preload, loaded from its first read.
+    m_bPreload = false;
 }
 
 void ResourceParticleDustEx::DeclareVariables() {
@@ -35,6 +37,7 @@ void ResourceParticleDustEx::ReadVariables() {
     if (auto* speed = set->FindAs<PQVariableTemplate<float>>(kSpeed)) m_Speed = speed->Get();
     if (auto* variance = set->FindAs<PQVariableTemplate<float>>(kVariance)) m_Variance = variance->Get();
     m_bPropertiesRead = true;
+    m_bLoaded = true;
 }
 
 void ResourceParticleDustEx::WriteVariables() {

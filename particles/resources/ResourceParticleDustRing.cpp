@@ -18,6 +18,8 @@ const char* const kColour = "Colour";
 
 ResourceParticleDustRing::ResourceParticleDustRing() {
     m_KeyName = InternedName("DustRing_Resource");
+    // Tuning read in place: nothing to preload, loaded from its first read.
+    m_bPreload = false;
 }
 
 void ResourceParticleDustRing::DeclareVariables() {
@@ -46,9 +48,11 @@ void ResourceParticleDustRing::ReadVariables() {
     set->Store();
     if (auto* particles = set->FindAs<PQVariableSet>(kParticles)) {
         if (auto* type = particles->FindAs<PQVariableAbstractRef>(kParticleType)) m_ParticleTypeName = type->ToString();
+        ParticleResource::ReadReference(particles, kParticleType, m_ParticleType);
         if (auto* v = particles->FindAs<PQVariableColour>(kColour)) m_Colour = uint32_t(v->Get());
     }
     m_bPropertiesRead = true;
+    m_bLoaded = true;
 }
 
 void ResourceParticleDustRing::WriteVariables() {

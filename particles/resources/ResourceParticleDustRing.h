@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "particles/resources/ParticleResource.h"
 #include "resources/ResourceObject.h"
 
 class ResourceParticleDustRing : public ResourceObject {
@@ -38,4 +39,7 @@ public:
 
 private:
     std::string m_ParticleTypeName;
+    // The type named, held while the resource lives: the system takes its render type by the
+    // name, and the count keeps that type from going while this tuning still names it.
+    ParticleTypeRef m_ParticleType;
 };

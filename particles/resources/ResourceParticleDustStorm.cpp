@@ -45,6 +45,8 @@ uint32_t PackColour(const Vec4& colour) {
 
 ResourceParticleDustStorm::ResourceParticleDustStorm() {
     m_KeyName = InternedName("DustStormResource");
+    // Tuning read in place: nothing to preload, loaded from its first read.
+    m_bPreload = false;
     ComputeDensities();
 }
 
@@ -156,6 +158,7 @@ void ResourceParticleDustStorm::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Store();
     if (auto* type = set->FindAs<PQVariableAbstractRef>(kParticleType)) m_ParticleTypeName = type->ToString();
+    ParticleResource::ReadReference(set, kParticleType, m_ParticleType);
     for (const DustStormColour& colour : kColours)
         if (auto* variable = set->FindAs<PQVariableColour>(colour.name)) this->*colour.field = uint32_t(variable->Get());
     if (auto* v = set->FindAs<PQVariableSetVector3>(kWind)) m_Wind = v->GetValue();
@@ -190,6 +193,7 @@ void ResourceParticleDustStorm::ReadVariables() {
     }
     if (changed) WriteVariables();
     m_bPropertiesRead = true;
+    m_bLoaded = true;
 }
 
 void ResourceParticleDustStorm::WriteVariables() {

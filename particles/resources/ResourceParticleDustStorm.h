@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/math/MathTypes.h"
+#include "particles/resources/ParticleResource.h"
 #include "resources/ResourceObject.h"
 
 class ResourceParticleDustStorm : public ResourceObject {
@@ -87,4 +88,7 @@ private:
     void GrabAtmosphere();
 
     std::string m_ParticleTypeName;
+    // The type named, held while the resource lives: the system takes its render type by the
+    // name, and the count keeps that type from going while this tuning still names it.
+    ParticleTypeRef m_ParticleType;
 };

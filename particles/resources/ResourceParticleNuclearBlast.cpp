@@ -26,6 +26,8 @@ const char* const kKickupBox = "KickupAABB";
 
 ResourceParticleNuclearBlast::ResourceParticleNuclearBlast() {
     m_KeyName = InternedName(kDefaultName);
+    // Tuning read in place: nothing to preload, loaded from its first read.
+    m_bPreload = false;
 }
 
 int ResourceParticleNuclearBlast::GetRenderList() const {
@@ -166,6 +168,7 @@ void ResourceParticleNuclearBlast::ReadVariables() {
     ReadVector(set, kOffset, m_KickupOffset);
     ReadVector(set, kOffsetInc, m_KickupOffsetInc);
     m_bPropertiesRead = true;
+    m_bLoaded = true;
 }
 
 void ResourceParticleNuclearBlast::WriteVariables() {
@@ -180,6 +183,8 @@ void ResourceParticleNuclearBlast::WriteVariables() {
 
 ResourceParticleNuclearBlastControl::ResourceParticleNuclearBlastControl() {
     m_KeyName = InternedName(kDefaultName);
+    // Tuning read in place: nothing to preload, loaded from its first read.
+    m_bPreload = false;
 }
 
 void ResourceParticleNuclearBlastControl::DeclareVariables() {
@@ -205,6 +210,7 @@ void ResourceParticleNuclearBlastControl::ReadVariables() {
     ReadVector(box, "Min", m_KickupMin);
     ReadVector(box, "Max", m_KickupMax);
     m_bPropertiesRead = true;
+    m_bLoaded = true;
 }
 
 void ResourceParticleNuclearBlastControl::WriteVariables() {

@@ -19,11 +19,14 @@
 #include "models/ModelDetailDynamicLists.h"
 #include "models/ModelHooks.h"
 #include "particles/systems/ParticleRandom.h"
+#include "particles/resources/ResourceParticleAnimatedOABB.h"
 #include "particles/systems/ParticleSystemAnimatedOABB.h"
 #include "platform/math/Math.h"
 #include "tests/audio/SilentPlayable.h"
 #include "tests/models/ModelsSupport.h"
+#include "world/Atmospherics.h"
 #include "world/DamageInfo.h"
+#include "world/WindField.h"
 
 namespace {
 
@@ -447,3 +450,49 @@ TEST_F(AnimatedOABBTest, ASystemPlacedOnANamedModelGoesWithIt) {
 }
 
 }  // namespace
+
+// The tuning read in place by the particles: "Drag" 1 carries them with a steady wind, 0 leaves
+// them on their launch velocities; "Rate" 0 emits nothing at all. (No gravity by default, so
+// what moves them here is the wind alone.)
+TEST_F(AnimatedOABBTest, DragFollowsASteadyWindAndRateZeroEmitsNothing) {
+    Atmospherics& air = *Atmospherics::Instance();
+    air.GetWind().m_BaseWind = {3.0f, 0.0f, 0.0f};
+    for (int i = 0; WindLayer* layer = air.GetWind().GetLayer(i); ++i) layer->m_Wind = {0.0f, 0.0f, 0.0f};
+    auto* smoke = dynamic_cast<ResourceParticleAnimatedOABB*>(ObjectRegistry::Instance().FindByName("AnimatedOABB_Smoke_Resource"));
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_EQ(smoke->m_Gravity, 0.0f);
+    smoke->m_Life = 100.0f;
+    const struct {
+        const char* what;
+        float drag, rate;
+        bool emits;
+    } cases[] = {{"drag 1", 1.0f, 10.0f, true}, {"drag 0", 0.0f, 10.0f, true}, {"rate 0", 1.0f, 0.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        smoke->m_Drag = c.drag;
+        smoke->m_Rate = c.rate;
+        ModelDetailDynamic* body = Body(std::string("Model_Heap_") + c.what, {Bounds({0, 0, 0}, {2, 2, 2})});
+        ParticleSystemAnimatedOABB* system = FireOn(body, 1);
+        system->SetRateFactor(10.0f);
+        system->SetLifeTime(-1.0f);
+        for (int frame = 0; frame < 90; ++frame) Step(*system);
+        EXPECT_EQ(!system->GetParticles().empty(), c.emits);
+        int old = 0;
+        for (const ParticleMoving& p : system->GetParticles()) {
+            if (p.m_Time < 2.0f) continue;
+            ++old;
+            // After two seconds at drag 1 the launch speed has all but gone (e^-2 of it).
+            if (c.drag == 1.0f) {
+                EXPECT_NEAR(p.m_Velocity.x, 3.0f, 0.2f + smoke->m_Random);
+            } else {
+                EXPECT_LE(std::abs(p.m_Velocity.x), 0.5f * smoke->m_Random + 1e-5f);
+            }
+        }
+        if (c.emits) {
+            EXPECT_GT(old, 0);
+        }
+        delete body;
+        NextFrame();
+    }
+    delete Atmospherics::Existing();
+}

@@ -267,3 +267,35 @@ TEST_F(BlastCloudSoundTest, TheDebrisShowerIsQueuedForGameTimeOne) {
 }
 
 }  // namespace
+
+// "Num" 0: no cloud puff, and the ball of debris and the fingers grow and fade as ever.
+TEST_F(HitDebrisTest, ABlastCloudOfNoPuffsShowsOnlyItsDebrisAndFingers) {
+    m_Cloud->m_Debris.size = 1.0f;
+    m_Cloud->m_Fingers.size = 1.0f;
+    m_Cloud->m_CloudNum = 0;
+    auto* blast = new ParticleSystemBlastCloud;
+    blast->Start(0, 10, 0, 15.0f);
+    EXPECT_TRUE(blast->GetPuffs().empty());
+    ASSERT_TRUE(FrameAt(blast, 3.75));
+    EXPECT_TRUE(blast->GetPuffs().empty());
+    EXPECT_FLOAT_EQ(blast->GetDebris().m_Width, 22.5f);
+    EXPECT_FLOAT_EQ(blast->GetFingers().m_Width, 30.0f);
+    EXPECT_FALSE(FrameAt(blast, 7.5));
+}
+
+// "Min_Life" above "Max_Life": a shower lives between the two all the same.
+TEST_F(HitDebrisTest, AMinimumLifeAboveTheMaximumGivesLivesBetweenThem) {
+    m_Debris->m_MinLife = 3.0f;
+    m_Debris->m_MaxLife = 1.0f;
+    double shortest = 10.0, longest = 0.0;
+    for (int start = 0; start < 40; ++start) {
+        auto* debris = new ParticleSystemBulletHitDebris;
+        debris->Start({0, 0, 0});
+        const double life = debris->GetEndTime() - debris->GetStartTime();
+        shortest = std::min(shortest, life), longest = std::max(longest, life);
+        delete debris;
+    }
+    EXPECT_GE(shortest, 1.0);
+    EXPECT_LE(longest, 3.0);
+    EXPECT_LT(shortest, longest);
+}

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -543,4 +545,108 @@ TEST_F(ParticleResourcesTest, ASprayTakesMissingDamageFromTuningAndWritesItsDefa
     EXPECT_EQ(vars->Find("Flame")->AsSet()->Find("Gravity")->ToString(), "-1");
     EXPECT_EQ(PQColour(vars->Find("Liquid")->AsSet()->FindAs<PQVariableColour>("StartColour")->Get()), PQColour(0x00FFFFFFu));
     EXPECT_EQ(PQColour(vars->Find("Liquid")->AsSet()->FindAs<PQVariableColour>("EndColour")->Get()), PQColour(0xFFFFFFFFu));
+}
+
+// Every "ParticleType" reference of an object's properties, nested sets included.
+void CollectTypeVariables(PQVariableSet& set, std::vector<PQVariableAbstractRef*>& found) {
+    for (PQVariable* member : set.GetMembers()) {
+        if (PQVariableSet* inner = member->AsSet()) CollectTypeVariables(*inner, found);
+        else if (auto* type = dynamic_cast<PQVariableAbstractRef*>(member); type && type->GetName() == "ParticleType")
+            found.push_back(type);
+    }
+}
+
+std::string PropertiesText(Abstract& object) {
+    std::ostringstream out;
+    object.GetVariableSet()->WriteText(out, 0);
+    return out.str();
+}
+
+// The 33 particle-resource builders, in the order the game registers them: each is found under
+// "class_" and its class's name, with flag 0 for the type resource and 1 for the others, and
+// makes an object of its class that follows the pattern (no preload, loaded from its first read,
+// its text unchanged by a write and a read, each type it names held once and given back when it
+// goes). Two keep apart: the system descriptor stays to be preloaded and leaves its loaded flag
+// alone, and a type resource counts as loaded only with a texture (this one names none). The
+// classes' own defaults are tested with each class.
+TEST_F(ParticleResourcesTest, TheThirtyThreeBuildersEachMakeAResourceOfThePattern) {
+    static const char* const kClasses[] = {
+        "ResourceParticleAnimatedOABB",       "ResourceParticleBlastCloud",         "ResourceParticleBlood",
+        "ResourceParticleBloodSpurt",         "ResourceParticleBulletHitDebris",    "ResourceParticleBulletHitDust",
+        "ResourceParticleCloud",              "ResourceParticleConTrail",           "ResourceParticleDust",
+        "ResourceParticleDustEx",             "ResourceParticleDustRing",           "ResourceParticleDustStorm",
+        "ResourceParticleElectricFence",      "ResourceParticleExplosion",          "ResourceParticleFireflySpray",
+        "ResourceParticleFlare",              "ResourceParticleGeneric",            "ResourceParticleMoritiaMk4HitFlash",
+        "ResourceParticleMoritiaMk4Vent",     "ResourceParticleMoritiaMuzzleFlash", "ResourceParticleMuzzleFlash",
+        "ResourceParticleNapalm",             "ResourceParticleNuclearBlast",       "ResourceParticleNuclearBlastControl",
+        "ResourceParticlePlasmaSplash",       "ResourceParticleShimmer",            "ResourceParticleSimple3D",
+        "ResourceParticleSmokeTrail",         "ResourceParticleSystemDescriptor",   "ResourceParticleTankerSpray",
+        "ResourceParticleTracerFire",         "ResourceParticleTypeSimple",         "ResourceParticleWarriorBulletHit",
+    };
+    static_assert(std::size(kClasses) == 33);
+    Read("class_ResourceParticleTypeSimple:\n{\n\t__GUID: { \"Type_Cinder\" }\n}\n");
+    ResourceParticleTypeSimple* cinder = Type("Type_Cinder");
+    ASSERT_NE(cinder, nullptr);
+    int typed = 0;
+    for (const char* className : kClasses) {
+        SCOPED_TRACE(className);
+        const std::string key = std::string("class_") + className;
+        Builder* builder = BuilderRegistry::Instance().Find(InternedName(key));
+        ASSERT_NE(builder, nullptr);
+        EXPECT_EQ(builder->GetFlag(), std::string(className) == "ResourceParticleTypeSimple" ? 0 : 1);
+
+        const std::string name = std::string("All_") + className;
+        Read(key + ":\n{\n\t__GUID: { \"" + name + "\" }\n}\n");
+        auto* object = dynamic_cast<ResourceObject*>(ObjectRegistry::Instance().FindByName(name));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetClassKey(), InternedName(key));
+        EXPECT_FALSE(object->GetKeyName().empty());
+        const bool descriptor = std::string(className) == "ResourceParticleSystemDescriptor";
+        const bool type = std::string(className) == "ResourceParticleTypeSimple";
+        EXPECT_EQ(object->IsPreload(), descriptor);
+        EXPECT_EQ(object->IsLoaded(), !descriptor && !type);
+        EXPECT_EQ(object->ArePropertiesRead(), !descriptor);
+        object->WriteVariables();
+        const std::string written = PropertiesText(*object);
+        object->ReadVariables();
+        object->WriteVariables();
+        EXPECT_EQ(PropertiesText(*object), written);
+
+        std::vector<PQVariableAbstractRef*> types;
+        CollectTypeVariables(*object->GetVariableSet(), types);
+        typed += !types.empty();
+        const int before = cinder->GetRefCount();
+        for (PQVariableAbstractRef* type : types) type->FromString("Type_Cinder", true);
+        object->ReadVariables();
+        EXPECT_EQ(cinder->GetRefCount(), before + int(types.size()));
+        delete object;
+        EXPECT_EQ(cinder->GetRefCount(), before);
+    }
+    // Not a table of empty rows: most classes name render types.
+    EXPECT_GT(typed, 20);
+}
+
+// A spurt tuned by the default human blood resource, launched along a unit direction: ten fast
+// droplets, the k-th at (k / 20 + 1/2) of the launch speed 10 (5.5 to 10 along the way, give or
+// take the half of "Random" 1 before the scale), and ten slow ones about speed 1, all 0.1 wide.
+TEST_F(ParticleResourcesTest, ASpurtOfTheDefaultResourceThrowsTenFastAndTenSlowDroplets) {
+    Read("class_ResourceParticleBloodSpurt:\n{\n\t__GUID: { \"BloodSpurt_Resource_Human\" }\n}\n");
+    auto* spurt = new ParticleSystemBloodSpurt;
+    spurt->Launch({0, 5, 0}, {0, 1, 0});
+    const auto& fast = spurt->GetSpurt();
+    const auto& slow = spurt->GetSpray();
+    ASSERT_EQ(fast.GetLiveCount(), 10u);
+    ASSERT_EQ(slow.GetLiveCount(), 10u);
+    int k = 0;
+    for (size_t i = fast.GetFirstLive(); i < fast.GetSize(); ++i) {
+        const float scale = float(++k) / 20.0f + 0.5f;
+        EXPECT_NEAR(fast[i].m_Velocity.y / scale, 10.0f, 0.5f + 1e-4f) << k;
+        EXPECT_FLOAT_EQ(fast[i].m_Width, 0.1f);
+    }
+    for (size_t i = slow.GetFirstLive(); i < slow.GetSize(); ++i) {
+        EXPECT_NEAR(slow[i].m_Velocity.y, 1.0f, 0.5f + 1e-4f);
+        EXPECT_FLOAT_EQ(slow[i].m_Width, 0.1f);
+    }
+    delete spurt;
+    delete Find<ResourceParticleBloodSpurt>("BloodSpurt_Resource_Human");
 }

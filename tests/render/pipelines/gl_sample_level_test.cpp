@@ -750,7 +750,7 @@ TEST_F(GlSampleLevelTest, TheLanternPostAndTheWardensDrawWithTheirOwnValuesOfThe
     EXPECT_EQ(restored, frames);
 }
 
-// The ember works south of the town: its blocks draw with the shaders the sample defines in
+// The ember works south of the town: its eight blocks draw with the shaders the sample defines in
 // text, one of each kind, each shader owned by its resource and of its kind, the model holding a
 // use of each. Seen from a few paces south of the row, looking north at it, under each pipeline;
 // watched at each draw handed to GL. (The three-texture blend draws in the secondary light
@@ -774,6 +774,7 @@ TEST_F(GlSampleLevelTest, TheEmberworksDrawsOneSurfaceOfEachKindOfShaderDefinedI
         {"Shader_Emberworks_Soot", typeid(RenShaderOverlay), "overlay"},
         {"Shader_Emberworks_Furnacemouth", typeid(RenShaderGlow), "glow"},
         {"Shader_Emberworks_Heatshimmer", typeid(RenShaderTintDistort), "tint-distort"},
+        {"Shader_Emberworks_Sparkrain", typeid(RenShaderUnlit), "unlit"},
     };
     // Draws of each shader under each pipeline ("ShaderQuality" 1 to 3).
     std::map<const RenShader*, std::array<int, 3>> draws;
