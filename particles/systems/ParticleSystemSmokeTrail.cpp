@@ -48,6 +48,9 @@ const char* const kVelocities[3] = {"ParticleVel_0_", "ParticleVel_1_", "Particl
 float SharedUnit() { return float(double(RandomR250()) * (1.0 / 4294967296.0)); }
 
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// Here, where every live puff takes one each frame, rather than through the math library's
+// out-of-line call.
+float Length(const Vec3& v) { return std::sqrt(Dot(v, v)); }
 
 // Start to end colour byte by byte.
 uint32_t Blend(uint32_t start, uint32_t end, float f) {
@@ -125,8 +128,8 @@ Vec3 ParticleSystemSmokeTrail::GetNozzlePoint() const {
     return at;
 }
 
-void ParticleSystemSmokeTrail::AppendPuff() {
-    if (const ResourceParticleSmokeTrail* r = m_Resource.Get()) {
+void ParticleSystemSmokeTrail::AppendPuff(const ResourceParticleSmokeTrail* r) {
+    if (r) {
         // The mirroring of each puff: bit 0 keeps the u order, bit 1 the v order.
         const uint32_t bits = ParticleRandomR250();
         m_Template.m_U0 = bits & 1u ? r->m_MinU : r->m_MaxU;
@@ -142,8 +145,9 @@ int ParticleSystemSmokeTrail::EmitParticles(int count) {
     m_Template.m_Position = m_LastLaunchPoint;
     m_Template.m_Velocity = {0, 0, 0};
     m_Template.m_Time = 0.0f;
+    const ResourceParticleSmokeTrail* resource = m_Resource.Get();
     int laid = 0;
-    for (; laid < count; ++laid) AppendPuff();
+    for (; laid < count; ++laid) AppendPuff(resource);
     return count - laid;
 }
 
@@ -191,7 +195,7 @@ void ParticleSystemSmokeTrail::LayPuffs(double now, float dt) {
         m_Template.m_Position = m_LastLaunchPoint;
         m_Template.m_Velocity = m_EmitterVelocity + Vec3{0.5f - u3, 0.5f - u2, 0.5f - u1} * r.m_Random;
         m_Template.m_Time = float(now - m_LastPuffTime);
-        AppendPuff();
+        AppendPuff(&r);
     }
 }
 
@@ -235,17 +239,30 @@ void ParticleSystemSmokeTrail::Process() {
     float bestFront = std::numeric_limits<float>::lowest();
     bool anyFront = false;
     bool first = true;
-    // The puffs that live on are moved down over the dead ones, in order.
-    size_t kept = 0;
-    for (size_t i = 0; i < m_Puffs.size(); ++i) {
-        ParticleMoving& puff = m_Puffs[i];
+    // Puffs are laid in age order, so the ones that die are the oldest, at the front: they go
+    // first, by the same test as the walk's, and the walk then moves a puff down only past one
+    // that dies out of order. The walk goes by iterator, and the box grows in locals: copying
+    // every puff down, indexing the list and growing the members each cost more than a puff's
+    // motion.
+    while (!m_Puffs.empty()) {
+        const float time = m_Puffs.front().m_Time + dt;
+        if (life > 0.0f && time / life < 1.0f) break;
+        m_Puffs.pop_front();
+    }
+    auto kept = m_Puffs.begin();
+    Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+    // What the walk sums and keeps, in locals for the same reason, stored once after it.
+    Vec3 emitterVelocity = m_EmitterVelocity, frontPoint = m_FrontPoint;
+    float spinAngle = m_SpinAngle;
+    for (auto it = m_Puffs.begin(); it != m_Puffs.end(); ++it) {
+        ParticleMoving& puff = *it;
         puff.m_Time += dt;
         const float f = life > 0.0f ? puff.m_Time / life : 1.0f;
         if (!(f < 1.0f)) continue;
         puff.m_Width = puff.m_Height = (1.0f - f) * startSize + f * endSize;
         const Vec3 wind = air ? air->SampleWindAtHeight(puff.m_Position, ParticleRandomGenerator()) : Vec3{0, 0, 0};
         const Vec3 e = wind - puff.m_Velocity;
-        Vec3 a = e * (Vec3Length(e) * drag * dt);
+        Vec3 a = e * (Length(e) * drag * dt);
         // The drag never carries a puff past the wind.
         if (a.x * a.x > e.x * e.x) a.x = e.x;
         if (a.y * a.y > e.y * e.y) a.y = e.y;
@@ -263,10 +280,10 @@ void ParticleSystemSmokeTrail::Process() {
             const float reach = Dot(p - asideFront, asideVelocity);
             if (!anyFront || reach > bestFront) {
                 bestFront = reach;
-                m_FrontPoint = p;
+                frontPoint = p;
                 anyFront = true;
             }
-            m_EmitterVelocity = m_EmitterVelocity + v;
+            emitterVelocity = emitterVelocity + v;
         }
         uint32_t colour = Blend(r.m_StartColour, r.m_EndColour, f);
         if (m_ColourScale < 0.99f) {
@@ -283,18 +300,29 @@ void ParticleSystemSmokeTrail::Process() {
         }
         puff.m_Colour = colour;
         if (m_bSpin) {
-            m_SpinAngle += dt * m_SpinSpeed;
-            puff.SetRotation(m_SpinAngle);
+            spinAngle += dt * m_SpinSpeed;
+            puff.SetRotation(spinAngle);
         }
         puff.m_Position = p;
         puff.m_Velocity = v;
-        if (first) ResetBounds(p);
-        else GrowBounds(p);
+        if (first) {
+            lo = hi = p;
+        } else {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
         first = false;
-        if (kept != i) m_Puffs[kept] = puff;
+        if (kept != it) *kept = puff;
         ++kept;
     }
-    m_Puffs.resize(kept);
+    m_Puffs.erase(kept, m_Puffs.end());
+    m_EmitterVelocity = emitterVelocity;
+    m_FrontPoint = frontPoint;
+    m_SpinAngle = spinAngle;
+    if (!first) {
+        m_BoxMinimum = lo;
+        m_BoxMaximum = hi;
+    }
     if (m_Puffs.empty()) {
         if (m_bAutoDelete && !m_DeleteQueued) {
             m_DeleteQueued = true;
@@ -391,12 +419,13 @@ void ParticleSystemSmokeTrail::QuickLoad(PQVariableSet* group) {
         vector(kVelocities[i], velocities[i]);
     }
     const Vec3 K = (positions[1] - (positions[0] + positions[2]) * 0.5f) * 6.0f;
+    const ResourceParticleSmokeTrail* resource = m_Resource.Get();
     for (int j = 0; j < n; ++j) {
         const float m = float(j) / float(n - 1);
         m_Template.m_Time = (1.0f - m) * ages[0] + m * ages[2];
         m_Template.m_Position = positions[0] * (1.0f - m) + positions[2] * m + K * (m - m * m);
         m_Template.m_Velocity = velocities[0] * (1.0f - m) + velocities[2] * m;
-        AppendPuff();
+        AppendPuff(resource);
     }
 }
 

@@ -93,8 +93,10 @@ public:
 private:
     void Init();
     void SetUpTemplate();
-    // The template mirrored by one draw, copied to the end of the list.
-    void AppendPuff();
+    // The template mirrored by one draw (with the resource's rectangle when there is one),
+    // copied to the end of the list. The caller looks the resource up once for all it lays: a
+    // look-up per puff cost more than the rest of laying it.
+    void AppendPuff(const ResourceParticleSmokeTrail* resource);
     void LayPuffs(double now, float dt);
     void QuickLoad(PQVariableSet* group);
     void QuickSave();

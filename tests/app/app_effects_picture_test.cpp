@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "ai/AIAction.h"
+#include "app/ControllerAction.h"
+#include "app/GameController.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/objects/GameTime.h"
@@ -19,8 +21,11 @@
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
 #include "particles/systems/ParticleSystemElectricFence.h"
+#include "particles/systems/ParticleSystemMuzzleFlash.h"
+#include "particles/systems/ParticleSystemTracerFire.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIElectricFence.h"
+#include "player/weapons/AIWeapon.h"
 #include "platform/math/Math.h"
 #include "render/scene/ParticleManager.h"
 #include "render/scene/RenCamera.h"
@@ -330,6 +335,98 @@ TEST_F(EffectsPictureTest, DuringAStrikeTheFencesArcsShowBrightBetweenItsPosts) 
         EXPECT_LT(Count(shot, above, Brighter), 10);
     }
     Keep("fence_strike", shot);
+}
+
+// Any pixel the effect changed: the two drawings differ by more than a little in their sum.
+bool Changed(const int* drawn, const int* without) {
+    return std::abs(drawn[0] + drawn[1] + drawn[2] - without[0] - without[1] - without[2]) > 30;
+}
+
+// Handed the well's carbine, the player holds the trigger. In a frame whose flash is drawn and
+// whose shot's tracer is out, seen from beside the muzzle, the flash burns warm over the muzzle
+// point's projected rectangle, where the same frame without the flash does not; and the tracer
+// changes the pixels along the first stretch of its run, which the same frame without it leaves
+// alone.
+TEST_F(EffectsPictureTest, WhileTheCarbineFiresItsFlashBurnsOnTheMuzzleAndItsTracersRunOut) {
+    if (IsSkipped()) return;
+    enum Stage { WAITING, TAKING, FIRING, DONE } stage = WAITING;
+    bool trigger = false;
+    Shot flashShot, tracerShot;
+    Rect muzzle, streak;
+    bool flashTaken = false, tracerTaken = false;
+    uint64_t drawnBefore = 0;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        auto* carbine = registry.FindLiveAs<AIWeapon>(registry.FindByName("Cinderholt_WellCarbine"));
+        if (!player || !carbine || now > 55.0 || stage == DONE) {
+            session.SetFinished(true);
+            return;
+        }
+        player->m_ViewPitch = 0.0f;
+        player->m_ControlInput.firePrimary = trigger;
+        switch (stage) {
+            case WAITING: {
+                if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+                ControllerManager::Instance().Clear();
+                auto* controller = new GameController;
+                ControllerManager::Instance().Register(controller);
+                controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, trigger));
+                player->AddWeapon(carbine);
+                player->SwitchToWeapon(carbine);
+                stage = TAKING;
+                return;
+            }
+            case TAKING:
+                if (player->GetActiveWeapon() != carbine || carbine->GetMode() != AIWEAPMODE_INHAND) return;
+                trigger = true;
+                stage = FIRING;
+                return;
+            case FIRING:
+                break;
+            case DONE:
+                return;
+        }
+        ParticleSystemMuzzleFlash* flash = carbine->GetMuzzleFlash();
+        ParticleSystemTracerFire* tracer = carbine->GetTracer();
+        // A frame whose flash is drawn and whose shot's streak is out: both seen from the gun's
+        // right, a little behind and above the muzzle, looking at it.
+        if (flash && tracer && !flashTaken && flash->IsFlashing() && flash->GetDrawnFrames() > drawnBefore &&
+            tracer->GetLiveCount() > 0) {
+            Matrix44 gun;
+            carbine->GetTransform(gun);
+            const Vec3 right{gun.m[0][0], gun.m[0][1], gun.m[0][2]}, ahead{gun.m[2][0], gun.m[2][1], gun.m[2][2]};
+            const Vec3 at = flash->GetLastFlash().position;
+            const Vec3 eye = at + right * 1.2f - ahead * 0.4f + Vec3{0, 0.3f, 0};
+            flashShot = Take(session, eye, at, {flash});
+            const Vec3 half{0.08f, 0.08f, 0.08f};
+            muzzle = Project(flashShot, at - half, at + half);
+            // The streak leaves the muzzle along the gun's z axis: the stretch from just past the
+            // flash to three units on.
+            tracerShot = Take(session, eye, at, {tracer});
+            const Vec3 from = at + ahead * 0.5f, to = at + ahead * 3.0f;
+            streak = Project(tracerShot, Vec3{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)},
+                             Vec3{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)});
+            flashTaken = tracerTaken = true;
+        }
+        if (flash) drawnBefore = flash->GetDrawnFrames();
+        if (flashTaken && tracerTaken) {
+            trigger = false;
+            stage = DONE;
+            session.SetFinished(true);
+        }
+    });
+    ASSERT_TRUE(flashTaken) << "no drawn flash with a tracer out while the carbine fired";
+    ASSERT_GT(muzzle.Area(), 0) << "the muzzle lies outside the view";
+    const int warm = Count(flashShot, muzzle, Warmer);
+    std::printf("[ flash   ] %d of %d pixels on the muzzle warmer\n", warm, muzzle.Area());
+    EXPECT_GT(warm, muzzle.Area() / 10);
+    Keep("carbine_flash", flashShot);
+    ASSERT_GT(streak.Area(), 0) << "the streak lies outside the view";
+    const int changed = Count(tracerShot, streak, Changed);
+    std::printf("[ tracer  ] %d of %d pixels along the streak changed\n", changed, streak.Area());
+    EXPECT_GT(changed, 10);
+    Keep("carbine_tracer", tracerShot);
 }
 
 }  // namespace
