@@ -25,6 +25,7 @@
 #include "particles/resources/ResourceParticleFireflySpray.h"
 #include "particles/resources/ResourceParticlePlasmaSplash.h"
 #include "particles/resources/ResourceParticleDust.h"
+#include "particles/resources/ResourceParticleDustEx.h"
 // Weapon-fire effects.
 #include "particles/resources/ResourceParticleFlare.h"
 #include "particles/resources/ResourceParticleMoritiaMuzzleFlash.h"
@@ -85,6 +86,8 @@ std::vector<const ParticleTypeRef*> TypesOf(ResourceObject* resource) {
     if (auto* r = dynamic_cast<ResourceParticleMoritiaMk4HitFlash*>(resource)) return {&r->m_ParticleType};
     // The shimmer's trail.
     if (auto* r = dynamic_cast<ResourceParticleShimmer*>(resource)) return {&r->m_ParticleType};
+    // The bugs' bursts.
+    if (auto* r = dynamic_cast<ResourceParticleDustEx*>(resource)) return {&r->m_ParticleType};
     return {};
 }
 
@@ -165,6 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 auto* grab = set->FindAs<PQVariableBool>("Grap from Atmosphere");
                 FUZZ_CHECK(!grab || !grab->Get());
             }
+        }
+        // A burst's pass is one of the three whatever reached its field.
+        if (auto* burst = dynamic_cast<ResourceParticleDustEx*>(resource)) {
+            const int pass = burst->GetRenderTarget();
+            FUZZ_CHECK(pass >= PARTICLERENDERTARGET_SCREEN && pass <= PARTICLERENDERTARGET_DISTORT);
         }
         const std::vector<const ParticleTypeRef*> types = TypesOf(resource);
         std::vector<ResourceParticleTypeSimple*> held;

@@ -1,49 +1,81 @@
 #include "particles/resources/ResourceParticleDustEx.h"
 
-#include <algorithm>
-
-#include "core/Builder.h"
-#include "core/PQVariableTemplate.h"
-
+#include "core/PQVariableEnum.h"
+#include "platform/math/Math.h"
 
 namespace {
 
-const char* const kLaunchNum = "LaunchNum";
-const char* const kSpeed = "Speed";
-const char* const kVariance = "Variance";
+const char* const kRenderTarget = "Render_Target";
+const char* const kForces[] = {"Force 1", "Force 2", "Force 3", "Force 4"};
 
 }  // namespace
 
-ResourceParticleDustEx::ResourceParticleDustEx() {
-    m_KeyName = InternedName("ParticleDustEx");
-    // Tuning read in place: nothing to preload, loaded from its first read.
-    m_bPreload = false;
-}
+ResourceParticleDustEx::ResourceParticleDustEx() : ParticleResource("DustExCloudResource") {}
 
 void ResourceParticleDustEx::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableTemplate<int32_t>(kLaunchNum, m_LaunchNum));
-    set->Add(new PQVariableTemplate<float>(kSpeed, m_Speed));
-    set->Add(new PQVariableTemplate<float>(kVariance, m_Variance));
+    DeclareType(set);
+    set->Add(new PQVariableEnum<eParticleRenderTargets>(kRenderTarget, PARTICLERENDERTARGET_SCREEN));
+    Colour(set, "Colour", &m_Colour);
+    PQVariableSet* tex = Nested(set, "TexCoord");
+    Float(tex, "Min_U", &m_MinU);
+    Float(tex, "Max_U", &m_MaxU);
+    Float(tex, "Min_V", &m_MinV);
+    Float(tex, "Max_V", &m_MaxV);
+    Float(set, "StartSize", &m_StartSize);
+    Float(set, "EndSize", &m_EndSize);
+    Float(set, "LifeTime", &m_LifeTime);
+    Float(set, "Gravity", &m_Gravity);
+    Bool(set, "GravityAlongNormal", &m_GravityAlongNormal);
+    Float(set, "Drag", &m_Drag);
+    Float(set, "Diffusion", &m_Diffusion);
+    Float(set, "EndDiffusion", &m_EndDiffusion);
+    Float(set, "Kickup Rate", &m_KickupRate);
+    PQVariableSet* velocity = Nested(set, "Kickup Velocity");
+    Float(velocity, "x", &m_KickupVelocity.x);
+    Float(velocity, "y", &m_KickupVelocity.y);
+    Float(velocity, "z", &m_KickupVelocity.z);
+    Float(set, "Kickup Variance", &m_KickupVariance);
+    Bool(set, "Moving", &m_Moving);
+    Float(set, "NotMovingLife", &m_NotMovingLife);
+    Float(set, "StartPopulatedPcent", &m_StartPopulatedPcent);
+    Float(set, "LockToBoneTime", &m_LockToBoneTime);
+    for (int i = 0; i < 4; ++i) {
+        PQVariableSet* force = Nested(set, kForces[i]);
+        Float(force, "x", &m_Force[i].x);
+        Float(force, "y", &m_Force[i].y);
+        Float(force, "z", &m_Force[i].z);
+    }
 }
 
 void ResourceParticleDustEx::ReadVariables() {
     ResourceObject::ReadVariables();
-    PQVariableSet* set = FindVariableSet();
-    if (!set) return;
-    if (auto* count = set->FindAs<PQVariableTemplate<int32_t>>(kLaunchNum))
-        m_LaunchNum = std::clamp(count->Get(), int32_t{0}, kMaxLaunchNum);
-    if (auto* speed = set->FindAs<PQVariableTemplate<float>>(kSpeed)) m_Speed = speed->Get();
-    if (auto* variance = set->FindAs<PQVariableTemplate<float>>(kVariance)) m_Variance = variance->Get();
-    m_bPropertiesRead = true;
-    m_bLoaded = true;
+    PQVariableSet* set = GetVariableSet();
+    set->StoreAll();
+    ReadType(set, m_ParticleType);
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+        m_RenderTarget = target->Get();
+    MarkRead();
 }
 
 void ResourceParticleDustEx::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* count = set->FindAs<PQVariableTemplate<int32_t>>(kLaunchNum)) count->SetValue(m_LaunchNum);
-    if (auto* speed = set->FindAs<PQVariableTemplate<float>>(kSpeed)) speed->SetValue(m_Speed);
-    if (auto* variance = set->FindAs<PQVariableTemplate<float>>(kVariance)) variance->SetValue(m_Variance);
+    set->FetchAll();
+    WriteType(set, m_ParticleType);
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+        target->Set(eParticleRenderTargets(m_RenderTarget));
+}
+
+eParticleRenderTargets ResourceParticleDustEx::GetRenderTarget() const {
+    switch (m_RenderTarget) {
+        case PARTICLERENDERTARGET_GLOW: return PARTICLERENDERTARGET_GLOW;
+        case PARTICLERENDERTARGET_DISTORT: return PARTICLERENDERTARGET_DISTORT;
+        default: return PARTICLERENDERTARGET_SCREEN;
+    }
+}
+
+Vec3 ResourceParticleDustEx::GetForce() const {
+    return m_Force[0] + m_Force[1] + m_Force[2] + m_Force[3];
 }

@@ -37,8 +37,29 @@ bool Differs(const Vec3& a, const Vec3& b) {
 ParticleSystemDustEx::Tuning ParticleSystemDustEx::TuningFrom(const ResourceParticleDustEx* resource) {
     Tuning tuning;
     if (!resource) return tuning;
-    tuning.kickupRate = double(resource->m_LaunchNum) / double(tuning.notMovingLife);
-    tuning.kickupVariance = resource->m_Variance;
+    const ResourceParticleDustEx& r = *resource;
+    tuning.kickupRate = r.m_KickupRate;
+    tuning.kickupVelocity = r.m_KickupVelocity;
+    tuning.kickupVariance = r.m_KickupVariance;
+    tuning.moving = r.m_Moving;
+    tuning.notMovingLife = r.m_NotMovingLife;
+    tuning.lifeTime = r.m_LifeTime;
+    tuning.startSize = r.m_StartSize;
+    tuning.endSize = r.m_EndSize;
+    tuning.colour = r.m_Colour;
+    tuning.gravity = r.m_Gravity;
+    tuning.gravityAlongNormal = r.m_GravityAlongNormal;
+    tuning.diffusion = r.m_Diffusion;
+    tuning.endDiffusion = r.m_EndDiffusion;
+    for (int i = 0; i < 4; ++i) tuning.force[i] = r.m_Force[i];
+    tuning.lockToBoneTime = r.m_LockToBoneTime;
+    tuning.startPopulatedPcent = r.m_StartPopulatedPcent;
+    tuning.minU = r.m_MinU;
+    tuning.maxU = r.m_MaxU;
+    tuning.minV = r.m_MinV;
+    tuning.maxV = r.m_MaxV;
+    tuning.target = r.GetRenderTarget();
+    tuning.type = RenderTypeOf(r.m_ParticleType);
     return tuning;
 }
 
@@ -57,8 +78,7 @@ ParticleSystemDustEx::ParticleSystemDustEx(const ResourcePtr<ResourceParticleDus
     ResetBounds({-1, 0, -1});
     GrowBounds({1, 0, 1});
     m_Resource.Set(resource.Get());
-    m_Tuning = TuningFrom(m_Resource.Get());
-    m_SpeedAlongDirection = m_Resource.Get() != nullptr;
+    if (m_Resource.Get()) m_Tuning = TuningFrom(m_Resource.Get());
     m_KickupRate = m_Tuning.kickupRate;
     m_KickupVelocity = m_Tuning.kickupVelocity;
     m_KickupVariance = m_Tuning.kickupVariance;
@@ -109,7 +129,6 @@ void ParticleSystemDustEx::OnWatchableDestroyed(Watchable* watchable) {
 
 void ParticleSystemDustEx::SetTuning(const Tuning& tuning) {
     m_Tuning = tuning;
-    m_SpeedAlongDirection = false;
     Reinitialise();
 }
 
@@ -135,10 +154,6 @@ void ParticleSystemDustEx::Start(const Matrix44* ownerMatrix, const Vec3& offset
                             m[1][0] * m_Direction.x + m[1][1] * m_Direction.y + m[1][2] * m_Direction.z,
                             m[2][0] * m_Direction.x + m[2][1] * m_Direction.y + m[2][2] * m_Direction.z};
     }
-    // Until the resource carries a kick-up velocity, its speed throws the particles along the
-    // start direction.
-    if (const ResourceParticleDustEx* resource = m_Resource.Get(); resource && m_SpeedAlongDirection)
-        m_Tuning.kickupVelocity = m_Direction * resource->m_Speed;
     if (m_Tuning.startPopulatedPcent > 0.1f) PrePopulate(m_Tuning.startPopulatedPcent);
 }
 
@@ -325,10 +340,9 @@ void ParticleSystemDustEx::ReadVariables() {
     // The typed reference takes only a burst resource; another class reads as none.
     if (m_ResourceRef) {
         m_Resource.Set(dynamic_cast<ResourceParticleDustEx*>(m_ResourceRef->GetTarget()));
-        const Tuning tuning = TuningFrom(m_Resource.Get());
-        m_Tuning.kickupRate = tuning.kickupRate;
-        m_Tuning.kickupVariance = tuning.kickupVariance;
-        m_SpeedAlongDirection = m_Resource.Get() != nullptr;
+        // Without one (or with another class's object) the burst keeps no rate and emits nothing.
+        m_Tuning = m_Resource.Get() ? TuningFrom(m_Resource.Get()) : Tuning{};
+        Reinitialise();
     }
     if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) {
         box->Store();

@@ -62,9 +62,7 @@ public:
         eParticleRenderTargets target = PARTICLERENDERTARGET_SCREEN;
         ParticleType* type = nullptr;
     };
-    // The tuning a burst resource gives until it carries the whole of it: its count of
-    // particles let out over the not-moving life, its variance, and its speed along the start
-    // direction as the kick-up velocity (set by Start).
+    // The tuning a burst resource gives: every value it holds, its render type and pass.
     static Tuning TuningFrom(const ResourceParticleDustEx* resource);
 
     // As the builder makes it: no owner, the fixed base at the origin.
@@ -160,7 +158,6 @@ private:
     bool m_Detached = false;
     bool m_PrePopulating = false;
     bool m_DeletionQueued = false;
-    bool m_SpeedAlongDirection = false;  // the tuning came from the resource
     int m_PrePopulateSteps = 0;
     DustExParticle m_Template;
     ParticlePool<DustExParticle> m_Particles;

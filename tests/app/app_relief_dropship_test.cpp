@@ -8,6 +8,7 @@
 // the contrail resource its craft names, and the flying dropship's lay points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,6 +56,8 @@ void Run(const char* name) {
 
 struct Relief {
     bool sent = false, landingAsked = false, unloaded = false, napalmDropped = false, saved = false;
+    size_t ringMotes = 0;  // the most the downdraft's ring had alive in a frame
+    std::string ringLook;  // the ring's resource, the ground's
     bool hovered = false, landed = false, ringSeen = false, engineHeard = false, flyByHeard = false;
     bool contrailsNamed = false, contrailPoints = false;
     std::string reportOnceNamed;  // the performance report of the frame the contrails held theirs
@@ -123,7 +126,11 @@ void Watch(Relief& r, GameSession& session, double now) {
     }
     if (ParticleSystemConTrail* trail = dropship->GetConTrail(0); trail && !trail->GetPuffs().empty())
         r.contrailPoints = true;
-    if (ParticleSystemDustRing* ring = dropship->GetDustRing(); ring && ring->GetResource()) r.ringSeen = true;
+    if (ParticleSystemDustRing* ring = dropship->GetDustRing(); ring && ring->GetResource()) {
+        r.ringSeen = true;
+        r.ringMotes = std::max(r.ringMotes, ring->GetLiveCount());
+        r.ringLook = ring->GetResource()->GetName();
+    }
     if (AudioPlayable* engine = dropship->GetEngineSound();
         engine && AudioPlayableManager::Instance().IsSounding(engine))
         r.engineHeard = true;
@@ -244,6 +251,8 @@ TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBo
     EXPECT_TRUE(r.landed) << "the dropship never landed";
     EXPECT_TRUE(r.saved) << "the grunts never stood on the ground (or no napalm burst)";
     EXPECT_TRUE(r.ringSeen) << "the downdraft never raised its ring over the ash";
+    EXPECT_GT(r.ringMotes, 0u) << "the ring's dust shows on the ash";
+    EXPECT_EQ(r.ringLook, "DustRing_Resource_Ash");
     EXPECT_TRUE(r.engineHeard) << "the dropship's engine was never heard";
     EXPECT_TRUE(r.flyByHeard) << "the bomber never passed the listener";
     EXPECT_TRUE(r.contrailsNamed) << "the craft's contrails never held the resources their craft name";

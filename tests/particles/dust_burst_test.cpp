@@ -171,20 +171,20 @@ TEST_F(DustBurstTest, AStillBurstStopsAfterItsLifeAndDeletesItselfOnceEmpty) {
 TEST_F(DustBurstTest, TheResourceReadIsTypeTestedAndAnotherClassReadsAsNone) {
     auto* burst = new ParticleSystemDustEx;
     auto* fireball = new ResourceParticleDustEx;
-    fireball->m_LaunchNum = 10;
+    fireball->m_KickupRate = 10;
     auto* stranger = new ParticleSystemDustEx;  // an object, but not a burst resource
     const struct {
         const char* name;
         Abstract* named;
         bool held;
         double rate;
-    } cases[] = {{"a burst resource", fireball, true, 40.0}, {"another class", stranger, false, 0.0}};
+    } cases[] = {{"a burst resource", fireball, true, 10.0}, {"another class", stranger, false, 0.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         burst->GetVariableSet()->FindAs<PQVariableAbstractRef>("ParticleResource")->Set(c.named, true);
         burst->ReadVariables();
         EXPECT_EQ(burst->GetResource() != nullptr, c.held);
-        EXPECT_DOUBLE_EQ(burst->GetTuning().kickupRate, c.rate);  // 10 over the 0.25 s life
+        EXPECT_DOUBLE_EQ(burst->GetTuning().kickupRate, c.rate);
     }
     // Without a resource nothing comes out.
     burst->Start(nullptr, {0, 0, 0}, {0, 1, 0}, nullptr);

@@ -39,6 +39,11 @@ TEST_F(GroundBugTest, AFireballsGlowOutlivesTheSpitThatLentItsMatrix) {
     Floor<RecordingGround>();
     Target spitter;
     auto* fireball = new ResourceParticleDustEx;
+    // A glow let out where the spit bursts, for a quarter second.
+    fireball->m_KickupRate = 96.0f;
+    fireball->m_Moving = false;
+    fireball->m_NotMovingLife = 0.25f;
+    fireball->m_LifeTime = 1.0f;
     auto* spit = new AIMissileTigerSpit(ResourcePtr<ResourceParticleDustEx>(fireball),
                                         ResourcePtr<ResourceParticleSmokeTrail>());
     spit->Launch({0, 1, 0}, {0, -1, 4}, &spitter);
