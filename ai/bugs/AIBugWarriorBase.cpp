@@ -1,6 +1,9 @@
 #include "ai/bugs/AIBugWarriorBase.h"
 
 #include "ai/bugs/AIBugWarriorRoyal.h"
+#include "ai/bugs/AITankerBugSpray.h"
+#include "core/ObjectRegistry.h"
+#include "particles/resources/ResourceParticleSystemDescriptor.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
@@ -112,6 +115,30 @@ void AIBugWarriorRoyal::SonicRoarAttack() {
 
 bool AIBugWarriorRoyalX::IsA(eAITypeID type) const {
     return type == AITYPEID_BUGROYALX || AIBugWarriorBase::IsA(type);
+}
+
+AIBugWarriorRoyalX::~AIBugWarriorRoyalX() {
+    if (AITankerBugSpray* spray = m_FlameSpray.Get(); spray && ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING)
+        delete spray;
+    m_FlameSpray.Reset(nullptr);
+}
+
+AITankerBugSpray* AIBugWarriorRoyalX::GetFlameSpray() const {
+    return m_FlameSpray.Get();
+}
+
+void AIBugWarriorRoyalX::BuildCollidables() {
+    AIBugWarriorBase::BuildCollidables();
+    if (m_FlameSpray.Get()) return;
+    // Looked up by name at each set-up: a level's scripts may have replaced the descriptor.
+    const ResourcePtr<ResourceParticleSystemDescriptor> descriptor{
+        std::string(ResourceParticleSystemDescriptor::kRoyalName)};
+    m_FlameSpray.Reset(new AITankerBugSpray(descriptor));
+}
+
+void AIBugWarriorRoyalX::StartInPlay() {
+    AIBugWarriorBase::StartInPlay();
+    if (AITankerBugSpray* spray = m_FlameSpray.Get()) spray->Activate(&GetMatrix(), this);
 }
 
 void AIBugWarriorRoyalX::SonicRoar() {

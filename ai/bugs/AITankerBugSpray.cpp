@@ -1,0 +1,110 @@
+#include "ai/bugs/AITankerBugSpray.h"
+
+#include <array>
+
+#include "audio/AudioPlayable.h"
+#include "audio/AudioPlayableManager.h"
+#include "audio/ResourceSound.h"
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
+#include "game/objects/GameTime.h"
+#include "particles/systems/ParticleSystemFireflySpray.h"
+
+PQ_REGISTER_BUILDER(AITankerBugSpray);
+
+namespace {
+
+constexpr int kSprayProcessGroup = 2;
+
+// Never destroyed: the references may outlive the object registry at exit.
+std::array<ResourcePtr<ResourceSound>, AITankerBugSpray::SOUND_COUNT>& ClassSounds() {
+    static auto* sounds = new std::array<ResourcePtr<ResourceSound>, AITankerBugSpray::SOUND_COUNT>;
+    return *sounds;
+}
+
+}  // namespace
+
+AITankerBugSpray::AITankerBugSpray() {
+    SetStorageClass(STORAGE_TRANSIENT);
+    SetProcessGroup(kSprayProcessGroup);
+    SetActive(false);
+}
+
+AITankerBugSpray::AITankerBugSpray(const ResourcePtr<ResourceParticleSystemDescriptor>& descriptor)
+    : AITankerBugSpray() {
+    ResourceParticleSystemDescriptor* held = descriptor.Get();
+    if (!held) return;
+    m_Model.Set(held->m_Model.Get());
+    if (ResourceParticleFireflySpray* spray = held->m_ParticleSystem.Get()) m_SprayName = spray->GetName();
+    const ResourcePtr<ResourceSound>* offered[SOUND_COUNT] = {&held->m_SoundFireLoop, &held->m_SoundFireStart,
+                                                              &held->m_SoundFireEnd};
+    for (int i = 0; i < SOUND_COUNT; ++i) {
+        ResourcePtr<ResourceSound>& kept = ClassSounds()[size_t(i)];
+        if (!kept.Get() && offered[i]->Get()) kept.Set(offered[i]->Get());
+    }
+}
+
+AITankerBugSpray::~AITankerBugSpray() {
+    ParticleSystemFireflySpray* spray = m_Spray.Get();
+    if (spray && ObjectRegistry::Instance().GetPhase() == PHASE_RUNNING) delete spray;
+    m_Spray.Reset(nullptr);
+    for (AudioPlayable** playable : {&m_Loop, &m_Start, &m_End}) {
+        Stop(*playable);
+        if (*playable) AudioPlayableManager::ReturnToResource(*playable);
+        *playable = nullptr;
+    }
+}
+
+ResourceSound* AITankerBugSpray::GetClassSound(int which) {
+    return which >= 0 && which < SOUND_COUNT ? ClassSounds()[size_t(which)].Get() : nullptr;
+}
+
+void AITankerBugSpray::ClearClassSounds() {
+    for (ResourcePtr<ResourceSound>& sound : ClassSounds()) sound.Release();
+}
+
+void AITankerBugSpray::Activate(const Matrix44* nozzle, Abstract* owner) {
+    if (m_Activated) return;
+    m_Activated = true;
+    if (!m_SprayName.empty()) {
+        auto* spray = new ParticleSystemFireflySpray(m_SprayName);
+        spray->SetOwner(owner);
+        spray->SetSourceMatrix(nozzle);
+        spray->SetSprayWindow(0.0, 0.0);
+        m_Spray.Reset(spray);
+    }
+    AudioPlayable** slots[SOUND_COUNT] = {&m_Loop, &m_Start, &m_End};
+    for (int i = 0; i < SOUND_COUNT; ++i)
+        if (ResourceSound* sound = GetClassSound(i)) *slots[i] = sound->CreatePlayable();
+    SetActive(true);
+}
+
+void AITankerBugSpray::SetFiringWindow(double start, double end) {
+    m_WindowStart = start;
+    m_WindowEnd = end;
+    if (ParticleSystemFireflySpray* spray = m_Spray.Get()) spray->SetSprayWindow(start, end);
+}
+
+void AITankerBugSpray::Play(AudioPlayable* playable, uint32_t flags) {
+    if (playable && !playable->IsPlaying()) AudioPlayableManager::Instance().Play(playable, flags, nullptr, 0);
+}
+
+void AITankerBugSpray::Stop(AudioPlayable* playable) {
+    if (!playable) return;
+    if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance()) manager->Stop(playable);
+}
+
+void AITankerBugSpray::Process() {
+    if (!m_Activated) return;
+    const double now = GameTime::GetSessionGameTime();
+    const bool open = m_WindowEnd > m_WindowStart && now >= m_WindowStart && now < m_WindowEnd;
+    if (open && !m_Firing) {
+        m_Firing = true;
+        Play(m_Start, play_flags::kPlayBeside);
+        Play(m_Loop, play_flags::kPlayBeside | play_flags::kLoop);
+    } else if (!open && m_Firing) {
+        m_Firing = false;
+        Stop(m_Loop);
+        Play(m_End, play_flags::kPlayBeside);
+    }
+}

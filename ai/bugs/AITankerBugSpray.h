@@ -1,0 +1,68 @@
+// AITankerBugSpray: the flame a creature sprays, made from a particle system descriptor: the
+// descriptor's model (whose "SprayAnim" drives the spray once the creature draws it), its
+// firefly-spray resource, and the fire's start, loop and end sounds. The three sounds are
+// class-wide: each is taken from the first descriptor that holds one while it is still empty.
+//
+// Made inactive; Activate makes the spray from the name of the descriptor's spray resource and
+// one playable of each class-wide sound. While the firing window is open the start sound plays
+// once and the loop repeats; when it closes the end sound plays once and the loop stops.
+#pragma once
+
+#include <string>
+
+#include "core/LivePointer.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/Processable.h"
+#include "models/ResourceObjectModel.h"
+#include "particles/resources/ResourceParticleSystemDescriptor.h"
+#include "particles/systems/ParticleSystemFireflySpray.h"
+#include "platform/math/MathTypes.h"
+#include "resources/ResourcePtr.h"
+
+class AudioPlayable;
+
+class AITankerBugSpray : public GameObject, public Processable {
+    PQ_DECLARE_CLASS(AITankerBugSpray)
+public:
+    // As the builder makes it: nothing to show or spray.
+    AITankerBugSpray();
+    explicit AITankerBugSpray(const ResourcePtr<ResourceParticleSystemDescriptor>& descriptor);
+    // The spray is stopped and deleted with it, and its playables handed back.
+    ~AITankerBugSpray() override;
+
+    // Makes the spray at the nozzle (kept, not owned; the owner is checked alive by the spray)
+    // and the sounds' playables. Once only.
+    void Activate(const Matrix44* nozzle, Abstract* owner);
+    // The game times between which it fires; 0 to 0 closes it.
+    void SetFiringWindow(double start, double end);
+    void Process() override;
+
+    bool IsActivated() const { return m_Activated; }
+    bool IsFiring() const { return m_Firing; }
+    ResourceObjectModel* GetModel() const { return m_Model.Get(); }
+    const std::string& GetSprayName() const { return m_SprayName; }
+    ParticleSystemFireflySpray* GetSpray() const { return m_Spray.Get(); }
+    AudioPlayable* GetStartSound() const { return m_Start; }
+    AudioPlayable* GetLoopSound() const { return m_Loop; }
+    AudioPlayable* GetEndSound() const { return m_End; }
+
+    // The class-wide sounds (cleared only by the tests).
+    static ResourceSound* GetClassSound(int which);
+    static void ClearClassSounds();
+    enum Sound { SOUND_LOOP = 0, SOUND_START, SOUND_END, SOUND_COUNT };
+
+private:
+    static void Play(AudioPlayable* playable, uint32_t flags);
+    static void Stop(AudioPlayable* playable);
+
+    ResourcePtr<ResourceObjectModel> m_Model;
+    std::string m_SprayName;
+    LivePointer<ParticleSystemFireflySpray> m_Spray;
+    AudioPlayable* m_Loop = nullptr;
+    AudioPlayable* m_Start = nullptr;
+    AudioPlayable* m_End = nullptr;
+    double m_WindowStart = 0.0;
+    double m_WindowEnd = 0.0;
+    bool m_Activated = false;
+    bool m_Firing = false;
+};
