@@ -34,6 +34,8 @@ void CoverDisplay(Viewport& viewport) {
 Player::Player(const GameActionSource* controller, int32_t number)
     : m_Controller(controller), m_Number(number), m_Viewport(std::make_unique<RecordViewport>(*this)) {
     CoverDisplay(*m_Viewport);
+    // The counter's rate is read afresh: the timer outlives any one counter source.
+    StateTimer().Init();
     StateTimer().SetPeriod(kStatePeriod);
     StateTimer().Start();
 }

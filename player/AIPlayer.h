@@ -544,6 +544,7 @@ public:
 private:
     // The pieces of the frame.
     void ProcessDeadFrame();
+    void NameTargetPlayer();
     void UpdateMetersAndWarnings(double now);
     void FadeHitEffect(float dt);
     void SmoothControls(float dt);

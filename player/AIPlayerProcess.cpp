@@ -9,6 +9,7 @@
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIManager.h"
 #include "ai/AIMarkerBox.h"
@@ -59,6 +60,8 @@ const Vec3 kTorchOffset{0.25f, 0.125f, 0.125f};
 // The point of the body other entities steer round.
 const Vec3 kAvoidancePoint{0.0f, 1.0f, 0.0f};
 constexpr double kAvoidanceLookAhead = 1.0;
+// How far the crosshair looks for a player to name.
+constexpr float kCrosshairReach = 100.0f;
 // The view of a soldier lying on its side, its eye a quarter up.
 constexpr float kDeadEyeHeight = 0.25f;
 
@@ -227,11 +230,27 @@ void AIPlayer::Process(double now, float dt) {
     if (!self.Get()) return;
     m_ControlInput.ClearActions();
 
+    if (MultiplayerGame::GetRunning()) NameTargetPlayer();
+
     if (m_bEvilEyeOn) UpdateEvilEye(dt);
     if (!self.Get()) return;
 
     for (SoundSlot& slot : m_Sounds.effects)
         if (slot.position) slot.position->SetPosition(m_Position);
+}
+
+void AIPlayer::NameTargetPlayer() {
+    // The name under the crosshair: a player the network carries shows its id, anything else
+    // hides the name, and a look at nothing leaves it as it was.
+    const Vec3 eye = Row(m_ViewMatrix, 3);
+    Collider ray;
+    ray.m_Query.Set(eye, eye + Row(m_ViewMatrix, 2) * kCrosshairReach, 0.0f, 1.0f, 1.0f, 1.0f);
+    WorldObject* hit = WorldQueryManager::Instance().Collide(ray, this);
+    if (!hit) return;
+    auto* player = dynamic_cast<AIPlayer*>(hit);
+    const MultiplayerNetObject* link =
+        player ? (MultiplayerServerGame::Get() ? player->GetNetObject() : player->GetNetGhost()) : nullptr;
+    if (HUDManager* hud = HUDManager::FindInstance()) hud->ShowTargetPlayerName(link ? link->GetPlayerId() : 0);
 }
 
 void AIPlayer::ProcessDeadFrame() {
