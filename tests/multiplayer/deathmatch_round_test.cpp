@@ -28,13 +28,22 @@ struct Variant {
     Player host;
     Player clients[3];
     const char* faults;  // every process's fault relay, seeded apart; null: none
+    const char* hostile;  // a hostile peer's address, throwing mutated packets in the round; null: none
 };
 constexpr Variant kVariants[] = {
-    {"clean", {"HELIA", "127.0.0.70"}, {{"ORVEN", "127.0.0.71"}, {"BRESK", "127.0.0.72"}, {"TULMA", "127.0.0.73"}}, nullptr},
+    {"clean", {"HELIA", "127.0.0.70"}, {{"ORVEN", "127.0.0.71"}, {"BRESK", "127.0.0.72"}, {"TULMA", "127.0.0.73"}}, nullptr, nullptr},
     {"faults",
      {"HELIA", "127.0.0.80"},
      {{"ORVEN", "127.0.0.81"}, {"BRESK", "127.0.0.82"}, {"TULMA", "127.0.0.83"}},
-     "loss=0.1,reorder=0.1,dup=0.02,delay=10-80ms"}};
+     "loss=0.1,reorder=0.1,dup=0.02,delay=10-80ms", nullptr},
+    {"hostile",
+     {"HELIA", "127.0.0.84"},
+     {{"ORVEN", "127.0.0.85"}, {"BRESK", "127.0.0.86"}, {"TULMA", "127.0.0.87"}},
+     nullptr, "127.0.0.88"}};
+// The readers whose fuzz seeds the hostile peer mutates.
+const std::vector<std::string> kHostileSeeds = {"net_packet", "net_handshake", "net_info", "net_raw", "net_ghost",
+                                                "net_rpc",    "net_join",      "mm_session", "mm_route", "server_record"};
+constexpr size_t kHostilePackets = 3000;
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.what; }
 
 constexpr int kPlayers = 4;
@@ -82,8 +91,9 @@ std::string Found(mptest::GameMachine& machine, const std::string& wait) {
 
 }  // namespace
 
-// Played twice: on a clean loopback, and with every process behind its own seeded fault relay
-// (packets lost, reordered, doubled and delayed), where the outcome must be the same.
+// Played three times: on a clean loopback; with every process behind its own seeded fault relay
+// (packets lost, reordered, doubled and delayed); and with a hostile peer throwing mutated
+// packets at the host and a client during the round. The outcome must be the same each time.
 class MultiplayerDeathmatchTest : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheRoundWithOneTableOfPlayers) {
@@ -101,6 +111,15 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
         mptest::Settings more = faults(11 + int(i));
         more.emplace_back("TOLVENAR_NET_DISCOVERY", std::string(v.host.address) + ":3307");
         run[i].Start(ClientScript(v.clients[i - 1]), more, kRunLimitSeconds);
+    }
+    if (v.hostile) {
+        // Into the round: the host and one client get the packets while all four play.
+        mptest::HostilePeer peer(v.hostile, 29);
+        ASSERT_TRUE(peer.IsOpen());
+        ASSERT_GT(peer.LoadSeeds(kHostileSeeds), 0u);
+        if (host.WaitForLine("Input script: entered 4")) {
+            EXPECT_GT(peer.Throw({{v.host.address, 3307}, {v.clients[0].address, 3307}}, kHostilePackets), 0u);
+        }
     }
     run.WaitAll();
     const std::string report = run.Report();
