@@ -119,11 +119,19 @@ bool MultiplayerNetInterface::GetJoinAddress(net::Address& out) const {
     return true;
 }
 
+// A client's peer for its own messages: the front of the fault relay its connection to the
+// server goes through, else the address it joined.
+bool MultiplayerNetInterface::GetServerAddress(net::Address& out) const {
+    if (!GetJoinAddress(out)) return false;
+    out = PathTo(out);
+    return true;
+}
+
 bool MultiplayerNetInterface::SendRawTo(uint8_t kind, uint32_t length, const uint8_t* bytes,
                                         const net::Address& address) {
     if (length > kMaxRawBody || (length && !bytes)) return false;
     net::Address target = address;
-    if (m_Role == kClient && !GetJoinAddress(target)) return false;
+    if (m_Role == kClient && !GetServerAddress(target)) return false;
     uint8_t packet[kRawHeader + kMaxRawBody] = {};
     packet[0] = kRawMessage;
     packet[1] = kind;
@@ -179,8 +187,8 @@ void MultiplayerNetInterface::SendPunch(const net::Address& address) {
 
 bool MultiplayerNetInterface::IsKnownPeer(const net::Address& address) const {
     if (m_Role == kClient) {
-        net::Address join;
-        return GetJoinAddress(join) && join == address;
+        net::Address join, server;
+        return GetJoinAddress(join) && (join == address || (GetServerAddress(server) && server == address));
     }
     for (const auto& connection : getConnections())
         if (connection && connection->isEstablished() && connection->getNetAddress() == address)

@@ -71,9 +71,12 @@ public:
     void RequestJoin(const net::Address& address);
     void RequestJoinLanTarget();
     bool GetJoinAddress(net::Address& out) const;
+    // On a client: where its datagrams for the server go (a fault relay's front when its
+    // connection goes through one), else the join address; false before a join.
+    bool GetServerAddress(net::Address& out) const;
 
     // Raw messages (info packet 10): a header of 12 bytes, then the body (at most 1488 bytes).
-    // A client sends to its join address whatever address is given.
+    // A client sends to its server's address (GetServerAddress) whatever address is given.
     bool SendRawTo(uint8_t kind, uint32_t length, const uint8_t* bytes, const net::Address& address);
     // A client to its join address; a server to every established connection.
     void SendRawToAll(uint8_t kind, uint32_t length, const uint8_t* bytes);

@@ -1,6 +1,7 @@
 #include "app/AppNetworkReport.h"
 
 #include <array>
+#include <deque>
 #include <string>
 
 #include "Multiplayer/CMatchMaker.h"
@@ -31,6 +32,25 @@ Seen& Last() {
 }  // namespace
 
 void ResetNetworkReport() { Last() = Seen(); }
+
+namespace {
+std::deque<std::string>& ShownLines() {
+    static std::deque<std::string> lines;
+    return lines;
+}
+}  // namespace
+
+void NoteShownLine(const std::string& text) {
+    std::deque<std::string>& lines = ShownLines();
+    lines.push_back(text.substr(0, 256));
+    while (lines.size() > kLineCount) lines.pop_front();
+}
+
+bool WasLineShown(const std::string& text) {
+    for (const std::string& line : ShownLines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
 
 void ReportNetworkChanges(AppGame& app) {
     MultiplayerGame* game = MultiplayerGame::GetRunning();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/AppGame.h"
+#include "app/AppNetworkReport.h"
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "app/Settings.h"
@@ -511,6 +512,18 @@ WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why,
     return Answer(have >= count);
 }
 
+// "chat <text ...>": a network message holding the text (a chat line, a join, a kill) was
+// shown on this machine.
+WaitAnswer Chat(const std::vector<std::string>& words, std::string& why) {
+    if (words.size() < 2) {
+        why = "\"chat\" takes the text of a line";
+        return WaitAnswer::Unknown;
+    }
+    std::string text = words[1];
+    for (size_t i = 2; i < words.size(); ++i) text += " " + words[i];
+    return Answer(appnet::WasLineShown(text));
+}
+
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
     std::istringstream in(condition);
     std::vector<std::string> words;
@@ -536,6 +549,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "sparks")) return Sparks(words, why, said);
     if (Same(words[0], "saved")) return Saved(words, why, said);
     if (Same(words[0], "outcome")) return Outcome(words, why);
+    if (Same(words[0], "chat")) return Chat(words, why);
     if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
         Same(words[0], "board"))
         return NetworkCount(words, why, said);

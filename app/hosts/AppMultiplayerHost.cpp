@@ -15,6 +15,7 @@
 #include "player/weapons/AIWeapon.h"
 #include "player/AIPlayer.h"
 #include "app/AppGame.h"
+#include "app/AppNetworkReport.h"
 #include "app/Settings.h"
 #include "app/hosts/AppHookList.h"
 #include "core/ObjectRegistry.h"
@@ -74,8 +75,9 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
         HUDManager::Instance().AddNetworkMessage(
             TextLine(wide, 255.0f, 255.0f, highlight ? 0.0f : 255.0f, 255.0f, 5.0));
         UIManager::Instance().AddMessageLine(wide);
-        // Joins, leaves, kills and chat: a stage line each.
+        // Joins, leaves, kills and chat: a stage line each, kept for a script's waits.
         app.Report("Network: %s", text.c_str());
+        appnet::NoteShownLine(text);
     };
     host.showScreen = [](int id) { UIManager::Instance().ShowScreen(id); };
     // In this order: a spawner that is also a human counts as a spawner.

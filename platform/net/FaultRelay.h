@@ -39,6 +39,7 @@ public:
     void setFaults(const FaultSettings& faults) { m_Faults = faults; }
     bool isOpen() const { return m_Socket >= 0; }
     Address frontAddress() const { return m_Front; }
+    Address targetAddress() const { return m_Target; }
     // Reads every waiting datagram, decides its fate and sends whatever is due by `nowMs`.
     void Pump(uint32_t nowMs);
     // Pump on the system's monotonic clock.

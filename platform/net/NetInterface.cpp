@@ -50,6 +50,12 @@ Address NetInterface::ConnectTarget(const Address& address) {
     return front;
 }
 
+Address NetInterface::PathTo(const Address& address) const {
+    for (const auto& relay : m_Relays)
+        if (relay->targetAddress() == address) return relay->frontAddress();
+    return address;
+}
+
 void NetInterface::PumpRelays() {
     for (auto& relay : m_Relays) relay->Pump();
 }

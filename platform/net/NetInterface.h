@@ -30,6 +30,11 @@ public:
     NetInterface& operator=(const NetInterface&) = delete;
 
     bool isOpen() const { return m_Open; }
+    // Where datagrams for `address` go: the front of the fault relay a connection to it was
+    // given, else the address itself. A peer's datagrams outside the connection (its own info
+    // packets) take the same way, so that they meet the same faults and come from the address
+    // the other end knows.
+    Address PathTo(const Address& address) const;
     Address getBoundAddress() const;
 
     void setAllowsConnections(bool allow) { m_AllowConnections = allow; }

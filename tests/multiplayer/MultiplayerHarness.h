@@ -10,12 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -50,9 +56,13 @@ public:
     const std::string& Address() const { return m_Address; }
     const SampleDataCopy& Data() const { return m_Data; }
 
+    // The process runs in that network namespace (`ip netns exec`), bound to any:3307 there,
+    // its address being the namespace's own.
+    void SetNamespace(const std::string& name) { m_Namespace = name; }
+
     // Starts the program on the script; the settings come on top of the harness's own.
     void Start(const InputScript& script, Settings more, unsigned limitSeconds) {
-        more.insert(more.begin(), {"TOLVENAR_NET_BIND", m_Address});
+        if (m_Namespace.empty()) more.insert(more.begin(), {"TOLVENAR_NET_BIND", m_Address});
         const PreparedRun run = PrepareScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {}, more);
         int out[2];
         if (pipe(out) != 0) return;
@@ -65,10 +75,16 @@ public:
             if (chdir(m_Data.Path().c_str()) != 0) _exit(126);
             for (const auto& [name, value] : run.variables) setenv(name.c_str(), value.c_str(), 1);
             alarm(limitSeconds);
-            std::vector<char*> argv{const_cast<char*>(GAME_EXECUTABLE)};
+            std::vector<char*> argv;
+            static char ip[] = "ip", netns[] = "netns", exec[] = "exec";
+            if (!m_Namespace.empty()) argv = {ip, netns, exec, const_cast<char*>(m_Namespace.c_str())};
+            argv.push_back(const_cast<char*>(GAME_EXECUTABLE));
             for (const std::string& a : run.arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(GAME_EXECUTABLE, argv.data());
+            if (!m_Namespace.empty())
+                execvp("ip", argv.data());
+            else
+                execv(GAME_EXECUTABLE, argv.data());
             _exit(127);
         }
         close(out[1]);
@@ -150,7 +166,7 @@ private:
         m_Changed.notify_all();
     }
 
-    std::string m_Name, m_Address;
+    std::string m_Name, m_Address, m_Namespace;
     SampleDataCopy m_Data;
     TempFolder m_Home;
     pid_t m_Pid = -1;
@@ -200,6 +216,72 @@ public:
 
 private:
     std::vector<std::unique_ptr<GameMachine>> m_Machines;
+};
+
+// A hostile peer on its own loopback address: datagrams mutated, with a fixed seed, from the
+// seeds of the fuzz targets of the network's readers, thrown at the game processes' ports. The
+// count is bounded; the datagrams go out at once.
+class HostilePeer {
+public:
+    explicit HostilePeer(const std::string& bindAddress, uint32_t seed) : m_Seed(seed ? seed : 1) {
+        m_Socket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        inet_pton(AF_INET, bindAddress.c_str(), &at.sin_addr);
+        if (m_Socket >= 0 && bind(m_Socket, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+            close(m_Socket);
+            m_Socket = -1;
+        }
+    }
+    ~HostilePeer() {
+        if (m_Socket >= 0) close(m_Socket);
+    }
+    bool IsOpen() const { return m_Socket >= 0; }
+
+    // Every file below the corpus folders of these targets (fuzz/corpus/<target>/).
+    size_t LoadSeeds(const std::vector<std::string>& targets) {
+        for (const std::string& target : targets) {
+            const std::filesystem::path folder = std::filesystem::path(ENGINE_SOURCE_DIR) / "fuzz" / "corpus" / target;
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (!bytes.empty() && bytes.size() <= 1400) m_Seeds.push_back(std::move(bytes));
+            }
+        }
+        return m_Seeds.size();
+    }
+
+    // `count` datagrams, each a seed with a few bytes changed (now and then cut short, or with
+    // an info packet's type byte in front), to the targets in turn ("a.b.c.d", port).
+    size_t Throw(const std::vector<std::pair<std::string, uint16_t>>& targets, size_t count) {
+        if (m_Socket < 0 || m_Seeds.empty() || targets.empty()) return 0;
+        size_t sent = 0;
+        for (size_t i = 0; i < count; ++i) {
+            std::vector<uint8_t> bytes = m_Seeds[Next() % m_Seeds.size()];
+            if (Next() % 3 == 0) bytes.insert(bytes.begin(), uint8_t(10 + Next() % 8));
+            for (uint32_t n = 1 + Next() % 4; n > 0; --n) bytes[Next() % bytes.size()] ^= uint8_t(1u << (Next() % 8));
+            if (Next() % 5 == 0) bytes.resize(1 + Next() % bytes.size());
+            const auto& [address, port] = targets[i % targets.size()];
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+            if (sendto(m_Socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) > 0) ++sent;
+        }
+        return sent;
+    }
+
+private:
+    uint32_t Next() {
+        m_Seed ^= m_Seed << 13;
+        m_Seed ^= m_Seed >> 17;
+        m_Seed ^= m_Seed << 5;
+        return m_Seed;
+    }
+    int m_Socket = -1;
+    uint32_t m_Seed;
+    std::vector<std::vector<uint8_t>> m_Seeds;
 };
 
 }  // namespace mptest

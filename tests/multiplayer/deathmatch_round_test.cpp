@@ -5,6 +5,7 @@
 // players under the same ids, and the host's scoreboard lists all four.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,23 +22,50 @@ struct Player {
     const char* name;
     const char* address;
 };
-constexpr Player kHost{"HELIA", "127.0.0.70"};
-constexpr Player kClients[] = {{"ORVEN", "127.0.0.71"}, {"BRESK", "127.0.0.72"}, {"TULMA", "127.0.0.73"}};
+// Each variant its own addresses: ctest may run them at once.
+struct Variant {
+    const char* what;
+    Player host;
+    Player clients[3];
+    const char* faults;  // every process's fault relay, seeded apart; null: none
+    const char* hostile;  // a hostile peer's address, throwing mutated packets in the round; null: none
+};
+constexpr Variant kVariants[] = {
+    {"clean", {"HELIA", "127.0.0.70"}, {{"ORVEN", "127.0.0.71"}, {"BRESK", "127.0.0.72"}, {"TULMA", "127.0.0.73"}}, nullptr, nullptr},
+    {"faults",
+     {"HELIA", "127.0.0.80"},
+     {{"ORVEN", "127.0.0.81"}, {"BRESK", "127.0.0.82"}, {"TULMA", "127.0.0.83"}},
+     "loss=0.1,reorder=0.1,dup=0.02,delay=10-80ms", nullptr},
+    {"hostile",
+     {"HELIA", "127.0.0.84"},
+     {{"ORVEN", "127.0.0.85"}, {"BRESK", "127.0.0.86"}, {"TULMA", "127.0.0.87"}},
+     nullptr, "127.0.0.88"}};
+// The readers whose fuzz seeds the hostile peer mutates.
+const std::vector<std::string> kHostileSeeds = {"net_packet", "net_handshake", "net_info", "net_raw", "net_ghost",
+                                                "net_rpc",    "net_join",      "mm_session", "mm_route", "server_record"};
+constexpr size_t kHostilePackets = 3000;
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.what; }
+
 constexpr int kPlayers = 4;
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 
 // The scoreboard held up until it lists everyone, then the run ends.
+// The scoreboard held up until it lists everyone; then the host says a last line in the
+// round's chat (T opens it), which tells the clients they may go: a client that left at once
+// could leave before the host had heard that it entered.
 InputScript& ReadScoreboard(InputScript& script, int at) {
-    return script.Line(at, "keyboard 15 press")
+    script.Line(at, "keyboard 15 press")
         .Line(at + 100, Wait("board " + std::to_string(kPlayers)))
         .Line(at + 500, "keyboard 15 release")
-        .Key(at + 1000, 57);
+        .Key(at + 1000, LetterKey('T'));
+    const int end = Type(script, at + 1300, "GG");
+    return script.Key(end + 200, 28).Key(end + 1500, 57);
 }
 
-InputScript HostScript() {
+InputScript HostScript(const Player& me) {
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, kHost.name), false).Line(14000, Wait("players " + std::to_string(kPlayers)));
+    CreateServer(ToMultiplayerMenu(host, me.name), false).Line(14000, Wait("players " + std::to_string(kPlayers)));
     SayInLobby(host, 14200, "HI");
     JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered " + std::to_string(kPlayers)));
     return ReadScoreboard(host, 16500);
@@ -49,7 +77,8 @@ InputScript ClientScript(const Player& me) {
     return JoinFromLobby(client, 15500)
         .Line(16000, Wait("playing"))
         .Line(16500, Wait("entered " + std::to_string(kPlayers)))
-        .Key(17000, 57);
+        .Line(17000, Wait("chat (HELIA) GG"))
+        .Key(17500, 57);
 }
 
 // What a wait said it found once met (the players in slot order, the board's rows), without
@@ -62,20 +91,42 @@ std::string Found(mptest::GameMachine& machine, const std::string& wait) {
 
 }  // namespace
 
-TEST(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheRoundWithOneTableOfPlayers) {
+// Played three times: on a clean loopback; with every process behind its own seeded fault relay
+// (packets lost, reordered, doubled and delayed); and with a hostile peer throwing mutated
+// packets at the host and a client during the round. The outcome must be the same each time.
+class MultiplayerDeathmatchTest : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheRoundWithOneTableOfPlayers) {
+    const Variant& v = GetParam();
     mptest::MultiplayerRun run;
-    mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
-    for (const Player& client : kClients) run.Add(client.name, client.address);
-    host.Start(HostScript(), {}, kRunLimitSeconds);
-    for (size_t i = 1; i < run.Size(); ++i)
-        run[i].Start(ClientScript(kClients[i - 1]), {{"TOLVENAR_NET_DISCOVERY", std::string(kHost.address) + ":3307"}},
-                     kRunLimitSeconds);
+    mptest::GameMachine& host = run.Add(v.host.name, v.host.address);
+    for (const Player& client : v.clients) run.Add(client.name, client.address);
+    const auto faults = [&](int seed) {
+        mptest::Settings more;
+        if (v.faults) more.emplace_back("TOLVENAR_NET_FAULTS", "seed=" + std::to_string(seed) + "," + v.faults);
+        return more;
+    };
+    host.Start(HostScript(v.host), faults(11), kRunLimitSeconds);
+    for (size_t i = 1; i < run.Size(); ++i) {
+        mptest::Settings more = faults(11 + int(i));
+        more.emplace_back("TOLVENAR_NET_DISCOVERY", std::string(v.host.address) + ":3307");
+        run[i].Start(ClientScript(v.clients[i - 1]), more, kRunLimitSeconds);
+    }
+    if (v.hostile) {
+        // Into the round: the host and one client get the packets while all four play.
+        mptest::HostilePeer peer(v.hostile, 29);
+        ASSERT_TRUE(peer.IsOpen());
+        ASSERT_GT(peer.LoadSeeds(kHostileSeeds), 0u);
+        if (host.WaitForLine("Input script: entered 4")) {
+            EXPECT_GT(peer.Throw({{v.host.address, 3307}, {v.clients[0].address, 3307}}, kHostilePackets), 0u);
+        }
+    }
     run.WaitAll();
     const std::string report = run.Report();
     for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
     // The host's board lists each player once, with the scores of a round just begun.
     const std::string board = Found(host, "board 4");
-    for (const char* name : {kHost.name, kClients[0].name, kClients[1].name, kClients[2].name})
+    for (const char* name : {v.host.name, v.clients[0].name, v.clients[1].name, v.clients[2].name})
         EXPECT_NE(board.find(std::string(name) + " 0/0"), std::string::npos) << name << " " << board;
     // Every machine's player table holds the same players under the same ids, in the lobby and
     // in the round; the host's chat line reached each client.
@@ -83,8 +134,13 @@ TEST(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheRou
         EXPECT_EQ(Found(run[i], "players 4"), Found(host, "players 4")) << run[i].Name() << report;
         EXPECT_EQ(Found(run[i], "entered 4"), Found(host, "entered 4")) << run[i].Name() << report;
         EXPECT_TRUE(run[i].Said("Network: (HELIA) HI")) << run[i].Name() << report;
+        EXPECT_LT(run[i].Output().find("Network: (HELIA) HI"), run[i].Output().find("Network: (HELIA) GG"))
+            << run[i].Name() << report;
         EXPECT_TRUE(run[i].Said("Network: joined as player ")) << run[i].Name() << report;
     }
     for (size_t i = 0; i < run.Size(); ++i)
         EXPECT_TRUE(run[i].Said("Network: the round started")) << run[i].Name() << report;
 }
+
+INSTANTIATE_TEST_SUITE_P(Loopback, MultiplayerDeathmatchTest, ::testing::ValuesIn(kVariants),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.what); });

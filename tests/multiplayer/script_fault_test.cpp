@@ -1,0 +1,48 @@
+// A script that names what is not there stops its own process with a line naming it, and the
+// harness ends the other processes at once: the host, whose script waits for a player who is
+// not coming, neither hangs nor sits out its wait.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/multiplayer/MenuScripts.h"
+#include "tests/multiplayer/MultiplayerHarness.h"
+
+namespace {
+
+using namespace mpscript;
+
+constexpr unsigned kRunLimitSeconds = 240;
+
+}  // namespace
+
+TEST(MultiplayerScriptFaultTest, AWaitNamingWhatIsNotThereStopsThatProcessAndTheHarnessEndsTheOthers) {
+    const struct {
+        const char* wait;
+        const char* said;
+        const char* hostAddress;
+        const char* clientAddress;
+    } cases[] = {{"wait screen 99", "(wait screen 99): there is no screen 99", "127.0.0.90", "127.0.0.91"},
+                 {"wait widget 14 4242", "(wait widget 14 4242): screen 14 has no widget 4242", "127.0.0.92",
+                  "127.0.0.93"}};
+    for (const auto& c : cases) {
+        InputScript host;
+        CreateServer(ToMultiplayerMenu(host, "SELVA"), false).Line(14000, std::string("wait players 2") + kNetworkWait);
+        InputScript client;
+        ToMultiplayerMenu(client, "DORRIK").ClickAt(12000, kMenuX, 285.0f).Line(12500, "wait screen 14");
+        client.Line(13000, c.wait).Key(13500, 57);
+        mptest::MultiplayerRun run;
+        mptest::GameMachine& hosting = run.Add("SELVA", c.hostAddress);
+        mptest::GameMachine& joining = run.Add("DORRIK", c.clientAddress);
+        hosting.Start(host, {}, kRunLimitSeconds);
+        joining.Start(client, {{"TOLVENAR_NET_DISCOVERY", std::string(c.hostAddress) + ":3307"}}, kRunLimitSeconds);
+        run.WaitAll();
+        const std::string report = run.Report();
+        EXPECT_NE(joining.Wait(), 0) << c.wait << report;
+        EXPECT_TRUE(joining.Said("Input script: stopped at line ")) << c.wait << report;
+        EXPECT_TRUE(joining.Said(c.said)) << c.wait << report;
+        // Ended by the harness, before its own wait ran out.
+        EXPECT_EQ(hosting.Wait(), -1) << c.wait << report;
+        EXPECT_FALSE(hosting.Said("not met within")) << c.wait << report;
+    }
+}
