@@ -12,6 +12,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "app/AppFrameProfile.h"
 #include "app/AppNetworkReport.h"
+#include "app/AppReachReport.h"
 #include "app/Settings.h"
 #include "app/input/DirectInput.h"
 #include "ai/AttachedSoundManager.h"
@@ -394,6 +395,7 @@ void AppGame::LevelLoop() {
     int frames = 0;
     double working = 0.0;  // the frames' own time, without the waits below
     appprofile::StartFromEnvironment();
+    appreach::StartFromEnvironment();
     while (ForgetRetiredSession() && !m_Session->IsFinished()) {
         const WallTimer frameTimer;
         // A run whose clock follows its frames moves it by one frame's step.
@@ -412,6 +414,7 @@ void AppGame::LevelLoop() {
         appnet::ReportNetworkChanges(*this);
         m_FrameStats.Record();
         appprofile::FrameEnd(playedLevel, static_cast<double>(m_FrameStats.timer.GetElapsedSeconds()), playing);
+        appreach::FrameEnd();
         ++frames;
         DIDevice* keyboard = GetKeyboard();
         if (keyboard && !UIManager::Instance().IsVisible() && keyboard->KeyPressed(kHighResolutionShotKey)) {
@@ -451,6 +454,7 @@ void AppGame::LevelLoop() {
         Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.3f ms of work a frame", playedLevel.c_str(),
                frames, seconds, seconds > 0 ? frames / seconds : 0.0, work);
 
+    appreach::Write();
     DeleteSession();
     AudioManager::Instance().SetListener(nullptr);
     AttachedSoundManager::Destroy();

@@ -1,9 +1,9 @@
 // The fight's frames, measured in runs of the game itself on a copy of the sample installation at
 // 1024 x 768: Cinderholt from its briefing as the campaign's playthrough plays it, the muster walk
 // to the well beside the squad, then the brood in the square fought with the carbine beside the
-// soldiers, until the brood's objective is won. Each run writes its frame profile
-// (app/AppFrameProfile.h); the fight's frames are those from the brood's objective to its
-// success, on the script's clock.
+// soldiers, a hand grenade thrown and blown among the bugs, until the brood's objective is won.
+// Each run writes its frame profile (app/AppFrameProfile.h); the fight's frames are those from the
+// brood's objective to its success, on the script's clock.
 //
 // Figures (counters), per backend (headless on the recording device; OpenGL on EGL):
 // - p50_ms, p99_ms, worst_ms: the fight's frames, their median, 99th percentile and longest;
@@ -99,7 +99,8 @@ constexpr int kScaledFightLimitMs = 900000;
 
 // Cinderholt as the campaign's playthrough plays it, from its briefing: the muster walk past the
 // crate to the well, then the brood in the square: a turn to the crack the bugs climb from, fire
-// until five rounds have struck, a turn on to the bellows, fire until the brood is beaten.
+// until five rounds have struck, a hand grenade thrown up the slope until it blows, a turn on to
+// the bellows, fire until the brood is beaten.
 Steps FightSteps(int limitMs = kFightLimitMs) {
     Steps s;
     s.Wait("level Level_Cinderholt").Wait("screen 3").Pause(200).Line("keyboard 28 press").Pause(50);
@@ -109,6 +110,11 @@ Steps FightSteps(int limitMs = kFightLimitMs) {
     s.Pause(50).Wait("objective Cinderholt_Objective_Muster success").Pause(500);
     s.Wait(kFightStart).Line(TurnBy(-118.0)).Pause(100).Line(TiltBy(-25.8)).Pause(300);
     s.Line("mouse 0 press").Pause(100).Wait("hits 5").Line("mouse 0 release").Pause(500);
+    // A hand grenade lobbed up the slope left of the crack, as the campaign throws it, so that
+    // the fight's frames hold a blast too; the view then turned back by the same counts.
+    s.Line(TurnBy(-25.0)).Line(TiltBy(-30.0)).Pause(200).Line("keyboard 34 press").Pause(300);
+    s.Line("keyboard 34 release").Pause(50).Wait("thrown within 5000").Wait("blown within 20000");
+    s.Line(TiltBy(30.0)).Line(TurnBy(25.0)).Pause(200);
     s.Line(TurnBy(-13.8)).Pause(300).Line("mouse 0 press").Pause(100);
     s.Wait(std::string(kFightEnd) + " within " + std::to_string(limitMs)).Line("mouse 0 release").Pause(500);
     s.Line("keyboard 31 press").Pause(50);

@@ -1,6 +1,7 @@
 #include "core/Builder.h"
 
-Builder::Builder(const InternedName& key, BuilderFlag flag) : m_Key(key), m_Flag(flag.value) {
+Builder::Builder(const InternedName& key, BuilderFlag flag, bool alias)
+    : m_Key(key), m_Flag(flag.value), m_Alias(alias) {
     BuilderRegistry::Instance().Add(this);
 }
 
@@ -32,4 +33,11 @@ Builder* BuilderRegistry::Find(const InternedName& key) const {
 Abstract* BuilderRegistry::CreateByName(const InternedName& key) const {
     Builder* builder = Find(key);
     return builder ? builder->Create() : nullptr;
+}
+
+std::vector<const Builder*> BuilderRegistry::GetBuilders() const {
+    std::vector<const Builder*> builders;
+    builders.reserve(m_Builders.size());
+    for (const auto& entry : m_Builders) builders.push_back(entry.second);
+    return builders;
 }

@@ -16,11 +16,15 @@
 //
 // Objects made through an alias are of the class itself and are written under its own key.
 // A second builder for a key already held is ignored without a message.
+//
+// Each builder counts the objects it has made, so that a run can say which classes it reached
+// (objects made with `new` in code are not counted here; see the live sweep of the reach report).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 #include "core/Abstract.h"
 #include "core/InternedName.h"
@@ -33,7 +37,7 @@ struct BuilderFlag {
 
 class Builder {
 public:
-    explicit Builder(const InternedName& key, BuilderFlag flag = {});  // registers
+    explicit Builder(const InternedName& key, BuilderFlag flag = {}, bool alias = false);  // registers
     virtual ~Builder();                         // removes the key's entry, then the key goes
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
@@ -44,10 +48,19 @@ public:
     virtual bool HandsBackSharedObject() const { return false; }
     InternedName GetKey() const { return m_Key; }
     uint8_t GetFlag() const { return m_Flag; }
+    // True for a builder under an old name: what it makes is of a class with a key of its own.
+    bool IsAlias() const { return m_Alias; }
+    // The objects made so far; every Create counts itself first.
+    uint64_t GetMadeCount() const { return m_Made; }
+
+protected:
+    void CountMade() const { ++m_Made; }
 
 private:
     InternedName m_Key;
     uint8_t m_Flag;
+    bool m_Alias;
+    mutable uint64_t m_Made = 0;
 };
 
 template <class T>
@@ -60,8 +73,11 @@ class BuilderClassTemplate : public Builder {
 public:
     explicit BuilderClassTemplate(BuilderFlag flag = {}) : Builder(T::StaticClassKey(), flag) {}
     explicit BuilderClassTemplate(const InternedName& aliasKey, BuilderFlag flag = {})
-        : Builder(aliasKey, flag) {}
-    Abstract* Create() const override { return new T(); }
+        : Builder(aliasKey, flag, true) {}
+    Abstract* Create() const override {
+        CountMade();
+        return new T();
+    }
 };
 
 class BuilderRegistry {
@@ -84,6 +100,8 @@ public:
     }
 
     size_t GetCount() const { return m_Builders.size(); }
+    // Every builder, in key order.
+    std::vector<const Builder*> GetBuilders() const;
     // Changes whenever a builder comes or goes, so that a caller may keep what it found.
     uint64_t GetVersion() const { return m_Version; }
 

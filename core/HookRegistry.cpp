@@ -12,10 +12,16 @@ std::vector<DeclaredHook>& Hooks() {
 
 }  // namespace
 
-void DeclareHook(const std::string& name, std::function<bool()> isInstalled) {
+void DeclareHook(const std::string& name, std::function<bool()> isInstalled,
+                 std::function<void(const HookCallCounter&)> countCalls) {
     for (const DeclaredHook& hook : Hooks())
         if (hook.name == name) return;
-    Hooks().push_back({name, std::move(isInstalled)});
+    Hooks().push_back({name, std::move(isInstalled), std::move(countCalls)});
+}
+
+void CountHookCalls() {
+    for (const DeclaredHook& hook : Hooks())
+        if (hook.countCalls && hook.isInstalled()) hook.countCalls(hook.calls);
 }
 
 const std::vector<DeclaredHook>& GetDeclaredHooks() {

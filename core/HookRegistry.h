@@ -14,27 +14,79 @@
 // A table of hooks (a struct whose every member is one hook), beside the table's storage:
 //     const HookTableDeclaration<AudioHost> kAudioHooks("audio/AudioHost.h:SetAudioHost", &Host,
 //         {{"useOggSound", &AudioHost::useOggSound}, {"soundEnabled", &AudioHost::soundEnabled}});
+//
+// A hook held in a std::function can also count its calls: CountHookCalls puts a counting
+// wrapper round each such hook as it is installed, so that a run can say which hooks it never
+// called. The wrapper costs one increment a call, and nothing at all until it is asked for.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+using HookCallCounter = std::shared_ptr<uint64_t>;
 
 struct DeclaredHook {
     std::string name;
     std::function<bool()> isInstalled;
+    // Wraps what is installed in the hook so that each call adds one to the counter; empty for
+    // a hook whose calls cannot be counted from outside (an interface, a plain function pointer).
+    std::function<void(const HookCallCounter&)> countCalls;
+    HookCallCounter calls = std::make_shared<uint64_t>(0);
 };
 
 // Adds the hook to the list; a name declared twice keeps its first entry.
-void DeclareHook(const std::string& name, std::function<bool()> isInstalled);
+void DeclareHook(const std::string& name, std::function<bool()> isInstalled,
+                 std::function<void(const HookCallCounter&)> countCalls = {});
 // Every hook declared so far, in declaration order.
 const std::vector<DeclaredHook>& GetDeclaredHooks();
+// From now on every installed hook that can count its calls counts them. A hook installed again
+// later counts no more until this is asked again; a hook already counting is left alone.
+void CountHookCalls();
+
+// The counting wrapper for one kind of stored hook: only a std::function can be wrapped.
+template <class Field>
+struct HookCallWrapper {
+    static constexpr bool kCountable = false;
+    static void Wrap(Field&, const HookCallCounter&) {}
+};
+template <class R, class... Args>
+struct HookCallWrapper<std::function<R(Args...)>> {
+    static constexpr bool kCountable = true;
+    struct Counting {
+        std::function<R(Args...)> inner;
+        HookCallCounter calls;
+        R operator()(Args... args) const {
+            ++*calls;
+            return inner(std::forward<Args>(args)...);
+        }
+    };
+    // A hook already counting is left as it is, so that this may be asked again after hooks
+    // are installed anew.
+    static void Wrap(std::function<R(Args...)>& hook, const HookCallCounter& calls) {
+        if (!hook || hook.template target<Counting>()) return;
+        hook = Counting{std::move(hook), calls};
+    }
+};
 
 // Declares a hook while the program starts: one constant per hook, beside the hook's storage.
 struct HookDeclaration {
     HookDeclaration(const char* name, bool (*isInstalled)()) { DeclareHook(name, isInstalled); }
+    // A hook kept in one std::function, given by its storage: installed when it holds a callable,
+    // and its calls can be counted.
+    template <class Signature>
+    HookDeclaration(const char* name, std::function<Signature>& (*storage)()) {
+        DeclareHook(
+            name, [storage] { return static_cast<bool>(storage()); },
+            [storage](const HookCallCounter& calls) {
+                HookCallWrapper<std::function<Signature>>::Wrap(storage(), calls);
+            });
+    }
 };
 
 // Declares every member of a table of hooks, each installed when it holds a callable or a
@@ -49,10 +101,16 @@ public:
         Member(const char* memberName, Field Table::*field)
             : name(memberName),
               size(sizeof(Field)),
-              isSet([field](const Table& table) { return static_cast<bool>(table.*field); }) {}
+              isSet([field](const Table& table) { return static_cast<bool>(table.*field); }) {
+            if constexpr (HookCallWrapper<Field>::kCountable)
+                count = [field](Table& table, const HookCallCounter& calls) {
+                    HookCallWrapper<Field>::Wrap(table.*field, calls);
+                };
+        }
         const char* name;
         size_t size;
         std::function<bool(const Table&)> isSet;
+        std::function<void(Table&, const HookCallCounter&)> count;  // empty when not countable
     };
 
     // `table` gives the table as it stands (the hook's storage).
@@ -61,8 +119,15 @@ public:
         size_t named = 0;
         for (const Member& member : members) {
             named += member.size;
+            std::function<void(const HookCallCounter&)> countCalls;
+            // The storage is the table's own, never a constant: only its accessor hands it out
+            // read-only.
+            if (member.count)
+                countCalls = [table, count = member.count](const HookCallCounter& calls) {
+                    count(const_cast<Table&>(table()), calls);
+                };
             DeclareHook(std::string(setter) + "." + member.name,
-                        [table, isSet = member.isSet] { return isSet(table()); });
+                        [table, isSet = member.isSet] { return isSet(table()); }, std::move(countCalls));
         }
         if (named != sizeof(Table))
             DeclareHook(std::string(setter) + ".<a member this table's declaration does not name>",

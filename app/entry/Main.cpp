@@ -9,6 +9,7 @@
 
 #include "app/AppGame.h"
 #include "app/AppGameServices.h"
+#include "app/AppReachReport.h"
 #include "core/RandomR250.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/input/HeadlessInput.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
     // has played, or after a fixed number of frames of each level.
     AppGame* app = AppGame::Instance();
     InstallAppGameServices(*app);
+    // A reach report counts the hooks' calls from here, the start-up's among them.
+    appreach::StartFromEnvironment();
     UnattendedRun unattended;
     const char* script = std::getenv(plat::headless_input::kScriptVariable);
     const bool scripted = script && *script;
@@ -126,6 +129,8 @@ int main(int argc, char** argv) {
     app->SetUnattendedRun(unattended);
     app->SetReportStream(stdout);
     app->Run(ApplicationWords(argc, argv));
+    // Once more at the end: the shut-down's calls count too.
+    appreach::Write();
 
     guard.Release();
     plat::StopScreenWindows();

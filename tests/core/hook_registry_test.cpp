@@ -82,3 +82,47 @@ TEST(HookRegistryTest, ANameDeclaredTwiceKeepsItsFirstEntry) {
     EXPECT_EQ(CountWithPrefix("tests/twice.h:"), 1);
     EXPECT_TRUE(Find("tests/twice.h:SetHook")->isInstalled());
 }
+
+namespace {
+
+// One hook kept in a std::function of its own.
+std::function<int(int)>& LoneHook() {
+    static std::function<int(int)> hook;
+    return hook;
+}
+const HookDeclaration kLone("tests/lone.h:SetLoneHook", &LoneHook);
+
+}  // namespace
+
+TEST(HookRegistryTest, InstalledCallablesCountTheirCallsOnceAskedAndAPlainFunctionCannot) {
+    const DeclaredHook* first = Find("tests/whole.h:SetThreeHooks.first");
+    const DeclaredHook* second = Find("tests/whole.h:SetThreeHooks.second");
+    const DeclaredHook* third = Find("tests/whole.h:SetThreeHooks.third");
+    const DeclaredHook* lone = Find("tests/lone.h:SetLoneHook");
+    ASSERT_TRUE(first && second && third && lone);
+    EXPECT_TRUE(first->countCalls && third->countCalls && lone->countCalls);
+    EXPECT_FALSE(second->countCalls);  // a plain function pointer cannot be wrapped
+    Table().first = [] { return 7; };
+    Table().second = [] {};
+    LoneHook() = [](int x) { return x + 1; };
+    const uint64_t firstBefore = *first->calls, thirdBefore = *third->calls, loneBefore = *lone->calls;
+    // Asked twice: a hook already counting is not wrapped again, and an empty one stays empty.
+    CountHookCalls();
+    CountHookCalls();
+    EXPECT_FALSE(Table().third);
+    EXPECT_EQ(Table().first(), 7);
+    EXPECT_EQ(Table().first(), 7);
+    EXPECT_EQ(LoneHook()(4), 5);
+    EXPECT_EQ(*first->calls - firstBefore, 2u);
+    EXPECT_EQ(*third->calls - thirdBefore, 0u);
+    EXPECT_EQ(*lone->calls - loneBefore, 1u);
+    // Installed anew, a hook counts again only once asked again.
+    Table().first = [] { return 8; };
+    EXPECT_EQ(Table().first(), 8);
+    EXPECT_EQ(*first->calls - firstBefore, 2u);
+    CountHookCalls();
+    EXPECT_EQ(Table().first(), 8);
+    EXPECT_EQ(*first->calls - firstBefore, 3u);
+    Table() = ThreeHooks{};
+    LoneHook() = nullptr;
+}

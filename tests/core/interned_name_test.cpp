@@ -1,5 +1,7 @@
 // Interned names, the object name index and builders.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/Builder.h"
 #include "core/InternedName.h"
@@ -144,6 +146,28 @@ TEST(BuilderRegistry, KeysAreMadeFromTheClassName) {
     EXPECT_EQ(MakeClassKey("AIActionList").GetText(), "class_AIActionList");
     EXPECT_EQ(MakeClassKey("Model Animated Door").GetText(), "class_Model_Animated_Door");
     EXPECT_EQ(TestThing::StaticClassKey().GetText(), "class_TestThing");
+}
+
+// Each builder counts what it made, an alias under its own old key; the list of builders holds
+// them all and tells an alias from a class's own builder.
+TEST(BuilderRegistry, EachBuilderCountsTheObjectsItMade) {
+    BuilderRegistry& registry = BuilderRegistry::Instance();
+    const Builder* own = registry.Find("class_BuiltThing");
+    const Builder* alias = registry.Find("class_OldBuiltThing");
+    ASSERT_TRUE(own && alias);
+    EXPECT_FALSE(own->IsAlias());
+    EXPECT_TRUE(alias->IsAlias());
+    const uint64_t ownBefore = own->GetMadeCount(), aliasBefore = alias->GetMadeCount();
+    std::unique_ptr<Abstract> a(registry.CreateByName("class_BuiltThing"));
+    std::unique_ptr<Abstract> b(registry.CreateByType<BuiltThing>());
+    std::unique_ptr<Abstract> c(registry.CreateByName("class_OldBuiltThing"));
+    std::unique_ptr<Abstract> unknown(registry.CreateByName("class_NoSuchThing"));
+    EXPECT_EQ(own->GetMadeCount() - ownBefore, 2u);
+    EXPECT_EQ(alias->GetMadeCount() - aliasBefore, 1u);
+    const std::vector<const Builder*> all = registry.GetBuilders();
+    EXPECT_EQ(all.size(), registry.GetCount());
+    EXPECT_NE(std::find(all.begin(), all.end(), own), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), alias), all.end());
 }
 
 TEST(BuilderRegistry, DestroyingABuilderRemovesItsKey) {

@@ -496,4 +496,81 @@ inline Script WholeCampaignScript() {
     return FromTheMissionEndOut(TheShaftMouth(TheBroodInTheSquare(ToTheMusterWon(script))));
 }
 
+// Cinderholt lost and retried from the level's briefing (as "-l" starts it): the muster, the
+// brood and the shaft's mouth won as the campaign wins them, a quick save (F5) at the trench's
+// foot on the way to the dropship, a walk down the trench over the drop at the shaft's end, the
+// failure's "load game", the quick save loaded, the dropship reached and out of the game.
+inline Script FailurePathScript() {
+    constexpr int kQuickSave = 63;
+    constexpr int kLoadGame = 27;
+    // The failure's mission end: its three buttons (restart, load game, exit) stand 35 apart above
+    // the last at 550.
+    constexpr float kMissionEndLoadY = 515.0f;
+    // The load screen's list (16 rows of 20 from 200, its frame 150 to 479 across and 8 below the
+    // rows) with its load button under it, a line of the second font (24 at three quarters) below;
+    // the button's widget number.
+    constexpr float kLoadX = 314.5f, kLoadY = 200.0f + 16 * 20.0f + 8.0f + 24.0f;
+    constexpr int kLoadButton = 1013;
+    // The trench's foot, east of the cage's ladder (which stands at x 70), where the quick save is
+    // taken; the drop beyond the shaft's floor, which ends at z 100.
+    constexpr double kTrenchX = 75.0, kTrenchZ = 36.0, kBeyondTheDrop = 106.0;
+    constexpr double kPi = 3.14159265358979323846;
+    Script script;
+    TheBroodInTheSquare(TheMusterFromCinderholtsBriefing(script));
+    Walk walk = TheShaftMouthWon(script);
+    FromTheGateToTheLanesEnd(walk);
+    walk.To(kTrenchX, kTrenchZ);
+    script.Key(kQuickSave).Wait("saved 1 within 5000");
+    // Down the trench and on along the shaft's floor until the ground ends under the player.
+    walk.Face(kTrenchX, kBeyondTheDrop);
+    script.Line("keyboard " + std::to_string(kForward) + " press")
+        .Pause(50)
+        .Wait("outcome failure within 60000")
+        .Line("keyboard " + std::to_string(kForward) + " release");
+    script.Pause(300).Click(kMissionEndContinueX, kMissionEndLoadY);
+    script.WaitScreen(kLoadGame).Wait("widget 27 " + std::to_string(kLoadButton)).Click(kLoadX, kLoadY);
+    // The level starts again with its briefing, then play goes on where the save was taken,
+    // the player facing as the walk there left it.
+    script.WaitScreen(kBriefing).Click(kBriefingStartX, kBriefingStartY);
+    script.Wait("playing").Wait("near AIPlayer_0001 " + std::to_string(int(kTrenchX)) + " " +
+                                std::to_string(int(kTrenchZ)) + " 1.5");
+    Walk again(script, kTrenchX, kTrenchZ, std::atan2(kTrenchX - 40.0, kTrenchZ - 24.0) * 180.0 / kPi);
+    TheDropshipReached(script, again).Wait("outcome success");
+    return FromTheMissionEndOut(script);
+}
+
+
+// The campaign's extras: the single-player menu's extra levels, Velloran loaded at normal
+// difficulty from its list and its briefing started, the marauder and the cargo dropship waited
+// for on their landing places, then out through the pause screen and the main menu.
+inline Script ExtraLevelsScript() {
+    constexpr int kExtraLevels = 23;
+    constexpr float kExtraLevelsRow = 320.0f, kLoadX = 315.0f, kLoadY = 570.0f;
+    Script script;
+    NewProfileToMainMenu(script, [](Script& typing) { typing.Type("ODA"); });
+    script.Click(kMenuX, kFirstRow)                                 // single player
+        .WaitScreen(kSinglePlayer)
+        .Click(kMenuX, kExtraLevelsRow)                             // extra levels
+        .WaitScreen(kExtraLevels)
+        .Click(kLoadX, kLoadY)                                      // load the level listed
+        .WaitScreen(kDifficulty)
+        .Click(kMenuX, kSecondRow)                                  // normal
+        .Wait("level Level_Velloran")
+        .WaitScreen(kBriefing)
+        .Click(kBriefingStartX, kBriefingStartY)
+        .Wait("playing")
+        .Wait("near Velloran_Marauder 0 -12 0.2 within 120000")
+        .Wait("near Velloran_Cargo 60 10 0.3 within 60000");
+    // An extra level is not saved: the pause screen has no save or load, its exit stands third
+    // under continue.
+    script.Key(kEscape)
+        .WaitScreen(kPause)
+        .Click(kMenuX, kFirstRow + 3 * 35.0f)
+        .Wait("dialog")
+        .Click(kYesX, kDialogY);
+    script.Wait("level Level_UserInterface").WaitScreen(kMainMenu).Click(kMenuX, kExitRow);
+    script.Wait("dialog").Click(kYesX, kDialogY);
+    return script;
+}
+
 }  // namespace playthrough

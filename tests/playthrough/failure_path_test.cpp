@@ -17,50 +17,6 @@
 
 using namespace playthrough;
 
-namespace {
-
-constexpr int kQuickSave = 63;
-constexpr int kLoadGame = 27;
-// The failure's mission end: its three buttons (restart, load game, exit) stand 35 apart above
-// the last at 550.
-constexpr float kMissionEndLoadY = 515.0f;
-// The load screen's list (16 rows of 20 from 200, its frame 150 to 479 across and 8 below the
-// rows) with its load button under it, a line of the second font (24 at three quarters) below;
-// the button's widget number.
-constexpr float kLoadX = 314.5f, kLoadY = 200.0f + 16 * 20.0f + 8.0f + 24.0f;
-constexpr int kLoadButton = 1013;
-// The trench's foot, east of the cage's ladder (which stands at x 70), where the quick save is
-// taken; the drop beyond the shaft's floor, which ends at z 100.
-constexpr double kTrenchX = 75.0, kTrenchZ = 36.0, kBeyondTheDrop = 106.0;
-constexpr double kPi = 3.14159265358979323846;
-
-Script FailurePathScript() {
-    Script script;
-    TheBroodInTheSquare(TheMusterFromCinderholtsBriefing(script));
-    Walk walk = TheShaftMouthWon(script);
-    FromTheGateToTheLanesEnd(walk);
-    walk.To(kTrenchX, kTrenchZ);
-    script.Key(kQuickSave).Wait("saved 1 within 5000");
-    // Down the trench and on along the shaft's floor until the ground ends under the player.
-    walk.Face(kTrenchX, kBeyondTheDrop);
-    script.Line("keyboard " + std::to_string(kForward) + " press")
-        .Pause(50)
-        .Wait("outcome failure within 60000")
-        .Line("keyboard " + std::to_string(kForward) + " release");
-    script.Pause(300).Click(kMissionEndContinueX, kMissionEndLoadY);
-    script.WaitScreen(kLoadGame).Wait("widget 27 " + std::to_string(kLoadButton)).Click(kLoadX, kLoadY);
-    // The level starts again with its briefing, then play goes on where the save was taken,
-    // the player facing as the walk there left it.
-    script.WaitScreen(kBriefing).Click(kBriefingStartX, kBriefingStartY);
-    script.Wait("playing").Wait("near AIPlayer_0001 " + std::to_string(int(kTrenchX)) + " " +
-                                std::to_string(int(kTrenchZ)) + " 1.5");
-    Walk again(script, kTrenchX, kTrenchZ, std::atan2(kTrenchX - 40.0, kTrenchZ - 24.0) * 180.0 / kPi);
-    TheDropshipReached(script, again).Wait("outcome success");
-    return FromTheMissionEndOut(script);
-}
-
-}  // namespace
-
 TEST(FailurePathTest, CinderholtLostByAFallIsRetriedFromTheQuickSaveAndWon) {
     PlayRun run("playfailure");
     const GameRun game = run.Play(FailurePathScript(), {}, {"-l", "Level_Cinderholt"});

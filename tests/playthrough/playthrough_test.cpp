@@ -442,32 +442,7 @@ TEST(PlaythroughTest, OnEglThePicturesShowTheMainMenuTheBriefingTheMissionEndAnd
 // dropship beside it lands on its own place, and the pause screen's exit leads back to the main
 // menu.
 TEST(PlaythroughTest, TheExtraLevelsOfferVelloranWhereTheMarauderLandsThePlayer) {
-    constexpr int kExtraLevels = 23;
-    constexpr float kExtraLevelsRow = 320.0f, kLoadX = 315.0f, kLoadY = 570.0f;
-    Script script;
-    NewProfileToMainMenu(script, [](Script& typing) { typing.Type("ODA"); });
-    script.Click(kMenuX, kFirstRow)                                 // single player
-        .WaitScreen(kSinglePlayer)
-        .Click(kMenuX, kExtraLevelsRow)                             // extra levels
-        .WaitScreen(kExtraLevels)
-        .Click(kLoadX, kLoadY)                                      // load the level listed
-        .WaitScreen(kDifficulty)
-        .Click(kMenuX, kSecondRow)                                  // normal
-        .Wait("level Level_Velloran")
-        .WaitScreen(kBriefing)
-        .Click(kBriefingStartX, kBriefingStartY)
-        .Wait("playing")
-        .Wait("near Velloran_Marauder 0 -12 0.2 within 120000")
-        .Wait("near Velloran_Cargo 60 10 0.3 within 60000");
-    // An extra level is not saved: the pause screen has no save or load, its exit stands third
-    // under continue.
-    script.Key(kEscape)
-        .WaitScreen(kPause)
-        .Click(kMenuX, kFirstRow + 3 * 35.0f)
-        .Wait("dialog")
-        .Click(kYesX, kDialogY);
-    script.Wait("level Level_UserInterface").WaitScreen(kMainMenu).Click(kMenuX, kExitRow);
-    script.Wait("dialog").Click(kYesX, kDialogY);
+    const Script script = ExtraLevelsScript();
     PlayRun run("playextras");
     const GameRun game = run.Play(script);
     ASSERT_EQ(game.exitCode, 0) << game.output;

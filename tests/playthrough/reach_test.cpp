@@ -1,0 +1,143 @@
+// Which of the program's registered classes and hooks its runs reach: the campaign played
+// through, Cinderholt lost and retried, and the extra level Velloran, each a run of the game executable writing its reach
+// report (app/AppReachReport.h). Every class is made by some run or listed, with its reason, in
+// unreached.txt beside this test; a listed class a run makes is an error too, so the list only
+// ever holds what no run can make. Every hook that can count its calls is called by some run or
+// listed there the same way.
+#include "tests/playthrough/Playthrough.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
+
+using namespace playthrough;
+
+namespace {
+
+// What the runs reached, together.
+struct Reach {
+    std::set<std::string> classes;    // every registered class, by name
+    std::set<std::string> made;       // those any run made
+    std::map<std::string, long long> hookCalls;  // -1: the hook cannot count its calls
+    int reports = 0;
+};
+
+// "class_AIHotspot" → "AIHotspot".
+std::string ClassName(const std::string& key) { return key.rfind("class_", 0) == 0 ? key.substr(6) : key; }
+
+// Adds one run's report; false when it is missing.
+bool AddReport(Reach& reach, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "class") {
+            std::string key;
+            unsigned long long made = 0;
+            int seen = 0;
+            words >> key >> made >> seen;
+            reach.classes.insert(ClassName(key));
+            if (made > 0 || seen) reach.made.insert(ClassName(key));
+        } else if (kind == "hook") {
+            // The name may hold blanks: the count is the line's last word.
+            const size_t callsAt = line.rfind(' ');
+            if (callsAt == std::string::npos || callsAt < 5) continue;
+            const std::string name = line.substr(5, callsAt - 5);
+            const long long calls = std::stoll(line.substr(callsAt + 1));
+            auto [entry, fresh] = reach.hookCalls.try_emplace(name, calls);
+            if (!fresh && calls > 0) entry->second = std::max(entry->second, 0LL) + calls;
+        }
+    }
+    ++reach.reports;
+    return true;
+}
+
+// unreached.txt: one class a line, its name, ": " and why no run can make it, or "hook ", a
+// hook's name, ": " and why no run calls it; blank lines and lines starting with '#' say nothing.
+struct Unreached {
+    std::map<std::string, std::string> classes, hooks;
+};
+Unreached ReadUnreached(std::string& errors) {
+    Unreached listed;
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/tests/playthrough/unreached.txt");
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t colon = line.find(": ");
+        const bool hook = line.rfind("hook ", 0) == 0;
+        const std::string name = line.substr(hook ? 5 : 0, colon == std::string::npos ? colon : colon - (hook ? 5 : 0));
+        if (colon == std::string::npos || line.find_first_not_of(' ', colon + 1) == std::string::npos)
+            errors += "line " + std::to_string(number) + " gives no reason: " + line + "\n";
+        else if (!(hook ? listed.hooks : listed.classes).emplace(name, line.substr(colon + 2)).second)
+            errors += "line " + std::to_string(number) + " lists " + name + " again\n";
+    }
+    return listed;
+}
+
+void PlayAndAdd(Reach& reach, const std::string& name, const Script& script, std::vector<std::string> arguments) {
+    PlayRun run(name);
+    TempFolder folder(name + "reach");
+    const std::string report = folder.Path() + "/reach.txt";
+    const GameRun game = run.Play(script, {{"TOLVENAR_REACH_REPORT", report}}, std::move(arguments));
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
+    ASSERT_TRUE(AddReport(reach, report)) << name << ": no reach report\n" << game.output;
+}
+
+}  // namespace
+
+TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled) {
+    Reach reach;
+    PlayAndAdd(reach, "reachcampaign", WholeCampaignScript(), {});
+    PlayAndAdd(reach, "reachfailure", FailurePathScript(), {"-l", "Level_Cinderholt"});
+    PlayAndAdd(reach, "reachextras", ExtraLevelsScript(), {});
+    // The network rounds, once they are played by scripted processes, add each process's report
+    // here the same way.
+    ASSERT_EQ(reach.reports, 3);
+    ASSERT_FALSE(reach.classes.empty());
+
+    std::string errors;
+    const Unreached listed = ReadUnreached(errors);
+    EXPECT_EQ(errors, "");
+    std::string neither, madeAnyway, notAClass;
+    for (const std::string& name : reach.classes)
+        if (!reach.made.count(name) && !listed.classes.count(name)) neither += "  " + name + "\n";
+    for (const auto& [name, reason] : listed.classes) {
+        if (!reach.classes.count(name)) notAClass += "  " + name + "\n";
+        else if (reach.made.count(name)) madeAnyway += "  " + name + "\n";
+    }
+    EXPECT_EQ(neither, "") << "no run makes these classes, and unreached.txt does not list them";
+    EXPECT_EQ(madeAnyway, "") << "unreached.txt lists these classes, and a run makes them";
+    EXPECT_EQ(notAClass, "") << "unreached.txt lists these, which are no registered class";
+
+    // Hooks kept as interfaces or plain function pointers cannot count their calls (-1): only
+    // those that can are held to it.
+    std::string uncalled, calledAnyway, notAHook;
+    int counted = 0;
+    for (const auto& [name, calls] : reach.hookCalls) {
+        if (calls < 0) continue;
+        ++counted;
+        if (calls == 0 && !listed.hooks.count(name)) uncalled += "  " + name + "\n";
+    }
+    for (const auto& [name, reason] : listed.hooks) {
+        const auto found = reach.hookCalls.find(name);
+        if (found == reach.hookCalls.end()) notAHook += "  " + name + "\n";
+        else if (found->second != 0) calledAnyway += "  " + name + "\n";
+    }
+    EXPECT_GT(counted, 0);
+    EXPECT_EQ(uncalled, "") << "no run calls these hooks, and unreached.txt does not list them";
+    EXPECT_EQ(calledAnyway, "") << "unreached.txt lists these hooks, and a run calls them (or they cannot count)";
+    EXPECT_EQ(notAHook, "") << "unreached.txt lists these, which are no declared hook";
+}
