@@ -44,6 +44,14 @@ AIMissileBabyPlasmaBolt::AIMissileBabyPlasmaBolt() {
 
 AIMissileBabyPlasmaBolt::~AIMissileBabyPlasmaBolt() {
     EndLook();
+    StopFireSound();
+}
+
+void AIMissileBabyPlasmaBolt::StopFireSound() {
+    if (!m_FireSound) return;
+    if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance()) manager->Stop(m_FireSound);
+    AudioPlayableManager::ReturnToResource(m_FireSound);
+    m_FireSound = nullptr;
 }
 
 AIEntity* AIMissileBabyPlasmaBolt::GetOwner() const {
@@ -120,8 +128,13 @@ void AIMissileBabyPlasmaBolt::Launch(const Vec3& start, const Vec3& direction, c
     m_Launched = true;
     ++s_LaunchCount;
     SetUpLook(start);
+    StopFireSound();
     if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance())
-        PlayAt(effects->GetSoundBoltFire(), start);
+        if (ResourceSound* fire = effects->GetSoundBoltFire()) m_FireSound = fire->CreatePlayable();
+    if (m_FireSound) {
+        if (AudioPlayable3DExtended* placed = m_FireSound->GetInterface3D()) placed->SetPosition(start);
+        AudioPlayableManager::Instance().Play(m_FireSound, play_flags::kPlayBeside, nullptr, 0);
+    }
     SetActive(true);
 }
 
@@ -144,6 +157,8 @@ void AIMissileBabyPlasmaBolt::Process() {
     m_Position = next;
     MatrixSetTranslation(m_Frame, m_Position);
     if (WorldObjectLight* light = m_Light.Get()) light->SetPosition(m_Position);
+    if (AudioPlayable3DExtended* placed = m_FireSound ? m_FireSound->GetInterface3D() : nullptr)
+        placed->SetPosition(m_Position);
     if (u >= 1.0f) Burst(m_Target, nullptr);
 }
 
@@ -163,6 +178,7 @@ void AIMissileBabyPlasmaBolt::Burst(const Vec3& at, const Vec3* normal) {
     SetActive(false);
     MatrixSetTranslation(m_Frame, at);
     EndLook();
+    StopFireSound();
     // The splash is the burst's own, named by its resource; the effect resource only sizes it.
     float splashScale = 1.0f;
     if (ResourceObjectSFXBabyPlasma* effects = ResourceObjectSFXBabyPlasma::GetInstance()) {

@@ -22,6 +22,7 @@
 #include "world/Collider.h"
 
 class AIEntity;
+class AudioPlayable;
 class ParticleSystemSmokeTrail;
 class ResourceSound;
 class WorldObjectLight;
@@ -45,8 +46,9 @@ public:
     AIMissileBabyPlasmaBolt();
     ~AIMissileBabyPlasmaBolt() override;
 
-    // Starts the flight and plays the fire sound. `direction` is where the muzzle points (kept
-    // for the look of the launch); the bolt itself heads for the target point.
+    // Starts the flight and the fire sound, which flies with the bolt and stops at its burst.
+    // `direction` is where the muzzle points (kept for the look of the launch); the bolt
+    // itself heads for the target point.
     void Launch(const Vec3& start, const Vec3& direction, const Vec3& target, AIEntity* owner);
 
     // The flight of one frame: the segment flown is tested against the world (sparing the
@@ -63,6 +65,8 @@ public:
     // Its trails (none before its first launch, nor after its burst) and its light.
     ParticleSystemSmokeTrail* GetTrail(int trail) const;
     WorldObjectLight* GetLight() const;
+    // The fire sound while it flies (none before its launch and after its burst).
+    AudioPlayable* GetFireSound() const { return m_FireSound; }
 
     // Bolts launched and bursts made by every bolt so far (counts for the program's statistics
     // and the tests).
@@ -87,6 +91,8 @@ private:
     void SetUpLook(const Vec3& at);
     // The trails let go to fade on their own, the light deleted.
     void EndLook();
+    // The fire sound stopped and handed back.
+    void StopFireSound();
 
     Vec3 m_Start{0, 0, 0};
     Vec3 m_Target{0, 0, 0};
@@ -102,6 +108,7 @@ private:
     Matrix44 m_Frame;  // where the trails' nozzle is
     std::array<LivePointer<ParticleSystemSmokeTrail>, kTrailCount> m_Trails;
     LivePointer<WorldObjectLight> m_Light;
+    AudioPlayable* m_FireSound = nullptr;  // the bolt's own, from its launch to its burst
 
     static inline uint64_t s_LaunchCount = 0;
     static inline uint64_t s_BurstCount = 0;

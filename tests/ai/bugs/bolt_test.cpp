@@ -20,6 +20,7 @@
 #include "particles/systems/ParticleSystemPlasmaSplash.h"
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "render/device/RenderSettings.h"
+#include "tests/audio/SilentPlayable.h"
 #include "world/WorldObjectLight.h"
 #include "tests/ai/bugs/BugRig.h"
 #include "world/PlayerTransformList.h"
@@ -261,6 +262,56 @@ TEST_F(BoltLookTest, WithoutItsResourcesOrWithLightsOffTheBoltShowsLess) {
         EXPECT_TRUE(bolt->HasBurst());
         EXPECT_EQ(ParticleSystemPlasmaSplash::GetStartCount(), splashes + (c.splash ? 1 : 0));
     }
+}
+
+// Silent until played; counts its plays and stops.
+class CountedPlayable : public SilentPlayable3D {
+public:
+    CountedPlayable() : SilentPlayable3D(0, 0) {}
+    bool Play(uint32_t) override {
+        status = 1;
+        ++plays;
+        return true;
+    }
+    bool Stop() override {
+        status = 0;
+        ++stops;
+        return true;
+    }
+    int plays = 0;
+    int stops = 0;
+};
+
+class CountedSound : public ResourceSound {
+public:
+    AudioPlayable* CreatePlayable() override {
+        last = new CountedPlayable;
+        return Keep(last);
+    }
+    CountedPlayable* last = nullptr;
+};
+
+TEST_F(BoltLookTest, ItsFireSoundFliesWithItAndStopsAtTheBurst) {
+    auto* fire = new CountedSound;
+    fire->SetName("Snd_Bolt_Fire");
+    Load(ScriptObject("ResourceObjectSFXBabyPlasma", "Sfx_Bolt_Baby", "\tSoundBoltFire: { \"Snd_Bolt_Fire\" }\n"));
+    AIMissileBabyPlasmaBolt* bolt = Launch();
+    ASSERT_NE(bolt->GetFireSound(), nullptr);
+    CountedPlayable* sound = fire->last;
+    ASSERT_EQ(bolt->GetFireSound(), sound);
+    EXPECT_EQ(sound->plays, 1);
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        bolt->Process();
+    }
+    ASSERT_FALSE(bolt->HasBurst());
+    EXPECT_FLOAT_EQ(sound->GetPosition().z, bolt->GetPosition().z);
+    EXPECT_GT(sound->GetPosition().z, 0.0f);
+    const int stops = sound->stops;
+    FlyToBurst(*bolt);
+    ASSERT_TRUE(bolt->HasBurst());
+    EXPECT_EQ(bolt->GetFireSound(), nullptr);
+    EXPECT_EQ(sound->stops, stops + 1);
 }
 
 }  // namespace
