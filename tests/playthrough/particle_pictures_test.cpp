@@ -228,8 +228,10 @@ TEST(ParticlePicturesTest, OnEglTheSquaresAshAndSparksAreDrawnInsideTheirProject
         SCOPED_TRACE("the bellows' sparks");
         const Vec3 at = LevelPoint(instances, "Cinderholt_BellowsSparks_West", "Position");
         const Seen vent = Look(square, without, 1, at - Vec3{0.6f, 0.5f, 0.6f}, at + Vec3{0.6f, 1.0f, 0.6f}, SparkOrange);
-        EXPECT_GT(vent.with, 0.005);
-        EXPECT_GT(vent.with, 5.0 * vent.without);
+        // The smithy's flame-lit crates stand behind the west vent in this view and are as
+        // orange in the copy without the sparks: what the sparks add is what is looked for.
+        EXPECT_GT(vent.with - vent.without, 0.005);
+        EXPECT_GT(vent.with, 1.5 * vent.without);
     }
 }
 
