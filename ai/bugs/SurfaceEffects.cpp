@@ -128,6 +128,12 @@ void SurfaceEffects::SetupDust(const Vec3& size, const Vec3& velocity, float var
         return;
     }
 
+    m_GroundSought = true;
+    ProbeGround(position, up);
+}
+
+void SurfaceEffects::ProbeGround(const Vec3& position, const Vec3& up) {
+    m_LastProbe = position;
     Collider ray;
     ray.m_Query.Set(position + up, position - up, 0.0f, 1.0f, 1.0f, 1.0f);
     ray.m_Query.m_TypeMask = COLTYPE_TERRAIN;
@@ -143,7 +149,12 @@ void SurfaceEffects::SetPosition(const Vec3& point) {
     if (ParticleSystemDust* dust = GetDust()) {
         dust->SetCentre(point);
         SyncDustVariant();
+        return;
     }
+    // A bug set up away from the ground (one coming up out of it starts below) finds its dust
+    // once it stands on the ground: the ground is probed again each time it has moved a metre.
+    if (m_GroundSought && !GetSurface() && Vec3LengthSq(point - m_LastProbe) > 1.0f)
+        ProbeGround(point, {0, 1, 0});
 }
 
 void SurfaceEffects::SetSurface(const ResourceMaterial* material) {

@@ -67,7 +67,8 @@ public:
     // The one-time set-up of the dust: the kick-up settings, then the surface under the bug
     // found by a terrain ray (a known surface keeps its material).
     void SetupDust(const Vec3& size, const Vec3& velocity, float variance);
-    // The box's centre; the dust follows.
+    // The box's centre; the dust follows. Without a surface yet, the ground is looked for again
+    // once the bug has moved a metre from where it was last looked for.
     void SetPosition(const Vec3& point);
     // A new surface: the old dust is released and the new material's dust made, when it has
     // a dust resource. The current material again does nothing.
@@ -92,6 +93,8 @@ public:
 private:
     // The system's new rate; a higher one restarts its emission from now.
     static void Restart(ParticleSystemDust& dust, double rate);
+    // The surface under `position` found by a terrain ray along `up`, and its dust made.
+    void ProbeGround(const Vec3& position, const Vec3& up);
     // A new system showing the resource (the old one released first).
     void CreateDust(Abstract* resource);
     void ReleaseDust();
@@ -106,4 +109,6 @@ private:
     float m_KickupVariance = -1.0f;
     double m_KickupRate = 0.0;
     Vec3 m_Position{0, 0, 0};
+    bool m_GroundSought = false;  // the dust has been set up: a bug off the ground looks again
+    Vec3 m_LastProbe{0, 0, 0};
 };

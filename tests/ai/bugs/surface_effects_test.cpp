@@ -181,6 +181,26 @@ TEST_F(SurfaceEffectsTest, DustComesFromTheSurfaceUnderTheBugAndFollowsItsMateri
     EXPECT_EQ(dry.GetDust(), nullptr);
 }
 
+// A bug coming up out of the ground is set up below it, where the ray from a metre above its
+// feet meets nothing; it raises its dust once it stands on the ground.
+TEST_F(SurfaceEffectsTest, ABugSetUpBelowTheGroundRaisesItsDustOnceItStandsOnIt) {
+    const ResourceMaterial* ash = Material("Ash", true);
+    ASSERT_NE(ash, nullptr);
+    Floor(0.0f, ash);
+    RigBug* bug = Bug({4, -3, -2});
+    SurfaceEffects effects(bug);
+    effects.SetupDust({5, 0, 5}, {0, 1, 0}, 1.0f);
+    EXPECT_EQ(effects.GetDust(), nullptr);
+    effects.SetPosition({4, 0, -2});
+    EXPECT_EQ(effects.GetSurface(), ash);
+    ParticleSystemDust* dust = effects.GetDust();
+    ASSERT_NE(dust, nullptr);
+    EXPECT_NEAR(dust->GetKickupBox().GetMin().y, 0.0f, 1e-4f);
+    // Found, the dust follows the bug and is not made again.
+    effects.SetPosition({6, 0, -2});
+    EXPECT_EQ(effects.GetDust(), dust);
+}
+
 TEST_F(SurfaceEffectsTest, ALowerRateKeepsTheEmissionTimeAHigherOneRestartsItFromNow) {
     const ResourceMaterial* ash = Material("Ash", true);
     RigBug* bug = Bug();
