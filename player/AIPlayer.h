@@ -329,7 +329,8 @@ public:
     ModelAnimated* GetDeadBody() const;
     PlayerRemoteBody* GetNetRemoteBody() override;
     bool OnNetGetMotion(uint8_t& flags, float& heading, float& pitch, float velocity[3]) const override;
-    void OnNetSetUpPlayerBody() override { SetUpMultiplayerBody(); }
+    // The set-up; this machine's player also gets its HUD items back (a lobby released them).
+    void OnNetSetUpPlayerBody() override;
     void OnNetStartThrow() override;
     // The dead player comes back: weapons the start did not give go back to the pending slots,
     // every load is reset, the ammunition is the set-up's again and the first kept weapon is

@@ -79,6 +79,11 @@ void AIPlayer::SetUpMultiplayerBody() {
     m_pDeadBody.Set(body);
 }
 
+void AIPlayer::OnNetSetUpPlayerBody() {
+    SetUpMultiplayerBody();
+    if (IsLocalPlayerEntity(this, false)) CreateHUD();
+}
+
 void AIPlayer::UpdateRemoteBody() {
     const GameTime* clock = GameTime::GetSessionClock();
     if (!clock) return;

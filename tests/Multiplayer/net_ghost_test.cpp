@@ -260,9 +260,9 @@ TEST_F(NetGhostTest, AWarriorTheClientLacksIsClonedByItsSpawnerAndFadesWhenItsGh
 namespace {
 
 // A player as the network sees it: the host's side reports a motion, a copy has a body.
-class Walker : public Marker, public MultiplayerNetEntity, public PlayerRemoteBody {
+class Roamer : public Marker, public MultiplayerNetEntity, public PlayerRemoteBody {
 public:
-    Walker() { kind = NETKIND_HUMAN; }
+    Roamer() { kind = NETKIND_HUMAN; }
     void OnNetApplyDamage(float) override {}
     PlayerRemoteBody* GetNetRemoteBody() override { return hasBody ? this : nullptr; }
     bool OnNetGetMotion(uint8_t& f, float& h, float& p, float v[3]) const override {
@@ -303,7 +303,7 @@ public:
 
 TEST_F(NetGhostTest, APlayersMotionReachesItsBodyExceptOnItsOwnMachine) {
     auto* client = new MultiplayerClientGame;
-    Walker host, copy;
+    Roamer host, copy;
     ASSERT_TRUE(host.SetName("Ferrow Dane"));
     host.at[0] = 7.0f;
     MultiplayerNetObject object;

@@ -221,8 +221,8 @@ TEST(SessionNetworkClientTest, TheRoundClockSetsTheClockAndTheStartAndIsAnswered
 namespace {
 
 // A client's player as the host holds it: a body the states are written into.
-class Strider : public Abstract, public MultiplayerNetEntity, public PlayerRemoteBody {
-    PQ_DECLARE_CLASS(Strider)
+class Pacer : public Abstract, public MultiplayerNetEntity, public PlayerRemoteBody {
+    PQ_DECLARE_CLASS(Pacer)
 public:
     void DeclareVariables() override {}
     void ReadVariables() override {}
@@ -295,7 +295,7 @@ TEST(PlayerStateRecordTest, ScaledValuesAreTruncatedAndSaturateInSixteenBits) {
 }
 
 TEST_F(SessionNetworkTest, AStateMovesOnlyItsSendersBodyOnTheHost) {
-    Strider second, third;
+    Pacer second, third;
     MultiplayerHost hooks;
     hooks.findPlayerEntity = [&](int32_t id) -> Abstract* { return id == 2 ? &second : id == 3 ? &third : nullptr; };
     SetMultiplayerHost(hooks);
@@ -324,13 +324,13 @@ TEST_F(SessionNetworkTest, AStateMovesOnlyItsSendersBodyOnTheHost) {
     EXPECT_EQ(second.pitch, -0.25f);
     EXPECT_TRUE(second.ducking);
     EXPECT_EQ(third.states, 0);
-    for (Strider* s : {&second, &third}) s->DeleteNetObject();
+    for (Pacer* s : {&second, &third}) s->DeleteNetObject();
     SetMultiplayerHost({});
 }
 
 TEST_F(SessionNetworkTest, AProjectileCorrectionMovesOnlyACopyOfItsKind) {
     auto* grenade = new AIMissileHandGrenade;
-    Strider notAProjectile;
+    Pacer notAProjectile;
     ProjectileTable& table = server->GetProjectileTable();
     ASSERT_TRUE(table.AddAt(2, 1, 5, grenade));
     ASSERT_TRUE(table.AddAt(2, 1, 6, &notAProjectile));

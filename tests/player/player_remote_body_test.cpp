@@ -281,6 +281,12 @@ TEST_F(RemoteBodyTest, ThePlayerSetUpMakesOneDeadBodyAndARemotePlayerItsAnimator
     }
     const ModelAnimated* body = other->GetDeadBody();
     ASSERT_NE(body, nullptr);
+    // The network's set-up gives this machine's player its HUD back, after a release.
+    own->ReleaseHUD();
+    own->OnNetSetUpPlayerBody();
+    EXPECT_NE(own->m_pHealthMeter, nullptr);
+    other->OnNetSetUpPlayerBody();
+    EXPECT_EQ(other->m_pHealthMeter, nullptr);
     other->SetUpMultiplayerBody();
     EXPECT_EQ(other->GetDeadBody(), body);  // kept, not made again
     EXPECT_EQ(own->GetBodyAnimator(), nullptr);
