@@ -141,8 +141,12 @@ void AppGame::RunLevel() {
         // A network game's level opens in its lobby, which readies the level for network play
         // and starts or joins the round.
         if (m_Session) m_Session->GetClock().SetPaused(true);
-        Report("Level %s: the lobby as the %s", m_LevelName.c_str(),
-               MultiplayerServerGame::Get() ? "host" : "client");
+        const int32_t type = MultiplayerGame::GetRunning()->GetSettings().gameType;
+        Report("Level %s: the lobby as the %s of a %s", m_LevelName.c_str(),
+               MultiplayerServerGame::Get() ? "host" : "client",
+               type == MultiplayerGame::kTeamDeathmatch ? "team deathmatch"
+               : type == MultiplayerGame::kCooperative  ? "co-operative game"
+                                                        : "deathmatch");
         ui.ShowScreen(UIManager::kLobbyScreen);
     } else if (ui.mode == UIManager::kModeInGame) {
         // The single player's briefing, which the player leaves to play.

@@ -123,7 +123,18 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
     switch (kind) {
         case RAW_ROUND_SYNC: {
             // The server's round clock: a client answers once it asked to enter the round.
-            if (!client || length < 32 || !client->GetEnterRoundRequest() || sender != 1) return;
+            if (!client || length < 32 || sender != 1) return;
+            if (!client->GetEnterRoundRequest()) {
+                // The server sends its clock until it hears the player entered; an answer lost on
+                // the way is sent again, the clock and the player left as they are.
+                const PlayerSlot* own = client->FindPlayerSlot(client->GetLocalPlayerNumber());
+                if (!own || !(own->flags & PlayerSlot::kInRound)) return;
+                uint8_t again[8];
+                PutI32(again, client->GetLocalPlayerNumber());
+                PutI32(again + 4, own->team);
+                in.SendRawTo(RAW_ROUND_ENTER, sizeof again, again, net::Address());
+                return;
+            }
             if (!FiniteFloats(body + 8, 3)) return;
             double elapsed = 0.0;
             std::memcpy(&elapsed, body, 8);

@@ -202,6 +202,27 @@ TEST(SessionNetworkClientTest, TheRoundClockSetsTheClockAndTheStartAndIsAnswered
         EXPECT_EQ(answers[0], 1);
     }
     EXPECT_EQ(coopReads, 0);  // not a co-operative game
+    {
+        // In the round already, the server still sending its clock: its answer was lost, so it is
+        // sent again; the clock and the player stay as they are.
+        SCOPED_TRACE("in the round already");
+        client->FindPlayerSlot(2)->flags |= PlayerSlot::kInRound;
+        client->SetEnterRoundRequest(false);
+        client->SetRoundSync(false);
+        client->GetRoundTimer().Stop();
+        moves.clear();
+        answers.clear();
+        const auto m = Message(26, 1, RoundClock(42.5, 1, 2, 3));
+        HandleNetworkMessage(m.data(), m.size());
+        client->GetNetInterface()->Tick();
+        network.advance(10);
+        EXPECT_EQ(answers, (std::vector<uint8_t>{1}));
+        EXPECT_TRUE(moves.empty());
+        EXPECT_FALSE(client->GetRoundSync());
+        EXPECT_FALSE(client->GetRoundTimer().IsRunning());
+        client->FindPlayerSlot(2)->flags &= uint8_t(~PlayerSlot::kInRound);
+        client->SetEnterRoundRequest(true);
+    }
     // A co-operative game hands the objective state on; a clock beyond the counter's start
     // begins at its start rather than wrapping.
     MultiplayerSettings coop;

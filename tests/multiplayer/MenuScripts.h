@@ -51,10 +51,15 @@ inline InputScript& ToMultiplayerMenu(InputScript& script, const std::string& na
         .Line(11500, "wait screen 9");
 }
 
-// Multiplayer menu → create server → the lobby, hosting the first level of the game type the
-// create screen starts on (deathmatch), over the local network or the internet.
-inline InputScript& CreateServer(InputScript& script, bool internet) {
+// The game type's right arrow on the create screen: deathmatch → team deathmatch → co-operative.
+constexpr float kGameTypeX = 900.0f, kGameTypeY = 210.0f;
+
+// Multiplayer menu → create server → the lobby, hosting the first level of the game type
+// (`gameTypeSteps` right of deathmatch, the one the screen starts on), over the local network
+// or the internet.
+inline InputScript& CreateServer(InputScript& script, bool internet, int gameTypeSteps = 0) {
     script.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15");
+    for (int i = 0; i < gameTypeSteps; ++i) script.ClickAt(12550 + 150 * i, kGameTypeX, kGameTypeY);
     if (internet) script.ClickAt(12700, kCreateInternetX, kCreateInternetY);
     return script.ClickAt(13000, 880.0f, 500.0f).Line(13500, std::string("wait screen 12") + kNetworkWait);
 }

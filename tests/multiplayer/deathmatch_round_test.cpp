@@ -29,6 +29,7 @@ struct Variant {
     Player clients[3];
     const char* faults;  // every process's fault relay, seeded apart; null: none
     const char* hostile;  // a hostile peer's address, throwing mutated packets in the round; null: none
+    int gameType = 0;     // steps right of deathmatch on the create screen: 1 is team deathmatch
 };
 constexpr Variant kVariants[] = {
     {"clean", {"HELIA", "127.0.0.70"}, {{"ORVEN", "127.0.0.71"}, {"BRESK", "127.0.0.72"}, {"TULMA", "127.0.0.73"}}, nullptr, nullptr},
@@ -39,7 +40,11 @@ constexpr Variant kVariants[] = {
     {"hostile",
      {"HELIA", "127.0.0.84"},
      {{"ORVEN", "127.0.0.85"}, {"BRESK", "127.0.0.86"}, {"TULMA", "127.0.0.87"}},
-     nullptr, "127.0.0.88"}};
+     nullptr, "127.0.0.88"},
+    {"teams",
+     {"HELIA", "127.0.0.100"},
+     {{"ORVEN", "127.0.0.101"}, {"BRESK", "127.0.0.102"}, {"TULMA", "127.0.0.103"}},
+     nullptr, nullptr, 1}};
 // The readers whose fuzz seeds the hostile peer mutates.
 const std::vector<std::string> kHostileSeeds = {"net_packet", "net_handshake", "net_info", "net_raw", "net_ghost",
                                                 "net_rpc",    "net_join",      "mm_session", "mm_route", "server_record"};
@@ -63,9 +68,9 @@ InputScript& ReadScoreboard(InputScript& script, int at) {
     return script.Key(end + 200, 28).Key(end + 1500, 57);
 }
 
-InputScript HostScript(const Player& me) {
+InputScript HostScript(const Player& me, int gameType) {
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, me.name), false).Line(14000, Wait("players " + std::to_string(kPlayers)));
+    CreateServer(ToMultiplayerMenu(host, me.name), false, gameType).Line(14000, Wait("players " + std::to_string(kPlayers)));
     SayInLobby(host, 14200, "HI");
     JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered " + std::to_string(kPlayers)));
     return ReadScoreboard(host, 16500);
@@ -91,9 +96,10 @@ std::string Found(mptest::GameMachine& machine, const std::string& wait) {
 
 }  // namespace
 
-// Played three times: on a clean loopback; with every process behind its own seeded fault relay
-// (packets lost, reordered, doubled and delayed); and with a hostile peer throwing mutated
-// packets at the host and a client during the round. The outcome must be the same each time.
+// Played on a clean loopback; with every process behind its own seeded fault relay (packets
+// lost, reordered, doubled and delayed); with a hostile peer throwing mutated packets at the
+// host and a client during the round; and as a team deathmatch. The outcome must be the same
+// each time.
 class MultiplayerDeathmatchTest : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheRoundWithOneTableOfPlayers) {
@@ -106,7 +112,7 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
         if (v.faults) more.emplace_back("TOLVENAR_NET_FAULTS", "seed=" + std::to_string(seed) + "," + v.faults);
         return more;
     };
-    host.Start(HostScript(v.host), faults(11), kRunLimitSeconds);
+    host.Start(HostScript(v.host, v.gameType), faults(11), kRunLimitSeconds);
     for (size_t i = 1; i < run.Size(); ++i) {
         mptest::Settings more = faults(11 + int(i));
         more.emplace_back("TOLVENAR_NET_DISCOVERY", std::string(v.host.address) + ":3307");
@@ -138,8 +144,13 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
             << run[i].Name() << report;
         EXPECT_TRUE(run[i].Said("Network: joined as player ")) << run[i].Name() << report;
     }
-    for (size_t i = 0; i < run.Size(); ++i)
+    // Every machine plays the game type the host chose.
+    const std::string type = v.gameType == 1 ? " of a team deathmatch" : " of a deathmatch";
+    for (size_t i = 0; i < run.Size(); ++i) {
         EXPECT_TRUE(run[i].Said("Network: the round started")) << run[i].Name() << report;
+        EXPECT_TRUE(run[i].Said(std::string("Level MP_Vessrigg: the lobby as the ") + (i ? "client" : "host") + type))
+            << run[i].Name() << report;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, MultiplayerDeathmatchTest, ::testing::ValuesIn(kVariants),
