@@ -15,11 +15,6 @@ GameTime::RealTimeSource& Source() {
     return source;
 }
 
-GameTime*& SessionClock() {
-    static GameTime* clock = nullptr;
-    return clock;
-}
-
 }  // namespace
 
 void GameTime::SetRealTimeSource(RealTimeSource source) {
@@ -30,16 +25,12 @@ long double GameTime::ReadRealTime() {
     return Source()();
 }
 
-GameTime* GameTime::GetSessionClock() {
-    return SessionClock();
-}
-
 void GameTime::SetSessionClock(GameTime* clock) {
-    SessionClock() = clock;
+    s_SessionClock = clock;
 }
 
 GameTime::~GameTime() {
-    if (SessionClock() == this) SessionClock() = nullptr;
+    if (s_SessionClock == this) s_SessionClock = nullptr;
 }
 
 GameTime::GameTime(bool fixedStep)
@@ -73,12 +64,3 @@ void GameTime::Reset(double time) {
     m_RawStep = m_Step = 0.0;
 }
 
-double GameTime::GetSessionGameTime() {
-    const GameTime* clock = GetSessionClock();
-    return clock ? clock->GetGameTime() : 0.0;
-}
-
-double GameTime::GetSessionStep() {
-    const GameTime* clock = GetSessionClock();
-    return clock ? clock->GetStep() : 0.0;
-}

@@ -47,15 +47,20 @@ public:
     static long double ReadRealTime();
 
     // The clock of the current session, which the event queue and the game's timers read;
-    // none when no session is current. Set by the session.
-    static GameTime* GetSessionClock();
+    // none when no session is current. Set by the session. Read inline: every placed sound and
+    // timer asks it each frame, and a call into this library would cost them more than their
+    // own work on a frame with nothing due.
+    static GameTime* GetSessionClock() { return s_SessionClock; }
     static void SetSessionClock(GameTime* clock);
     // The current session's game time; 0 when no session is current.
-    static double GetSessionGameTime();
+    static double GetSessionGameTime() { return s_SessionClock ? s_SessionClock->m_GameTime : 0.0; }
     // The current session's step of its last frame; 0 when no session is current.
-    static double GetSessionStep();
+    static double GetSessionStep() { return s_SessionClock ? s_SessionClock->m_Step : 0.0; }
 
 private:
+    // Constant-initialised, so it is null before any static constructor runs.
+    inline static GameTime* s_SessionClock = nullptr;
+
     uint64_t m_FrameCount = 0;
     double m_LastRealTime = 0.0;
     double m_RawStep = 0.0;

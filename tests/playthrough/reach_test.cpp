@@ -1,9 +1,9 @@
 // Which of the program's registered classes and hooks its runs reach: the campaign played
-// through, Cinderholt lost and retried, and the extra level Velloran, each a run of the game executable writing its reach
-// report (app/AppReachReport.h). Every class is made by some run or listed, with its reason, in
-// unreached.txt beside this test; a listed class a run makes is an error too, so the list only
-// ever holds what no run can make. Every hook that can count its calls is called by some run or
-// listed there the same way.
+// through, Cinderholt lost and retried, and the extra level Velloran, each a run of the game
+// executable writing its reach report (app/AppReachReport.h). Every class is made by some run or
+// listed, with its reason, in unreached.txt beside this test; a listed class a run makes is an
+// error too, so the list only ever holds what no run can make. Every hook that can count its
+// calls is called by some run or listed there the same way.
 #include "tests/playthrough/Playthrough.h"
 
 #include <gtest/gtest.h>
