@@ -282,7 +282,7 @@ public:
     void SendWeaponSwitch(uint8_t weaponType);
     bool OnNetGetPlayerState(float& health, float& shield, int32_t& mode) const override;
     // Mode 1: the value is the new health (or shield), kept finite and not below 0 (the shield
-    // not above 1); modes 0 and 2: a loss.
+    // not above 1); modes 0 and 2: a loss. Nothing for a player dying or dead.
     void OnNetLoseHealth(float amount, int mode) override;
     void OnNetLoseShield(float amount, int mode) override;
     void OnNetSetHitPosition(const float at[3]) override;

@@ -510,7 +510,8 @@ bool AIPlayer::OnNetGetPlayerState(float& health, float& shield, int32_t& mode) 
 }
 
 void AIPlayer::OnNetLoseHealth(float amount, int mode) {
-    if (!std::isfinite(amount)) return;
+    // What the network says of a player already falling or down is late: it is ignored.
+    if (!std::isfinite(amount) || GetMode() >= AIMODE_DYING) return;
     if (mode == 1) {
         LoseHealth(std::max(0.0f, amount), 1);
         return;
@@ -519,7 +520,7 @@ void AIPlayer::OnNetLoseHealth(float amount, int mode) {
 }
 
 void AIPlayer::OnNetLoseShield(float amount, int mode) {
-    if (!std::isfinite(amount)) return;
+    if (!std::isfinite(amount) || GetMode() >= AIMODE_DYING) return;
     if (mode == 1) {
         const float shield = std::clamp(amount, 0.0f, 1.0f);
         if (shield < m_ShieldVal) m_ShieldDamageTime = float(Now());

@@ -335,6 +335,25 @@ TEST_F(RemoteBodyTest, ARemotePlayerFallsWithItsBodyAndComesBackWhole) {
     EXPECT_FALSE(other->GetDeadBody()->GetRenderInstance()->IsVisible());
 }
 
+TEST_F(RemoteBodyTest, TheNetworksWordOnAFallingOrDownPlayerIsIgnored) {
+    AIPlayer* player = MakePlayer("Tamsin Ovel");
+    ASSERT_NE(player, nullptr);
+    for (eAIMode mode : {AIMODE_DYING, AIMODE_DEAD}) {
+        player->SetHealth(0.25f);
+        player->m_ShieldVal = 0.5f;
+        player->SetMode(mode);
+        for (int how : {0, 1, 2}) {
+            player->OnNetLoseHealth(0.1f, how);
+            player->OnNetLoseShield(0.1f, how);
+        }
+        EXPECT_EQ(player->GetHealth(), 0.25f) << int(mode);
+        EXPECT_EQ(player->m_ShieldVal, 0.5f) << int(mode);
+        player->ReviveMode();
+    }
+    player->OnNetLoseShield(0.1f, 1);  // alive again: taken
+    EXPECT_EQ(player->m_ShieldVal, 0.1f);
+}
+
 TEST_F(RemoteBodyTest, APlayerTheNetworkDoesNotCarryStopsAndHides) {
     AIPlayer* own = MakePlayer("Tamsin Ovel");
     AIPlayer* other = MakePlayer("Corvey Lusk");
