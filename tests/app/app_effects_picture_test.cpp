@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/AIAction.h"
+#include "ai/bugs/AIBug.h"
 #include "app/ControllerAction.h"
 #include "app/GameController.h"
 #include "core/ObjectRegistry.h"
@@ -33,6 +34,7 @@
 #include "ui/UIManager.h"
 #include "ui/hud/HUDDrawState.h"
 #include "ui/hud/HUDManager.h"
+#include "world/AABoundingBox.h"
 
 namespace {
 
@@ -427,6 +429,116 @@ TEST_F(EffectsPictureTest, WhileTheCarbineFiresItsFlashBurnsOnTheMuzzleAndItsTra
     std::printf("[ tracer  ] %d of %d pixels along the streak changed\n", changed, streak.Area());
     EXPECT_GT(changed, 10);
     Keep("carbine_tracer", tracerShot);
+}
+
+// The systems drawn about a point: what a hit there started, whatever its kind.
+std::vector<ParticleSystemActor*> SystemsAbout(const Vec3& point, float reach) {
+    std::vector<ParticleSystemActor*> found;
+    for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+        if (auto* system = dynamic_cast<ParticleSystemActor*>(object)) {
+            if (!system->GetParticleManager()) continue;
+            const Vec3 centre = (system->m_BoxMinimum + system->m_BoxMaximum) * 0.5f;
+            if (Vec3Length(centre - point) < reach) found.push_back(system);
+        }
+    return found;
+}
+
+// Handed the well's carbine, the player fires at a cliff mite set down before it, awake. A few
+// frames after a round first strikes the bug, seen from the line of fire a little to its side,
+// the bursts the hits started on the bug change the pixels of the rectangle their particles
+// fill, and the rest of the picture is the same as drawn without them.
+TEST_F(EffectsPictureTest, ACarbineRoundStrikingABugBurstsOnItAndNowhereElse) {
+    if (IsSkipped()) return;
+    enum Stage { WAITING, TAKING, FIRING, DONE } stage = WAITING;
+    bool trigger = false;
+    Shot shot;
+    Rect burst;
+    float healthBefore = 0.0f;
+    int sinceHit = 0;
+    size_t held = 0;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        auto* carbine = registry.FindLiveAs<AIWeapon>(registry.FindByName("Cinderholt_WellCarbine"));
+        auto* mite = registry.FindLiveAs<AIBug>(registry.FindByName("Cinderholt_RidgeMite_1"));
+        if (!player || !carbine || !mite || now > 55.0 || stage == DONE) {
+            session.SetFinished(true);
+            return;
+        }
+        player->m_ControlInput.firePrimary = trigger;
+        switch (stage) {
+            case WAITING: {
+                if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+                ControllerManager::Instance().Clear();
+                auto* controller = new GameController;
+                ControllerManager::Instance().Register(controller);
+                controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, trigger));
+                player->AddWeapon(carbine);
+                player->SwitchToWeapon(carbine);
+                // Down on the player's ground, a few strides ahead, awake.
+                Matrix44 body;
+                player->GetTransform(body);
+                const Vec3 ahead = Vec3Normalize(Vec3{body.m[2][0], 0.0f, body.m[2][2]});
+                mite->SetPosition(player->GetPosition() + ahead * 7.0f);
+                mite->UpdateContext();
+                mite->SetActive(true);
+                stage = TAKING;
+                return;
+            }
+            case TAKING:
+                if (player->GetActiveWeapon() != carbine || carbine->GetMode() != AIWEAPMODE_INHAND) return;
+                healthBefore = mite->GetHealth();
+                trigger = true;
+                stage = FIRING;
+                return;
+            case FIRING:
+                break;
+            case DONE:
+                return;
+        }
+        // Keep the gun on the bug's middle as it moves.
+        AABoundingBox box = mite->GetWorldBox();
+        const Vec3 target = box.GetCentre();
+        Matrix44 gun;
+        carbine->GetTransform(gun);
+        const Vec3 muzzle{gun.m[3][0], gun.m[3][1], gun.m[3][2]};
+        const Vec3 to = target - muzzle;
+        const float flat = std::sqrt(to.x * to.x + to.z * to.z);
+        player->SetRotation(0.0f, std::atan2(to.x, to.z), 0.0f);
+        player->m_ViewPitch = -std::atan2(to.y, flat);
+        // A burst started in a frame shows its particles from the frames after it.
+        if (mite->GetHealth() < healthBefore) ++sinceHit;
+        if (sinceHit < 4) return;
+        const std::vector<ParticleSystemActor*> bursts = SystemsAbout(target, 2.0f);
+        if (bursts.empty()) return;
+        Vec3 lo = bursts[0]->m_BoxMinimum, hi = bursts[0]->m_BoxMaximum;
+        for (ParticleSystemActor* system : bursts) {
+            lo = Vec3{std::min(lo.x, system->m_BoxMinimum.x), std::min(lo.y, system->m_BoxMinimum.y),
+                      std::min(lo.z, system->m_BoxMinimum.z)};
+            hi = Vec3{std::max(hi.x, system->m_BoxMaximum.x), std::max(hi.y, system->m_BoxMaximum.y),
+                      std::max(hi.z, system->m_BoxMaximum.z)};
+        }
+        // On the line of fire between the gun and the bug, a little to its side and above it.
+        const Vec3 line = Vec3Normalize(Vec3{to.x, 0.0f, to.z});
+        const Vec3 side = Vec3Normalize(Vec3Cross({0, 1, 0}, line));
+        shot = Take(session, target - line * 2.5f + side * 0.8f + Vec3{0, 0.6f, 0}, target, bursts);
+        burst = Project(shot, lo, hi);
+        held = bursts.size();
+        trigger = false;
+        stage = DONE;
+        session.SetFinished(true);
+    });
+    ASSERT_NE(stage, WAITING) << "the view never came to the player";
+    ASSERT_EQ(stage, DONE) << "no round struck the bug";
+    ASSERT_GT(burst.Area(), 0) << "the bursts lie outside the view";
+    const int inside = Count(shot, burst, Changed);
+    const int whole = Count(shot, Rect{0, 0, int(width_), int(height_)}, Changed);
+    std::printf("[ hit     ] %zu bursts: %d of %d pixels of their rectangle changed, %d outside it\n", held, inside,
+                burst.Area(), whole - inside);
+    EXPECT_GT(inside, burst.Area() / 50);
+    // A sprite's edge may reach past the box its centres grew: a few pixels, not a second burst.
+    EXPECT_LT(whole - inside, inside / 20);
+    Keep("carbine_hit", shot);
 }
 
 }  // namespace
