@@ -26,6 +26,7 @@
 #include "particles/systems/ParticleSystemTracerFire.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIElectricFence.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIWeapon.h"
 #include "platform/math/Math.h"
 #include "render/scene/ParticleManager.h"
@@ -166,6 +167,21 @@ protected:
             }
         return count;
     }
+    // The rectangle the systems' boxes project to, all in one.
+    Rect Project(const Shot& shot, const std::vector<ParticleSystemActor*>& systems) const {
+        if (systems.empty()) return {};
+        Vec3 lo = systems[0]->m_BoxMinimum, hi = systems[0]->m_BoxMaximum;
+        for (const ParticleSystemActor* system : systems) {
+            lo = Vec3{std::min(lo.x, system->m_BoxMinimum.x), std::min(lo.y, system->m_BoxMinimum.y),
+                      std::min(lo.z, system->m_BoxMinimum.z)};
+            hi = Vec3{std::max(hi.x, system->m_BoxMaximum.x), std::max(hi.y, system->m_BoxMaximum.y),
+                      std::max(hi.z, system->m_BoxMaximum.z)};
+        }
+        return Project(shot, lo, hi);
+    }
+    // The held-back systems changed more than a share (1 in `share`) of the rectangle's pixels,
+    // and hardly any well away from it.
+    void ExpectOnlyInside(const Shot& shot, const Rect& r, int share) const;
     void Keep(const std::string& name, const Shot& shot) {
         if (!HasFailure()) return;
         gltest::WritePicture(m_Pictures + "/" + name + ".png", width_, height_, shot.drawn);
@@ -431,6 +447,23 @@ TEST_F(EffectsPictureTest, WhileTheCarbineFiresItsFlashBurnsOnTheMuzzleAndItsTra
     Keep("carbine_tracer", tracerShot);
 }
 
+void EffectsPictureTest::ExpectOnlyInside(const Shot& shot, const Rect& r, int share) const {
+    const int inside = Count(shot, r, Changed);
+    // Past the rectangle grown by half its size each way, no pixel clearly changed: a sprite's
+    // edge stays inside that, and the glow pass's halo fades to a faint tint beyond it.
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const Rect near{std::max(0, r.left - w / 2), std::max(0, r.top - h / 2), std::min(int(width_), r.right + w / 2),
+                    std::min(int(height_), r.bottom + h / 2)};
+    const auto clearly = [](const int* drawn, const int* without) {
+        return std::abs(drawn[0] + drawn[1] + drawn[2] - without[0] - without[1] - without[2]) > 90;
+    };
+    const int outside = Count(shot, Rect{0, 0, int(width_), int(height_)}, clearly) - Count(shot, near, clearly);
+    std::printf("%d of %d pixels of their rectangle changed, %d of %d beyond its surround\n", inside, r.Area(), outside,
+                int(width_ * height_) - near.Area());
+    EXPECT_GT(inside, r.Area() / share);
+    EXPECT_LE(outside, inside / 20);
+}
+
 // The systems drawn about a point: what a hit there started, whatever its kind.
 std::vector<ParticleSystemActor*> SystemsAbout(const Vec3& point, float reach) {
     std::vector<ParticleSystemActor*> found;
@@ -456,6 +489,7 @@ TEST_F(EffectsPictureTest, ACarbineRoundStrikingABugBurstsOnItAndNowhereElse) {
     float healthBefore = 0.0f;
     int sinceHit = 0;
     size_t held = 0;
+    std::vector<ParticleSystemActor*> earlier;  // drawn before the first round
     Play(30 * 60, [&](GameSession& session, double now) {
         ObjectRegistry& registry = ObjectRegistry::Instance();
         auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
@@ -488,6 +522,7 @@ TEST_F(EffectsPictureTest, ACarbineRoundStrikingABugBurstsOnItAndNowhereElse) {
             case TAKING:
                 if (player->GetActiveWeapon() != carbine || carbine->GetMode() != AIWEAPMODE_INHAND) return;
                 healthBefore = mite->GetHealth();
+                earlier = SystemsAbout(mite->GetPosition(), 1e6f);
                 trigger = true;
                 stage = FIRING;
                 return;
@@ -509,20 +544,17 @@ TEST_F(EffectsPictureTest, ACarbineRoundStrikingABugBurstsOnItAndNowhereElse) {
         // A burst started in a frame shows its particles from the frames after it.
         if (mite->GetHealth() < healthBefore) ++sinceHit;
         if (sinceHit < 4) return;
-        const std::vector<ParticleSystemActor*> bursts = SystemsAbout(target, 2.0f);
+        // What the hits started: drawn about the bug now, not before the trigger was pulled. The
+        // sparks fly: a system's box drifts from the point struck.
+        std::vector<ParticleSystemActor*> bursts;
+        for (ParticleSystemActor* system : SystemsAbout(target, 4.0f))
+            if (std::find(earlier.begin(), earlier.end(), system) == earlier.end()) bursts.push_back(system);
         if (bursts.empty()) return;
-        Vec3 lo = bursts[0]->m_BoxMinimum, hi = bursts[0]->m_BoxMaximum;
-        for (ParticleSystemActor* system : bursts) {
-            lo = Vec3{std::min(lo.x, system->m_BoxMinimum.x), std::min(lo.y, system->m_BoxMinimum.y),
-                      std::min(lo.z, system->m_BoxMinimum.z)};
-            hi = Vec3{std::max(hi.x, system->m_BoxMaximum.x), std::max(hi.y, system->m_BoxMaximum.y),
-                      std::max(hi.z, system->m_BoxMaximum.z)};
-        }
         // On the line of fire between the gun and the bug, a little to its side and above it.
         const Vec3 line = Vec3Normalize(Vec3{to.x, 0.0f, to.z});
         const Vec3 side = Vec3Normalize(Vec3Cross({0, 1, 0}, line));
         shot = Take(session, target - line * 2.5f + side * 0.8f + Vec3{0, 0.6f, 0}, target, bursts);
-        burst = Project(shot, lo, hi);
+        burst = Project(shot, bursts);
         held = bursts.size();
         trigger = false;
         stage = DONE;
@@ -531,14 +563,66 @@ TEST_F(EffectsPictureTest, ACarbineRoundStrikingABugBurstsOnItAndNowhereElse) {
     ASSERT_NE(stage, WAITING) << "the view never came to the player";
     ASSERT_EQ(stage, DONE) << "no round struck the bug";
     ASSERT_GT(burst.Area(), 0) << "the bursts lie outside the view";
-    const int inside = Count(shot, burst, Changed);
-    const int whole = Count(shot, Rect{0, 0, int(width_), int(height_)}, Changed);
-    std::printf("[ hit     ] %zu bursts: %d of %d pixels of their rectangle changed, %d outside it\n", held, inside,
-                burst.Area(), whole - inside);
-    EXPECT_GT(inside, burst.Area() / 50);
-    // A sprite's edge may reach past the box its centres grew: a few pixels, not a second burst.
-    EXPECT_LT(whole - inside, inside / 20);
+    std::printf("[ hit     ] %zu bursts: ", held);
+    ExpectOnlyInside(shot, burst, 50);
     Keep("carbine_hit", shot);
+}
+
+// A hand grenade laid on the open ground south of the square, far from everyone, goes off when
+// its fuse runs out. A few frames into the blast, seen from a little above and aside, the
+// explosion's systems change the pixels of the rectangle their boxes project to, and well away
+// from it the picture is the same as drawn without them.
+TEST_F(EffectsPictureTest, AHandGrenadesExplosionFillsItsBoxAndNothingElse) {
+    if (IsSkipped()) return;
+    const Vec3 kGround{23.0f, 1.0f, 13.0f};
+    SerialPointer<AIMissileHandGrenade> grenade;
+    bool thrown = false, exploded = false;
+    int sinceBlast = 0;
+    Shot shot;
+    Rect blast;
+    size_t held = 0;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        if (!player || now > 55.0 || held > 0) {
+            session.SetFinished(true);
+            return;
+        }
+        if (!thrown) {
+            if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+            thrown = true;
+            // The player north of the well, the grenade on the open ground south of the square,
+            // both far from the wardens at the well: nobody within its safe radius keeps the
+            // fuse waiting.
+            player->SetPosition({23.0f, 0.0f, 36.0f});
+            player->UpdateContext();
+            auto* missile = new AIMissileHandGrenade;
+            missile->Launch(player, kGround, {0.0f, 0.0f, 0.0f}, 1.0);
+            grenade.Set(missile);
+            return;
+        }
+        AIMissileHandGrenade* live = grenade.Get();
+        if (!exploded) {
+            if (!live || !live->HasExploded()) return;
+            exploded = true;
+        }
+        // The fireball's first stages take a few frames to grow; it draws in the glow pass.
+        if (++sinceBlast < 8) return;
+        const Vec3 at = live ? live->GetPosition() : kGround;
+        const std::vector<ParticleSystemActor*> systems = SystemsAbout(at, 6.0f);
+        if (systems.empty()) return;
+        shot = Take(session, at + Vec3{4.0f, 3.0f, 6.0f}, at + Vec3{0.0f, 1.0f, 0.0f}, systems, true);
+        blast = Project(shot, systems);
+        held = systems.size();
+        session.SetFinished(true);
+    });
+    ASSERT_TRUE(thrown) << "the view never came to the player";
+    ASSERT_TRUE(exploded) << "the grenade never went off";
+    ASSERT_GT(held, 0u) << "no explosion's particles about the grenade";
+    ASSERT_GT(blast.Area(), 0) << "the explosion lies outside the view";
+    std::printf("[ grenade ] %zu systems: ", held);
+    ExpectOnlyInside(shot, blast, 20);
+    Keep("grenade_blast", shot);
 }
 
 }  // namespace
