@@ -23,10 +23,12 @@
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
 #include "particles/systems/ParticleSystemElectricFence.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "particles/systems/ParticleSystemTracerFire.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIElectricFence.h"
 #include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeapon.h"
 #include "platform/math/Math.h"
 #include "render/scene/ParticleManager.h"
@@ -479,7 +481,7 @@ std::vector<ParticleSystemActor*> SystemsAbout(const Vec3& point, float reach) {
 // Handed the well's carbine, the player fires at a cliff mite set down before it, awake. A few
 // frames after a round first strikes the bug, seen from the line of fire a little to its side,
 // the bursts the hits started on the bug change the pixels of the rectangle their particles
-// fill, and the rest of the picture is the same as drawn without them.
+// fill, and well away from it the picture is the same as drawn without them.
 TEST_F(EffectsPictureTest, ACarbineRoundStrikingABugBurstsOnItAndNowhereElse) {
     if (IsSkipped()) return;
     enum Stage { WAITING, TAKING, FIRING, DONE } stage = WAITING;
@@ -623,6 +625,116 @@ TEST_F(EffectsPictureTest, AHandGrenadesExplosionFillsItsBoxAndNothingElse) {
     std::printf("[ grenade ] %zu systems: ", held);
     ExpectOnlyInside(shot, blast, 20);
     Keep("grenade_blast", shot);
+}
+
+// Handed the depot's launcher, the player fires one rocket a little upwards. Once its trails
+// have laid a good stretch of puffs, seen from beside its path, the flame and smoke trails
+// change the pixels of the rectangle their boxes project to; a few frames after it goes off,
+// seen from aside and above, the explosion's systems change theirs. Each time, well away from
+// the rectangle, the picture is the same as drawn without them.
+TEST_F(EffectsPictureTest, ARocketsTrailsAndExplosionEachFillTheirBoxAndNothingElse) {
+    if (IsSkipped()) return;
+    enum Stage { WAITING, TAKING, FIRING, FLYING, BLOWN, DONE } stage = WAITING;
+    bool trigger = false;
+    SerialPointer<AIMissileRocket> rocket;
+    Vec3 lastSeen{0, 0, 0};
+    int sinceBlast = 0;
+    Shot trailShot, blastShot;
+    Rect trailRect, blastRect;
+    size_t trailPuffs = 0, blastSystems = 0;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        auto* launcher = registry.FindLiveAs<AIWeapon>(registry.FindByName("Cinderholt_DepotRockets"));
+        if (!player || now > 55.0 || stage == DONE) {
+            session.SetFinished(true);
+            return;
+        }
+        player->m_ViewPitch = -0.1f;
+        player->m_ControlInput.firePrimary = trigger;
+        switch (stage) {
+            case WAITING: {
+                if (!launcher) {
+                    stage = DONE;
+                    return;
+                }
+                if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+                ControllerManager::Instance().Clear();
+                auto* controller = new GameController;
+                ControllerManager::Instance().Register(controller);
+                controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, trigger));
+                player->AddWeapon(launcher);
+                player->SwitchToWeapon(launcher);
+                stage = TAKING;
+                return;
+            }
+            case TAKING:
+                if (player->GetActiveWeapon() != launcher || launcher->GetMode() != AIWEAPMODE_INHAND) return;
+                trigger = true;
+                stage = FIRING;
+                return;
+            case FIRING:
+                for (Abstract* object : registry.GetLiveObjects())
+                    if (auto* missile = dynamic_cast<AIMissileRocket*>(object)) rocket.Set(missile);
+                if (!rocket.Get()) return;
+                trigger = false;
+                stage = FLYING;
+                return;
+            case FLYING: {
+                AIMissileRocket* missile = rocket.Get();
+                if (!missile) {
+                    stage = DONE;
+                    return;
+                }
+                lastSeen = missile->GetPosition();
+                if (missile->HasExploded()) {
+                    stage = BLOWN;
+                    return;
+                }
+                ParticleSystemSmokeTrail* flame = missile->GetFlameTrail();
+                ParticleSystemSmokeTrail* smoke = missile->GetSmokeTrail();
+                if (trailPuffs > 0 || !flame || !smoke || smoke->GetPuffs().size() < 40) return;
+                trailPuffs = flame->GetPuffs().size() + smoke->GetPuffs().size();
+                // Square to the path from its right, far enough back to hold the stretch laid.
+                const Vec3 centre = (smoke->m_BoxMinimum + smoke->m_BoxMaximum) * 0.5f;
+                const Vec3 along = Vec3Normalize(Vec3{lastSeen.x - centre.x, 0.0f, lastSeen.z - centre.z});
+                const Vec3 side = Vec3Normalize(Vec3Cross({0, 1, 0}, along));
+                const float reach = Vec3Length(smoke->m_BoxMaximum - smoke->m_BoxMinimum);
+                trailShot = Take(session, centre + side * (1.5f * reach + 2.0f) + Vec3{0, 1.0f, 0}, centre, {flame, smoke});
+                trailRect = Project(trailShot, {flame, smoke});
+                return;
+            }
+            case BLOWN: {
+                // The fireball's first stages take a few frames to grow.
+                if (++sinceBlast < 6) return;
+                std::vector<ParticleSystemActor*> systems;
+                AIMissileRocket* missile = rocket.Get();
+                for (ParticleSystemActor* system : SystemsAbout(lastSeen, 6.0f))
+                    if (!missile || (system != missile->GetFlameTrail() && system != missile->GetSmokeTrail()))
+                        systems.push_back(system);
+                if (systems.empty()) return;
+                blastShot = Take(session, lastSeen + Vec3{6.0f, 4.0f, 8.0f}, lastSeen, systems);
+                blastRect = Project(blastShot, systems);
+                blastSystems = systems.size();
+                stage = DONE;
+                session.SetFinished(true);
+                return;
+            }
+            case DONE:
+                return;
+        }
+    });
+    ASSERT_NE(stage, WAITING) << "no launcher, or the view never came to the player";
+    ASSERT_GT(trailPuffs, 0u) << "the rocket laid no stretch of trail";
+    ASSERT_GT(trailRect.Area(), 0) << "the trails lie outside the view";
+    std::printf("[ trail   ] %zu puffs: ", trailPuffs);
+    ExpectOnlyInside(trailShot, trailRect, 50);
+    Keep("rocket_trail", trailShot);
+    ASSERT_GT(blastSystems, 0u) << "the rocket's explosion showed no particles";
+    ASSERT_GT(blastRect.Area(), 0) << "the explosion lies outside the view";
+    std::printf("[ rocket  ] %zu systems: ", blastSystems);
+    ExpectOnlyInside(blastShot, blastRect, 20);
+    Keep("rocket_blast", blastShot);
 }
 
 }  // namespace
