@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/AIAction.h"
+#include "ai/bugs/AIBug.h"
 #include "app/ControllerAction.h"
 #include "app/GameController.h"
 #include "core/ObjectRegistry.h"
@@ -22,9 +23,12 @@
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
 #include "particles/systems/ParticleSystemElectricFence.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "particles/systems/ParticleSystemTracerFire.h"
 #include "player/AIPlayer.h"
 #include "player/weapons/AIElectricFence.h"
+#include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeapon.h"
 #include "platform/math/Math.h"
 #include "render/scene/ParticleManager.h"
@@ -33,6 +37,7 @@
 #include "ui/UIManager.h"
 #include "ui/hud/HUDDrawState.h"
 #include "ui/hud/HUDManager.h"
+#include "world/AABoundingBox.h"
 
 namespace {
 
@@ -164,6 +169,21 @@ protected:
             }
         return count;
     }
+    // The rectangle the systems' boxes project to, all in one.
+    Rect Project(const Shot& shot, const std::vector<ParticleSystemActor*>& systems) const {
+        if (systems.empty()) return {};
+        Vec3 lo = systems[0]->m_BoxMinimum, hi = systems[0]->m_BoxMaximum;
+        for (const ParticleSystemActor* system : systems) {
+            lo = Vec3{std::min(lo.x, system->m_BoxMinimum.x), std::min(lo.y, system->m_BoxMinimum.y),
+                      std::min(lo.z, system->m_BoxMinimum.z)};
+            hi = Vec3{std::max(hi.x, system->m_BoxMaximum.x), std::max(hi.y, system->m_BoxMaximum.y),
+                      std::max(hi.z, system->m_BoxMaximum.z)};
+        }
+        return Project(shot, lo, hi);
+    }
+    // The held-back systems changed more than a share (1 in `share`) of the rectangle's pixels,
+    // and hardly any well away from it.
+    void ExpectOnlyInside(const Shot& shot, const Rect& r, int share) const;
     void Keep(const std::string& name, const Shot& shot) {
         if (!HasFailure()) return;
         gltest::WritePicture(m_Pictures + "/" + name + ".png", width_, height_, shot.drawn);
@@ -427,6 +447,294 @@ TEST_F(EffectsPictureTest, WhileTheCarbineFiresItsFlashBurnsOnTheMuzzleAndItsTra
     std::printf("[ tracer  ] %d of %d pixels along the streak changed\n", changed, streak.Area());
     EXPECT_GT(changed, 10);
     Keep("carbine_tracer", tracerShot);
+}
+
+void EffectsPictureTest::ExpectOnlyInside(const Shot& shot, const Rect& r, int share) const {
+    const int inside = Count(shot, r, Changed);
+    // Past the rectangle grown by half its size each way, no pixel clearly changed: a sprite's
+    // edge stays inside that, and the glow pass's halo fades to a faint tint beyond it.
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const Rect near{std::max(0, r.left - w / 2), std::max(0, r.top - h / 2), std::min(int(width_), r.right + w / 2),
+                    std::min(int(height_), r.bottom + h / 2)};
+    const auto clearly = [](const int* drawn, const int* without) {
+        return std::abs(drawn[0] + drawn[1] + drawn[2] - without[0] - without[1] - without[2]) > 90;
+    };
+    const int outside = Count(shot, Rect{0, 0, int(width_), int(height_)}, clearly) - Count(shot, near, clearly);
+    std::printf("%d of %d pixels of their rectangle changed, %d of %d beyond its surround\n", inside, r.Area(), outside,
+                int(width_ * height_) - near.Area());
+    EXPECT_GT(inside, r.Area() / share);
+    EXPECT_LE(outside, inside / 20);
+}
+
+// The systems drawn about a point: what a hit there started, whatever its kind.
+std::vector<ParticleSystemActor*> SystemsAbout(const Vec3& point, float reach) {
+    std::vector<ParticleSystemActor*> found;
+    for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+        if (auto* system = dynamic_cast<ParticleSystemActor*>(object)) {
+            if (!system->GetParticleManager()) continue;
+            const Vec3 centre = (system->m_BoxMinimum + system->m_BoxMaximum) * 0.5f;
+            if (Vec3Length(centre - point) < reach) found.push_back(system);
+        }
+    return found;
+}
+
+// Handed the well's carbine, the player fires at a cliff mite set down before it, awake. A few
+// frames after a round first strikes the bug, seen from the line of fire a little to its side,
+// the bursts the hits started on the bug change the pixels of the rectangle their particles
+// fill, and well away from it the picture is the same as drawn without them.
+TEST_F(EffectsPictureTest, ACarbineRoundStrikingABugBurstsOnItAndNowhereElse) {
+    if (IsSkipped()) return;
+    enum Stage { WAITING, TAKING, FIRING, DONE } stage = WAITING;
+    bool trigger = false;
+    Shot shot;
+    Rect burst;
+    float healthBefore = 0.0f;
+    int sinceHit = 0;
+    size_t held = 0;
+    std::vector<ParticleSystemActor*> earlier;  // drawn before the first round
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        auto* carbine = registry.FindLiveAs<AIWeapon>(registry.FindByName("Cinderholt_WellCarbine"));
+        auto* mite = registry.FindLiveAs<AIBug>(registry.FindByName("Cinderholt_RidgeMite_1"));
+        if (!player || !carbine || !mite || now > 55.0 || stage == DONE) {
+            session.SetFinished(true);
+            return;
+        }
+        player->m_ControlInput.firePrimary = trigger;
+        switch (stage) {
+            case WAITING: {
+                if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+                ControllerManager::Instance().Clear();
+                auto* controller = new GameController;
+                ControllerManager::Instance().Register(controller);
+                controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, trigger));
+                player->AddWeapon(carbine);
+                player->SwitchToWeapon(carbine);
+                // Down on the player's ground, a few strides ahead, awake.
+                Matrix44 body;
+                player->GetTransform(body);
+                const Vec3 ahead = Vec3Normalize(Vec3{body.m[2][0], 0.0f, body.m[2][2]});
+                mite->SetPosition(player->GetPosition() + ahead * 7.0f);
+                mite->UpdateContext();
+                mite->SetActive(true);
+                stage = TAKING;
+                return;
+            }
+            case TAKING:
+                if (player->GetActiveWeapon() != carbine || carbine->GetMode() != AIWEAPMODE_INHAND) return;
+                healthBefore = mite->GetHealth();
+                earlier = SystemsAbout(mite->GetPosition(), 1e6f);
+                trigger = true;
+                stage = FIRING;
+                return;
+            case FIRING:
+                break;
+            case DONE:
+                return;
+        }
+        // Keep the gun on the bug's middle as it moves.
+        AABoundingBox box = mite->GetWorldBox();
+        const Vec3 target = box.GetCentre();
+        Matrix44 gun;
+        carbine->GetTransform(gun);
+        const Vec3 muzzle{gun.m[3][0], gun.m[3][1], gun.m[3][2]};
+        const Vec3 to = target - muzzle;
+        const float flat = std::sqrt(to.x * to.x + to.z * to.z);
+        player->SetRotation(0.0f, std::atan2(to.x, to.z), 0.0f);
+        player->m_ViewPitch = -std::atan2(to.y, flat);
+        // A burst started in a frame shows its particles from the frames after it.
+        if (mite->GetHealth() < healthBefore) ++sinceHit;
+        if (sinceHit < 4) return;
+        // What the hits started: drawn about the bug now, not before the trigger was pulled. The
+        // sparks fly: a system's box drifts from the point struck.
+        std::vector<ParticleSystemActor*> bursts;
+        for (ParticleSystemActor* system : SystemsAbout(target, 4.0f))
+            if (std::find(earlier.begin(), earlier.end(), system) == earlier.end()) bursts.push_back(system);
+        if (bursts.empty()) return;
+        // On the line of fire between the gun and the bug, a little to its side and above it.
+        const Vec3 line = Vec3Normalize(Vec3{to.x, 0.0f, to.z});
+        const Vec3 side = Vec3Normalize(Vec3Cross({0, 1, 0}, line));
+        shot = Take(session, target - line * 2.5f + side * 0.8f + Vec3{0, 0.6f, 0}, target, bursts);
+        burst = Project(shot, bursts);
+        held = bursts.size();
+        trigger = false;
+        stage = DONE;
+        session.SetFinished(true);
+    });
+    ASSERT_NE(stage, WAITING) << "the view never came to the player";
+    ASSERT_EQ(stage, DONE) << "no round struck the bug";
+    ASSERT_GT(burst.Area(), 0) << "the bursts lie outside the view";
+    std::printf("[ hit     ] %zu bursts: ", held);
+    ExpectOnlyInside(shot, burst, 50);
+    Keep("carbine_hit", shot);
+}
+
+// A hand grenade laid on the open ground south of the square, far from everyone, goes off when
+// its fuse runs out. A few frames into the blast, seen from a little above and aside, the
+// explosion's systems change the pixels of the rectangle their boxes project to, and well away
+// from it the picture is the same as drawn without them.
+TEST_F(EffectsPictureTest, AHandGrenadesExplosionFillsItsBoxAndNothingElse) {
+    if (IsSkipped()) return;
+    const Vec3 kGround{23.0f, 1.0f, 13.0f};
+    SerialPointer<AIMissileHandGrenade> grenade;
+    bool thrown = false, exploded = false;
+    int sinceBlast = 0;
+    Shot shot;
+    Rect blast;
+    size_t held = 0;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        if (!player || now > 55.0 || held > 0) {
+            session.SetFinished(true);
+            return;
+        }
+        if (!thrown) {
+            if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+            thrown = true;
+            // The player north of the well, the grenade on the open ground south of the square,
+            // both far from the wardens at the well: nobody within its safe radius keeps the
+            // fuse waiting.
+            player->SetPosition({23.0f, 0.0f, 36.0f});
+            player->UpdateContext();
+            auto* missile = new AIMissileHandGrenade;
+            missile->Launch(player, kGround, {0.0f, 0.0f, 0.0f}, 1.0);
+            grenade.Set(missile);
+            return;
+        }
+        AIMissileHandGrenade* live = grenade.Get();
+        if (!exploded) {
+            if (!live || !live->HasExploded()) return;
+            exploded = true;
+        }
+        // The fireball's first stages take a few frames to grow; it draws in the glow pass.
+        if (++sinceBlast < 8) return;
+        const Vec3 at = live ? live->GetPosition() : kGround;
+        const std::vector<ParticleSystemActor*> systems = SystemsAbout(at, 6.0f);
+        if (systems.empty()) return;
+        shot = Take(session, at + Vec3{4.0f, 3.0f, 6.0f}, at + Vec3{0.0f, 1.0f, 0.0f}, systems, true);
+        blast = Project(shot, systems);
+        held = systems.size();
+        session.SetFinished(true);
+    });
+    ASSERT_TRUE(thrown) << "the view never came to the player";
+    ASSERT_TRUE(exploded) << "the grenade never went off";
+    ASSERT_GT(held, 0u) << "no explosion's particles about the grenade";
+    ASSERT_GT(blast.Area(), 0) << "the explosion lies outside the view";
+    std::printf("[ grenade ] %zu systems: ", held);
+    ExpectOnlyInside(shot, blast, 20);
+    Keep("grenade_blast", shot);
+}
+
+// Handed the depot's launcher, the player fires one rocket a little upwards. Once its trails
+// have laid a good stretch of puffs, seen from beside its path, the flame and smoke trails
+// change the pixels of the rectangle their boxes project to; a few frames after it goes off,
+// seen from aside and above, the explosion's systems change theirs. Each time, well away from
+// the rectangle, the picture is the same as drawn without them.
+TEST_F(EffectsPictureTest, ARocketsTrailsAndExplosionEachFillTheirBoxAndNothingElse) {
+    if (IsSkipped()) return;
+    enum Stage { WAITING, TAKING, FIRING, FLYING, BLOWN, DONE } stage = WAITING;
+    bool trigger = false;
+    SerialPointer<AIMissileRocket> rocket;
+    Vec3 lastSeen{0, 0, 0};
+    int sinceBlast = 0;
+    Shot trailShot, blastShot;
+    Rect trailRect, blastRect;
+    size_t trailPuffs = 0, blastSystems = 0;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        auto* launcher = registry.FindLiveAs<AIWeapon>(registry.FindByName("Cinderholt_DepotRockets"));
+        if (!player || now > 55.0 || stage == DONE) {
+            session.SetFinished(true);
+            return;
+        }
+        player->m_ViewPitch = -0.1f;
+        player->m_ControlInput.firePrimary = trigger;
+        switch (stage) {
+            case WAITING: {
+                if (!launcher) {
+                    stage = DONE;
+                    return;
+                }
+                if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+                ControllerManager::Instance().Clear();
+                auto* controller = new GameController;
+                ControllerManager::Instance().Register(controller);
+                controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, trigger));
+                player->AddWeapon(launcher);
+                player->SwitchToWeapon(launcher);
+                stage = TAKING;
+                return;
+            }
+            case TAKING:
+                if (player->GetActiveWeapon() != launcher || launcher->GetMode() != AIWEAPMODE_INHAND) return;
+                trigger = true;
+                stage = FIRING;
+                return;
+            case FIRING:
+                for (Abstract* object : registry.GetLiveObjects())
+                    if (auto* missile = dynamic_cast<AIMissileRocket*>(object)) rocket.Set(missile);
+                if (!rocket.Get()) return;
+                trigger = false;
+                stage = FLYING;
+                return;
+            case FLYING: {
+                AIMissileRocket* missile = rocket.Get();
+                if (!missile) {
+                    stage = DONE;
+                    return;
+                }
+                lastSeen = missile->GetPosition();
+                if (missile->HasExploded()) {
+                    stage = BLOWN;
+                    return;
+                }
+                ParticleSystemSmokeTrail* flame = missile->GetFlameTrail();
+                ParticleSystemSmokeTrail* smoke = missile->GetSmokeTrail();
+                if (trailPuffs > 0 || !flame || !smoke || smoke->GetPuffs().size() < 40) return;
+                trailPuffs = flame->GetPuffs().size() + smoke->GetPuffs().size();
+                // Square to the path from its right, far enough back to hold the stretch laid.
+                const Vec3 centre = (smoke->m_BoxMinimum + smoke->m_BoxMaximum) * 0.5f;
+                const Vec3 along = Vec3Normalize(Vec3{lastSeen.x - centre.x, 0.0f, lastSeen.z - centre.z});
+                const Vec3 side = Vec3Normalize(Vec3Cross({0, 1, 0}, along));
+                const float reach = Vec3Length(smoke->m_BoxMaximum - smoke->m_BoxMinimum);
+                trailShot = Take(session, centre + side * (1.5f * reach + 2.0f) + Vec3{0, 1.0f, 0}, centre, {flame, smoke});
+                trailRect = Project(trailShot, {flame, smoke});
+                return;
+            }
+            case BLOWN: {
+                // The fireball's first stages take a few frames to grow.
+                if (++sinceBlast < 6) return;
+                std::vector<ParticleSystemActor*> systems;
+                AIMissileRocket* missile = rocket.Get();
+                for (ParticleSystemActor* system : SystemsAbout(lastSeen, 6.0f))
+                    if (!missile || (system != missile->GetFlameTrail() && system != missile->GetSmokeTrail()))
+                        systems.push_back(system);
+                if (systems.empty()) return;
+                blastShot = Take(session, lastSeen + Vec3{6.0f, 4.0f, 8.0f}, lastSeen, systems);
+                blastRect = Project(blastShot, systems);
+                blastSystems = systems.size();
+                stage = DONE;
+                session.SetFinished(true);
+                return;
+            }
+            case DONE:
+                return;
+        }
+    });
+    ASSERT_NE(stage, WAITING) << "no launcher, or the view never came to the player";
+    ASSERT_GT(trailPuffs, 0u) << "the rocket laid no stretch of trail";
+    ASSERT_GT(trailRect.Area(), 0) << "the trails lie outside the view";
+    std::printf("[ trail   ] %zu puffs: ", trailPuffs);
+    ExpectOnlyInside(trailShot, trailRect, 50);
+    Keep("rocket_trail", trailShot);
+    ASSERT_GT(blastSystems, 0u) << "the rocket's explosion showed no particles";
+    ASSERT_GT(blastRect.Area(), 0) << "the explosion lies outside the view";
+    std::printf("[ rocket  ] %zu systems: ", blastSystems);
+    ExpectOnlyInside(blastShot, blastRect, 20);
+    Keep("rocket_blast", blastShot);
 }
 
 }  // namespace
