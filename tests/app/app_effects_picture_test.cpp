@@ -23,6 +23,7 @@
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
 #include "particles/systems/ParticleSystemElectricFence.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
+#include "particles/systems/ParticleSystemNuclearBlast.h"
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "particles/systems/ParticleSystemTracerFire.h"
 #include "player/AIPlayer.h"
@@ -735,6 +736,68 @@ TEST_F(EffectsPictureTest, ARocketsTrailsAndExplosionEachFillTheirBoxAndNothingE
     std::printf("[ rocket  ] %zu systems: ", blastSystems);
     ExpectOnlyInside(blastShot, blastRect, 20);
     Keep("rocket_blast", blastShot);
+}
+
+// The stages with particles alive now, one bit each (a stage counts as emitting from the start,
+// before its delay has let it send any up).
+unsigned ShowingStages(const ParticleSystemNuclearBlast& blast) {
+    unsigned mask = 0;
+    for (int stage = 0; stage < ParticleSystemNuclearBlast::kStageCount; ++stage)
+        if (!blast.GetParticles(stage).empty()) mask |= 1u << stage;
+    return mask;
+}
+
+// The level's staged blast set going by its script action. Its stages start one after another:
+// a few frames after the first ones show, and again a few frames after a stage that was not yet
+// showing starts, the blast changes the pixels of the rectangle its box projects to, and well
+// away from it the picture is the same as drawn without it.
+TEST_F(EffectsPictureTest, EachStageOfTheStagedBlastFillsItsBoxAndNothingElse) {
+    if (IsSkipped()) return;
+    bool started = false;
+    unsigned first = 0, later = 0;
+    int since = 0, taken = 0;
+    Shot shots[2];
+    Rect rects[2];
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        auto* blast = registry.FindLiveAs<ParticleSystemNuclearBlast>(registry.FindByName("Cinderholt_HiveMoundBurst"));
+        if (!player || now > 55.0 || taken == 2 || (started && !blast)) {
+            session.SetFinished(true);
+            return;
+        }
+        if (!started) {
+            if (!blast || session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
+            started = true;
+            Run("Cinderholt_HiveMound_Burst");
+            return;
+        }
+        const unsigned emitting = ShowingStages(*blast);
+        if (taken == 0) {
+            if (emitting == 0) return;
+            if (first == 0) first = emitting;
+        } else if (later == 0) {
+            if ((emitting & ~first) == 0) return;
+            later = emitting;
+            since = 0;
+        }
+        // A stage's particles take a few frames to grow; the blast draws in the glow pass.
+        if (++since < 8) return;
+        const Vec3 at = (blast->m_BoxMinimum + blast->m_BoxMaximum) * 0.5f;
+        const float reach = std::max(2.0f, Vec3Length(blast->m_BoxMaximum - blast->m_BoxMinimum));
+        shots[taken] = Take(session, at + Vec3{0.6f, 0.4f, 0.8f} * reach, at, {blast}, true);
+        rects[taken] = Project(shots[taken], {blast});
+        ++taken;
+    });
+    ASSERT_TRUE(started) << "the view never came to the player";
+    ASSERT_NE(first, 0u) << "no stage of the blast emitted";
+    ASSERT_EQ(taken, 2) << "no stage started after the first ones (stages " << first << ")";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_GT(rects[i].Area(), 0) << "the blast lies outside the view";
+        std::printf("[ staged  ] stages %#x: ", i == 0 ? first : later);
+        ExpectOnlyInside(shots[i], rects[i], 20);
+        Keep(i == 0 ? "staged_blast_first" : "staged_blast_later", shots[i]);
+    }
 }
 
 }  // namespace
