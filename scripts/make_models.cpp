@@ -141,6 +141,9 @@ std::string MaterialObject(const char* templateName, const Record& record, const
 }
 
 std::string Identity() { return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;"; }
+// A held gun is placed at the eye: its frame holds it down, right and ahead of the eye, where a
+// hand holds it, so that the eye is never inside its boxes nor its boxes before the near plane.
+std::string HeldAtTheEye() { return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.12,-0.14,0.45,1.0;;"; }
 
 std::string Translate(float x, float y, float z) {
     return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0," + F(x) + "," + F(y) + "," + F(z) + ",1.0;;";
@@ -520,10 +523,10 @@ void WritePart(std::ostringstream& out, const Part& part, const std::string& mat
 }
 
 std::string Parts(const std::string& root, const std::vector<Part>& parts, const std::string& material,
-                  const OwnMaterials* own = nullptr) {
+                  const OwnMaterials* own = nullptr, const std::string& rootTransform = Identity()) {
     std::ostringstream out;
     out << "xof 0303txt 0032\n" << ExporterHeader();
-    out << "Frame " << root << " {\n FrameTransformMatrix { " << Identity() << " }\n";
+    out << "Frame " << root << " {\n FrameTransformMatrix { " << rootTransform << " }\n";
     WriteChildren(out, parts, material, own);
     out << "}\n";
     return out.str();
@@ -1327,7 +1330,7 @@ int main(int argc, char** argv) {
                                                            {{-0.02f, -0.02f, 0.15f}, {0.02f, 0.02f, 0.55f}},
                                                            {{-0.025f, -0.2f, -0.05f}, {0.025f, -0.05f, 0.05f}},
                                                            {{-0.025f, -0.12f, -0.35f}, {0.025f, -0.05f, -0.25f}}};
-    const std::string carbine = Parts("Mk2Carbine_Root", {{"Mk2Carbine_Body", {0, 0, 0}, carbineBoxes, {}}}, gunMetal);
+    const std::string carbine = Parts("Mk2Carbine_Root", {{"Mk2Carbine_Body", {0, 0, 0}, carbineBoxes, {}}}, gunMetal, nullptr, HeldAtTheEye());
     const std::string carbine3rd = Boxes("Mk2Carbine3rd", carbineBoxes, gunMetal);
     const std::string handling = Handling("Mk2Carbine_Root", "Mk2Carbine_Body", "CarbineHandling");
     ok = ok && WriteFile(models / "moritia_mk2_carbine.x", carbine.data(), carbine.size()) &&
@@ -1337,7 +1340,7 @@ int main(int argc, char** argv) {
     // barrel, held and lying; and the grenade it lobs, a small shell.
     std::vector<std::pair<Vec, Vec>> launcherBoxes = carbineBoxes;
     launcherBoxes.push_back({{-0.03f, -0.09f, 0.1f}, {0.03f, -0.04f, 0.45f}});
-    const std::string launcher = Parts("Mk2Grenade_Root", {{"Mk2Grenade_Body", {0, 0, 0}, launcherBoxes, {}}}, gunMetal);
+    const std::string launcher = Parts("Mk2Grenade_Root", {{"Mk2Grenade_Body", {0, 0, 0}, launcherBoxes, {}}}, gunMetal, nullptr, HeldAtTheEye());
     const std::string launcher3rd = Boxes("Mk2Grenade3rd", launcherBoxes, gunMetal);
     const std::string launcherHandling = Handling("Mk2Grenade_Root", "Mk2Grenade_Body", "LauncherHandling");
     const std::string rifleGrenade = Boxes("GrenadeMk2", {{{-0.02f, -0.02f, -0.04f}, {0.02f, 0.02f, 0.04f}}}, gunMetal);
@@ -1350,13 +1353,13 @@ int main(int argc, char** argv) {
     // towards the eye. Each held (the body a frame of its own) and lying.
     std::vector<std::pair<Vec, Vec>> mk2ShotgunBoxes = carbineBoxes;
     mk2ShotgunBoxes.push_back({{-0.035f, -0.1f, 0.05f}, {0.035f, -0.04f, 0.4f}});
-    const std::string mk2Shotgun = Parts("Mk2Shotgun_Root", {{"Mk2Shotgun_Body", {0, 0, 0}, mk2ShotgunBoxes, {}}}, gunMetal);
+    const std::string mk2Shotgun = Parts("Mk2Shotgun_Root", {{"Mk2Shotgun_Body", {0, 0, 0}, mk2ShotgunBoxes, {}}}, gunMetal, nullptr, HeldAtTheEye());
     const std::string mk2Shotgun3rd = Boxes("Mk2Shotgun3rd", mk2ShotgunBoxes, gunMetal);
     const std::string mk2ShotgunHandling = Handling("Mk2Shotgun_Root", "Mk2Shotgun_Body", "Mk2ShotgunHandling");
     std::vector<std::pair<Vec, Vec>> zoomBoxes = carbineBoxes;
     zoomBoxes.push_back({{-0.02f, 0.04f, -0.15f}, {0.02f, 0.08f, 0.12f}});
     zoomBoxes.push_back({{-0.025f, 0.035f, -0.17f}, {0.025f, 0.085f, -0.15f}});
-    const std::string zoom = Parts("Mk2Zoom_Root", {{"Mk2Zoom_Body", {0, 0, 0}, zoomBoxes, {}}}, gunMetal);
+    const std::string zoom = Parts("Mk2Zoom_Root", {{"Mk2Zoom_Body", {0, 0, 0}, zoomBoxes, {}}}, gunMetal, nullptr, HeldAtTheEye());
     const std::string zoom3rd = Boxes("Mk2Zoom3rd", zoomBoxes, gunMetal);
     const std::string zoomHandling = Handling("Mk2Zoom_Root", "Mk2Zoom_Body", "Mk2ZoomHandling");
     // The heavy shotgun: a thick stock, a long double tube and the pump under it; the barrel's
