@@ -396,6 +396,9 @@ TEST_F(AppHeavyWeaponsTest, ARocketTrailsSmokeThatOutlivesItAndAFlareBurnsOut) {
                 return;
         }
     });
+    ControllerManager::Instance().Clear();
+    App().DestroyGameWindow();
+    App().DeletePlayers();
     ASSERT_TRUE(run.fired) << "no rocket left the launcher";
     ASSERT_GT(run.puffs[0] + run.puffs[1], 0u) << "the rocket flew without its trails";
     EXPECT_GT(run.puffs[0], 0u) << "the flame trail laid no puff";
