@@ -191,6 +191,8 @@ void MultiplayerLink::AnnouncePlayer() {
         game->InsertNetEntity(entity);
         entity->CreateNetObject(0, entity->GetSerialNumber(), 0, 1);
         if (MultiplayerNetObject* object = entity->GetNetObject()) object->SetPlayerId(m_PlayerId);
+        // The joiner's player is another machine's here: it becomes a body the network moves.
+        if (auto* player = dynamic_cast<MultiplayerNetEntity*>(entity)) player->OnNetSetUpPlayerBody();
     }
     game->ShowCenterMessage(JoinLine(m_PlayerName, UiText("UI_MP_JOINED_GAME")), true);
 }

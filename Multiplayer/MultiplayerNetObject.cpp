@@ -87,13 +87,40 @@ uint32_t MultiplayerNetObject::packUpdate(net::GhostConnection*, uint32_t mask, 
     if (m_NetKind == NETKIND_WEAPON) mask = 0;
     if (m_NetKind == NETKIND_HUMAN) mask |= kMotionBit;
     if (s->writeFlag(mask & kPositionBit)) PackPosition(s);
-    if (s->writeFlag(mask & kMotionBit)) {
-        // The motion of a player's remote body: flags, heading, view pitch, velocity. The body
-        // is not carried yet; the record keeps its form.
-        s->writeInt(0, 8);
-        for (int i = 0; i < 5; ++i) s->writeFloat(0.0f);
-    }
+    if (s->writeFlag(mask & kMotionBit)) PackMotion(s);
     return 0;
+}
+
+void MultiplayerNetObject::PackMotion(net::BitStream* s) {
+    // The host's player moves by its own controls, another player by what its machine reported
+    // (its body); the record is the same: flags (bit 1: ducking), heading, view pitch, velocity.
+    uint8_t flags = 0;
+    float heading = 0.0f;
+    float pitch = 0.0f;
+    float velocity[3] = {0.0f, 0.0f, 0.0f};
+    MultiplayerNetEntity* entity = LiveNetEntity();
+    if (!entity || !entity->OnNetGetMotion(flags, heading, pitch, velocity)) flags = 0;
+    s->writeInt(flags & 2u, 8);
+    s->writeFloat(heading);
+    s->writeFloat(pitch);
+    for (float v : velocity) s->writeFloat(v);
+}
+
+void MultiplayerNetObject::UnpackMotion(net::BitStream* s, bool apply) {
+    const uint8_t flags = static_cast<uint8_t>(s->readInt(8));
+    const float heading = s->readFloat();
+    const float pitch = s->readFloat();
+    float velocity[3];
+    for (float& v : velocity) v = s->readFloat();
+    if (!apply || !s->isValid()) return;
+    MultiplayerNetEntity* entity = LiveNetEntity();
+    PlayerRemoteBody* body = entity ? entity->GetNetRemoteBody() : nullptr;
+    if (!body) return;
+    // Each value is checked by the body: one that is not finite leaves its field as it was.
+    body->SetHeading(heading);
+    body->SetPitch(pitch);
+    body->SetVelocity(velocity);
+    body->SetDucking((flags & 2u) != 0);
 }
 
 void MultiplayerNetObject::UnpackInitial(net::BitStream* s) {
@@ -150,6 +177,8 @@ void MultiplayerNetObject::UnpackInitial(net::BitStream* s) {
         slot.ping = record.ping;
         slot.counter = record.counter;
         if (found && playerId == game->GetLocalPlayerNumber()) game->SetLocalPlayerEntity(found);
+        // This machine's player keeps its first-person set-up; any other becomes a body.
+        if (auto* player = dynamic_cast<MultiplayerNetEntity*>(found)) player->OnNetSetUpPlayerBody();
     }
 }
 
@@ -157,8 +186,12 @@ void MultiplayerNetObject::UnpackPosition(net::BitStream* s, bool apply) {
     float at[3];
     for (float& v : at) v = s->readFloat();
     if (!apply || !s->isValid() || !std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) return;
-    // A player's position belongs to its remote body, which is not carried yet.
-    if (m_NetKind == NETKIND_HUMAN) return;
+    // A player's position belongs to its body, which carries it on between updates.
+    if (m_NetKind == NETKIND_HUMAN) {
+        MultiplayerNetEntity* player = LiveNetEntity();
+        if (PlayerRemoteBody* body = player ? player->GetNetRemoteBody() : nullptr) body->SetNetPosition(at);
+        return;
+    }
     Abstract* entity = ObjectRegistry::Instance().FindLive(m_Entity);
     const auto& move = GetMultiplayerHost().setEntityPosition;
     if (entity && move) move(entity, at);
@@ -171,13 +204,15 @@ void MultiplayerNetObject::unpackUpdate(net::GhostConnection*, net::BitStream* s
         return;
     }
     bool apply = true;
-    if (MultiplayerClientGame* game = MultiplayerClientGame::Get())
+    if (MultiplayerClientGame* game = MultiplayerClientGame::Get()) {
         if (m_Serial != 0 && m_Serial == game->GetLocalEntitySerial()) apply = false;  // our own player
-    if (s->readFlag()) UnpackPosition(s, apply);
-    if (s->readFlag()) {
-        s->readInt(8);
-        for (int i = 0; i < 5; ++i) s->readFloat();
+        // The frame this update lands in shows the sent position, not one carried on from it.
+        if (m_NetKind == NETKIND_HUMAN && apply)
+            if (MultiplayerNetEntity* player = LiveNetEntity())
+                if (PlayerRemoteBody* body = player->GetNetRemoteBody()) body->MarkFresh();
     }
+    if (s->readFlag()) UnpackPosition(s, apply);
+    if (s->readFlag()) UnpackMotion(s, apply);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "Multiplayer/FourStateNetRecord.h"
 #include "Multiplayer/NetCalls.h"
+#include "Multiplayer/PlayerRemoteBody.h"
 #include "platform/net/NetObject.h"
 
 class Abstract;
@@ -184,6 +185,20 @@ public:
     // Placed at the point, standing still; and where it stands.
     virtual void OnNetPlaceAt(const float /*at*/[3]) {}
     virtual bool OnNetGetPosition(float /*out*/[3]) const { return false; }
+
+    // ---- A player's body as the network moves it
+    // The body through which another machine's player is shown here; none for this machine's
+    // player and for every entity that is no player.
+    virtual PlayerRemoteBody* GetNetRemoteBody() { return nullptr; }
+    // The host's motion record of the player: flags (bit 1: ducking), heading, view pitch and
+    // velocity; false for an entity that is no player.
+    virtual bool OnNetGetMotion(uint8_t& /*flags*/, float& /*heading*/, float& /*pitch*/,
+                                float /*velocity*/[3]) const {
+        return false;
+    }
+    // The player's record arrived (or its connection was accepted): this machine's player keeps
+    // its first-person set-up, any other player becomes a body seen from outside.
+    virtual void OnNetSetUpPlayerBody() {}
 
     // A remote procedure call of the catalogue (NetCalls.h) that reached this entity's object
     // (the server's object or a client's ghost), with the connection it came on.
@@ -410,6 +425,8 @@ private:
     void PackPosition(net::BitStream* stream);
     void UnpackInitial(net::BitStream* stream);
     void UnpackPosition(net::BitStream* stream, bool apply);
+    void PackMotion(net::BitStream* stream);
+    void UnpackMotion(net::BitStream* stream, bool apply);
 
     void LogCall(size_t call, const NetCallArgs& args, int32_t toPlayer);
     // The entity's player side, when it lives and answers calls.

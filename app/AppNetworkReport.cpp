@@ -8,6 +8,9 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "app/AppGame.h"
+#include "game/Player.h"
+#include "player/AIPlayer.h"
+#include "player/PlayerBodyAnimator.h"
 
 namespace appnet {
 namespace {
@@ -19,6 +22,7 @@ struct Seen {
     bool round = false;
     int32_t matchmaking = 0;
     std::array<bool, MultiplayerGame::kPlayerSlots> slots{};
+    std::array<bool, MultiplayerGame::kPlayerSlots> bodies{};
 };
 Seen& Last() {
     static Seen seen;
@@ -78,6 +82,19 @@ void ReportNetworkChanges(AppGame& app) {
             app.Report("Network: player %d is %s, players %d", slot.playerId, slot.name.c_str(), players);
         else
             app.Report("Network: player %zu left, players %d", i + 1, players);
+    }
+    // Each other machine's player once it is seen from outside: the sets its body blends.
+    for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) {
+        const PlayerSlot& slot = game->GetPlayerSlot(i);
+        const Player* record = slot.flags != 0 ? app.FindPlayer(slot.playerId) : nullptr;
+        const AIPlayer* entity = record ? record->GetEntity() : nullptr;
+        const bool body = entity && entity->GetBodyAnimator();
+        if (body == seen.bodies[i]) continue;
+        seen.bodies[i] = body;
+        if (!body) continue;
+        int32_t sets = 0;
+        for (int c = 0; c < PlayerBodyAnimator::kColumns; ++c) sets += PlayerBodyAnimator::GetTableSet(c) != nullptr;
+        app.Report("Network: player %d is seen from outside, its body of %d sets", slot.playerId, sets);
     }
     // Online: each status the matchmaker reaches (logged in 2, registered 6, ...).
     if (game->IsMatchmaking()) {

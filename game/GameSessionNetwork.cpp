@@ -9,6 +9,12 @@
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/NetCalls.h"
+#include "core/Abstract.h"
+#include "core/ObjectRegistry.h"
+#include "platform/math/Math.h"
+#include "ai/AIEntity.h"
+#include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIMissileMissile.h"
 
 namespace {
 
@@ -32,6 +38,61 @@ void PutI32(uint8_t* at, int32_t value) {
 }
 
 }  // namespace
+
+int16_t PlayerStateRecord::Pack(float value) {
+    const float scaled = value * kScale;
+    if (!(scaled == scaled)) return 0;
+    if (scaled >= 32767.0f) return 32767;
+    if (scaled <= -32768.0f) return -32768;
+    return static_cast<int16_t>(scaled);
+}
+
+void PlayerStateRecord::Encode(uint8_t out[kSize]) const {
+    std::memset(out, 0, kSize);
+    out[0] = number;
+    std::memcpy(out + 4, position, sizeof position);
+    const int16_t packed[5] = {velocity[0], velocity[1], velocity[2], heading, viewPitch};
+    for (int i = 0; i < 5; ++i) {
+        const uint16_t v = static_cast<uint16_t>(packed[i]);
+        out[16 + 2 * i] = uint8_t(v);
+        out[17 + 2 * i] = uint8_t(v >> 8);
+    }
+    out[26] = flags;
+}
+
+bool PlayerStateRecord::Decode(const uint8_t* bytes, size_t size, PlayerStateRecord& out) {
+    if (!bytes || size < kSize || !FiniteFloats(bytes + 4, 3)) return false;
+    out.number = bytes[0];
+    std::memcpy(out.position, bytes + 4, sizeof out.position);
+    int16_t packed[5];
+    for (int i = 0; i < 5; ++i)
+        packed[i] = static_cast<int16_t>(uint16_t(bytes[16 + 2 * i]) | uint16_t(bytes[17 + 2 * i]) << 8);
+    for (int i = 0; i < 3; ++i) out.velocity[i] = packed[i];
+    out.heading = packed[3];
+    out.viewPitch = packed[4];
+    out.flags = bytes[26];
+    return true;
+}
+
+void ApplyPlayerState(const PlayerStateRecord& state, int32_t sender) {
+    MultiplayerServerGame* server = MultiplayerServerGame::Get();
+    MultiplayerGame* game = server ? static_cast<MultiplayerGame*>(server) : MultiplayerClientGame::Get();
+    // Only a player's own machine speaks for it, and this machine's player is its own.
+    if (!game || int32_t(state.number) != sender || sender == game->GetLocalPlayerNumber()) return;
+    MultiplayerNetObject* object = server ? server->GetPlayerNetObject(sender) : nullptr;
+    Abstract* entity = object ? ObjectRegistry::Instance().FindLive(object->GetEntity()) : nullptr;
+    auto* player = dynamic_cast<MultiplayerNetEntity*>(entity);
+    PlayerRemoteBody* body = player ? player->GetNetRemoteBody() : nullptr;
+    if (!body) return;
+    const float scale = 1.0f / PlayerStateRecord::kScale;
+    const float velocity[3] = {state.velocity[0] * scale, state.velocity[1] * scale, state.velocity[2] * scale};
+    body->MarkFresh();
+    body->SetNetPosition(state.position);
+    body->SetHeading(state.heading * scale);
+    body->SetVelocity(velocity);
+    body->SetPitch(state.viewPitch * scale);
+    body->SetDucking((state.flags & PlayerStateRecord::kDuckBit) != 0);
+}
 
 void ProcessNetworkMessages() {
     MultiplayerGame* game = MultiplayerGame::GetRunning();
@@ -124,7 +185,20 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             const int32_t owner = body[1];
             if (server && owner != sender) return;
             if (owner == game->GetLocalPlayerNumber()) return;  // our own projectile's echo
-            if (!game->GetProjectileTable().Get(owner, index)) return;
+            Abstract* projectile = game->GetProjectileTable().Get(owner, index);
+            // The correction moves the copy only when it is of the kind the message names.
+            Vec3 at, velocity;
+            std::memcpy(&at, body + 4, sizeof at);
+            std::memcpy(&velocity, body + 16, sizeof velocity);
+            if (kind == RAW_PROJECTILE_A) {
+                auto* missile = dynamic_cast<AIMissileMissile*>(projectile);
+                if (!missile) return;
+                missile->SetPositionAndVelocity(at, velocity);
+            } else {
+                auto* grenade = dynamic_cast<AIMissileHandGrenade*>(projectile);
+                if (!grenade) return;
+                grenade->SetPositionAndVelocity(at, velocity);
+            }
             if (server) in.SendRawToAll(kind, 28, body);
             return;
         }
@@ -140,10 +214,13 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             }
             return;
         }
-        case RAW_PLAYER_INPUT:
+        case RAW_PLAYER_INPUT: {
+            PlayerStateRecord state;
+            if (PlayerStateRecord::Decode(body, length, state)) ApplyPlayerState(state, sender);
+            return;
+        }
         default:
-            // Kind 21 reaches the remote player's body once it takes it; 22 to 25 and every
-            // kind above 30 are not in use.
+            // Kinds 22 to 25 and every kind above 30 are not in use.
             return;
     }
 }

@@ -1,8 +1,12 @@
 #include "game/Player.h"
 
+#include <cmath>
+
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetInterface.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
+#include "game/GameSessionNetwork.h"
 #include "game/PlayerProfile.h"
 #include "player/AIPlayer.h"
 #include "render/device/RenderDevice.h"
@@ -30,6 +34,10 @@ void CoverDisplay(Viewport& viewport) {
 Player::Player(const GameActionSource* controller, int32_t number)
     : m_Controller(controller), m_Number(number), m_Viewport(std::make_unique<RecordViewport>(*this)) {
     CoverDisplay(*m_Viewport);
+    // The counter's rate is read afresh: the timer outlives any one counter source.
+    StateTimer().Init();
+    StateTimer().SetPeriod(kStatePeriod);
+    StateTimer().Start();
 }
 
 Player::~Player() {
@@ -63,6 +71,47 @@ bool Player::IsLocal() const {
 }
 
 void Player::Update() {
+    ReadControls();
+    SendState();
+}
+
+PerfTimer& Player::StateTimer() {
+    static PerfTimer timer(kStatePeriod);
+    return timer;
+}
+
+bool Player::BuildState(const AIPlayer& entity, int32_t number, PlayerStateRecord& out) {
+    out.number = static_cast<uint8_t>(number);
+    const Vec3 at = entity.GetPosition();
+    out.position[0] = at.x;
+    out.position[1] = at.y;
+    out.position[2] = at.z;
+    out.velocity[0] = PlayerStateRecord::Pack(entity.m_Vel.x);
+    out.velocity[1] = PlayerStateRecord::Pack(entity.m_Vel.y);
+    out.velocity[2] = PlayerStateRecord::Pack(entity.m_Vel.z);
+    out.heading = PlayerStateRecord::Pack(entity.GetAngles().y);
+    out.viewPitch = PlayerStateRecord::Pack(entity.m_ViewPitch);
+    out.flags = uint8_t((entity.m_ControlInput.jump ? PlayerStateRecord::kJumpBit : 0) |
+                        (entity.m_ControlInput.duck ? PlayerStateRecord::kDuckBit : 0));
+    return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
+}
+
+bool Player::SendState() {
+    MultiplayerClientGame* client = MultiplayerClientGame::Get();
+    if (!client || client->GetLocalPlayerNumber() != m_Number || !client->GetNetInterface()) return false;
+    auto* entity = dynamic_cast<AIPlayer*>(GetLocalPlayerEntity());
+    if (!entity) return false;
+    PlayerStateRecord state;
+    if (!BuildState(*entity, m_Number, state)) return false;
+    // One timer for every record: at most one state goes up a period, and none from the dead.
+    if (!StateTimer().HasElapsed() || entity->GetMode() == AIMODE_DEAD) return false;
+    uint8_t bytes[PlayerStateRecord::kSize];
+    state.Encode(bytes);
+    client->GetNetInterface()->SendRawToAll(RAW_PLAYER_INPUT, PlayerStateRecord::kSize, bytes);
+    return true;
+}
+
+void Player::ReadControls() {
     AIPlayer* entity = GetEntity();
     if (!entity || !m_Controller || !IsLocal()) return;
     const bool multiplayer = MultiplayerGame::GetRunning() != nullptr;

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "Multiplayer/PerfTimer.h"
 #include "core/LivePointer.h"
 
 class AIPlayer;
 class GameActionSource;
+struct PlayerStateRecord;
 class Viewport;
 
 class Player {
@@ -44,9 +46,20 @@ public:
     // The frame's step: a local record with a soldier fills the soldier's control input from
     // the controller, with the current profile's mouse settings and the session's clock; in a
     // network game not while a screen of the interface shows (the keys are the screen's).
+    // Then, on a client, the network step: this machine's player reports its state to the host
+    // (raw kind 21) once a period of the timer all records share, unless it is dead.
     virtual void Update();
+    // The network step alone; true when a state went up.
+    bool SendState();
+    // The state message of the player as that record number.
+    static bool BuildState(const AIPlayer& entity, int32_t number, PlayerStateRecord& out);
+    // The timer all records share (every record's construction restarts it).
+    static PerfTimer& StateTimer();
+    static constexpr double kStatePeriod = 0.1;
 
 private:
+    void ReadControls();
+
     const GameActionSource* m_Controller;
     SerialPointer<AIPlayer> m_Entity;
     int32_t m_Number;

@@ -16,9 +16,11 @@
 #include "core/PQVariableLock.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
+#include "models/ModelAnimated.h"
 #include "models/ModelDetailDynamic.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "particles/systems/ParticleSystemDustStorm.h"
+#include "player/PlayerBodyAnimator.h"
 #include "player/PlayerHooks.h"
 #include "render/scene/RenAtmosphere.h"
 #include "world/Collider.h"
@@ -215,7 +217,10 @@ AIPlayer::~AIPlayer() {
             atmosphere->m_SecondLight = nullptr;
     // During play the torch is the player's own; while a session is torn down it goes with the
     // session's other objects.
-    if (Phase() == PHASE_RUNNING) delete m_pTorch.Get();
+    if (Phase() == PHASE_RUNNING) {
+        delete m_pTorch.Get();
+        delete m_pDeadBody.Get();
+    }
 }
 
 void AIPlayer::LightAtmosphereWithTorch() {

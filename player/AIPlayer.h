@@ -28,7 +28,9 @@ class HudTextElement;
 class PostProcessEffectHit;
 class ResourceMaterial;
 class ResourceSound;
+class ModelAnimated;
 class ModelDetailDynamic;
+class PlayerBodyAnimator;
 class WorldObjectLightTorch;
 
 // The body's column of spheres, built from the movement tuning: the lowest centre rides over a
@@ -280,7 +282,7 @@ public:
     void SendWeaponSwitch(uint8_t weaponType);
     bool OnNetGetPlayerState(float& health, float& shield, int32_t& mode) const override;
     // Mode 1: the value is the new health (or shield), kept finite and not below 0 (the shield
-    // not above 1); modes 0 and 2: a loss.
+    // not above 1); modes 0 and 2: a loss. Nothing for a player dying or dead.
     void OnNetLoseHealth(float amount, int mode) override;
     void OnNetLoseShield(float amount, int mode) override;
     void OnNetSetHitPosition(const float at[3]) override;
@@ -312,6 +314,34 @@ public:
     void OnNetReincarnate() override { Reincarnate(); }
     void OnNetPlaceAt(const float at[3]) override;
     bool OnNetGetPosition(float out[3]) const override;
+
+    // ---- The body another machine's player is seen by (PlayerRemoteBody.cpp)
+    // A network game sets its players up: the type becomes the network game's soldier; this
+    // machine's player takes its pending weapons in hand, any other player is processed and
+    // shown, collides with shots, players and fences, carries its start weapons stowed and gets
+    // its body animator (made once). Every player has one dead body, made on the first set-up.
+    void SetUpMultiplayerBody();
+    // Another machine's player's frame: the body moves and animates, the shield recharges
+    // without sounds.
+    void UpdateRemoteBody();
+    void UpdateRemoteBody(double now, float dt);
+    PlayerBodyAnimator* GetBodyAnimator() const { return m_pBodyAnimator.get(); }
+    ModelAnimated* GetDeadBody() const;
+    PlayerRemoteBody* GetNetRemoteBody() override;
+    bool OnNetGetMotion(uint8_t& flags, float& heading, float& pitch, float velocity[3]) const override;
+    // The set-up; this machine's player also gets its HUD items back (a lobby released them).
+    void OnNetSetUpPlayerBody() override;
+    void OnNetStartThrow() override;
+    // The dead player comes back: weapons the start did not give go back to the pending slots,
+    // every load is reset, the ammunition is the set-up's again and the first kept weapon is
+    // taken up.
+    void RestoreCarriedWeapons();
+    // The dead body is left where the player fell, posed at the end of its fall.
+    void LeaveDeadBody(double now);
+    // When the dead body was last laid down or left (game seconds); it hides 10 s later.
+    double m_DeadBodyShownTime = 0.0;
+    static constexpr double kDeadBodyShownFor = 10.0;
+    std::unique_ptr<PlayerBodyAnimator> m_pBodyAnimator;
 
     // The class-wide copy of the damage tuning.
     static PlayerDamageTuning& DamageTuning();
@@ -515,6 +545,7 @@ public:
 private:
     // The pieces of the frame.
     void ProcessDeadFrame();
+    void NameTargetPlayer();
     void UpdateMetersAndWarnings(double now);
     void FadeHitEffect(float dt);
     void SmoothControls(float dt);
@@ -547,6 +578,7 @@ private:
     void LightAtmosphereWithTorch();
 
     SerialPointer<AIEntity> m_pMarauder;
+    SerialPointer<ModelAnimated> m_pDeadBody;
     std::unique_ptr<Collider> m_pCollider;
     PlayerTransformList::Entry m_ViewpointEntry;
     // The group and its members in order, as DeclareVariables made them for the set they

@@ -22,7 +22,9 @@
 #include "particles/materials/ResourceMaterial.h"
 #include "platform/math/Math.h"
 #include "player/AIPlayer.h"
+#include "player/PlayerBodyAnimator.h"
 #include "player/PlayerHooks.h"
+#include "player/weapons/AIWeapon.h"
 #include "render/post/PostProcessDistortion.h"
 #include "render/post/PostProcessManager.h"
 #include "ui/UIManager.h"
@@ -31,6 +33,12 @@
 #include "world/WorldQueryManager.h"
 
 namespace {
+
+// The host of a network game runs with the one-hit option: any hit empties shield and health.
+bool OneHitGameOnHost() {
+    const MultiplayerServerGame* server = MultiplayerServerGame::Get();
+    return server && server->GetSettings().hitOption;
+}
 
 // The player's damage tuning, by index: health toughness per type from 1058, shield from 1069.
 enum : int {
@@ -228,6 +236,12 @@ void AIPlayer::ApplyDamage(DamageInfo& d) {
         }
     } forget{self};
     if (Multiplayer()) NoteNetAggressor(aggressor);
+    // In a one-hit game the host lets no shield stand in front of the health.
+    if (OneHitGameOnHost() && m_ShieldVal > 0.0f) {
+        m_ShieldVal = 0.0f;
+        if (MultiplayerNetObject* object = GetNetObject())
+            object->rpcAIPlayer_ApplyShieldDamage2Client(0.0f, {}, std::max(0, m_NetAttackerId));
+    }
 
     if (handled(bullet)) {
         StartHitEffect(ChooseHitSide(world, incoming, 4));
@@ -399,7 +413,10 @@ void AIPlayer::LoseHealth(float amount, int flags) {
     const bool scoredHere = flags == 0 && Multiplayer();
     if (!(flags & 1)) {
         if (amount > 0.0f && flags == 0) ShowMarauderHit(*this, false);
-        amount = amount * 3.0f * GetVulnerability();
+        // The host's rules of a one-hit game already made the loss all the health.
+        if (!(scoredHere && OneHitGameOnHost())) amount = amount * 3.0f * GetVulnerability();
+        // A loss so large that its scaling overflows takes all the health, never past a number.
+        if (!std::isfinite(amount)) amount = std::max(0.0f, GetHealth()) + 1.0f;
         SubtractHealth(amount);
         if (!self.Get()) return;
         died = !(GetHealth() > 0.0f) && GetHealth() + amount > 0.0f;
@@ -453,10 +470,15 @@ void AIPlayer::Die() {
     UnregisterAsTarget();
     if (Multiplayer()) {
         m_NetDeathTime = Now();
-        // The multiplayer death (kill bookkeeping, the dropped objective, the body) is the
-        // network game's. Another machine's player would stay dying while its body falls; no
-        // fall is played for it yet, so it is down and waiting at once (the host takes its
+        // The multiplayer death (kill bookkeeping, the dropped objective) is the network game's.
+        // Another machine's player falls with its body, which lays it down dead when the fall
+        // has played; without a body it is down and waiting at once (the host takes its
         // machine's request to come back only from a waiting player).
+        if (m_pBodyAnimator) {
+            SetMode(AIMODE_DYING);
+            m_pBodyAnimator->StartDeath(Now());
+            return;
+        }
         SetMode(AIMODE_DEAD);
         if (m_bLocalPlayer)
             if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->DropObjectiveOnDeath(this);
@@ -488,7 +510,8 @@ bool AIPlayer::OnNetGetPlayerState(float& health, float& shield, int32_t& mode) 
 }
 
 void AIPlayer::OnNetLoseHealth(float amount, int mode) {
-    if (!std::isfinite(amount)) return;
+    // What the network says of a player already falling or down is late: it is ignored.
+    if (!std::isfinite(amount) || GetMode() >= AIMODE_DYING) return;
     if (mode == 1) {
         LoseHealth(std::max(0.0f, amount), 1);
         return;
@@ -497,7 +520,7 @@ void AIPlayer::OnNetLoseHealth(float amount, int mode) {
 }
 
 void AIPlayer::OnNetLoseShield(float amount, int mode) {
-    if (!std::isfinite(amount)) return;
+    if (!std::isfinite(amount) || GetMode() >= AIMODE_DYING) return;
     if (mode == 1) {
         const float shield = std::clamp(amount, 0.0f, 1.0f);
         if (shield < m_ShieldVal) m_ShieldDamageTime = float(Now());
@@ -551,12 +574,29 @@ void AIPlayer::Reincarnate() {
     m_NetAttackerId = m_NetVictimId = 0;
     ReviveMode();
     RegisterAsTarget();
+    if (!Multiplayer()) return;
+    // Another machine's player left its body when it was laid down; this machine's player
+    // leaves it now, where it fell, and takes up what it started with.
+    if (m_pBodyAnimator) {
+        m_pBodyAnimator->Reset();
+        return;
+    }
+    if (AIWeapon* held = GetActiveWeapon()) held->RefillAmmo();
+    RestoreCarriedWeapons();
+    LeaveDeadBody(Now());
 }
 
 void AIPlayer::OnNetPlaceAt(const float at[3]) {
     if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) return;
     m_Vel = {0, 0, 0};
     SetPosition({at[0], at[1], at[2]});
+    // Another machine's player is shown where its body stands: the body is placed with it.
+    if (m_pBodyAnimator) {
+        const float still[3] = {0.0f, 0.0f, 0.0f};
+        m_pBodyAnimator->SetNetPosition(at);
+        m_pBodyAnimator->SetVelocity(still);
+        m_pBodyAnimator->MarkFresh();
+    }
 }
 
 bool AIPlayer::OnNetGetPosition(float out[3]) const {

@@ -9,6 +9,7 @@
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIManager.h"
 #include "ai/AIMarkerBox.h"
@@ -18,6 +19,7 @@
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
+#include "models/ModelAnimated.h"
 #include "particles/effects/ResourceObjectSFXPlayer.h"
 #include "platform/math/Math.h"
 #include "platform/os/Os.h"
@@ -32,6 +34,7 @@
 #include "ui/UIManager.h"
 #include "ui/hud/HUDManager.h"
 #include "world/Collider.h"
+#include "world/CollisionInfo.h"
 #include "world/WorldObjectLightTorch.h"
 #include "world/WorldQueryManager.h"
 
@@ -57,6 +60,8 @@ const Vec3 kTorchOffset{0.25f, 0.125f, 0.125f};
 // The point of the body other entities steer round.
 const Vec3 kAvoidancePoint{0.0f, 1.0f, 0.0f};
 constexpr double kAvoidanceLookAhead = 1.0;
+// How far the crosshair looks for a player to name.
+constexpr float kCrosshairReach = 100.0f;
 // The view of a soldier lying on its side, its eye a quarter up.
 constexpr float kDeadEyeHeight = 0.25f;
 
@@ -130,13 +135,33 @@ void AIPlayer::Process() {
 void AIPlayer::Process(double now, float dt) {
     m_Now = now;
     m_Step = dt;
+    if (MultiplayerGame* game = MultiplayerGame::GetRunning()) {
+        // Another player the network does not carry takes no part in the game: it stops and
+        // hides until the network gives it its object (its set-up then starts it again). This
+        // machine's own player waits for its object in play.
+        if (!m_bLocalPlayer && !(game->IsServer() ? GetNetObject() : GetNetGhost())) {
+            SetActive(false);
+            SetRender(false);
+            if (AIWeapon* weapon = GetActiveWeapon()) weapon->SetRender(false);
+            GetCollisionInfo().SetFlags(0);
+            return;
+        }
+        if (ModelAnimated* body = GetDeadBody();
+            body && m_DeadBodyShownTime > 0.0 && now - m_DeadBodyShownTime > kDeadBodyShownFor) {
+            body->SetRender(false);
+            m_DeadBodyShownTime = -1.0;
+        }
+    }
     if (GetMode() == AIMODE_DEAD) {
         ProcessDeadFrame();
         return;
     }
-    // Another machine's player: its body follows the network (no local frame). A game without
-    // a network has only the local player.
-    if (!IsLocalPlayerEntity(this, true)) return;
+    // Another machine's player: its body follows the network. A game without a network has
+    // only the local player.
+    if (!IsLocalPlayerEntity(this, false)) {
+        UpdateRemoteBody(now, dt);
+        return;
+    }
 
     RegenerateShield(true, now, dt);
     UpdateMetersAndWarnings(now);
@@ -205,11 +230,27 @@ void AIPlayer::Process(double now, float dt) {
     if (!self.Get()) return;
     m_ControlInput.ClearActions();
 
+    if (MultiplayerGame::GetRunning()) NameTargetPlayer();
+
     if (m_bEvilEyeOn) UpdateEvilEye(dt);
     if (!self.Get()) return;
 
     for (SoundSlot& slot : m_Sounds.effects)
         if (slot.position) slot.position->SetPosition(m_Position);
+}
+
+void AIPlayer::NameTargetPlayer() {
+    // The name under the crosshair: a player the network carries shows its id, anything else
+    // hides the name, and a look at nothing leaves it as it was.
+    const Vec3 eye = Row(m_ViewMatrix, 3);
+    Collider ray;
+    ray.m_Query.Set(eye, eye + Row(m_ViewMatrix, 2) * kCrosshairReach, 0.0f, 1.0f, 1.0f, 1.0f);
+    WorldObject* hit = WorldQueryManager::Instance().Collide(ray, this);
+    if (!hit) return;
+    auto* player = dynamic_cast<AIPlayer*>(hit);
+    const MultiplayerNetObject* link =
+        player ? (MultiplayerServerGame::Get() ? player->GetNetObject() : player->GetNetGhost()) : nullptr;
+    if (HUDManager* hud = HUDManager::FindInstance()) hud->ShowTargetPlayerName(link ? link->GetPlayerId() : 0);
 }
 
 void AIPlayer::ProcessDeadFrame() {

@@ -181,6 +181,13 @@ public:
     void SetCarriedWeapon(eAIWeaponType type, AIWeapon* weapon) {
         if (type >= 0 && type < kCarriedWeapons) m_apCarriedWeapons[size_t(type)].Set(weapon);
     }
+    // The pending slot of the type holds the weapon (none empties it); a type outside the
+    // carried ones changes nothing.
+    void SetPendingWeapon(eAIWeaponType type, AIWeapon* weapon) {
+        if (type >= 0 && type < kCarriedWeapons) m_apPendingWeapons[size_t(type)].Set(weapon);
+    }
+    // The ammunition counts go back to the copy the pending weapons' set-up saved.
+    void RestoreSavedAmmo() { m_anAmmo = m_anSavedAmmo; }
     // The weapon in hand leaves the soldier: dropped into the world with some ammunition, or gone
     // with a psi-ops soldier.
     void DropActiveWeapon();

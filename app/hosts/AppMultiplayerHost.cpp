@@ -97,9 +97,13 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
         carrier->SetCarriedItem(nullptr);
         return index;
     };
-    // The local record (by the accepted player number) drives its soldier: its own view, the
-    // HUD and the listener follow it.
-    host.bindLocalController = [](Abstract*) {
+    // The local record (by the accepted player number) drives its soldier, which becomes this
+    // machine's player and takes part in play: its own view, the HUD and the listener follow it.
+    host.bindLocalController = [](Abstract* entity) {
+        if (auto* player = dynamic_cast<AIPlayer*>(entity)) {
+            player->m_bLocalPlayer = true;
+            player->SetActive(true);
+        }
         if (GameSession* session = GameSession::GetCurrent()) session->SetPlayerView(true);
     };
     host.cloneFromSpawner = [](Abstract* spawner, int32_t templateIndex, const std::string& name) -> Abstract* {

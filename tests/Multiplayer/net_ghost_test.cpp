@@ -256,3 +256,86 @@ TEST_F(NetGhostTest, AWarriorTheClientLacksIsClonedByItsSpawnerAndFadesWhenItsGh
 }
 
 }  // namespace
+
+namespace {
+
+// A player as the network sees it: the host's side reports a motion, a copy has a body.
+class Roamer : public Marker, public MultiplayerNetEntity, public PlayerRemoteBody {
+public:
+    Roamer() { kind = NETKIND_HUMAN; }
+    void OnNetApplyDamage(float) override {}
+    PlayerRemoteBody* GetNetRemoteBody() override { return hasBody ? this : nullptr; }
+    bool OnNetGetMotion(uint8_t& f, float& h, float& p, float v[3]) const override {
+        f = 0xFF;  // only the ducking bit may travel
+        h = 1.25f;
+        p = -0.5f;
+        v[0] = 3.0f;
+        v[1] = 0.0f;
+        v[2] = -4.0f;
+        return true;
+    }
+    void SetNetPosition(const float a[3]) override {
+        for (int i = 0; i < 3; ++i) position[i] = a[i];
+    }
+    void SetHeading(float h) override { heading = h; }
+    void SetPitch(float p) override { pitch = p; }
+    void SetVelocity(const float v[3]) override {
+        for (int i = 0; i < 3; ++i) velocity[i] = v[i];
+    }
+    void SetDucking(bool d) override { ducking = d; }
+    bool IsDucking() const override { return ducking; }
+    float GetPitch() const override { return pitch; }
+    void GetVelocity(float out[3]) const override {
+        for (int i = 0; i < 3; ++i) out[i] = velocity[i];
+    }
+    void MarkFresh() override { ++fresh; }
+    void Extrapolate(float) override {}
+
+    bool hasBody = true;
+    float position[3] = {0, 0, 0};
+    float heading = 0.0f, pitch = 0.0f;
+    float velocity[3] = {0, 0, 0};
+    bool ducking = false;
+    int fresh = 0;
+};
+
+}  // namespace
+
+TEST_F(NetGhostTest, APlayersMotionReachesItsBodyExceptOnItsOwnMachine) {
+    auto* client = new MultiplayerClientGame;
+    Roamer host, copy;
+    ASSERT_TRUE(host.SetName("Ferrow Dane"));
+    host.at[0] = 7.0f;
+    MultiplayerNetObject object;
+    object.SetEntity(&host);
+    net::BitStream first = Pack(object, 0xFFFFFFFFu);
+    net::BitStream later = Pack(object, MultiplayerNetObject::kPositionBit);
+    host.SetName("Ferrow Dane (host)");
+    ASSERT_TRUE(copy.SetName("Ferrow Dane"));
+    MultiplayerNetObject ghost;
+    ghost.unpackUpdate(nullptr, &first);
+    ASSERT_EQ(ghost.GetEntity(), &copy);
+    EXPECT_EQ(copy.at[0], 0.0f);  // a player's position is its body's, not the entity's
+    ghost.unpackUpdate(nullptr, &later);
+    EXPECT_EQ(copy.position[0], 7.0f);
+    EXPECT_EQ(copy.heading, 1.25f);
+    EXPECT_EQ(copy.pitch, -0.5f);
+    EXPECT_EQ(copy.velocity[2], -4.0f);
+    EXPECT_TRUE(copy.ducking);
+    EXPECT_EQ(copy.fresh, 1);
+    // This machine's own player: read and dropped.
+    copy.heading = 0.0f;
+    client->SetLocalEntitySerial(ghost.GetSerial());
+    later.rewindForRead();
+    ghost.unpackUpdate(nullptr, &later);
+    EXPECT_EQ(copy.heading, 0.0f);
+    EXPECT_EQ(copy.fresh, 1);
+    // A copy without a body reads the records and keeps nothing.
+    client->SetLocalEntitySerial(0);
+    copy.hasBody = false;
+    later.rewindForRead();
+    ghost.unpackUpdate(nullptr, &later);
+    EXPECT_EQ(copy.heading, 0.0f);
+    EXPECT_EQ(later.bitsLeft(), 0u);
+    copy.SetNetGhost(nullptr);
+}

@@ -5,6 +5,12 @@
 #include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/PerfTimer.h"
+#include "game/GameSessionNetwork.h"
+#include "platform/net/FakeTransport.h"
+#include "platform/net/NetInterface.h"
 #include "game/Player.h"
 #include "game/PlayerProfile.h"
 #include "player/AIPlayer.h"
@@ -145,6 +151,76 @@ TEST_F(PlayerRecordsTest, OnlyTheRecordThatPlaysHereReadsItsControls) {
         }
         if (c.screen) uitest::CloseInterface();
     }
+}
+
+uint64_t g_StateMs = 0;
+uint64_t StateNow() {
+    return g_StateMs;
+}
+
+TEST_F(PlayerRecordsTest, AClientsPlayerReportsItsStateOnceAPeriodOfOneTimerAndNotWhenDead) {
+    AIPlayer* soldier = Soldier("Orrin_Vell");
+    soldier->SetPosition({1.0f, 2.0f, 3.0f});
+    soldier->m_Vel = {1000.0f, 0.0f, -0.5f};  // beyond 16 bits once scaled
+    soldier->m_ViewPitch = 0.25f;
+    soldier->m_ControlInput.duck = true;
+    PlayerStateRecord state;
+    ASSERT_TRUE(Player::BuildState(*soldier, 2, state));
+    EXPECT_EQ(state.number, 2);
+    EXPECT_EQ(state.position[1], 2.0f);
+    EXPECT_EQ(state.velocity[0], 32767);
+    EXPECT_EQ(state.velocity[2], -32);
+    EXPECT_EQ(state.viewPitch, 16);
+    EXPECT_EQ(state.flags, PlayerStateRecord::kDuckBit);
+
+    g_StateMs = 0;
+    SetPerfCounterSource(StateNow, 1000);
+    const net::Address host("IP:127.0.0.2:3307");
+    net::FakeNetwork network;
+    int states = 0;
+    network.setTap([&](const net::Address&, const net::Address& to, uint8_t channel, const std::vector<uint8_t>& b) {
+        if (channel == 0xFF && b.size() >= 2 && b[0] == 10 && b[1] == 21 && to == host) ++states;
+    });
+    net::NetInterface hostEnd(network.makeTransport(), host);
+    auto* client = new MultiplayerClientGame;
+    client->Connect(std::make_unique<MultiplayerNetInterface>(MultiplayerNetInterface::kClient,
+                                                              network.makeTransport(), net::Address("IP:127.0.0.3:3307")));
+    client->GetNetInterface()->RequestJoin(host);
+    client->SetLocalPlayerNumber(2);
+    client->SetLocalPlayerEntity(soldier);
+    MultiplayerHost hooks;
+    hooks.findPlayerEntity = [soldier](int32_t id) -> Abstract* { return id == 2 ? soldier : nullptr; };
+    SetMultiplayerHost(hooks);
+    Player reporter(nullptr, 2);  // its construction restarts the shared timer
+    Player other(nullptr, 3);
+    struct Step {
+        uint64_t ms;
+        Player* record;
+        bool dead;
+        bool sends;
+    };
+    const Step steps[] = {
+        {50, &reporter, false, false},   // within the period
+        {100, &other, false, false},     // not the local player's record
+        {100, &reporter, false, true},   // the period is over
+        {150, &reporter, false, false},  // one period from the last
+        {250, &reporter, true, false},   // dead: nothing
+        {400, &reporter, false, true},
+    };
+    int sent = 0;
+    for (const Step& s : steps) {
+        g_StateMs = s.ms;
+        if (s.dead)
+            soldier->SetMode(AIMODE_DEAD);
+        else if (soldier->GetMode() == AIMODE_DEAD)
+            soldier->ReviveMode();
+        EXPECT_EQ(s.record->SendState(), s.sends) << s.ms;
+        sent += s.sends;
+        EXPECT_EQ(states, sent) << s.ms;
+    }
+    DestroyMultiplayerGames();
+    SetMultiplayerHost({});
+    SetPerfCounterSource(nullptr, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
@@ -11,7 +12,9 @@
 #include "Multiplayer/PerfTimer.h"
 #include "core/Abstract.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "game/GameSessionNetwork.h"
+#include "player/weapons/AIMissileHandGrenade.h"
 #include "platform/net/FakeTransport.h"
 #include "platform/net/NetInterface.h"
 
@@ -235,3 +238,139 @@ TEST(SessionNetworkClientTest, TheRoundClockSetsTheClockAndTheStartAndIsAnswered
 }
 
 }  // namespace
+
+namespace {
+
+// A client's player as the host holds it: a body the states are written into.
+class Pacer : public Abstract, public MultiplayerNetEntity, public PlayerRemoteBody {
+    PQ_DECLARE_CLASS(Pacer)
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+    void OnNetApplyDamage(float) override {}
+    PlayerRemoteBody* GetNetRemoteBody() override { return this; }
+    void SetNetPosition(const float a[3]) override {
+        for (int i = 0; i < 3; ++i) position[i] = a[i];
+    }
+    void SetHeading(float h) override { heading = h; }
+    void SetPitch(float p) override { pitch = p; }
+    void SetVelocity(const float v[3]) override {
+        for (int i = 0; i < 3; ++i) velocity[i] = v[i];
+    }
+    void SetDucking(bool d) override { ducking = d; }
+    bool IsDucking() const override { return ducking; }
+    float GetPitch() const override { return pitch; }
+    void GetVelocity(float out[3]) const override {
+        for (int i = 0; i < 3; ++i) out[i] = velocity[i];
+    }
+    void MarkFresh() override { ++states; }
+    void Extrapolate(float) override {}
+
+    float position[3] = {0, 0, 0};
+    float heading = 0.0f, pitch = 0.0f;
+    float velocity[3] = {0, 0, 0};
+    bool ducking = false;
+    int states = 0;
+};
+
+std::vector<uint8_t> StateBody(const PlayerStateRecord& state) {
+    std::vector<uint8_t> body(PlayerStateRecord::kSize);
+    state.Encode(body.data());
+    return body;
+}
+
+}  // namespace
+
+TEST(PlayerStateRecordTest, ScaledValuesAreTruncatedAndSaturateInSixteenBits) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, int16_t> cases[] = {
+        {1.0f, 64},      {-1.0f, -64},    {0.02f, 1},        {-0.02f, -1},   {511.9f, 32761},
+        {600.0f, 32767}, {-600.0f, -32768}, {1e30f, 32767}, {nan, 0},
+    };
+    for (const auto& [value, packed] : cases) EXPECT_EQ(PlayerStateRecord::Pack(value), packed) << value;
+
+    PlayerStateRecord state;
+    state.number = 3;
+    state.position[0] = 1.5f;
+    state.position[2] = -8.0f;
+    state.velocity[0] = -300;
+    state.heading = 201;
+    state.viewPitch = -32768;
+    state.flags = PlayerStateRecord::kDuckBit;
+    uint8_t bytes[PlayerStateRecord::kSize];
+    state.Encode(bytes);
+    EXPECT_EQ(bytes[0], 3);
+    EXPECT_EQ(bytes[26], PlayerStateRecord::kDuckBit);
+    PlayerStateRecord back;
+    ASSERT_TRUE(PlayerStateRecord::Decode(bytes, sizeof bytes, back));
+    EXPECT_EQ(back.number, 3);
+    EXPECT_EQ(back.position[2], -8.0f);
+    EXPECT_EQ(back.velocity[0], -300);
+    EXPECT_EQ(back.heading, 201);
+    EXPECT_EQ(back.viewPitch, -32768);
+    EXPECT_FALSE(PlayerStateRecord::Decode(bytes, sizeof bytes - 1, back));
+    state.position[1] = std::numeric_limits<float>::infinity();
+    state.Encode(bytes);
+    EXPECT_FALSE(PlayerStateRecord::Decode(bytes, sizeof bytes, back));
+}
+
+TEST_F(SessionNetworkTest, AStateMovesOnlyItsSendersBodyOnTheHost) {
+    Pacer second, third;
+    MultiplayerHost hooks;
+    hooks.findPlayerEntity = [&](int32_t id) -> Abstract* { return id == 2 ? &second : id == 3 ? &third : nullptr; };
+    SetMultiplayerHost(hooks);
+    for (auto [entity, id] : {std::pair{&second, 2}, std::pair{&third, 3}}) {
+        entity->CreateNetObject(0, entity->GetSerialNumber(), 0, 1);
+        entity->GetNetObject()->SetPlayerId(id);
+    }
+    PlayerStateRecord state;
+    state.number = 2;
+    state.position[1] = 6.0f;
+    state.velocity[2] = 128;  // 2 units a second
+    state.heading = 32;       // half a radian
+    state.viewPitch = -16;
+    state.flags = PlayerStateRecord::kDuckBit | PlayerStateRecord::kJumpBit;
+    Handle(Message(21, 3, StateBody(state)));  // player 3 speaking for player 2
+    Handle(Message(21, 1, StateBody(state)));  // and the host's own number
+    std::vector<uint8_t> shortBody = StateBody(state);
+    shortBody.pop_back();
+    Handle(Message(21, 2, shortBody));
+    EXPECT_EQ(second.states + third.states, 0);
+    Handle(Message(21, 2, StateBody(state)));
+    EXPECT_EQ(second.states, 1);
+    EXPECT_EQ(second.position[1], 6.0f);
+    EXPECT_EQ(second.velocity[2], 2.0f);
+    EXPECT_EQ(second.heading, 0.5f);
+    EXPECT_EQ(second.pitch, -0.25f);
+    EXPECT_TRUE(second.ducking);
+    EXPECT_EQ(third.states, 0);
+    for (Pacer* s : {&second, &third}) s->DeleteNetObject();
+    SetMultiplayerHost({});
+}
+
+TEST_F(SessionNetworkTest, AProjectileCorrectionMovesOnlyACopyOfItsKind) {
+    auto* grenade = new AIMissileHandGrenade;
+    Pacer notAProjectile;
+    ProjectileTable& table = server->GetProjectileTable();
+    ASSERT_TRUE(table.AddAt(2, 1, 5, grenade));
+    ASSERT_TRUE(table.AddAt(2, 1, 6, &notAProjectile));
+    std::vector<uint8_t> body(28, 0);
+    body[1] = 2;
+    const float at[3] = {1.0f, 2.0f, 3.0f}, velocity[3] = {0.0f, 0.0f, 4.0f};
+    std::memcpy(body.data() + 4, at, sizeof at);
+    std::memcpy(body.data() + 16, velocity, sizeof velocity);
+    body[0] = 5;
+    Handle(Message(28, 2, body));  // a missile's correction for a grenade
+    body[0] = 6;
+    Handle(Message(29, 2, body));  // a grenade's correction for something else
+    EXPECT_TRUE(sent.empty());
+    EXPECT_NE(grenade->GetPosition().x, 1.0f);
+    body[0] = 5;
+    Handle(Message(29, 2, body));
+    EXPECT_EQ(grenade->GetPosition().x, 1.0f);
+    EXPECT_EQ(grenade->GetVelocity().z, 4.0f);
+    table.Remove(2, 5);
+    table.Remove(2, 6);
+    delete grenade;
+}
