@@ -345,6 +345,16 @@ bool IsLocalPlayerEntity(const Abstract* entity, bool strict) {
     return entity == game->GetLocalPlayerEntity();
 }
 
+int32_t PlayerRecordOf(int32_t playerId, int32_t localNumber) {
+    if (localNumber <= 1 || playerId < 1) return playerId;
+    if (playerId == localNumber) return 1;
+    return playerId == 1 ? localNumber : playerId;
+}
+
+bool PlayerGhostMayTake(int32_t ghostPlayerId, int32_t localNumber, bool entityIsOwnPlayer) {
+    return !entityIsOwnPlayer || (localNumber >= 1 && ghostPlayerId == localNumber);
+}
+
 int32_t GetLocalPlayerId() {
     const MultiplayerGame* game = MultiplayerGame::GetRunning();
     return game ? game->GetLocalPlayerNumber() : 0;

@@ -438,6 +438,14 @@ void SetMultiplayerJoined(bool joined);
 // networked object (the server's) or ghost (a client's) decides by its player id, and an entity
 // whose object names no player is local only when it is the game's own player entity.
 bool IsLocalPlayerEntity(const Abstract* entity, bool strict);
+// Every machine's own player is the level's player, on the first player record; on a client the
+// record of its own number is taken by the host's player in exchange. The record number of a
+// player id on a machine whose own player has `localNumber` (0: not known yet, ids as records).
+int32_t PlayerRecordOf(int32_t playerId, int32_t localNumber);
+// Whether a player's ghost naming `ghostPlayerId` may take the entity found under its name: any
+// entity but this machine's own player, which only the ghost of its own number takes (another
+// player's ghost that took it would make this machine's player a remote one).
+bool PlayerGhostMayTake(int32_t ghostPlayerId, int32_t localNumber, bool entityIsOwnPlayer);
 
 // Set when a client's connection ends while it is in a game; the menu screens read and clear it.
 bool GetConnectionLost();

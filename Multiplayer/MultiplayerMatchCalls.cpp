@@ -67,7 +67,8 @@ void MultiplayerGame::HandleMatchCall(size_t call, const NetCallArgs& args, Mult
     } else if (call == gameOver && fromServer && !IsServer()) {
         EndRound();
     } else if (call == entered && fromServer) {
-        if (!entity) return;
+        // Heard on any player's ghost, bound or not: the id names the player.
+        if (!through) return;
         if (PlayerSlot* slot = FindPlayerSlot(ArgI32(args, 0))) {
             slot->team = int8_t(ArgI32(args, 1) & 0xFF);
             slot->flags |= PlayerSlot::kInRound;
@@ -110,7 +111,7 @@ void MultiplayerGame::HandleMatchCall(size_t call, const NetCallArgs& args, Mult
         ShowCenterMessage(line, false);
         through->Call(chatDown, {net::StringPtr(line)});
     } else if ((call == chatDown || call == teamDown) && fromServer) {
-        if (entity) ShowCenterMessage(ChatLineText(ArgText(args, 0)), call == teamDown);
+        if (through) ShowCenterMessage(ChatLineText(ArgText(args, 0)), call == teamDown);
     } else if (call == teamUp && !fromServer) {
         // The team is the sender's own, whatever the call names.
         auto* server = MultiplayerServerGame::Get();

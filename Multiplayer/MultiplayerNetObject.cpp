@@ -16,6 +16,18 @@
 
 NET_IMPLEMENT_NETOBJECT(MultiplayerNetObject);
 
+namespace {
+
+// The ghost of the host's player on this client; cleared as that ghost goes.
+MultiplayerNetObject* s_ServerPlayerGhost = nullptr;
+
+Abstract* PlayerEntityOfId(int32_t id) {
+    const auto& find = GetMultiplayerHost().findPlayerEntity;
+    return find && id >= 1 ? ObjectRegistry::Instance().FindLive(find(id)) : nullptr;
+}
+
+}  // namespace
+
 MultiplayerNetObject::MultiplayerNetObject() {
     setGhostable(true);
 }
@@ -158,6 +170,14 @@ void MultiplayerNetObject::UnpackInitial(net::BitStream* s) {
         if (spawner && clone && clone(spawner, m_TemplateIndex, m_ReceivedName))
             found = ObjectRegistry::Instance().FindByName(m_ReceivedName);
     }
+    // A player's ghost never takes this machine's own player unless it names this machine's number.
+    if (m_NetKind == NETKIND_HUMAN && found && client) {
+        const int32_t local = client->GetLocalPlayerNumber();
+        const bool own = found == client->GetLocalPlayerEntity() || found == PlayerEntityOfId(local);
+        if (!PlayerGhostMayTake(playerId, local, own)) found = nullptr;
+    }
+    // The host's player's ghost carries a client's calls while its own player has no ghost.
+    if (m_NetKind == NETKIND_HUMAN && playerId == 1 && client) s_ServerPlayerGhost = this;
     // A second initial record moves the link: the entity linked before lets go of this ghost.
     if (Abstract* before = ObjectRegistry::Instance().FindLive(m_Entity); before && before != found)
         before->ForgetNetGhost(this);
@@ -262,7 +282,12 @@ void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net
     if (info && info->direction == net::ObjectDirection::ToGhostParent &&
         call != size_t(FindNetCall("rpcAIBugWarriorBase_ApplyDamage2Server"))) {
         const auto* link = dynamic_cast<const MultiplayerLink*>(connection);
-        if (!link || link->GetPlayerId() == 0 || link->GetPlayerId() != m_PlayerId) return;
+        if (!link || link->GetPlayerId() == 0) return;
+        // A chat line names no player's object: a client whose own player has none yet speaks
+        // on the host's player's, and the server knows the sender by its connection.
+        const bool chat = call == size_t(FindNetCall("rpcPlayerChat_C2S")) ||
+                          call == size_t(FindNetCall("rpcPlayerChatTEAM_C2S"));
+        if (link->GetPlayerId() != m_PlayerId && !(chat && m_PlayerId == 1)) return;
     }
     if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->HandleMatchCall(call, args, this, connection);
     if (RefusedPickupRequest(call, args, this)) return;
@@ -275,7 +300,12 @@ void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net
     if (entity) entity->OnNetCall(call, args, this, connection);
 }
 
+MultiplayerNetObject* MultiplayerNetObject::ServerPlayerGhost() {
+    return s_ServerPlayerGhost;
+}
+
 MultiplayerNetObject::~MultiplayerNetObject() {
+    if (s_ServerPlayerGhost == this) s_ServerPlayerGhost = nullptr;
     // The entity may be gone already: reach it only through the registry. A ghost flagged dead
     // is still the entity's link, so compare the link itself rather than GetNetGhost.
     Abstract* entity = ObjectRegistry::Instance().FindLive(m_Entity);

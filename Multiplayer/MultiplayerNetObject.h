@@ -223,6 +223,8 @@ enum eNetEntityKind : uint8_t {
 class MultiplayerNetObject : public net::NetObject {
     NET_DECLARE_CLASS(MultiplayerNetObject)
 public:
+    // On a client, the ghost of the host's player while it lives (null otherwise).
+    static MultiplayerNetObject* ServerPlayerGhost();
     // Update mask bits: the initial record, the position, the motion.
     static constexpr uint32_t kInitialBit = 1;
     static constexpr uint32_t kPositionBit = 2;

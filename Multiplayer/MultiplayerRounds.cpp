@@ -124,7 +124,10 @@ void MultiplayerGame::SendChatLine(const std::string& name, const std::string& t
         ShowCenterMessage(line, false);
         return;
     }
+    // The server hears a call on any of its objects' ghosts and knows the sender by its
+    // connection: until this client's own player has a ghost, the host's player's carries it.
     MultiplayerNetObject* ghost = player->GetNetGhost();
+    if (!ghost) ghost = MultiplayerNetObject::ServerPlayerGhost();
     if (!ghost) return;
     if (team) {
         const PlayerSlot* slot = FindPlayerSlot(GetLocalPlayerNumber());

@@ -86,7 +86,7 @@ void ReportNetworkChanges(AppGame& app) {
     // Each other machine's player once it is seen from outside: the sets its body blends.
     for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) {
         const PlayerSlot& slot = game->GetPlayerSlot(i);
-        const Player* record = slot.flags != 0 ? app.FindPlayer(slot.playerId) : nullptr;
+        const Player* record = slot.flags != 0 ? app.FindPlayer(PlayerRecordOf(slot.playerId, game->GetLocalPlayerNumber())) : nullptr;
         const AIPlayer* entity = record ? record->GetEntity() : nullptr;
         const bool body = entity && entity->GetBodyAnimator();
         if (body == seen.bodies[i]) continue;

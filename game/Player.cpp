@@ -67,7 +67,10 @@ Player* Player::FindByViewport(Viewport* viewport) {
 
 bool Player::IsLocal() const {
     const MultiplayerGame* game = MultiplayerGame::GetRunning();
-    return !game || game->GetLocalPlayerNumber() == m_Number;
+    if (!game) return true;
+    // This machine's own player is on its own record, whatever number the host gave it.
+    const int32_t local = game->GetLocalPlayerNumber();
+    return local >= 1 && PlayerRecordOf(local, local) == m_Number;
 }
 
 void Player::Update() {
@@ -98,11 +101,12 @@ bool Player::BuildState(const AIPlayer& entity, int32_t number, PlayerStateRecor
 
 bool Player::SendState() {
     MultiplayerClientGame* client = MultiplayerClientGame::Get();
-    if (!client || client->GetLocalPlayerNumber() != m_Number || !client->GetNetInterface()) return false;
+    const int32_t local = client ? client->GetLocalPlayerNumber() : 0;
+    if (!client || local < 1 || PlayerRecordOf(local, local) != m_Number || !client->GetNetInterface()) return false;
     auto* entity = dynamic_cast<AIPlayer*>(GetLocalPlayerEntity());
     if (!entity) return false;
     PlayerStateRecord state;
-    if (!BuildState(*entity, m_Number, state)) return false;
+    if (!BuildState(*entity, local, state)) return false;
     // One timer for every record: at most one state goes up a period, and none from the dead.
     if (!StateTimer().HasElapsed() || entity->GetMode() == AIMODE_DEAD) return false;
     uint8_t bytes[PlayerStateRecord::kSize];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIFakeTarget.h"
@@ -37,7 +38,8 @@ namespace {
 MultiplayerHost MakeMultiplayerHost(AppGame& app) {
     MultiplayerHost host;
     host.findPlayerEntity = [&app](int32_t id) -> Abstract* {
-        const Player* player = app.FindPlayer(id);
+        // This machine's own player is the level's, on the first record, whatever its number.
+        const Player* player = app.FindPlayer(PlayerRecordOf(id, GetLocalPlayerId()));
         return player ? static_cast<Abstract*>(player->GetEntity()) : nullptr;
     };
     host.entityPosition = [](const Abstract* entity, float out[3]) {

@@ -89,7 +89,8 @@ public:
     // Player 1's soldier outside a network game, the local record's in one.
     Abstract* GetLocalPlayerEntity() override {
         const MultiplayerGame* game = MultiplayerGame::GetRunning();
-        const Player* record = m_App.FindPlayer(game ? game->GetLocalPlayerNumber() : 1);
+        const int32_t local = game ? game->GetLocalPlayerNumber() : 1;
+        const Player* record = m_App.FindPlayer(PlayerRecordOf(local, local));
         return record ? record->GetEntity() : nullptr;
     }
     Abstract* GetFirstPlayerEntity() override {

@@ -257,6 +257,8 @@ TEST_F(NetCallsKitTest, AClientsCallsToTheServerRunOnlyOnItsOwnPlayersObject) {
     Join();
     const size_t team = size_t(FindNetCall("rpcPlayerSwitchedTeam_C2S"));
     const size_t warrior = size_t(FindNetCall("rpcAIBugWarriorBase_ApplyDamage2Server"));
+    const size_t chat = size_t(FindNetCall("rpcPlayerChat_C2S"));
+    const size_t teamChat = size_t(FindNetCall("rpcPlayerChatTEAM_C2S"));
     const NetCallArgs damage = {std::vector<float>{1, 2, 3}, int32_t(5), int32_t(0), int32_t(1)};
     struct Case {
         int32_t objectPlayer;  // the player the server's object belongs to (0: none)
@@ -269,6 +271,11 @@ TEST_F(NetCallsKitTest, AClientsCallsToTheServerRunOnlyOnItsOwnPlayersObject) {
         {3, team, {uint8_t(1)}, false},  // another player's
         {0, team, {uint8_t(1)}, false},  // an entity that is nobody's
         {0, warrior, damage, true},      // the warrior's damage report goes on the warrior
+        // A chat line goes on the host's player's object too, the sender known by its link.
+        {1, chat, {net::StringPtr("(Wystan) ahoy")}, true},
+        {1, teamChat, {uint32_t(0), net::StringPtr("(Wystan) ahoy")}, true},
+        {3, chat, {net::StringPtr("(Wystan) ahoy")}, false},
+        {1, team, {uint8_t(1)}, false},  // anything else on the host's player's object is not
     };
     for (const Case& c : cases) {
         mast.received.clear();

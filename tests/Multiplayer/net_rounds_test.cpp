@@ -335,3 +335,43 @@ TEST_F(NetRoundsTest, AClientFollowsTheServersWordOnWhoJoinedEnteredAndLeft) {
 }
 
 }  // namespace
+
+// Each machine's own player is the level's, on the first record, and stays its own: the host's
+// player's ghost on a client takes the record the client's number would have had, and no other
+// player's ghost takes this machine's player.
+TEST(PlayerOwnershipTest, EachMachinesOwnPlayerIsItsOwnAndEveryOtherIsRemote) {
+    struct RecordCase {
+        int32_t id, local, record;
+    };
+    const RecordCase records[] = {
+        {1, 1, 1}, {2, 1, 2}, {32, 1, 32},   // the host: ids are records
+        {3, 3, 1}, {1, 3, 3}, {2, 3, 2},     // a client numbered 3 swaps with the host
+        {4, 3, 4}, {32, 32, 1}, {1, 32, 32},
+        {1, 0, 1}, {5, 0, 5},                // a client not numbered yet: ids as records
+        {0, 3, 0}, {-2, 3, -2},              // ids outside the slots name no record
+    };
+    for (const RecordCase& c : records)
+        EXPECT_EQ(PlayerRecordOf(c.id, c.local), c.record) << "id " << c.id << " local " << c.local;
+    // Every machine's record table is a one-to-one exchange.
+    for (int32_t local = 1; local <= 32; ++local) {
+        std::vector<int32_t> seen(33, 0);
+        for (int32_t id = 1; id <= 32; ++id) ++seen[size_t(PlayerRecordOf(id, local))];
+        for (int32_t r = 1; r <= 32; ++r) EXPECT_EQ(seen[size_t(r)], 1) << "local " << local << " record " << r;
+    }
+    struct TakeCase {
+        int32_t ghostId, local;
+        bool own, takes;
+    };
+    const TakeCase takes[] = {
+        {1, 3, true, false},   // the host's player's ghost on a client: not the client's own player
+        {3, 3, true, true},    // the client's own player's ghost
+        {2, 3, true, false},
+        {1, 0, true, false},   // number not known yet: no ghost takes this machine's player
+        {1, 3, false, true},   // a body of the host's player
+        {4, 3, false, true},
+        {0, 3, false, true},
+    };
+    for (const TakeCase& c : takes)
+        EXPECT_EQ(PlayerGhostMayTake(c.ghostId, c.local, c.own), c.takes)
+            << "ghost " << c.ghostId << " local " << c.local << " own " << c.own;
+}

@@ -2,7 +2,8 @@
 // create-server screen, three find it on the join screen (the discovery list standing in for
 // the local network's broadcast) and join; all four meet in the lobby, where the host's chat
 // line reaches everyone, then enter the round. Every machine's player table holds the same
-// players under the same ids, and the host's scoreboard lists all four.
+// players under the same ids, every machine's scoreboard lists all four, and each client's
+// line in the round's chat reaches every machine.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -55,35 +56,51 @@ constexpr int kPlayers = 4;
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 
-// The scoreboard held up until it lists everyone, then the run ends.
-// The scoreboard held up until it lists everyone; then the host says a last line in the
-// round's chat (T opens it), which tells the clients they may go: a client that left at once
-// could leave before the host had heard that it entered.
-InputScript& ReadScoreboard(InputScript& script, int at) {
-    script.Line(at, "keyboard 15 press")
+constexpr const char* kClientLine = "YO";
+
+// Holds the scoreboard up (Tab) until it lists everyone.
+InputScript& HoldScoreboard(InputScript& script, int at) {
+    return script.Line(at, "keyboard 15 press")
         .Line(at + 100, Wait("board " + std::to_string(kPlayers)))
-        .Line(at + 500, "keyboard 15 release")
-        .Key(at + 1000, LetterKey('T'));
-    const int end = Type(script, at + 1300, "GG");
-    return script.Key(end + 200, 28).Key(end + 1500, 57);
+        .Line(at + 500, "keyboard 15 release");
 }
 
-InputScript HostScript(const Player& me, int gameType) {
+// A line said in the round's chat (T opens it); the time after it.
+int SayInRound(InputScript& script, int at, const std::string& text) {
+    script.Key(at, LetterKey('T'));
+    const int end = Type(script, at + 300, text);
+    script.Key(end + 200, 28);
+    return end + 400;
+}
+
+std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
+
+// The host reads its board, waits until each client's line in the round's chat has reached
+// it, then says a last line, which tells the clients they may go: a client that left at once
+// could leave before the host had heard that it entered.
+InputScript HostScript(const Variant& v) {
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, me.name), false, gameType).Line(14000, Wait("players " + std::to_string(kPlayers)));
+    CreateServer(ToMultiplayerMenu(host, v.host.name), false, v.gameType)
+        .Line(14000, Wait("players " + std::to_string(kPlayers)));
     SayInLobby(host, 14200, "HI");
     JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered " + std::to_string(kPlayers)));
-    return ReadScoreboard(host, 16500);
+    HoldScoreboard(host, 16500);
+    int at = 17200;
+    for (const Player& client : v.clients) host.Line(at += 100, Wait("chat " + ChatOf(client.name, kClientLine)));
+    const int end = SayInRound(host, at + 500, "GG");
+    return host.Key(end + 1500, 57);
 }
 
-InputScript ClientScript(const Player& me) {
+// A client reads its own board, says its line in the round's chat, and leaves once every
+// client's line and the host's last one have reached it.
+InputScript ClientScript(const Variant& v, const Player& me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, me.name), false).Line(15000, Wait("players " + std::to_string(kPlayers)));
-    return JoinFromLobby(client, 15500)
-        .Line(16000, Wait("playing"))
-        .Line(16500, Wait("entered " + std::to_string(kPlayers)))
-        .Line(17000, Wait("chat (HELIA) GG"))
-        .Key(17500, 57);
+    JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered " + std::to_string(kPlayers)));
+    HoldScoreboard(client, 17000);
+    int at = SayInRound(client, 18000, kClientLine);
+    for (const Player& other : v.clients) client.Line(at += 100, Wait("chat " + ChatOf(other.name, kClientLine)));
+    return client.Line(at + 500, Wait("chat " + ChatOf(v.host.name, "GG"))).Key(at + 1000, 57);
 }
 
 // What a wait said it found once met (the players in slot order, the board's rows), without
@@ -112,11 +129,11 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
         if (v.faults) more.emplace_back("TOLVENAR_NET_FAULTS", "seed=" + std::to_string(seed) + "," + v.faults);
         return more;
     };
-    host.Start(HostScript(v.host, v.gameType), faults(11), kRunLimitSeconds);
+    host.Start(HostScript(v), faults(11), kRunLimitSeconds);
     for (size_t i = 1; i < run.Size(); ++i) {
         mptest::Settings more = faults(11 + int(i));
         more.emplace_back("TOLVENAR_NET_DISCOVERY", std::string(v.host.address) + ":3307");
-        run[i].Start(ClientScript(v.clients[i - 1]), more, kRunLimitSeconds);
+        run[i].Start(ClientScript(v, v.clients[i - 1]), more, kRunLimitSeconds);
     }
     if (v.hostile) {
         // Into the round: the host and one client get the packets while all four play.
@@ -130,10 +147,17 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
     run.WaitAll();
     const std::string report = run.Report();
     for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
-    // The host's board lists each player once, with the scores of a round just begun.
-    const std::string board = Found(host, "board 4");
-    for (const char* name : {v.host.name, v.clients[0].name, v.clients[1].name, v.clients[2].name})
-        EXPECT_NE(board.find(std::string(name) + " 0/0"), std::string::npos) << name << " " << board;
+    // Every machine's board lists each player once, with the scores of a round just begun, and
+    // each client's line in the round's chat reached every machine.
+    for (size_t i = 0; i < run.Size(); ++i) {
+        const std::string board = Found(run[i], "board 4");
+        for (const char* name : {v.host.name, v.clients[0].name, v.clients[1].name, v.clients[2].name}) {
+            EXPECT_NE(board.find(std::string(name) + " 0/0"), std::string::npos) << run[i].Name() << ": " << name << " " << board;
+            if (std::string(name) != v.host.name) {
+                EXPECT_TRUE(run[i].Said("Network: " + ChatOf(name, kClientLine))) << run[i].Name() << ": " << name << report;
+            }
+        }
+    }
     // Every machine's player table holds the same players under the same ids, in the lobby and
     // in the round; the host's chat line reached each client.
     for (size_t i = 1; i < run.Size(); ++i) {

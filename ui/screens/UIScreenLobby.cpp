@@ -1,5 +1,6 @@
 #include "ui/screens/UIScreenLobby.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Multiplayer/CMatchMaker.h"
@@ -354,10 +355,15 @@ void UIScreenLobby::PlacePlayers() {
                 if (MultiplayerNetObject* object = entity->GetNetObject()) object->SetPlayerId(1);
                 server->SetLocalPlayerEntity(entity);
             }
-        } else if (n == game->GetLocalPlayerNumber()) {
+        } else if (n == std::max(game->GetLocalPlayerNumber(), 1)) {
+            // Before its number is known a client's own player is on the first record too.
             game->SetLocalPlayerEntity(entity);
         }
     }
+    // Each player this machine holds is set up: its own player as this machine's, any other as
+    // a body the network moves.
+    for (int32_t n = 1; n <= static_cast<int32_t>(MultiplayerGame::kPlayerSlots); ++n)
+        if (auto* player = dynamic_cast<AIPlayer*>(PlayerEntityOf(n))) player->SetUpMultiplayerBody();
 }
 
 void UIScreenLobby::UpdateChat() {
