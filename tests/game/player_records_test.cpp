@@ -129,7 +129,8 @@ TEST_F(PlayerRecordsTest, OnlyTheRecordThatPlaysHereReadsItsControls) {
     } cases[] = {
         {false, 1, false, true, true},   // single play: every record with a soldier
         {false, 1, true, true, true},    // a screen does not stop single play's input
-        {true, 2, false, false, true},   // a network game: only the local record
+        {true, 2, false, true, false},   // a network game: only this machine's own, the first record,
+                                         // whatever number the host gave it
         {true, 2, true, false, false},   // ... and not while a screen shows
     };
     for (const auto& c : cases) {
@@ -191,8 +192,10 @@ TEST_F(PlayerRecordsTest, AClientsPlayerReportsItsStateOnceAPeriodOfOneTimerAndN
     MultiplayerHost hooks;
     hooks.findPlayerEntity = [soldier](int32_t id) -> Abstract* { return id == 2 ? soldier : nullptr; };
     SetMultiplayerHost(hooks);
-    Player reporter(nullptr, 2);  // its construction restarts the shared timer
-    Player other(nullptr, 3);
+    // This machine's player, number 2 here, plays on the first record; the second record is
+    // the host's player's.
+    Player reporter(nullptr, 1);  // its construction restarts the shared timer
+    Player other(nullptr, 2);
     struct Step {
         uint64_t ms;
         Player* record;
