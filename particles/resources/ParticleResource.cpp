@@ -1,6 +1,7 @@
 #include "particles/resources/ParticleResource.h"
 
 #include "core/PQVariableAbstractRef.h"
+#include "core/PQVariableEnum.h"
 
 namespace {
 
@@ -87,4 +88,25 @@ void ParticleResource::WriteReference(PQVariableAbstractRef* variable, const Res
 void ParticleResource::WriteType(PQVariableSet* set, const ParticleTypeRef& type) {
     auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kParticleType) : nullptr;
     if (reference) reference->Set(type.GetResource());
+}
+
+void ParticleResource::DeclarePass(PQVariableSet* set) {
+    set->Add(new PQVariableEnum<eParticleRenderTargets>("Render_Target", PARTICLERENDERTARGET_SCREEN));
+}
+
+void ParticleResource::ReadPass(const PQVariableSet* set, int32_t& renderTarget) {
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>("Render_Target")) renderTarget = target->Get();
+}
+
+void ParticleResource::WritePass(PQVariableSet* set, int32_t renderTarget) {
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>("Render_Target"))
+        target->Set(eParticleRenderTargets(renderTarget));
+}
+
+eParticleRenderTargets ParticleResource::PassOf(int32_t renderTarget) {
+    switch (renderTarget) {
+        case PARTICLERENDERTARGET_GLOW: return PARTICLERENDERTARGET_GLOW;
+        case PARTICLERENDERTARGET_DISTORT: return PARTICLERENDERTARGET_DISTORT;
+        default: return PARTICLERENDERTARGET_SCREEN;
+    }
 }

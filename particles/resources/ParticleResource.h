@@ -17,6 +17,7 @@
 #include "core/PQVariable.h"
 #include "core/PQVariableTemplate.h"
 #include "particles/resources/ResourceParticleTypeSimple.h"
+#include "particles/systems/ParticleRenderTarget.h"
 #include "resources/ResourceObject.h"
 #include "resources/ResourcePtr.h"
 
@@ -48,6 +49,12 @@ protected:
     // A nested set under its name, added to `set`; its members go into it.
     static PQVariableSet* Nested(PQVariableSet* set, const char* name);
     // The "ParticleType" reference of `set` (the object's or a nested one).
+    // "Render_Target": the pass a resource draws in, the screen unless it names another.
+    static void DeclarePass(PQVariableSet* set);
+    static void ReadPass(const PQVariableSet* set, int32_t& renderTarget);
+    static void WritePass(PQVariableSet* set, int32_t renderTarget);
+    // The pass a stored value names; a value of no pass draws on the screen.
+    static eParticleRenderTargets PassOf(int32_t renderTarget);
     static void DeclareType(PQVariableSet* set);
     static void ReadType(const PQVariableSet* set, ParticleTypeRef& type);
     static void WriteType(PQVariableSet* set, const ParticleTypeRef& type);

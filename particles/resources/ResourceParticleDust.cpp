@@ -5,7 +5,6 @@
 namespace {
 
 const char* const kParticleType = "ParticleType";
-const char* const kRenderTarget = "Render_Target";
 
 }  // namespace
 
@@ -16,7 +15,7 @@ void ResourceParticleDust::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     DeclareType(set);
     if (auto* type = set->FindAs<PQVariableAbstractRef>(kParticleType)) type->FromString(kDefaultTypeName, true);
-    set->Add(new PQVariableEnum<eParticleRenderTargets>(kRenderTarget, PARTICLERENDERTARGET_SCREEN));
+    DeclarePass(set);
     Colour(set, "Colour", &m_Colour);
     PQVariableSet* tex = Nested(set, "TexCoord");
     Float(tex, "Min_U", &m_MinU);
@@ -42,8 +41,7 @@ void ResourceParticleDust::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     set->StoreAll();
     ReadType(set, m_ParticleType);
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
-        m_RenderTarget = target->Get();
+    ReadPass(set, m_RenderTarget);
     MarkRead();
 }
 
@@ -52,14 +50,9 @@ void ResourceParticleDust::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     set->FetchAll();
     WriteType(set, m_ParticleType);
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
-        target->Set(eParticleRenderTargets(m_RenderTarget));
+    WritePass(set, m_RenderTarget);
 }
 
 eParticleRenderTargets ResourceParticleDust::GetRenderTarget() const {
-    switch (m_RenderTarget) {
-        case PARTICLERENDERTARGET_GLOW: return PARTICLERENDERTARGET_GLOW;
-        case PARTICLERENDERTARGET_DISTORT: return PARTICLERENDERTARGET_DISTORT;
-        default: return PARTICLERENDERTARGET_SCREEN;
-    }
+    return PassOf(m_RenderTarget);
 }

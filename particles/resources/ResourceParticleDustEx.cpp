@@ -5,7 +5,6 @@
 
 namespace {
 
-const char* const kRenderTarget = "Render_Target";
 const char* const kForces[] = {"Force 1", "Force 2", "Force 3", "Force 4"};
 
 }  // namespace
@@ -16,7 +15,7 @@ void ResourceParticleDustEx::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     DeclareType(set);
-    set->Add(new PQVariableEnum<eParticleRenderTargets>(kRenderTarget, PARTICLERENDERTARGET_SCREEN));
+    DeclarePass(set);
     Colour(set, "Colour", &m_Colour);
     PQVariableSet* tex = Nested(set, "TexCoord");
     Float(tex, "Min_U", &m_MinU);
@@ -54,8 +53,7 @@ void ResourceParticleDustEx::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     set->StoreAll();
     ReadType(set, m_ParticleType);
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
-        m_RenderTarget = target->Get();
+    ReadPass(set, m_RenderTarget);
     MarkRead();
 }
 
@@ -64,16 +62,11 @@ void ResourceParticleDustEx::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     set->FetchAll();
     WriteType(set, m_ParticleType);
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
-        target->Set(eParticleRenderTargets(m_RenderTarget));
+    WritePass(set, m_RenderTarget);
 }
 
 eParticleRenderTargets ResourceParticleDustEx::GetRenderTarget() const {
-    switch (m_RenderTarget) {
-        case PARTICLERENDERTARGET_GLOW: return PARTICLERENDERTARGET_GLOW;
-        case PARTICLERENDERTARGET_DISTORT: return PARTICLERENDERTARGET_DISTORT;
-        default: return PARTICLERENDERTARGET_SCREEN;
-    }
+    return PassOf(m_RenderTarget);
 }
 
 Vec3 ResourceParticleDustEx::GetForce() const {

@@ -156,11 +156,7 @@ ResourceDecal* ResourceParticleGeneric::PickDecal() const {
 }
 
 eParticleRenderTargets ResourceParticleGeneric::GetRenderTarget() const {
-    switch (m_RenderTarget) {
-        case PARTICLERENDERTARGET_GLOW: return PARTICLERENDERTARGET_GLOW;
-        case PARTICLERENDERTARGET_DISTORT: return PARTICLERENDERTARGET_DISTORT;
-        default: return PARTICLERENDERTARGET_SCREEN;
-    }
+    return PassOf(m_RenderTarget);
 }
 
 ParticleType* ResourceParticleGeneric::GetParticleRenderType() const {

@@ -71,9 +71,5 @@ void ResourceParticleSimple3D::WriteVariables() {
 }
 
 eParticleRenderTargets ResourceParticleSimple3D::GetRenderTarget() const {
-    switch (m_RenderTarget) {
-        case PARTICLERENDERTARGET_GLOW: return PARTICLERENDERTARGET_GLOW;
-        case PARTICLERENDERTARGET_DISTORT: return PARTICLERENDERTARGET_DISTORT;
-        default: return PARTICLERENDERTARGET_SCREEN;
-    }
+    return PassOf(m_RenderTarget);
 }
