@@ -143,7 +143,10 @@ std::string MaterialObject(const char* templateName, const Record& record, const
 std::string Identity() { return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;"; }
 // A held gun is placed at the eye: its frame holds it down, right and ahead of the eye, where a
 // hand holds it, so that the eye is never inside its boxes nor its boxes before the near plane.
-std::string HeldAtTheEye() { return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.12,-0.14,0.45,1.0;;"; }
+// `ahead` brings the gun's rearmost point a tenth of a unit in front of the eye.
+std::string HeldAtTheEye(float ahead = 0.45f) {
+    return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.12,-0.14," + F(ahead) + ",1.0;;";
+}
 
 std::string Translate(float x, float y, float z) {
     return "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0," + F(x) + "," + F(y) + "," + F(z) + ",1.0;;";
@@ -1372,7 +1375,7 @@ int main(int argc, char** argv) {
         Parts("Shotgun_Root",
               {{"Shotgun_Body", {0, 0, 0}, shotgunBoxes,
                 {{"Object02_Child", {0, 0.005f, 0.6f}, {{{-0.03f, -0.02f, 0.0f}, {0.03f, 0.02f, 0.01f}}}, {}}}}},
-              gunMetal);
+              gunMetal, nullptr, HeldAtTheEye(0.5f));
     const std::string shotgun3rd = Boxes("Shotgun3rd", shotgunBoxes, gunMetal);
     const std::string shotgunHandling = Handling("Shotgun_Root", "Shotgun_Body", "ShotgunHandling");
     ok = ok && WriteFile(models / "moritia_mk2_shotgun.x", mk2Shotgun.data(), mk2Shotgun.size()) &&
@@ -1393,12 +1396,14 @@ int main(int argc, char** argv) {
     const std::vector<std::pair<Vec, Vec>> rocketLauncherBoxes = {{{0.12f, -0.11f, -0.3f}, {0.31f, 0.08f, 0.45f}},
                                                                   {{0.19f, -0.25f, 0.0f}, {0.24f, -0.11f, 0.08f}}};
     const std::string missileLauncher =
-        Parts("MissileLauncher_Root", {{"MissileLauncher_Body", {0, 0, 0}, missileLauncherBoxes, {}}}, gunMetal);
+        Parts("MissileLauncher_Root", {{"MissileLauncher_Body", {0, 0, 0}, missileLauncherBoxes, {}}}, gunMetal, nullptr,
+              HeldAtTheEye(0.6f));
     const std::string missileLauncher3rd = Boxes("MissileLauncher3rd", missileLauncherBoxes, gunMetal);
     const std::string missileLauncherHandling =
         Handling("MissileLauncher_Root", "MissileLauncher_Body", "MissileLauncherHandling");
     const std::string rocketLauncher =
-        Parts("RocketLauncher_Root", {{"RocketLauncher_Body", {0, 0, 0}, rocketLauncherBoxes, {}}}, gunMetal);
+        Parts("RocketLauncher_Root", {{"RocketLauncher_Body", {0, 0, 0}, rocketLauncherBoxes, {}}}, gunMetal, nullptr,
+              HeldAtTheEye(0.4f));
     const std::string rocketLauncher3rd = Boxes("RocketLauncher3rd", rocketLauncherBoxes, gunMetal);
     const std::string rocketLauncherHandling =
         Handling("RocketLauncher_Root", "RocketLauncher_Body", "RocketLauncherHandling");
@@ -1437,7 +1442,7 @@ int main(int argc, char** argv) {
                                                        {{-0.025f, -0.025f, 0.2f}, {0.025f, 0.025f, 0.6f}},
                                                        {{-0.035f, -0.11f, 0.05f}, {0.035f, -0.06f, 0.5f}},
                                                        {{-0.025f, -0.22f, -0.08f}, {0.025f, -0.06f, 0.02f}}};
-    const std::string mk4 = Parts("Mk4_Root", {{"MK4moritia_Child", {0, 0, 0}, mk4Boxes, {}}}, gunMetal);
+    const std::string mk4 = Parts("Mk4_Root", {{"MK4moritia_Child", {0, 0, 0}, mk4Boxes, {}}}, gunMetal, nullptr, HeldAtTheEye(0.5f));
     const std::string mk43rd = Boxes("Mk4_3rd", mk4Boxes, gunMetal);
     const std::string mk4Handling = Handling("Mk4_Root", "MK4moritia_Child", "Mk4Handling");
     const std::string stickyGrenade = Boxes("MoritiaGrenade", {{{-0.03f, -0.03f, -0.03f}, {0.03f, 0.03f, 0.03f}}}, gunMetal);
@@ -1449,7 +1454,7 @@ int main(int argc, char** argv) {
         Parts("Railgun_Root",
               {{"Railgun_Body", {0, 0, 0}, railBoxes,
                 {{"raildriver_Child", {0, 0.01f, 1.0f}, {{{-0.05f, -0.03f, 0.0f}, {0.05f, 0.03f, 0.05f}}}, {}}}}},
-              gunMetal);
+              gunMetal, nullptr, HeldAtTheEye(0.45f));
     const std::string railgun3rd = Boxes("Railgun3rd", railBoxes, gunMetal);
     const std::string railHandling = Handling("Railgun_Root", "Railgun_Body", "RailgunHandling");
     ok = ok && WriteFile(models / "moritia_mk4.x", mk4.data(), mk4.size()) &&

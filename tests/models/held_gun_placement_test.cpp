@@ -48,9 +48,10 @@ void Walk(const XFileFrame* frame, const Matrix44& parent, Reach& reach) {
     }
 }
 
-TEST(HeldGunPlacementTest, EveryHeldRifleLiesAheadOfTheEye) {
+TEST(HeldGunPlacementTest, EveryHeldGunLiesAheadOfTheEye) {
     for (const char* file :
-         {"moritia_mk2_carbine.x", "moritia_mk2_grenade.x", "moritia_mk2_shotgun.x", "moritia_mk2_zoom.x"}) {
+         {"moritia_mk2_carbine.x", "moritia_mk2_grenade.x", "moritia_mk2_shotgun.x", "moritia_mk2_zoom.x",
+          "moritia_mk4.x", "railgun.x", "rocket_launcher.x", "missile_launcher.x", "heavy_shotgun.x"}) {
         SCOPED_TRACE(file);
         auto model = modeltest::Import(ReadSample(file), std::string("ArtAssets\\Globals\\Models\\") + file);
         ASSERT_TRUE(model->HasMeshes()) << model->GetError();
