@@ -264,31 +264,39 @@ TEST_F(BoltLookTest, WithoutItsResourcesOrWithLightsOffTheBoltShowsLess) {
     }
 }
 
-// Silent until played; counts its plays and stops.
+// Silent until played; counts its plays and stops where the test can read them after the
+// playable is handed back (and deleted) at the bolt's burst.
+struct PlayCounts {
+    int plays = 0;
+    int stops = 0;
+};
+
 class CountedPlayable : public SilentPlayable3D {
 public:
-    CountedPlayable() : SilentPlayable3D(0, 0) {}
+    explicit CountedPlayable(PlayCounts& counts) : SilentPlayable3D(0, 0), m_Counts(counts) {}
     bool Play(uint32_t) override {
         status = 1;
-        ++plays;
+        ++m_Counts.plays;
         return true;
     }
     bool Stop() override {
         status = 0;
-        ++stops;
+        ++m_Counts.stops;
         return true;
     }
-    int plays = 0;
-    int stops = 0;
+
+private:
+    PlayCounts& m_Counts;
 };
 
 class CountedSound : public ResourceSound {
 public:
     AudioPlayable* CreatePlayable() override {
-        last = new CountedPlayable;
+        last = new CountedPlayable(counts);
         return Keep(last);
     }
     CountedPlayable* last = nullptr;
+    PlayCounts counts;
 };
 
 TEST_F(BoltLookTest, ItsFireSoundFliesWithItAndStopsAtTheBurst) {
@@ -299,7 +307,7 @@ TEST_F(BoltLookTest, ItsFireSoundFliesWithItAndStopsAtTheBurst) {
     ASSERT_NE(bolt->GetFireSound(), nullptr);
     CountedPlayable* sound = fire->last;
     ASSERT_EQ(bolt->GetFireSound(), sound);
-    EXPECT_EQ(sound->plays, 1);
+    EXPECT_EQ(fire->counts.plays, 1);
     for (int i = 0; i < 5; ++i) {
         Frame();
         bolt->Process();
@@ -307,11 +315,11 @@ TEST_F(BoltLookTest, ItsFireSoundFliesWithItAndStopsAtTheBurst) {
     ASSERT_FALSE(bolt->HasBurst());
     EXPECT_FLOAT_EQ(sound->GetPosition().z, bolt->GetPosition().z);
     EXPECT_GT(sound->GetPosition().z, 0.0f);
-    const int stops = sound->stops;
+    const int stops = fire->counts.stops;
     FlyToBurst(*bolt);
     ASSERT_TRUE(bolt->HasBurst());
     EXPECT_EQ(bolt->GetFireSound(), nullptr);
-    EXPECT_EQ(sound->stops, stops + 1);
+    EXPECT_EQ(fire->counts.stops, stops + 1);
 }
 
 }  // namespace
