@@ -285,8 +285,9 @@ void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net
         if (!link || link->GetPlayerId() == 0) return;
         // A chat line names no player's object: a client whose own player has none yet speaks
         // on the host's player's, and the server knows the sender by its connection.
-        const bool chat = call == size_t(FindNetCall("rpcPlayerChat_C2S")) ||
-                          call == size_t(FindNetCall("rpcPlayerChatTEAM_C2S"));
+        static const size_t chatUp = size_t(FindNetCall("rpcPlayerChat_C2S"));
+        static const size_t teamChatUp = size_t(FindNetCall("rpcPlayerChatTEAM_C2S"));
+        const bool chat = call == chatUp || call == teamChatUp;
         if (link->GetPlayerId() != m_PlayerId && !(chat && m_PlayerId == 1)) return;
     }
     if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->HandleMatchCall(call, args, this, connection);

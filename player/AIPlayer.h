@@ -336,6 +336,9 @@ public:
     // every load is reset, the ammunition is the set-up's again and the first kept weapon is
     // taken up.
     void RestoreCarriedWeapons();
+    // The dead body is shown where the player stands, on the ground under it if there is any
+    // within reach, and its time noted; none without a dead body.
+    ModelAnimated* PlaceDeadBody(double now);
     // The dead body is left where the player fell, posed at the end of its fall.
     void LeaveDeadBody(double now);
     // When the dead body was last laid down or left (game seconds); it hides 10 s later.

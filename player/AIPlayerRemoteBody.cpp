@@ -148,9 +148,9 @@ void AIPlayer::RestoreCarriedWeapons() {
     }
 }
 
-void AIPlayer::LeaveDeadBody(double now) {
+ModelAnimated* AIPlayer::PlaceDeadBody(double now) {
     ModelAnimated* body = m_pDeadBody.Get();
-    if (!body) return;
+    if (!body) return nullptr;
     const Vec3 at = GetPosition();
     body->GetMatrix() = GetMatrix();
     body->OnMatrixChanged();
@@ -164,6 +164,12 @@ void AIPlayer::LeaveDeadBody(double now) {
         body->GetMatrix().m[3][1] = probe.m_Query.m_Contact.y;
         body->OnMatrixChanged();
     }
+    return body;
+}
+
+void AIPlayer::LeaveDeadBody(double now) {
+    ModelAnimated* body = PlaceDeadBody(now);
+    if (!body) return;
     const ResourceObjectModel* model = GetModel();
     ResourceObjectAnimationSet* set = model ? model->FindAnimationSet(InternedName(kLeftBodyPose)) : nullptr;
     ResourceObjectAnimation* clip = set ? set->GetAnimation(0) : nullptr;

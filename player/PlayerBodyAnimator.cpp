@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIEntityGeometry.h"
+#include "ai/AIHotspot.h"
 #include "game/objects/GameTime.h"
 #include "models/ModelAnimated.h"
 #include "models/ResourceObjectAnimationSet.h"
@@ -12,9 +13,6 @@
 #include "player/AIPlayer.h"
 #include "player/weapons/AIWeapon.h"
 #include "resources/ResourcePtr.h"
-#include "world/Collider.h"
-#include "world/CollisionQuery.h"
-#include "world/WorldQueryManager.h"
 
 using aigeometry::Row;
 
@@ -24,7 +22,6 @@ int PlayerBodyAnimator::s_TableLookups = 0;
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kQuarterPi = kPi / 4.0f;
 constexpr float kAimScale = 4.0f / kPi;
 // Below this share of the run speed the body still stands.
@@ -34,11 +31,8 @@ constexpr float kGrenadeBlendRate = 10.0f;
 constexpr double kGrenadeFadeLead = 0.1;
 // The death ends this much before its mean clip length, so that its last pose is a clip's own.
 constexpr double kDeathEndLead = 0.001;
-// The dead body: its box, how far below the owner goes, and the ground probe's reach.
-const Vec3 kDeadBodySize{5.0f, 5.0f, 5.0f};
+// How far below its dead body the laid-down player goes.
 constexpr float kHiddenDepth = 100.0f;
-constexpr float kProbeAbove = 1.0f;
-constexpr float kProbeBelow = 10.0f;
 
 const char* const kBlocks[] = {"Back", "Forwards", "Left", "Right", "Static", "Die"};
 const char* const kPoses[] = {"Shoulder", "Standard"};
@@ -56,29 +50,11 @@ struct SharedTable {
 };
 SharedTable* s_Table = nullptr;
 
-double SessionNow() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? clock->GetGameTime() : 0.0;
-}
-
-float SessionStep() {
-    const GameTime* clock = GameTime::GetSessionClock();
-    return clock ? float(clock->GetStep()) : 0.0f;
-}
-
 // The first clip of a column's set; none without a set or clip.
 Animation* FirstClip(int column) {
     ResourceObjectAnimationSet* set = PlayerBodyAnimator::GetTableSet(column);
     ResourceObjectAnimation* clip = set ? set->GetAnimation(0) : nullptr;
     return clip ? &clip->GetPlayback() : nullptr;
-}
-
-// Into -pi..pi; the remainder first, so that a huge heading takes no loop of its own.
-float WrapAngle(float a) {
-    a = std::fmod(a, kTwoPi);
-    while (a < -kPi) a += kTwoPi;
-    while (a > kPi) a -= kTwoPi;
-    return a;
 }
 
 }  // namespace
@@ -171,9 +147,9 @@ void PlayerBodyAnimator::SetDucking(bool ducking) {
 
 void PlayerBodyAnimator::ReceiveHeading(float heading) {
     if (!std::isfinite(heading)) return;
-    const float rate = WrapAngle(m_Heading - heading);
+    const float rate = AIHotspot::WrapAngle(m_Heading - heading);
     m_HeadingRate = rate;
-    m_Heading = WrapAngle(heading);
+    m_Heading = AIHotspot::WrapAngle(heading);
 }
 
 void PlayerBodyAnimator::Extrapolate(float step) {
@@ -181,7 +157,7 @@ void PlayerBodyAnimator::Extrapolate(float step) {
         // A velocity the sender made huge would carry the body past any number: it stops there.
         const Vec3 next = m_Position + m_Velocity * step;
         if (std::isfinite(next.x) && std::isfinite(next.y) && std::isfinite(next.z)) m_Position = next;
-        m_Heading = WrapAngle(m_Heading - step * m_HeadingRate);
+        m_Heading = AIHotspot::WrapAngle(m_Heading - step * m_HeadingRate);
     }
     m_bFresh = false;
 }
@@ -189,7 +165,7 @@ void PlayerBodyAnimator::Extrapolate(float step) {
 // ---- Events ---------------------------------------------------------------------------------------
 
 void PlayerBodyAnimator::StartGrenadeThrow() {
-    StartGrenadeThrow(SessionNow());
+    StartGrenadeThrow(GameTime::GetSessionGameTime());
 }
 
 void PlayerBodyAnimator::StartGrenadeThrow(double now) {
@@ -202,7 +178,7 @@ void PlayerBodyAnimator::StartGrenadeThrow(double now) {
 }
 
 void PlayerBodyAnimator::StartDeath() {
-    StartDeath(SessionNow());
+    StartDeath(GameTime::GetSessionGameTime());
 }
 
 void PlayerBodyAnimator::StartDeath(double now) {
@@ -227,7 +203,7 @@ void PlayerBodyAnimator::Reset() {
 // ---- The frame ------------------------------------------------------------------------------------
 
 void PlayerBodyAnimator::Update() {
-    Update(SessionNow(), SessionStep());
+    Update(GameTime::GetSessionGameTime(), float(GameTime::GetSessionStep()));
 }
 
 void PlayerBodyAnimator::Update(double now, float step) {
@@ -399,24 +375,11 @@ void PlayerBodyAnimator::LayDown(double now) {
     owner.SetRender(false);
     owner.SetActive(false);
     owner.DeleteAllWeapons();
-    ModelAnimated* body = owner.GetDeadBody();
-    if (!body) return;
-    body->GetMatrix() = owner.GetMatrix();
-    body->OnMatrixChanged();
-    body->SetRender(true);
+    // The body lies on the ground under where the player fell; the player goes below it.
     const Vec3 at = owner.GetPosition();
-    body->GetWorldBox().SetCentreSize(at, kDeadBodySize);
+    ModelAnimated* body = owner.PlaceDeadBody(now);
+    if (!body) return;
     owner.SetPosition(at - Vec3{0.0f, kHiddenDepth, 0.0f});
-    owner.m_DeadBodyShownTime = now;
-    // The body lies on the ground under where the player fell, if there is any within reach.
-    Collider probe;
-    probe.m_Query.Set(at + Vec3{0.0f, kProbeAbove, 0.0f}, at - Vec3{0.0f, kProbeBelow, 0.0f}, 0.0f, 1.0f, 1.0f, 1.0f);
-    probe.m_Query.m_TypeMask = COLTYPE_AIWALK;
-    if (WorldQueryManager::Instance().Collide(probe, &owner)) {
-        Matrix44& m = body->GetMatrix();
-        m.m[3][1] = probe.m_Query.m_Contact.y;
-        body->OnMatrixChanged();
-    }
     if (RenModelInstance* instance = body->GetRenderInstance();
         instance && instance->GetModel() && m_BlendSet.GetEntryCount() > 0)
         m_BlendSet.Animate(*instance);

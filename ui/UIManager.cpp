@@ -40,7 +40,7 @@ UIManager::ScreenOffer& OfferSlot() {
     return offer;
 }
 
-const HookDeclaration kOfferHook{"ui/UIManager.h:SetScreenOffer", [] { return static_cast<bool>(OfferSlot()); }};
+const HookDeclaration kOfferHook{"ui/UIManager.h:SetScreenOffer", &OfferSlot};
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 // Where the status line stands: 0.7 and 0.95 of the interface space.

@@ -61,6 +61,23 @@ protected:
     // The nested set of that name within `set`, or null.
     static PQVariableSet* Member(const PQVariableSet* set, const char* name);
 
+    // The dust and burst resources' look, in their order: "Colour", "TexCoord" ("Min_U",
+    // "Max_U", "Min_V", "Max_V"), "StartSize", "EndSize", "LifeTime" and "Gravity", each bound
+    // to the resource's field of the same name.
+    template <class R>
+    static void DeclareDustLook(PQVariableSet* set, R& r) {
+        Colour(set, "Colour", &r.m_Colour);
+        PQVariableSet* tex = Nested(set, "TexCoord");
+        Float(tex, "Min_U", &r.m_MinU);
+        Float(tex, "Max_U", &r.m_MaxU);
+        Float(tex, "Min_V", &r.m_MinV);
+        Float(tex, "Max_V", &r.m_MaxV);
+        Float(set, "StartSize", &r.m_StartSize);
+        Float(set, "EndSize", &r.m_EndSize);
+        Float(set, "LifeTime", &r.m_LifeTime);
+        Float(set, "Gravity", &r.m_Gravity);
+    }
+
     // The "Flame" and "Smoke" sets of the flip-book resources (the explosion's and the napalm's),
     // each property bound to the resource's field of the same name; the defaults are the class's.
     template <class R>

@@ -16,16 +16,7 @@ void ResourceParticleDust::DeclareVariables() {
     DeclareType(set);
     if (auto* type = set->FindAs<PQVariableAbstractRef>(kParticleType)) type->FromString(kDefaultTypeName, true);
     DeclarePass(set);
-    Colour(set, "Colour", &m_Colour);
-    PQVariableSet* tex = Nested(set, "TexCoord");
-    Float(tex, "Min_U", &m_MinU);
-    Float(tex, "Max_U", &m_MaxU);
-    Float(tex, "Min_V", &m_MinV);
-    Float(tex, "Max_V", &m_MaxV);
-    Float(set, "StartSize", &m_StartSize);
-    Float(set, "EndSize", &m_EndSize);
-    Float(set, "LifeTime", &m_LifeTime);
-    Float(set, "Gravity", &m_Gravity);
+    DeclareDustLook(set, *this);
     Float(set, "Drag", &m_Drag);
     PQVariableSet* wind = Nested(set, "Wind");
     Float(wind, "x", &m_WindX);

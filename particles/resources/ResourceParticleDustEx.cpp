@@ -16,16 +16,7 @@ void ResourceParticleDustEx::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     DeclareType(set);
     DeclarePass(set);
-    Colour(set, "Colour", &m_Colour);
-    PQVariableSet* tex = Nested(set, "TexCoord");
-    Float(tex, "Min_U", &m_MinU);
-    Float(tex, "Max_U", &m_MaxU);
-    Float(tex, "Min_V", &m_MinV);
-    Float(tex, "Max_V", &m_MaxV);
-    Float(set, "StartSize", &m_StartSize);
-    Float(set, "EndSize", &m_EndSize);
-    Float(set, "LifeTime", &m_LifeTime);
-    Float(set, "Gravity", &m_Gravity);
+    DeclareDustLook(set, *this);
     Bool(set, "GravityAlongNormal", &m_GravityAlongNormal);
     Float(set, "Drag", &m_Drag);
     Float(set, "Diffusion", &m_Diffusion);

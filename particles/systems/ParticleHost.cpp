@@ -25,7 +25,7 @@ ParticlePlayerPositionSource& PlayerPositionSource() {
 }
 
 const HookDeclaration kPlayerPositionHook("particles/systems/ParticleHost.h:SetParticlePlayerPositionSource",
-                                          [] { return static_cast<bool>(PlayerPositionSource()); });
+                                          &PlayerPositionSource);
 
 int Ask(const std::function<int()>& question, int otherwise) { return question ? question() : otherwise; }
 

@@ -51,7 +51,7 @@ std::string SaveStageName(int stage) {
     return "m_rpParticleResource" + std::to_string(stage + 1);
 }
 
-// A reference variable set to the resource held, or to the name kept while it is not loaded.
+// The reference set by the name the variable holds.
 template <class T>
 void ReadReference(PQVariableAbstractRef* variable, ResourcePtr<T>& reference) {
     if (variable) reference.SetByName(variable->ToString());

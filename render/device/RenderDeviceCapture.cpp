@@ -22,8 +22,7 @@ RenderDevice::CaptureFolderSource& FolderSource() {
     return source;
 }
 
-const HookDeclaration kCaptureFolderHook("render/device/RenderDevice.h:SetCaptureFolderSource",
-                                         [] { return static_cast<bool>(FolderSource()); });
+const HookDeclaration kCaptureFolderHook("render/device/RenderDevice.h:SetCaptureFolderSource", &FolderSource);
 
 std::string CaptureFolder(bool movieStill) {
     if (FolderSource()) return FolderSource()(movieStill);

@@ -23,8 +23,7 @@ struct Profiles {
     std::string pixel;
 };
 
-const HookDeclaration kOfferHook{"render/pipelines/RenPipelineManager.h:SetPipelineOffer",
-                                 [] { return static_cast<bool>(OfferSlot()); }};
+const HookDeclaration kOfferHook{"render/pipelines/RenPipelineManager.h:SetPipelineOffer", &OfferSlot};
 
 Profiles& ChosenProfiles() {
     static Profiles profiles;

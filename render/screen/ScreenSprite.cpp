@@ -21,8 +21,7 @@ std::function<std::string()>& FolderSource() {
     static std::function<std::string()> source;
     return source;
 }
-const HookDeclaration kFolderHook("render/screen/ScreenSprite.h:SetUserInterfaceFolderSource",
-                                  [] { return static_cast<bool>(FolderSource()); });
+const HookDeclaration kFolderHook("render/screen/ScreenSprite.h:SetUserInterfaceFolderSource", &FolderSource);
 
 gfx::Device* Device() {
     RenderDevice* device = RenderDevice::Existing();

@@ -18,10 +18,6 @@ namespace {
 // The largest divisor "TextureQuality" gives.
 constexpr uint32_t kMaxTextureDivisor = 8;
 
-}  // namespace
-
-namespace {
-
 std::string& CurrentNamer() {
     static std::string namedBy;
     return namedBy;

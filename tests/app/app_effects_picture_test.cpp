@@ -359,6 +359,17 @@ TEST_F(EffectsPictureTest, DuringAStrikeTheFencesArcsShowBrightBetweenItsPosts) 
 }
 
 // Any pixel the effect changed: the two drawings differ by more than a little in their sum.
+// The player's controls become one trigger, held while `trigger` is, and the weapon goes to its
+// hand.
+void TakeUpWithTrigger(AIPlayer& player, AIWeapon* weapon, const bool& trigger) {
+    ControllerManager::Instance().Clear();
+    auto* controller = new GameController;
+    ControllerManager::Instance().Register(controller);
+    controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, trigger));
+    player.AddWeapon(weapon);
+    player.SwitchToWeapon(weapon);
+}
+
 bool Changed(const int* drawn, const int* without) {
     return std::abs(drawn[0] + drawn[1] + drawn[2] - without[0] - without[1] - without[2]) > 30;
 }
@@ -389,12 +400,7 @@ TEST_F(EffectsPictureTest, WhileTheCarbineFiresItsFlashBurnsOnTheMuzzleAndItsTra
         switch (stage) {
             case WAITING: {
                 if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
-                ControllerManager::Instance().Clear();
-                auto* controller = new GameController;
-                ControllerManager::Instance().Register(controller);
-                controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, trigger));
-                player->AddWeapon(carbine);
-                player->SwitchToWeapon(carbine);
+                TakeUpWithTrigger(*player, carbine, trigger);
                 stage = TAKING;
                 return;
             }
@@ -506,12 +512,7 @@ TEST_F(EffectsPictureTest, ACarbineRoundStrikingABugBurstsOnItAndNowhereElse) {
         switch (stage) {
             case WAITING: {
                 if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
-                ControllerManager::Instance().Clear();
-                auto* controller = new GameController;
-                ControllerManager::Instance().Register(controller);
-                controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, trigger));
-                player->AddWeapon(carbine);
-                player->SwitchToWeapon(carbine);
+                TakeUpWithTrigger(*player, carbine, trigger);
                 // Down on the player's ground, a few strides ahead, awake.
                 Matrix44 body;
                 player->GetTransform(body);
@@ -660,12 +661,7 @@ TEST_F(EffectsPictureTest, ARocketsTrailsAndExplosionEachFillTheirBoxAndNothingE
                     return;
                 }
                 if (session.GetMasterViewportOwner() != player || player->m_pDropPod.Get()) return;
-                ControllerManager::Instance().Clear();
-                auto* controller = new GameController;
-                ControllerManager::Instance().Register(controller);
-                controller->AddBinding(ACTION_FIREPRIMARY, new HeldBinding(ACTION_FIREPRIMARY, controller, trigger));
-                player->AddWeapon(launcher);
-                player->SwitchToWeapon(launcher);
+                TakeUpWithTrigger(*player, launcher, trigger);
                 stage = TAKING;
                 return;
             }
