@@ -14,6 +14,7 @@
 #include "app/AppGame.h"
 #include "app/AppNetworkReport.h"
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "app/Settings.h"
 #include "core/HookRegistry.h"
@@ -333,10 +334,16 @@ WaitAnswer Bolts(const std::vector<std::string>& words, std::string& why, std::s
     return WaitAnswer::Holds;
 }
 
-// The local player of the running level, or none (between levels, in the menus).
+// The local player of the running level, or none (between levels, in the menus). A network
+// level holds a player for every machine: this machine's is the network game's own.
 AIPlayer* ThePlayer() {
     GameSession* session = GameSession::GetCurrent();
-    return session ? session->GetLastPlayerEntity() : nullptr;
+    if (!session) return nullptr;
+    if (const MultiplayerGame* game = MultiplayerGame::GetRunning())
+        if (auto* own = dynamic_cast<AIPlayer*>(
+                ObjectRegistry::Instance().FindLive(const_cast<Abstract*>(game->GetLocalPlayerEntity()))))
+            return own;
+    return session->GetLastPlayerEntity();
 }
 
 // "thrown": a hand grenade the player threw is out of the hand and not yet blown; "blown": the
@@ -524,6 +531,40 @@ WaitAnswer Chat(const std::vector<std::string>& words, std::string& why) {
     return Answer(appnet::WasLineShown(text));
 }
 
+// "bodies <n>": n or more other players of the running network game stand in this machine's
+// level as bodies the network moves: set up with their animated body, carried by a networked
+// object, shown, and out of the waiting place far below the level. Met, the line names each
+// body's player and where it stands.
+WaitAnswer Bodies(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    // The host keeps a joiner's body a thousand units down until it enters the round.
+    constexpr float kWaitingBelow = -500.0f;
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count)) {
+        why = "\"bodies\" takes one number";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    const auto& find = GetMultiplayerHost().findPlayerEntity;
+    int have = 0;
+    std::string names;
+    for (size_t i = 0; game && find && i < MultiplayerGame::kPlayerSlots; ++i) {
+        const PlayerSlot& slot = game->GetPlayerSlot(i);
+        if (!(slot.flags & PlayerSlot::kInUse) || slot.playerId == game->GetLocalPlayerNumber()) continue;
+        const auto* body = dynamic_cast<AIPlayer*>(ObjectRegistry::Instance().FindLive(find(slot.playerId)));
+        if (!body || !body->GetBodyAnimator() || !body->IsOwnerModelShown() ||
+            !(game->IsServer() ? body->GetNetObject() : body->GetNetGhost()))
+            continue;
+        const Vec3 at = body->GetPosition();
+        if (!(at.y > kWaitingBelow)) continue;
+        ++have;
+        char where[64];
+        std::snprintf(where, sizeof where, " at %.0f %.0f %.0f", double(at.x), double(at.y), double(at.z));
+        names += (names.empty() ? ": " : ", ") + std::to_string(slot.playerId) + " " + slot.name + where;
+    }
+    said = " (" + std::to_string(have) + names + ")";
+    return Answer(have >= count);
+}
+
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
     std::istringstream in(condition);
     std::vector<std::string> words;
@@ -550,6 +591,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "saved")) return Saved(words, why, said);
     if (Same(words[0], "outcome")) return Outcome(words, why);
     if (Same(words[0], "chat")) return Chat(words, why);
+    if (Same(words[0], "bodies")) return Bodies(words, why, said);
     if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
         Same(words[0], "board"))
         return NetworkCount(words, why, said);
