@@ -2,6 +2,7 @@
 
 #include "ai/bugs/AIBugWarriorRoyal.h"
 #include "ai/bugs/AITankerBugSpray.h"
+#include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "particles/resources/ResourceParticleSystemDescriptor.h"
 #include "core/PQVariableAbstractRef.h"
@@ -95,6 +96,10 @@ void AIBugWarriorBase::Decide() {
 }
 
 // ---- The royal warriors -------------------------------------------------------------------------
+
+// Levels place the royal warriors (a co-operative level's guard and its spawner's pattern).
+PQ_REGISTER_BUILDER(AIBugWarriorRoyal, 0);
+PQ_REGISTER_BUILDER(AIBugWarriorRoyalX, 0);
 
 bool AIBugWarriorRoyal::IsA(eAITypeID type) const {
     return type == AITYPEID_BUGROYAL || AIBugWarriorBase::IsA(type);
