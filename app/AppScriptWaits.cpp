@@ -314,14 +314,17 @@ WaitAnswer Kills(const std::vector<std::string>& words, std::string& why, std::s
 // "bolts <metres>": met at once; the line says how long ago, in milliseconds of game time, each
 // of the bugs' plasma bolts the level remembers burst within that many metres of the nearest
 // player, and how near, so a run can look for those bursts in its capture at the times the game
-// made them.
+// made them. "bolts <metres> <ms>" holds until one has burst that near within the last <ms> of
+// game time: a player kept where the bugs fire at him until a bolt has come.
 WaitAnswer Bolts(const std::vector<std::string>& words, std::string& why, std::string& said) {
-    int metres = 0;
-    if (words.size() != 2 || !Number(words[1], metres) || metres < 0) {
-        why = "\"bolts\" takes a distance in metres";
+    int metres = 0, span = -1;
+    if (words.size() < 2 || words.size() > 3 || !Number(words[1], metres) || metres < 0 ||
+        (words.size() == 3 && (!Number(words[2], span) || span < 0))) {
+        why = "\"bolts\" takes a distance in metres and, to wait for a burst, a span in milliseconds";
         return WaitAnswer::Unknown;
     }
     const double now = GameTime::GetSessionGameTime();
+    bool recent = false;
     said = " (bolts burst within " + std::to_string(metres) + " m:";
     for (const AIMissileBabyPlasmaBolt::BurstRecord& burst : AIMissileBabyPlasmaBolt::GetBurstRecords())
         if (burst.playerDistance >= 0.0f && burst.playerDistance <= float(metres) && burst.time <= now) {
@@ -329,9 +332,10 @@ WaitAnswer Bolts(const std::vector<std::string>& words, std::string& why, std::s
             std::snprintf(text, sizeof text, " %ld ms ago at %.1f m", std::lround((now - burst.time) * 1000.0),
                           double(burst.playerDistance));
             said += text;
+            recent = recent || (now - burst.time) * 1000.0 <= double(span);
         }
     said += ")";
-    return WaitAnswer::Holds;
+    return span < 0 ? WaitAnswer::Holds : Answer(recent);
 }
 
 // The local player of the running level, or none (between levels, in the menus). A network

@@ -68,9 +68,9 @@ void AITankerBugSpray::Activate(const Matrix44* nozzle, Abstract* owner) {
     m_Activated = true;
     if (!m_SprayName.empty()) {
         auto* spray = new ParticleSystemFireflySpray(m_SprayName);
-        spray->SetOwner(owner);
-        spray->SetSourceMatrix(nozzle);
-        spray->SetSprayWindow(0.0, 0.0);
+        spray->m_pOwner = owner;
+        spray->m_pEmitterMatrix = nozzle;
+        spray->SetSprayTimes(0.0, 0.0);
         m_Spray.Reset(spray);
     }
     AudioPlayable** slots[SOUND_COUNT] = {&m_Loop, &m_Start, &m_End};
@@ -82,7 +82,7 @@ void AITankerBugSpray::Activate(const Matrix44* nozzle, Abstract* owner) {
 void AITankerBugSpray::SetFiringWindow(double start, double end) {
     m_WindowStart = start;
     m_WindowEnd = end;
-    if (ParticleSystemFireflySpray* spray = m_Spray.Get()) spray->SetSprayWindow(start, end);
+    if (ParticleSystemFireflySpray* spray = m_Spray.Get()) spray->SetSprayTimes(start, end);
 }
 
 void AITankerBugSpray::Play(AudioPlayable* playable, uint32_t flags) {

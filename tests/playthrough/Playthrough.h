@@ -438,7 +438,8 @@ inline Script& TheBroodInTheSquare(Script& script) {
 }
 
 // The shaft's mouth, from the brood's end north-west of the well (facing the bellows): over the
-// hand grenade by the well and back, then along the soldiers' lane to the cage key at its end, the winch beside it worked;
+// hand grenade by the well and back, then along the soldiers' lane to the cage key at its end, the winch beside it worked
+// and the player held there until the brood's bolts reach him;
 // back across the square and out to the gate, north of the gun beside it and round the gate's
 // north post to the lever behind the leaf, faced square and thrown. The objective is won once the launcher's strike has been waited for.
 // The walk is left at the lever, the dropship's objective begun.
@@ -451,6 +452,8 @@ inline Walk TheShaftMouthWon(Script& script) {
     script.Wait("ammo HandGrenade 2 within 20000");
     walk.Through({{16.5, 33}, {18, 26}, {27, 25.5}, {44, 34}, {58, 35}, {61, 36.5}});
     script.Key(kUse).Pause(500).Key(kUse).Pause(1000);
+    // Held at the winch until a bolt of the brood coming up the shaft again bursts close by.
+    script.Wait("bolts 20 3000 within 60000");
     walk.Through({{44, 33}, {27, 24}, {14, 18}, {-24, 17.5}, {-33.5, 17.5}, {-33.5, 9.5}, {-31.2, 9.5}})
         .Face(0, 9.5);
     script.Pause(300).Key(kUse).Pause(100).Wait("switch Cinderholt_GateLever on within 3000");

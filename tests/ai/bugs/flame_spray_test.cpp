@@ -99,7 +99,7 @@ TEST_F(FlameSprayTest, ARoyalXMakesItsSprayFromItsDescriptorAndFiresItThroughAWi
 
     const double now = m_Clock.GetGameTime();
     spray->SetFiringWindow(now + 0.1, now + 0.5);
-    EXPECT_DOUBLE_EQ(flames->GetSprayStart(), now + 0.1);
+    EXPECT_DOUBLE_EQ(flames->GetStartTime(), now + 0.1);
     // Frame by frame through the window and past it: the start once, the loop once, and at
     // the close the loop stopped and the end once.
     const struct {
