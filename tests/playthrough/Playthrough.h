@@ -564,6 +564,17 @@ inline Script ExtraLevelsScript() {
         .Wait("playing")
         .Wait("near Velloran_Marauder 0 -12 0.2 within 120000")
         .Wait("near Velloran_Cargo 60 10 0.3 within 60000");
+    // Out on the ash, facing south away from both craft, the view raised: a burst and a grenade
+    // from the Mk4, then a rocket. Then the drop's end, whose fade-out runs its last action lists
+    // before the pause stops the clock (the craft's settling leaves the time for the weapons).
+    constexpr int kMk4Key = 2, kRocketLauncherKey = 8;
+    script.Line(TiltBy(-25)).Pause(1000);
+    // The grenade's trigger is held past the burst's end: pressed while the burst still runs, it
+    // would be missed.
+    script.Key(kMk4Key).Pause(1500).Line("mouse 0 press").Pause(300).Line("mouse 0 release").Pause(800);
+    script.Line("mouse 1 press").Pause(400).Line("mouse 1 release").Pause(600);
+    script.Key(kRocketLauncherKey).Pause(1500).Line("mouse 0 press").Pause(100).Line("mouse 0 release").Pause(600);
+    script.Wait("objective Velloran_Objective_Drop success within 20000");
     // An extra level is not saved: the pause screen has no save or load, its exit stands third
     // under continue.
     script.Key(kEscape)
