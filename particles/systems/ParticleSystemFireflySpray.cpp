@@ -225,7 +225,11 @@ void ParticleSystemFireflySpray::UpdateFlames(float dt, const ResourceParticleFi
     // The damage values once a frame, missing ones from the tuning.
     const float blast = r.GetStrengthBlast(), heat = r.GetStrengthHeat(), corrosive = r.GetStrengthCorrosive();
     const float hotspot = r.GetHotspot(), falloff = r.GetFalloff();
-    const float chance = dt / r.GetDamageDelay();
+    // A delay of 0 blasts with every flame every frame, without the infinite chance a division
+    // by it would give (the draw is made all the same, so the sequence does not depend on it).
+    const float delay = r.GetDamageDelay();
+    const bool always = !(delay > 0.0f);
+    const float chance = always ? 1.0f : dt / delay;
     Abstract* owner = GetOwner();
     auto* spared = dynamic_cast<WorldObject*>(owner);
     size_t kept = 0;
@@ -239,7 +243,7 @@ void ParticleSystemFireflySpray::UpdateFlames(float dt, const ResourceParticleFi
         p.m_Colour = Blend(k.startColour, k.endColour, u);
         GrowBounds(p.m_Position);
         m_Flames[kept++] = p;
-        if (Fraction() < chance) {
+        if (Fraction() < chance || always) {
             DamageInfo info(p.m_Position, {0, 1, 0}, p.m_Position, owner, 1.0f);
             info.m_Intensity[DAMAGETYPE_BLAST] = blast;
             info.m_Intensity[DAMAGETYPE_HEAT] = heat;

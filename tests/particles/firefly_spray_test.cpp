@@ -343,4 +343,52 @@ TEST_F(FireflySprayTest, WithTheHazeOnTheBoxCoversOnlyTheHaze) {
     delete spray;
 }
 
+// The resource's zero values: a damage delay of 0 blasts every frame and a time factor of 0 ages
+// still droplets as if they moved, neither making an infinite or undefined value anywhere; with
+// the haze off no haze particle is made, whatever its kick-up chance.
+TEST_F(FireflySprayTest, ZeroDelaysAndFactorsStayFiniteAndNoHazeWhenItIsOff) {
+    LayGround();
+    m_Tuning->m_Liquid.gravity = 3.0f;
+    m_Tuning->m_Flame.launchRate = 30.0f;
+    m_Tuning->m_DistortionKickupPcent = 100.0f;
+    m_Tuning->m_DistortionLifeScale = 1.0f;
+    Nozzle({0, 2, 0}, {0.6f, -0.8f, 0});
+    const struct {
+        const char* what;
+        float damageDelay, timeFactor;
+        bool haze;
+    } cases[] = {
+        {"no damage delay", 0.0f, 10.0f, true},
+        {"no time factor", 1e9f, 0.0f, true},
+        {"neither", 0.0f, 0.0f, true},
+        {"the haze off", 1e9f, 10.0f, false},
+    };
+    const auto finite = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Tuning->m_DamageDelay = c.damageDelay;
+        m_Tuning->m_TimeFactor = c.timeFactor;
+        m_Tuning->m_DistortionOn = c.haze;
+        ParticleDistortPassWanted = false;
+        ParticleSystemFireflySpray* spray = Spray();
+        spray->SetSprayTimes(m_Clock.GetGameTime(), m_Clock.GetGameTime() + 0.5);
+        const uint64_t before = ParticleSystemFireflySpray::GetBlastCount();
+        for (int frame = 0; frame < 40; ++frame) Frame(*spray);
+        ASSERT_FALSE(spray->GetLiquid().empty());
+        ASSERT_FALSE(spray->GetFlames().empty());
+        EXPECT_EQ(spray->GetHaze().empty(), !c.haze);
+        EXPECT_EQ(ParticleDistortPassWanted, c.haze);
+        if (c.damageDelay == 0.0f) {
+            EXPECT_GT(ParticleSystemFireflySpray::GetBlastCount(), before);
+        }
+        for (const std::vector<ParticleMoving>* kind : {&spray->GetLiquid(), &spray->GetFlames(), &spray->GetHaze()})
+            for (const ParticleMoving& p : *kind) {
+                EXPECT_TRUE(finite(p.m_Position) && finite(p.m_Velocity));
+                EXPECT_TRUE(std::isfinite(p.m_Time) && std::isfinite(p.m_Width));
+            }
+        EXPECT_TRUE(finite(spray->m_BoxMinimum) && finite(spray->m_BoxMaximum));
+        delete spray;
+    }
+}
+
 }  // namespace

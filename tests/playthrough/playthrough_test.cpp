@@ -176,8 +176,8 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
     ASSERT_FALSE(held.empty()) << output;
     ASSERT_GE(held[0].rounds.size(), size_t(before)) << output;
     EXPECT_EQ(int(heard), rounds - 1);
-    // A round is drowned when a warden's shot, the same sound and louder, starts a few
-    // hundredths of a second after it. The wardens fire at their own pace however long the hold
+    // A round is drowned when a warden's shot, louder, starts a few hundredths of a second after
+    // it (the wardens' carbines sound near enough the rifle to be found as it). The wardens fire at their own pace however long the hold
     // is, so even a hold of a few rounds can lose one: one drowned round is allowed for every
     // ten fired or part of ten.
     EXPECT_LE(missed, (rounds - 1 + 9) / 10);
