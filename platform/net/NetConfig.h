@@ -53,6 +53,9 @@ inline constexpr size_t kMaxVectorCount = 255;
 inline constexpr size_t kMaxMessage = kMaxDatagram;
 inline constexpr size_t kMaxUpdatePacket = 1200;
 inline constexpr size_t kMaxEventsPerMessage = 255;
+// An event to a ghost on its way waits for it at most this long (the ghost is made within a few
+// update packets, resent on loss).
+inline constexpr uint32_t kMaxEventWaitMs = 10000;
 // Events posted on a connection and not yet sent: more than this and the connection is dropped.
 inline constexpr size_t kMaxPendingEvents = 1u << 16;
 

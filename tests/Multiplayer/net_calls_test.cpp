@@ -197,7 +197,8 @@ protected:
         }
         return done();
     }
-    void Join() {
+    // Up to the host holding the client's link; the client's ghost of the mast may not be made yet.
+    void Connect() {
         ASSERT_TRUE(mast.SetName("Signal Mast"));
         server = new MultiplayerServerGame;
         server->StartHosting(std::make_unique<MultiplayerNetInterface>(
@@ -211,6 +212,10 @@ protected:
         link->SetPlayerName("Ombrel");
         ASSERT_TRUE(link->connect(client.get(), net::Address("IP:127.0.0.2:3307")));
         ASSERT_TRUE(RunUntil([&] { return link->isEstablished() && server->GetLinks().size() == 1; }));
+    }
+    void Join() {
+        Connect();
+        if (HasFatalFailure()) return;
         // The ghost is complete once the client's notice of it came back.
         ASSERT_TRUE(RunUntil([&] { return server->GetLinks()[0]->isGhostAvailable(object); }));
         ghost = dynamic_cast<MultiplayerNetObject*>(
@@ -338,6 +343,35 @@ TEST_F(NetCallsKitTest, ACallOnAnObjectWithoutAGhostSendsNothing) {
     unseen.SetEntity(nullptr);
 }
 
+// Calls the host posts to a chosen player while that player's ghost of the object is still on its
+// way (its first updates lost here) wait for the ghost and arrive, all of them and in order.
+TEST_F(NetCallsKitTest, CallsToAChosenPlayerPostedBeforeItsGhostIsCompleteWaitForIt) {
+    const net::Address clientAt("IP:127.0.0.3:3307");
+    int updatesLost = 0;
+    network.setDropFilter([&](const net::Address&, const net::Address& to, const std::vector<uint8_t>&) {
+        return to == clientAt && updatesLost++ < 4;
+    });
+    Connect();
+    ASSERT_FALSE(server->GetLinks()[0]->isGhostAvailable(object));
+    constexpr uint32_t kCalls = 30;
+    for (uint32_t i = 0; i < kCalls; ++i) {
+        WarriorAnimRecord anims;
+        anims.entries.resize(1);
+        anims.entries[0].value = i;
+        object->SendWarriorAnims(anims, 1u << 2);
+    }
+    const auto heard = [&] {
+        std::vector<uint32_t> values;
+        for (const Received& r : mast.received)
+            if (r.through != object) values.push_back(std::get<std::vector<uint32_t>>(r.args[1]).back());
+        return values;
+    };
+    ASSERT_TRUE(RunUntil([&] { return heard().size() == kCalls; }, 400)) << heard().size() << " heard";
+    std::vector<uint32_t> expected(kCalls);
+    for (uint32_t i = 0; i < kCalls; ++i) expected[i] = i;
+    EXPECT_EQ(heard(), expected);
+    EXPECT_GT(updatesLost, 4);
+}
 
 uint64_t g_CounterMs = 0;
 uint64_t CounterNow() { return g_CounterMs; }
