@@ -2,6 +2,7 @@
 
 #include "ai/bugs/AIBugWarriorRoyal.h"
 #include "ai/bugs/AITankerBugSpray.h"
+#include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "particles/effects/ResourceObjectSFXWarrior.h"
 #include "world/CollisionInfo.h"
@@ -9,6 +10,9 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
+
+// A level places its royal X by name.
+PQ_REGISTER_BUILDER(AIBugWarriorRoyalX, 0);
 
 namespace {
 

@@ -27,6 +27,7 @@ public:
     void SetOwner(Abstract* owner) { m_Owner = owner; }
     Abstract* GetOwner() const;
     void SetSourceMatrix(const Matrix44* matrix) { m_Source = matrix; }
+    const Matrix44* GetSourceMatrix() const { return m_Source; }
     void SetSprayWindow(double start, double end) {
         m_SprayStart = start;
         m_SprayEnd = end;
