@@ -155,7 +155,7 @@ TEST_F(AppBugSoundsTest, TheBugsDeathsAndTheDropshipsFlightAreHeardFromTheirEffe
     EXPECT_TRUE(findings.problems.empty()) << ::testing::PrintToString(findings.problems);
     EXPECT_EQ(chariotMaterial, "ResourceMaterial_SheetMetal") << "the chariot's hits show its resource's material";
     EXPECT_GT(hitEffects, 0u) << "the round into the chariot showed its material's particles";
-    EXPECT_EQ(hoverFrom, "SndGruntHover") << "the hover slot is filled from its resource (nothing plays it)";
+    EXPECT_EQ(hoverFrom, "SndGruntHover") << "the hover slot is filled from its resource";
     ASSERT_TRUE(engineStarted) << "the dropship's engine never sounded";
     ASSERT_TRUE(climbed);
     ASSERT_EQ(started.size(), std::size(deaths) + 2);
