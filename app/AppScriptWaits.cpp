@@ -31,6 +31,7 @@
 #include "game/SaveGameManager.h"
 #include "objectives/AISwitch.h"
 #include "objectives/Objective.h"
+#include "particles/systems/ParticleSystemFireflySpray.h"
 #include "particles/systems/ParticleSystemGeneric.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/input/InputDevice.h"
@@ -400,6 +401,19 @@ WaitAnswer Sparks(const std::vector<std::string>& words, std::string& why, std::
     return Answer(system->GetLiveCount() >= size_t(count));
 }
 
+// "flames <n>": the flames of the bugs' burning sprays have blasted n times or more since the
+// program began. Met, the line says the count.
+WaitAnswer Flames(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count) || count < 0) {
+        why = "\"flames\" takes a number";
+        return WaitAnswer::Unknown;
+    }
+    const uint64_t blasts = ParticleSystemFireflySpray::GetBlastCount();
+    said = " (" + std::to_string(blasts) + " blasts)";
+    return Answer(blasts >= uint64_t(count));
+}
+
 // "ammo <kind> <n>": the player carries n or more rounds of that kind in reserve (Bullet,
 // Grenade, Shotgun, Rocket, Missile, Slug, HandGrenade): a walk over a pickup held until it has
 // been taken. Met, the line says the count.
@@ -592,6 +606,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "hurt")) return Hurt(words, why, said);
     if (Same(words[0], "ammo")) return Ammo(words, why, said);
     if (Same(words[0], "sparks")) return Sparks(words, why, said);
+    if (Same(words[0], "flames")) return Flames(words, why, said);
     if (Same(words[0], "saved")) return Saved(words, why, said);
     if (Same(words[0], "outcome")) return Outcome(words, why);
     if (Same(words[0], "chat")) return Chat(words, why);

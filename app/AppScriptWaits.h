@@ -30,6 +30,7 @@
 //   ammo <kind> <n>                the player carries n or more of that ammunition in reserve
 //                                  (Bullet, Grenade, Shotgun, Rocket, Missile, Slug, HandGrenade)
 //   sparks <name> <n>              that placed generic particle system has n or more live particles
+//   flames <n>                     the bugs' burning sprays' flames have blasted n or more times
 //   saved <n>                      the current profile has n or more whole saved games (a quick
 //                                  save, the save screen's), each counted once its record is written
 //   outcome success|failure|recalled  the mission's end shown for that outcome (another one shown
