@@ -282,6 +282,8 @@ Address EnetTransport::peerAddress(PeerId id) const {
 
 uint64_t EnetTransport::datagramsSent() const { return m_Host ? m_Host->totalSentPackets : 0; }
 uint64_t EnetTransport::bytesSent() const { return m_Host ? m_Host->totalSentData : 0; }
+uint64_t EnetTransport::datagramsReceived() const { return m_Host ? m_Host->totalReceivedPackets : 0; }
+uint64_t EnetTransport::bytesReceived() const { return m_Host ? m_Host->totalReceivedData : 0; }
 
 Address EnetTransport::EnetSocketAddress() const {
     Address a = m_Bound;

@@ -37,6 +37,9 @@ public:
     // What the host put on the wire so far.
     uint64_t datagramsSent() const;
     uint64_t bytesSent() const;
+    // What the host took off the wire so far.
+    uint64_t datagramsReceived() const;
+    uint64_t bytesReceived() const;
 
     // Sends raw bytes from the host's socket (the connectionless path, without the mark).
     bool sendRaw(const Address& to, const uint8_t* data, size_t size);

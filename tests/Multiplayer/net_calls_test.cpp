@@ -19,6 +19,7 @@
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/NetCalls.h"
+#include "Multiplayer/NetUsable.h"
 #include "Multiplayer/PerfTimer.h"
 #include "core/Abstract.h"
 #include "platform/net/BitStream.h"
@@ -925,6 +926,75 @@ TEST_F(PickupRequestTest, ARequestFromBeyondTheItemsReachIsRefused) {
     EXPECT_FALSE(bodiless.handed);
     EXPECT_EQ(bodiless.refusals.size(), 1u);
     EXPECT_EQ(server->GetWeaponById(0), &crate);
+}
+
+// A usable box of a network game: it keeps each use the pick-up calls report.
+class UsableBeacon : public SignalMast, public MultiplayerNetUsable {
+public:
+    struct Use {
+        Abstract* user;
+        bool give;
+        bool operator==(const Use&) const = default;
+    };
+    std::vector<Use> uses;
+    void OnNetUsed(Abstract* user, bool give) override { uses.push_back({user, give}); }
+};
+
+// The host grants a usable box to the asker: the grant (granted 1) goes to every client on the
+// asker's object and the box is reported used on the host, without giving.
+TEST_F(PickupRequestTest, AUsableObjectTheHostCanGrantIsGrantedToEveryClientAndReportedUsed) {
+    Join();
+    object->SetPlayerId(2);
+    UsableBeacon box;
+    ASSERT_EQ(server->RegisterUsable(&box), 0);
+    const PickupOutcome outcome = Ask(0, 2);
+    EXPECT_TRUE(outcome.handed);
+    ASSERT_EQ(outcome.refusals.size(), 1u);
+    EXPECT_TRUE(SameArgs(outcome.refusals[0], {uint8_t(0), uint8_t(2), uint8_t(1)}));
+    EXPECT_EQ(box.uses, (std::vector<UsableBeacon::Use>{{nullptr, false}}));
+}
+
+// A client hears the host's answer about a usable box: it is reported used on every machine and
+// given only on the machine of the player the grant names.
+TEST(UsableAnswerTest, AClientReportsTheUseAndGivesItOnlyToTheGrantedPlayer) {
+    SignalMast local;
+    MultiplayerHost hooks;
+    hooks.findPlayerEntity = [&](int32_t id) -> Abstract* { return id == 3 ? &local : nullptr; };
+    SetMultiplayerHost(hooks);
+    struct Ending {
+        ~Ending() {
+            DestroyMultiplayerGames();
+            SetMultiplayerHost({});
+        }
+    } ending;
+    auto* client = new MultiplayerClientGame;
+    client->SetLocalPlayerNumber(3);
+    UsableBeacon box;
+    ASSERT_EQ(client->RegisterUsable(&box), 0);
+    const size_t answer = size_t(FindNetCall("rpcPlayerPickedup_S2C"));
+    struct Case {
+        const char* what;
+        int32_t playerId;
+        uint8_t index, category, granted;
+        std::vector<UsableBeacon::Use> uses;
+    };
+    Abstract* self = GetLocalPlayerEntity();
+    ASSERT_EQ(self, &local);
+    const Case cases[] = {
+        {"granted to this machine's player", 3, 0, 2, 1, {{self, true}}},
+        {"granted to another player", 4, 0, 2, 1, {{self, false}}},
+        {"refused to this machine's player", 3, 0, 2, 0, {{self, false}}},
+        {"an index with no entry", 3, 5, 2, 1, {}},
+        {"another category", 3, 0, 1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.uses.clear();
+        MultiplayerNetObject through;
+        through.SetPlayerId(c.playerId);
+        through.ReceiveCall(answer, {c.index, c.category, c.granted}, nullptr);
+        EXPECT_EQ(box.uses, c.uses);
+    }
 }
 
 }  // namespace
