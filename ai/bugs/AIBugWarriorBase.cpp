@@ -11,7 +11,8 @@
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableTemplate.h"
 
-// A level places its royal X by name.
+// Levels place the royals by name.
+PQ_REGISTER_BUILDER(AIBugWarriorRoyal, 0);
 PQ_REGISTER_BUILDER(AIBugWarriorRoyalX, 0);
 
 namespace {
