@@ -2,11 +2,16 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIRules.h"
+#include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableEnum.h"
 #include "particles/effects/ResourceObjectSFXPlasma.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
+
+// Levels place them by name.
+PQ_REGISTER_BUILDER(AIBugPlasma, 0);
+PQ_REGISTER_BUILDER(AIBugTankerBaby, 0);
 
 namespace {
 
