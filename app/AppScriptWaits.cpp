@@ -25,6 +25,7 @@
 #include "game/GameSessionHost.h"
 #include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
+#include "ai/AIPickupItem.h"
 #include "ai/RegisterManager.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
 #include "game/objects/GameTime.h"
@@ -583,6 +584,64 @@ WaitAnswer Bodies(const std::vector<std::string>& words, std::string& why, std::
     return Answer(have >= count);
 }
 
+// "scores <n>": n or more players are in the running network game's table. Met, the line gives
+// each one's id, name, frags and deaths in slot order, so that the scores of several machines
+// compare once a round is over.
+WaitAnswer Scores(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count)) {
+        why = "\"scores\" takes one number";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    int have = 0;
+    std::string rows;
+    for (size_t i = 0; game && i < MultiplayerGame::kPlayerSlots; ++i) {
+        const PlayerSlot& slot = game->GetPlayerSlot(i);
+        if (!(slot.flags & PlayerSlot::kInUse)) continue;
+        ++have;
+        rows += (rows.empty() ? ": " : ", ") + std::to_string(slot.playerId) + " " + slot.name + " " +
+                std::to_string(slot.frags) + "/" + std::to_string(slot.deaths);
+    }
+    said = " (" + std::to_string(have) + rows + ")";
+    return Answer(have >= count);
+}
+
+// "fallen": this machine's player in a network game is dead and waits to come back (the fire
+// control then asks for it); "standing": it is alive again. Outside a network game neither holds.
+WaitAnswer Fallen(const std::vector<std::string>& words, std::string& why) {
+    if (words.size() != 1) {
+        why = "\"" + words[0] + "\" takes nothing more";
+        return WaitAnswer::Unknown;
+    }
+    const AIPlayer* player = MultiplayerGame::GetRunning() ? ThePlayer() : nullptr;
+    if (!player) return WaitAnswer::NotYet;
+    const bool dead = player->GetMode() == AIMODE_DEAD;
+    return Answer(Same(words[0], "fallen") ? dead : player->GetMode() < AIMODE_DYING);
+}
+
+// "taken <n>": n or more of the running network game's pickups are taken on this machine (hidden
+// until they come back, or carried). Met, the line names them.
+WaitAnswer Taken(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count)) {
+        why = "\"taken\" takes one number";
+        return WaitAnswer::Unknown;
+    }
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    int have = 0;
+    std::string names;
+    for (size_t i = 0; game && i < game->GetPickupCount(); ++i) {
+        auto* item =
+            dynamic_cast<AIPickupItem*>(ObjectRegistry::Instance().FindLive(game->GetPickupEntry(int32_t(i))));
+        if (!item || !item->IsHidden()) continue;
+        ++have;
+        names += (names.empty() ? ": " : ", ") + item->GetName();
+    }
+    said = " (" + std::to_string(have) + names + ")";
+    return Answer(have >= count);
+}
+
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
     std::istringstream in(condition);
     std::vector<std::string> words;
@@ -611,6 +670,9 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "outcome")) return Outcome(words, why);
     if (Same(words[0], "chat")) return Chat(words, why);
     if (Same(words[0], "bodies")) return Bodies(words, why, said);
+    if (Same(words[0], "scores")) return Scores(words, why, said);
+    if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);
+    if (Same(words[0], "taken")) return Taken(words, why, said);
     if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
         Same(words[0], "board"))
         return NetworkCount(words, why, said);

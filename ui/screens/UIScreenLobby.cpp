@@ -122,9 +122,12 @@ Registered RegisterLevel(MultiplayerGame& game, const std::vector<Abstract*>& ob
             host->GetSpawnPoints().Add(low, high, box->GetAngle(), team);
             if (host->GetSpawnPoints().GetCount(team) > before) ++done.spawnPoints[team];
         } else if (auto* pickup = dynamic_cast<AIPickupItem*>(object)) {
-            // A pickup that came into play with the game running has its index already.
-            if (pickup->GetPickupIndex() < 0) {
-                game.RegisterPickup(pickup, pickup->IsCarried());
+            // A pickup that came into play with the game running registered itself, but the
+            // lobby empties the list before the walk: one the list no longer holds is entered
+            // again, in the walk's order, which is every machine's, and keeps its new index.
+            const int32_t index = pickup->GetPickupIndex();
+            if (index < 0 || game.GetPickupEntry(index) != pickup) {
+                pickup->SetPickupIndex(game.RegisterPickup(pickup, pickup->IsCarried()));
                 ++done.pickups;
             }
         } else if (auto* usable = dynamic_cast<WorldObjectUsableAABB*>(object)) {
@@ -316,6 +319,8 @@ void UIScreenLobby::PrepareLevel(bool wasLive) {
         client->SetRoundSync(false);
         if (!wasLive) {
             client->SetLive(true);
+            // The pickups are numbered by the walk on every machine, as the host numbers them.
+            client->GetPickupList().Reset(1, client->GetSettings().weaponRespawn);
             m_Registered = lobby::RegisterLevel(*client, objects, false);
             client->SetInGame(true);
             if (MultiplayerNetInterface* in = client->GetNetInterface()) {

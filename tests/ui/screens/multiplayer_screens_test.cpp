@@ -17,6 +17,7 @@
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "ai/AIMarkerBox.h"
+#include "ai/AIPickupItem.h"
 #include "core/GameMode.h"
 #include "platform/net/NetSettings.h"
 #include "platform/os/Os.h"
@@ -388,6 +389,33 @@ TEST_F(MultiplayerScreensTest, MarkerBoxesBecomeTeamSpawnPointsOnTheHostOnly) {
     const lobby::Registered client = lobby::RegisterLevel(*server, objects, false);
     EXPECT_EQ(client.spawnPoints[0] + client.spawnPoints[1], 0);
     EXPECT_EQ(lobby::ChatLine("Quillan", "hold the deck"), "(Quillan) hold the deck");
+}
+
+// A pickup that came into play with the game running entered the list then; the host's lobby
+// empties its lists before it walks the level, and a pickup it skipped for having an index was
+// never found again (nobody could take it). The walk enters it again and it keeps its new index;
+// a list that still holds it takes nothing twice.
+TEST_F(MultiplayerScreensTest, ThePickupsTheLobbyEmptiedAreEnteredAgainUnderTheirNewIndexes) {
+    auto* server = new MultiplayerServerGame;
+    std::vector<std::unique_ptr<AIPickupItemHealth>> kits;
+    std::vector<Abstract*> objects;
+    for (int i = 0; i < 2; ++i) {
+        kits.push_back(std::make_unique<AIPickupItemHealth>());
+        kits.back()->SetPickupIndex(server->RegisterPickup(kits.back().get(), false));
+        objects.push_back(kits.back().get());
+    }
+    // The other way round from their own entries: the walk's order decides.
+    std::swap(objects[0], objects[1]);
+    server->GetPickupList().Reset(1, 10.0);
+    const lobby::Registered walked = lobby::RegisterLevel(*server, objects, true);
+    EXPECT_EQ(walked.pickups, 2);
+    for (const auto& kit : kits) {
+        ASSERT_GE(kit->GetPickupIndex(), 0);
+        EXPECT_EQ(server->GetPickupById(kit->GetPickupIndex()), kit.get());
+    }
+    EXPECT_EQ(kits[1]->GetPickupIndex(), 0);
+    EXPECT_EQ(lobby::RegisterLevel(*server, objects, true).pickups, 0);
+    EXPECT_EQ(server->GetPickupCount(), 2u);
 }
 
 
