@@ -85,6 +85,7 @@ void AITankerBugSpray::Activate(const Matrix44* nozzle, Abstract* owner) {
     if (m_Activated) return;
     m_Activated = true;
     m_Nozzle = nozzle;
+    m_NozzleOwner.Reset(owner);
     if (m_Model.Get()) GetRenderInstance()->SetVisible(true);
     Pose(GameTime::GetSessionGameTime(), false);
     if (!m_SprayName.empty()) {
@@ -116,7 +117,8 @@ void AITankerBugSpray::Stop(AudioPlayable* playable) {
 }
 
 void AITankerBugSpray::Pose(double now, bool open) {
-    if (m_Nozzle) SetMatrix(*m_Nozzle);
+    // The nozzle is the owner's: once the owner is gone the model stays where it was left.
+    if (m_Nozzle && m_NozzleOwner.Get()) SetMatrix(*m_Nozzle);
     m_Emitter = GetMatrix();
     ResourceObjectAnimationSet* set = GetSprayAnim();
     ResourceObjectAnimation* clip = set && set->GetAnimationCount() > 0 ? set->GetAnimation(0) : nullptr;

@@ -36,7 +36,7 @@ public:
     ~AITankerBugSpray() override;
 
     // Shows the model at the nozzle (kept, not owned: the owner's matrix, which it follows each
-    // frame) and makes the spray there (the owner is checked alive by the spray) and the sounds'
+    // frame while the owner lives) and makes the spray there (the owner is checked alive by the spray) and the sounds'
     // playables. Once only. (The world's own Activate, without arguments, is kept.)
     using WorldObjectModel::Activate;
     void Activate(const Matrix44* nozzle, Abstract* owner);
@@ -74,7 +74,8 @@ private:
 
     ResourcePtr<ResourceObjectModel> m_Model;
     std::string m_SprayName;
-    const Matrix44* m_Nozzle = nullptr;
+    const Matrix44* m_Nozzle = nullptr;  // read only while its owner lives
+    LivePointer<Abstract> m_NozzleOwner;
     Matrix44 m_Emitter{};  // identity once made
     float m_AnimTime = -1.0f;
     LivePointer<ParticleSystemFireflySpray> m_Spray;

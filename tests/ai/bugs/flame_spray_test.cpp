@@ -189,6 +189,23 @@ TEST_F(FlameSprayTest, TheModelIsShownAtTheWarriorPosedBySprayAnimAndTheJetLeave
     }
 }
 
+TEST_F(FlameSprayTest, ASprayWhoseOwnerIsGoneStaysWhereItWasLeft) {
+    Descriptor(ResourceParticleSystemDescriptor::kRoyalName, "Rig_Fire_Loop");
+    auto* owner = new AIBugWarriorRoyalX;
+    owner->SetPosition({2, 0, 5});
+    const ResourcePtr<ResourceParticleSystemDescriptor> descriptor{
+        std::string(ResourceParticleSystemDescriptor::kRoyalName)};
+    AITankerBugSpray spray(descriptor);
+    spray.Activate(&owner->GetMatrix(), owner);
+    Frame();
+    spray.Process();
+    EXPECT_NEAR(Vec3Length(spray.GetPosition() - Vec3{2, 0, 5}), 0.0f, 1e-5f);
+    delete owner;  // its matrix goes with it
+    Frame();
+    spray.Process();
+    EXPECT_NEAR(Vec3Length(spray.GetPosition() - Vec3{2, 0, 5}), 0.0f, 1e-5f);
+}
+
 TEST_F(FlameSprayTest, WithoutItsDescriptorTheSprayShowsAndSoundsNothing) {
     auto* royal = new AIBugWarriorRoyalX;
     royal->BuildCollidables();
