@@ -99,17 +99,19 @@ void PlayAndAdd(Reach& reach, const std::string& name, const Script& script, std
     ASSERT_TRUE(AddReport(reach, report)) << name << ": no reach report\n" << game.output;
 }
 
-// A deathmatch on Vessrigg between two processes on their own loopback addresses: the host
-// creates it, the client finds and joins it, both enter the round, read the scoreboard, and
-// leave once the client's line in the round's chat has reached the host and the host's answer
-// the client. Each process writes its own report.
+// A deathmatch on Vessrigg between two processes on their own loopback addresses, a minute
+// long: the host creates it with that time limit, the client finds and joins it, both enter the
+// round, read the scoreboard and trade a chat line, and once the minute is up and the round's end
+// has brought both back to the lobby, they leave. Each process writes its own report.
 void PlayNetworkRoundAndAdd(Reach& reach) {
     using namespace mpscript;
     constexpr const char* kHost = "ESKARI";
     constexpr const char* kClient = "TOMBREL";
     constexpr const char* kHostAddress = "127.0.0.200";
     constexpr const char* kClientAddress = "127.0.0.201";
-    constexpr unsigned kLimitSeconds = 240;
+    // The create screen's time limit, its right arrow: no limit → one minute.
+    constexpr float kTimeLimitX = 900.0f, kTimeLimitY = 385.0f;
+    constexpr unsigned kLimitSeconds = 300;
     const auto wait = [](const std::string& what) { return "wait " + what + kNetworkWait; };
     const auto say = [](InputScript& script, int at, const std::string& text) {
         script.Key(at, LetterKey('T'));
@@ -117,20 +119,31 @@ void PlayNetworkRoundAndAdd(Reach& reach) {
         script.Key(end + 200, 28);
         return end + 400;
     };
+    // The round's end shows the lobby again; the round lasts a minute of the host's clock.
+    const std::string roundOver = "wait screen 12 within 180000";
 
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, kHost), false).Line(14000, wait("players 2"));
+    ToMultiplayerMenu(host, kHost)
+        .ClickAt(12000, mpscript::kMenuX, 320.0f)  // create server
+        .Line(12500, "wait screen 15")
+        .ClickAt(12700, kTimeLimitX, kTimeLimitY)
+        .ClickAt(13000, 880.0f, 500.0f)  // create
+        .Line(13500, wait("screen 12"))
+        .Line(14000, wait("players 2"));
     JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, wait("entered 2"));
     host.Line(16500, "keyboard 15 press").Line(16600, wait("board 2")).Line(17000, "keyboard 15 release");
     host.Line(17200, wait("chat (" + std::string(kClient) + ") HI"));
-    host.Key(say(host, 17500, "GG") + 1500, 57);
+    const int hostSaid = say(host, 17500, "GG");
+    host.Line(hostSaid + 100, roundOver).Key(hostSaid + 1500, 57);
 
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, kClient), false).Line(15000, wait("players 2"));
     JoinFromLobby(client, 15500).Line(16000, wait("playing")).Line(16500, wait("entered 2"));
     client.Line(17000, "keyboard 15 press").Line(17100, wait("board 2")).Line(17500, "keyboard 15 release");
-    const int said = say(client, 18000, "HI");
-    client.Line(said + 100, wait("chat (" + std::string(kHost) + ") GG")).Key(said + 600, 57);
+    const int clientSaid = say(client, 18000, "HI");
+    client.Line(clientSaid + 100, wait("chat (" + std::string(kHost) + ") GG"))
+        .Line(clientSaid + 200, roundOver)
+        .Key(clientSaid + 700, 57);
 
     TempFolder folder("reachround");
     mptest::MultiplayerRun run;
