@@ -171,6 +171,11 @@ void MultiplayerNetObject::UnpackInitial(net::BitStream* s) {
         if (spawner && clone && clone(spawner, m_TemplateIndex, m_ReceivedName))
             found = ObjectRegistry::Instance().FindByName(m_ReceivedName);
     }
+    // A player's ghost takes the body of its number's record: the names are the host's, and on
+    // a client the host's player and this machine's own swap records, so the name the host gave
+    // player 1 is this client's own player here and its own number's name is the host's body.
+    if (m_NetKind == NETKIND_HUMAN && client && playerId >= 1 && playerId <= int32_t(MultiplayerGame::kPlayerSlots))
+        if (Abstract* body = PlayerEntityOfId(playerId)) found = body;
     // A player's ghost never takes this machine's own player unless it names this machine's number.
     if (m_NetKind == NETKIND_HUMAN && found && client) {
         const int32_t local = client->GetLocalPlayerNumber();
