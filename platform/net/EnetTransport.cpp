@@ -108,10 +108,13 @@ void EnetTransport::BoundResendIntervals() {
             auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
             if (command->roundTripTimeout <= bound) continue;
             command->roundTripTimeout = bound;
-            // A silent peer is still given up after as many sends of one message as before: the
-            // doubled interval no longer reaches its limit, so the limit follows the sends.
-            if (command->sendAttempts >= 1 && (enet_uint32(1) << std::min<int>(command->sendAttempts - 1, 31)) >=
-                                                  peer->timeoutLimit)
+            // ENet gives a silent peer up once a message's interval reaches its limit (a multiple
+            // of its first interval), which the bounded interval may never do. The limit is
+            // brought down to it once the message has waited as long as the doubling would have
+            // taken to get there (about twice the limit), so a peer is kept about as long as
+            // before: briefly on a quick link, long where the first estimate was long, as on a
+            // starved machine.
+            if (peer->earliestTimeout != 0 && now - peer->earliestTimeout >= 2 * command->roundTripTimeoutLimit)
                 command->roundTripTimeoutLimit = std::min(command->roundTripTimeoutLimit, bound);
             const enet_uint32 due = command->sentTime + bound;
             if (next == 0 || int32_t(due - next) < 0) next = due;

@@ -101,8 +101,9 @@ int32_t GhostConnection::getGhostIndex(NetObject* object) const {
 bool GhostConnection::isGhostOnItsWay(NetObject* object) const {
     if (!object) return false;
     for (const NetObject::GhostRef& ref : object->m_Ghosts) {
+        if (ref.connection != this) continue;
         const Slot& slot = m_Slots[ref.index];
-        if (ref.connection == this) return slot.used && !slot.created && !slot.killing;
+        return slot.used && !slot.created && !slot.killing;
     }
     return false;
 }

@@ -345,6 +345,36 @@ TEST_F(GhostTest, AnEventToAGhostOnItsWayWaitsForItAndOnlyForAWhile) {
     EXPECT_TRUE(serverSide->isEstablished());
 }
 
+// An object event posted on a second connection, which ghosts nothing, to an object the first
+// connection ghosts: it waits for nothing, runs nothing and holds back nothing.
+TEST_F(GhostTest, AnObjectEventOnAConnectionThatGhostsNothingWaitsForNothing) {
+    auto objects = MakeObjects(1);
+    TestConnection* ghosting = Connect();
+    ASSERT_TRUE(RunUntil([&] { return ghosting->isGhostAvailable(objects[0].get()); }));
+    nettest::g_Script.ghostFromServer = false;
+    InfoInterface second(network.makeTransport(), net::Address("IP:127.0.0.4:3307"));
+    plat::Ref<TestConnection> other(new TestConnection());
+    ASSERT_TRUE(other->connect(&second, kServerAddress));
+    const auto tick = [&](auto done) {
+        return RunUntil([&] {
+            second.Tick();
+            return done();
+        });
+    };
+    ASSERT_TRUE(tick([&] { return other->isEstablished() && server.getConnections().size() == 2; }));
+    TestConnection* plain = nullptr;
+    for (const auto& c : server.getConnections())
+        if (c.Get() != ghosting) plain = static_cast<TestConnection*>(c.Get());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->isGhostOnItsWay(objects[0].get()));
+    plain->postNetEvent(new nettest::ValueEvent(net::ObjectDirection::ToGhost, objects[0].get(), 2));
+    plain->postNetEvent(new nettest::NumberEvent(12));
+    ASSERT_TRUE(tick([&] { return !other->record.numbers.empty(); }));
+    EXPECT_EQ(other->record.numbers, std::vector<uint32_t>{12});
+    EXPECT_TRUE(other->record.objectCalls.empty());
+    other->disconnect("");
+}
+
 TEST_F(GhostTest, AnEventWhoseDirectionDoesNotFitDropsTheConnection) {
     auto objects = MakeObjects(1);
     TestConnection* serverSide = Connect();
