@@ -86,6 +86,7 @@ NOT_READERS = {
     ("platform/matchmaking/DatagramSocket.cpp", "HeadlessNetwork::deliver"): "the in-process network of tests",
     ("platform/matchmaking/DatagramSocket.cpp", "HeadlessSocket::receive"): "the in-process network of tests",
     ("platform/net/GhostConnection.cpp", "GhostConnection::delivered"): "the transport's notice that a sent packet arrived",
+    ("platform/net/NetEvent.cpp", "NetObjectEvent::readyToSend"): "whether an outgoing call's ghost has reached its peer yet",
 }
 
 SCANNED = ("platform/net", "platform/matchmaking")
