@@ -25,8 +25,8 @@ struct Player {
     const char* name;
     const char* address;
 };
-constexpr Player kHost = {"TAMSIN", "127.0.0.151"};
-constexpr Player kClients[] = {{"ODELL", "127.0.0.152"}, {"WREN", "127.0.0.153"}};
+constexpr Player kHost = {"TAMBRIK", "127.0.0.151"};
+constexpr Player kClients[] = {{"ODERVA", "127.0.0.152"}, {"WRENTHA", "127.0.0.153"}};
 
 // `tolvenar --lobby-service` on its address until the test ends it; its first line said it
 // listens.

@@ -23,7 +23,7 @@ struct Player {
     const char* address;
 };
 constexpr Player kHost = {"SOLVEY", "127.0.0.160"};
-constexpr Player kChooser = {"KERRIN", "127.0.0.161"};
+constexpr Player kChooser = {"KERVISH", "127.0.0.161"};
 constexpr Player kOther = {"AMBRET", "127.0.0.162"};
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }

@@ -461,7 +461,7 @@ TEST_P(CoopNextLevelTest, AWonLevelGoesOnToTheNextOfItsSeriesAndAnyOtherIsPlayed
     const NextLevelCase& c = GetParam();
     // Numbered 5001 on in this order.
     BuildMultiplayerLevels({{"MP_FenA", 2}, {"MP_FenB", 2}, {"MP_Ring", 1}, {"MP_FenC", 2}});
-    MakeProfile("TAMSIN");
+    MakeProfile("HOLVRA");
     current = FindLevel(c.level);
     ASSERT_NE(current, nullptr);
     RegisterManager::Instance()->SetModeWon(c.won);
