@@ -21,6 +21,7 @@
 #include "particles/systems/EventAnimatedNapalmLaunch.h"
 #include "particles/systems/ParticleSystemActor.h"
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
+#include "particles/systems/ParticleSystemDustStorm.h"
 #include "particles/systems/ParticleSystemElectricFence.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
 #include "particles/systems/ParticleSystemNuclearBlast.h"
@@ -77,14 +78,15 @@ protected:
 
     // The sample level started as the game starts it, played for at most that many frames,
     // `each` seeing the session and its game time after every presented frame.
-    void Play(int frames, const std::function<void(GameSession&, double)>& each) {
+    void Play(int frames, const std::function<void(GameSession&, double)>& each,
+              const std::string& level = "Level_Cinderholt") {
         AppGame& app = MakeApp();
         CreateHUDDrawState();
         const std::string scripts = app.GetGlobalScriptsFolder().GetFullPath();
         UIManager::Instance().LoadStringTable();
         HUDManager::Instance().LoadStringTable(scripts);
         m_Hooks->BuildLevelList();
-        ASSERT_TRUE(app.SelectLevel("Level_Cinderholt"));
+        ASSERT_TRUE(app.SelectLevel(level));
         app.ScanGlobalScripts();
         UIManager::Instance().LoadResources();
         UIManager::Instance().CreateScreens();
@@ -103,7 +105,7 @@ protected:
         run.framesPerLevel = frames;
         app.SetUnattendedRun(run);
         app.SetQuit(false);
-        app.SetLevelName("Level_Cinderholt");
+        app.SetLevelName(level);
         app.RunLevel();
         app.SetStepObserver(nullptr);
     }
@@ -794,6 +796,62 @@ TEST_F(EffectsPictureTest, EachStageOfTheStagedBlastFillsItsBoxAndNothingElse) {
         ExpectOnlyInside(shots[i], rects[i], 20);
         Keep(i == 0 ? "staged_blast_first" : "staged_blast_later", shots[i]);
     }
+}
+
+// The drop field's squall raised by its script action once the rider stands on the ground. A
+// few seconds on, seen from well off to the side, its motes and streaks about the rider
+// change the pixels of the rectangle they span, and well away from it the picture is the same as
+// drawn without the storm (the sky's change is in both drawings: the storm is held back, not
+// stopped).
+TEST_F(EffectsPictureTest, ADustStormsMotesFillTheirPlaceAboutTheRiderAndNothingElse) {
+    if (IsSkipped()) return;
+    bool started = false;
+    double startedAt = 0.0;
+    size_t motes = 0;
+    Shot shot;
+    Rect cloud;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        ObjectRegistry& registry = ObjectRegistry::Instance();
+        auto* player = registry.FindLiveAs<AIPlayer>(registry.FindByName("AIPlayer_0001"));
+        if (!player || now > 55.0 || motes > 0) {
+            session.SetFinished(true);
+            return;
+        }
+        if (!started) {
+            if (session.GetMasterViewportOwner() != player || player->GetMarauder()) return;
+            Run("Velloran_Squall");
+            started = true;
+            startedAt = now;
+            return;
+        }
+        ParticleSystemDustStorm* storm = ParticleSystemDustStorm::FindInstance();
+        if (!storm || now < startedAt + 3.0) return;
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        auto& dust = storm->GetDust();
+        for (size_t i = dust.GetFirstLive(); i < dust.GetSize(); ++i) {
+            const Vec3& p = dust[i].m_Position;
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        if (dust.GetLiveCount() < 20) return;
+        const Vec3 centre = (lo + hi) * 0.5f;
+        const float reach = std::max(2.0f, Vec3Length(hi - lo));
+        shot = Take(session, centre + Vec3{1.2f, 0.5f, 1.0f} * reach, centre, {storm});
+        // A mote is a billboard about its point: its box grown by the largest of them.
+        const Vec3 grow{1.0f, 1.0f, 1.0f};
+        cloud = Project(shot, lo - grow, hi + grow);
+        motes = dust.GetLiveCount();
+        session.SetFinished(true);
+    }, "Level_Velloran");
+    // The storm's switches and resource are the class's: the next level starts calm.
+    ParticleSystemDustStorm::SetStormActive(false);
+    ParticleSystemDustStorm::SharedResource().Set(nullptr);
+    ASSERT_TRUE(started) << "the rider never stood on the field";
+    ASSERT_GT(motes, 0u) << "the storm kicked up no motes";
+    ASSERT_GT(cloud.Area(), 0) << "the motes lie outside the view";
+    std::printf("[ storm   ] %zu motes: ", motes);
+    ExpectOnlyInside(shot, cloud, 50);
+    Keep("dust_storm", shot);
 }
 
 }  // namespace

@@ -9,8 +9,14 @@
 #include <string>
 
 #include "ai/AISpawnGroup.h"
+#include "ai/AISpawnerBase.h"
 #include "ai/bugs/AIBugBabyPlasma.h"
+#include "ai/bugs/SurfaceEffects.h"
 #include "game/GameSession.h"
+#include "ai/humans/AIHuman.h"
+#include "player/AIPlayer.h"
+#include "particles/materials/ResourceMaterial.h"
+#include "particles/systems/ParticleSystemDust.h"
 #include "particles/systems/ParticleSystemFireflySpray.h"
 #include "particles/systems/ParticleSystemGeneric.h"
 #include "render/scene/ParticleManager.h"
@@ -117,4 +123,63 @@ TEST_F(SquareBroodTest, EveryBugsSprayIsFiledWithTheTownsManagerAndTheReportCoun
     EXPECT_GT(square.mostGenericParticles, 0) << square.report;
     EXPECT_GT(square.mostForgeSparks, 0u) << "the forge's sparks fly";
     EXPECT_TRUE(square.forgeSoundPlayed) << "with their crackle";
+}
+
+// The crack's box stands at the ridge's foot with its floor at the square's level, where the
+// rock of the slope is already 3 to 4 units up, so a bug it brings up stands inside the ground
+// and finds no surface to raise dust from. Moved here a few paces south onto the square's ash
+// (the level keeps it where its fight was recorded), and with the player away at the gate so
+// that the pair stand idle: each bug finds the ash under it and raises the ash's dust.
+TEST_F(SquareBroodTest, BroughtUpOnTheSquaresAshIdleBugsRaiseItsDust) {
+    struct Dust : RunFindings {
+        bool called = false;
+        double calledAt = 0.0;
+        size_t bugs = 0, onAsh = 0, mostMotes = 0;
+        std::string surface;
+    } dust;
+    // At most twenty seconds of the level's time, a thirtieth of a second a frame.
+    RunSteppedSampleLevel(20 * 30, [&](GameSession& session, double now) {
+        auto* group = Named<AISpawnGroup>("Cinderholt_SquareBrood");
+        auto* crack = Named<AISpawnerBase>("Cinderholt_SquareBrood_Crack");
+        auto* player = Named<AIPlayer>("AIPlayer_0001");
+        if (!dust.called) {
+            if (now < 1.0) return;
+            dust.Expect(group && crack && player, "the level has its brood, its crack and its player");
+            if (!group || !crack || !player) return session.SetFinished(true);
+            // Everyone who could be a target walks off to the gate, a pace apart.
+            float along = 0.0f;
+            for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+                if (auto* soldier = dynamic_cast<AIHuman*>(object)) {
+                    soldier->SetPosition({-33.5f, 0.0f, 9.5f + along});
+                    soldier->UpdateContext();
+                    along += 1.0f;
+                }
+            crack->SetBox({12.0f, 0.0f, 36.0f}, {15.0f, 1.0f, 40.0f});
+            group->StartSpawning(false);
+            dust.called = true;
+            dust.calledAt = now;
+            return;
+        }
+        size_t bugs = 0, onAsh = 0;
+        for (AIEntity* member : group->GetMembers()) {
+            auto* bug = ObjectRegistry::Instance().FindLiveAs<AIBugBabyPlasma>(member);
+            SurfaceEffects* feet = bug ? bug->GetSurfaceEffects() : nullptr;
+            if (!feet) continue;
+            ++bugs;
+            if (const ResourceMaterial* ground = feet->GetSurface())
+                dust.surface = const_cast<ResourceMaterial*>(ground)->GetName();
+            if (ParticleSystemDust* motes = feet->GetDust()) {
+                onAsh += motes->GetLiveCount() > 0;
+                dust.mostMotes = std::max(dust.mostMotes, motes->GetLiveCount());
+            }
+        }
+        dust.bugs = std::max(dust.bugs, bugs);
+        dust.onAsh = std::max(dust.onAsh, onAsh);
+        if (now > dust.calledAt + 8.0 || dust.onAsh == 2) session.SetFinished(true);
+    });
+    ASSERT_TRUE(dust.called);
+    EXPECT_TRUE(dust.problems.empty()) << ::testing::PrintToString(dust.problems);
+    EXPECT_EQ(dust.bugs, 2u) << "a wave of two";
+    EXPECT_EQ(dust.surface, "ResourceMaterial_Ash") << "the square's ground";
+    EXPECT_EQ(dust.onAsh, 2u) << "each bug raises dust (the most motes one had: " << dust.mostMotes << ")";
 }

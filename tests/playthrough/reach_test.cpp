@@ -1,6 +1,7 @@
 // Which of the program's registered classes and hooks its runs reach: the campaign played
-// through, Cinderholt lost and retried, and the extra level Velloran, each a run of the game
-// executable writing its reach report (app/AppReachReport.h). Every class is made by some run or
+// through, Cinderholt lost and retried, the extra level Velloran and a network round (a host and
+// a client, two processes), each run of the game executable writing its reach report
+// (app/AppReachReport.h). Every class is made by some run or
 // listed, with its reason, in unreached.txt beside this test; a listed class a run makes is an
 // error too, so the list only ever holds what no run can make. Every hook that can count its
 // calls is called by some run or listed there the same way.
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/multiplayer/MenuScripts.h"
+#include "tests/multiplayer/MultiplayerHarness.h"
 #include "tests/support/TempFolder.h"
 
 using namespace playthrough;
@@ -96,6 +99,56 @@ void PlayAndAdd(Reach& reach, const std::string& name, const Script& script, std
     ASSERT_TRUE(AddReport(reach, report)) << name << ": no reach report\n" << game.output;
 }
 
+// A deathmatch on Vessrigg between two processes on their own loopback addresses: the host
+// creates it, the client finds and joins it, both enter the round, read the scoreboard, and
+// leave once the client's line in the round's chat has reached the host and the host's answer
+// the client. Each process writes its own report.
+void PlayNetworkRoundAndAdd(Reach& reach) {
+    using namespace mpscript;
+    constexpr const char* kHost = "ESKARI";
+    constexpr const char* kClient = "TOMBREL";
+    constexpr const char* kHostAddress = "127.0.0.200";
+    constexpr const char* kClientAddress = "127.0.0.201";
+    constexpr unsigned kLimitSeconds = 240;
+    const auto wait = [](const std::string& what) { return "wait " + what + kNetworkWait; };
+    const auto say = [](InputScript& script, int at, const std::string& text) {
+        script.Key(at, LetterKey('T'));
+        const int end = Type(script, at + 300, text);
+        script.Key(end + 200, 28);
+        return end + 400;
+    };
+
+    InputScript host;
+    CreateServer(ToMultiplayerMenu(host, kHost), false).Line(14000, wait("players 2"));
+    JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, wait("entered 2"));
+    host.Line(16500, "keyboard 15 press").Line(16600, wait("board 2")).Line(17000, "keyboard 15 release");
+    host.Line(17200, wait("chat (" + std::string(kClient) + ") HI"));
+    host.Key(say(host, 17500, "GG") + 1500, 57);
+
+    InputScript client;
+    JoinServer(ToMultiplayerMenu(client, kClient), false).Line(15000, wait("players 2"));
+    JoinFromLobby(client, 15500).Line(16000, wait("playing")).Line(16500, wait("entered 2"));
+    client.Line(17000, "keyboard 15 press").Line(17100, wait("board 2")).Line(17500, "keyboard 15 release");
+    const int said = say(client, 18000, "HI");
+    client.Line(said + 100, wait("chat (" + std::string(kHost) + ") GG")).Key(said + 600, 57);
+
+    TempFolder folder("reachround");
+    mptest::MultiplayerRun run;
+    mptest::GameMachine& hosting = run.Add(kHost, kHostAddress);
+    mptest::GameMachine& joining = run.Add(kClient, kClientAddress);
+    hosting.Start(host, {{"TOLVENAR_REACH_REPORT", folder.Path() + "/host.txt"}}, kLimitSeconds);
+    joining.Start(client,
+                  {{"TOLVENAR_REACH_REPORT", folder.Path() + "/client.txt"},
+                   {"TOLVENAR_NET_DISCOVERY", std::string(kHostAddress) + ":3307"}},
+                  kLimitSeconds);
+    run.WaitAll();
+    const std::string report = run.Report();
+    ASSERT_EQ(hosting.Wait(), 0) << report;
+    ASSERT_EQ(joining.Wait(), 0) << report;
+    ASSERT_TRUE(AddReport(reach, folder.Path() + "/host.txt")) << "the host wrote no reach report" << report;
+    ASSERT_TRUE(AddReport(reach, folder.Path() + "/client.txt")) << "the client wrote no reach report" << report;
+}
+
 }  // namespace
 
 TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled) {
@@ -103,9 +156,9 @@ TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled)
     PlayAndAdd(reach, "reachcampaign", WholeCampaignScript(), {});
     PlayAndAdd(reach, "reachfailure", FailurePathScript(), {"-l", "Level_Cinderholt"});
     PlayAndAdd(reach, "reachextras", ExtraLevelsScript(), {});
-    // The network rounds, once they are played by scripted processes, add each process's report
-    // here the same way.
-    ASSERT_EQ(reach.reports, 3);
+    PlayNetworkRoundAndAdd(reach);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(reach.reports, 5);
     ASSERT_FALSE(reach.classes.empty());
 
     std::string errors;
