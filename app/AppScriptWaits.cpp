@@ -538,6 +538,26 @@ WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why,
     return Answer(have >= count);
 }
 
+// "team <id> <1|2>": in the running network game the player of that id is on that team in
+// this machine's table (the lobby's rows and team totals read it), and when the scoreboard is
+// up it lists the player on that team's side. An id outside 1-32 or another team names nothing.
+WaitAnswer Team(const std::vector<std::string>& words, std::string& why) {
+    int id = 0, team = 0;
+    if (words.size() != 3 || !Number(words[1], id) || !Number(words[2], team) || id < 1 ||
+        id > int(MultiplayerGame::kPlayerSlots) || (team != 1 && team != 2)) {
+        why = "\"team\" takes a player's number (1 to 32) and a team (1 or 2)";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    const PlayerSlot* slot = game ? game->FindPlayerSlot(id) : nullptr;
+    if (!slot || slot->team != team - 1) return WaitAnswer::NotYet;
+    const HUDManager* hud = HUDManager::FindInstance();
+    if (!hud || !hud->IsScoreboardShown()) return WaitAnswer::Holds;
+    for (const PlayerSlot* row : HUDManager::ScoreboardOrder(*game, team - 1, true))
+        if (row == slot) return WaitAnswer::Holds;
+    return WaitAnswer::NotYet;
+}
+
 // "chat <text ...>": a network message holding the text (a chat line, a join, a kill) was
 // shown on this machine.
 WaitAnswer Chat(const std::vector<std::string>& words, std::string& why) {
@@ -669,6 +689,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "saved")) return Saved(words, why, said);
     if (Same(words[0], "outcome")) return Outcome(words, why);
     if (Same(words[0], "chat")) return Chat(words, why);
+    if (Same(words[0], "team")) return Team(words, why);
     if (Same(words[0], "bodies")) return Bodies(words, why, said);
     if (Same(words[0], "scores")) return Scores(words, why, said);
     if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);

@@ -90,7 +90,7 @@ NOT_READERS = {
 }
 
 SCANNED = ("platform/net", "platform/matchmaking")
-NAME = re.compile(r"^(read|unpack|handle|dispatch|receive|intercept|deliver|decode|parse)|^onMessage$", re.IGNORECASE)
+NAME = re.compile(r"^(read(?!y)|unpack|handle|dispatch|receive|intercept|deliver|decode|parse)|^onMessage$", re.IGNORECASE)
 # A definition starts in the first column: a return type, then the (qualified) name and "(".
 DEFINITION = re.compile(r"^[A-Za-z_][\w:<>,\s\*&]*?[\s\*&]((?:\w+::)*(\w+))\s*\(")
 

@@ -25,8 +25,8 @@ struct Player {
     const char* name;
     const char* address;
 };
-constexpr Player kHost = {"MARREN", "127.0.0.140"};
-constexpr Player kClients[] = {{"IDRIS", "127.0.0.141"}, {"FENWA", "127.0.0.142"}};
+constexpr Player kHost = {"MARVETH", "127.0.0.140"};
+constexpr Player kClients[] = {{"IDVARO", "127.0.0.141"}, {"FENWALD", "127.0.0.142"}};
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 std::string Count(const char* what) { return Wait(std::string(what) + " " + std::to_string(kPlayers)); }
