@@ -35,58 +35,30 @@
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
+#include "bench/NetBenchPlayers.h"
 #include "core/Abstract.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/NetInterface.h"
 
 namespace {
 
-constexpr int kUpdatesPerSecond = 30;
+using netbench::Gunner;
+using netbench::kShotsPerSecond;
+using netbench::kUpdatesPerSecond;
+using netbench::ShotsDue;
+using netbench::ThreadCpuSeconds;
+
 constexpr int kUpdates = 60 * kUpdatesPerSecond;
-constexpr int kShotsPerSecond = 11;
 
 // The host on 127.0.0.70, joiner i on 127.0.0.(71 + i); the system picks the ports.
 net::Address HostAddress() { return net::Address(0x7F000046u, 0); }
 net::Address JoinerAddress(int i) { return net::Address(0x7F000047u + uint32_t(i), 0); }
 
-double ThreadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-int ShotsDue(int64_t update) {
-    return int(update * kShotsPerSecond / kUpdatesPerSecond - (update - 1) * kShotsPerSecond / kUpdatesPerSecond);
-}
 
-class Fighter : public Abstract, public MultiplayerNetEntity {
-    PQ_DECLARE_CLASS(Fighter)
-public:
-    void DeclareVariables() override {}
-    void ReadVariables() override {}
-    void WriteVariables() override {}
-    void OnNetApplyDamage(float) override {}
-    bool OnNetSelectWeapon(uint8_t) override { return true; }
-    void OnNetPlayerFire(uint8_t, uint8_t, bool) override { ++shots; }
-    bool OnNetGetPlayerState(float& h, float& s, int32_t& m) const override {
-        h = health;
-        s = 0.0f;
-        m = 1;
-        return true;
-    }
-    // Nobody dies: the traffic of the fight is measured, not the kills.
-    void OnNetLoseHealth(float amount, int how) override {
-        health = how == 1 ? amount : health - amount;
-        if (health < 0.5f) health = 1.0f;
-    }
-    float health = 1.0f;
-    float at[3] = {0, 0, 0};
-    int64_t shots = 0;
-};
 
 // What the host sent in one update, for the floor to repeat.
 struct Sent {
@@ -112,9 +84,9 @@ double Percentile(std::vector<double> v, double p) {
 
 void BM_HostedDeathmatch(benchmark::State& state) {
     const int players = int(state.range(0)), clients = players - 1;
-    std::vector<std::unique_ptr<Fighter>> fighters;
+    std::vector<std::unique_ptr<Gunner>> fighters;
     for (int i = 0; i < players; ++i) {
-        fighters.push_back(std::make_unique<Fighter>());
+        fighters.push_back(std::make_unique<Gunner>());
         fighters.back()->SetName("Fenwick Ardle " + std::to_string(i + 1));
         fighters.back()->at[0] = float(i);
     }
@@ -124,7 +96,7 @@ void BM_HostedDeathmatch(benchmark::State& state) {
         return id >= 1 && id <= int32_t(fighters.size()) ? fighters[size_t(id - 1)].get() : nullptr;
     };
     host.entityPosition = [](const Abstract* e, float out[3]) {
-        for (int i = 0; i < 3; ++i) out[i] = static_cast<const Fighter*>(e)->at[i];
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<const Gunner*>(e)->at[i];
         return true;
     };
     SetMultiplayerHost(host);
@@ -143,7 +115,7 @@ void BM_HostedDeathmatch(benchmark::State& state) {
         return;
     }
     const net::Address hostAt = hostInterface->getBoundAddress();
-    Fighter& own = *fighters[0];
+    Gunner& own = *fighters[0];
     game->InsertNetEntity(&own);
     own.CreateNetObject(0, own.GetSerialNumber(), 0, 1);
     own.GetNetObject()->SetPlayerId(1);

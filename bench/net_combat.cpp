@@ -21,6 +21,7 @@
 #include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
+#include "bench/NetBenchPlayers.h"
 #include "core/Abstract.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/FakeTransport.h"
@@ -30,9 +31,13 @@
 
 namespace {
 
+using netbench::Gunner;
+using netbench::kShotsPerSecond;
+using netbench::kUpdatesPerSecond;
+using netbench::ShotsDue;
+using netbench::ThreadCpuSeconds;
+
 constexpr int kUpdates = 300;
-constexpr int kUpdatesPerSecond = 30;
-constexpr int kShotsPerSecond = 11;
 constexpr uint32_t kFrameMs = 33;
 // What each call's arguments take: the fire call (flags, type), the hit report and the health
 // (an amount, a three-value position vector, an id).
@@ -43,43 +48,8 @@ const net::Address kServer("IP:127.0.0.2:3307");
 
 net::Address ClientAddress(int i) { return net::Address(0x7F000100u + uint32_t(i), 3307); }
 
-double ThreadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
-// The shots due in this update for one player: 11 a second spread over the updates.
-int ShotsDue(int64_t update) {
-    return int(update * kShotsPerSecond / kUpdatesPerSecond - (update - 1) * kShotsPerSecond / kUpdatesPerSecond);
-}
 
-// ---- The game's players ------------------------------------------------------------------
-
-class Gunner : public Abstract, public MultiplayerNetEntity {
-    PQ_DECLARE_CLASS(Gunner)
-public:
-    void DeclareVariables() override {}
-    void ReadVariables() override {}
-    void WriteVariables() override {}
-    void OnNetApplyDamage(float) override {}
-    bool OnNetSelectWeapon(uint8_t) override { return true; }
-    void OnNetPlayerFire(uint8_t, uint8_t, bool) override { ++shots; }
-    bool OnNetGetPlayerState(float& h, float& s, int32_t& m) const override {
-        h = health;
-        s = 0.0f;
-        m = 1;
-        return true;
-    }
-    // Nobody dies: the hits are what is measured, not the kills.
-    void OnNetLoseHealth(float amount, int how) override {
-        health = how == 1 ? amount : health - amount;
-        if (health < 0.5f) health = 1.0f;
-    }
-    float health = 1.0f;
-    float at[3] = {0, 0, 0};
-    int64_t shots = 0;
-};
 
 struct Result {
     double cpuPerPlayerPerUpdate = 0;  // seconds
