@@ -16,6 +16,7 @@
 
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
+#include "tests/entry/LobbyServiceProcess.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 
@@ -97,42 +98,6 @@ InputScript ClientScript(bool internet) {
     return client;
 }
 
-// `tolvenar --lobby-service` on its address until the test stops it; its first line said it listens.
-class LobbyService {
-public:
-    LobbyService() {
-        int out[2];
-        if (pipe(out) != 0) return;
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            close(out[0]);
-            dup2(out[1], 1);
-            dup2(out[1], 2);
-            setenv("TOLVENAR_LOBBY", kLobbyAddress, 1);
-            alarm(kRunLimitSeconds);
-            execl(GAME_EXECUTABLE, GAME_EXECUTABLE, "--lobby-service", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char c = 0;
-        while (m_Pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') m_FirstLine += c;
-        m_Out = out[0];
-    }
-    ~LobbyService() {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-        if (m_Out >= 0) close(m_Out);
-    }
-    const std::string& FirstLine() const { return m_FirstLine; }
-
-private:
-    pid_t m_Pid = -1;
-    int m_Out = -1;
-    std::string m_FirstLine;
-};
-
 class MultiplayerRunTest : public ::testing::Test {
 protected:
     GameRun Run(const SampleDataCopy& data, const TempFolder& home, const InputScript& script, const char* bind,
@@ -182,7 +147,7 @@ TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRou
 // "Internet": the host logs in to the lobby service before its level starts and registers its
 // game from the lobby; the client logs in, searches, lists the session and joins through it.
 TEST_F(MultiplayerRunTest, ThroughTheLocalLobbyServiceTheClientFindsTheSessionAndJoinsTheRound) {
-    LobbyService service;
+    LobbyServiceProcess service(kLobbyAddress, kRunLimitSeconds);
     ASSERT_EQ(service.FirstLine(), std::string("Lobby service: listening on ") + kLobbyAddress);
     GameRun hostRun, clientRun;
     Play(true, hostRun, clientRun);

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "tests/entry/LobbyServiceProcess.h"
 #include "tests/multiplayer/MenuScripts.h"
 #include "tests/multiplayer/MultiplayerHarness.h"
 
@@ -27,43 +28,6 @@ struct Player {
 };
 constexpr Player kHost = {"TAMBRIK", "127.0.0.151"};
 constexpr Player kClients[] = {{"ODERVA", "127.0.0.152"}, {"WRENTHA", "127.0.0.153"}};
-
-// `tolvenar --lobby-service` on its address until the test ends it; its first line said it
-// listens.
-class LobbyService {
-public:
-    LobbyService() {
-        int out[2];
-        if (pipe(out) != 0) return;
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            close(out[0]);
-            dup2(out[1], 1);
-            dup2(out[1], 2);
-            setenv("TOLVENAR_LOBBY", kLobbyAddress, 1);
-            alarm(kRunLimitSeconds);
-            execl(GAME_EXECUTABLE, GAME_EXECUTABLE, "--lobby-service", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char c = 0;
-        while (m_Pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') m_FirstLine += c;
-        m_Out = out[0];
-    }
-    ~LobbyService() {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-        if (m_Out >= 0) close(m_Out);
-    }
-    const std::string& FirstLine() const { return m_FirstLine; }
-
-private:
-    pid_t m_Pid = -1;
-    int m_Out = -1;
-    std::string m_FirstLine;
-};
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 
@@ -106,7 +70,7 @@ std::string Found(mptest::GameMachine& machine, const std::string& wait) {
 }  // namespace
 
 TEST(MultiplayerLobbyServiceTest, TwoClientsFindTheSessionThroughTheLobbyServiceAndPlayTheRound) {
-    LobbyService service;
+    LobbyServiceProcess service(kLobbyAddress, kRunLimitSeconds);
     ASSERT_EQ(service.FirstLine(), std::string("Lobby service: listening on ") + kLobbyAddress);
     mptest::MultiplayerRun run;
     mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
