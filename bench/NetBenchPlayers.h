@@ -5,8 +5,13 @@
 #include <time.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "core/Abstract.h"
 
 namespace netbench {
@@ -49,5 +54,28 @@ public:
     float at[3] = {0, 0, 0};
     int64_t shots = 0;
 };
+
+using Gunners = std::vector<std::unique_ptr<Gunner>>;
+
+// Fills the round's players, named "<name> 1".. and standing a unit apart, and installs the
+// host record that finds them by number (1 up) and reads where they stand. The record holds on to
+// the list, so the caller keeps it alive while the host is installed.
+inline void SetUpPlayers(Gunners& gunners, int players, const std::string& name, MultiplayerHost& host) {
+    gunners.clear();
+    for (int i = 0; i < players; ++i) {
+        gunners.push_back(std::make_unique<Gunner>());
+        gunners.back()->SetName(name + " " + std::to_string(i + 1));
+        gunners.back()->at[0] = float(i);
+    }
+    host.classifyNetEntity = [](const Abstract*) { return uint8_t(NETKIND_GENERIC); };
+    host.findPlayerEntity = [list = &gunners](int32_t id) -> Abstract* {
+        return id >= 1 && id <= int32_t(list->size()) ? (*list)[size_t(id - 1)].get() : nullptr;
+    };
+    host.entityPosition = [](const Abstract* e, float out[3]) {
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<const Gunner*>(e)->at[i];
+        return true;
+    };
+    SetMultiplayerHost(host);
+}
 
 }  // namespace netbench

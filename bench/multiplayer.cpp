@@ -84,22 +84,9 @@ double Percentile(std::vector<double> v, double p) {
 
 void BM_HostedDeathmatch(benchmark::State& state) {
     const int players = int(state.range(0)), clients = players - 1;
-    std::vector<std::unique_ptr<Gunner>> fighters;
-    for (int i = 0; i < players; ++i) {
-        fighters.push_back(std::make_unique<Gunner>());
-        fighters.back()->SetName("Fenwick Ardle " + std::to_string(i + 1));
-        fighters.back()->at[0] = float(i);
-    }
+    netbench::Gunners fighters;
     MultiplayerHost host;
-    host.classifyNetEntity = [](const Abstract*) { return uint8_t(NETKIND_GENERIC); };
-    host.findPlayerEntity = [&fighters](int32_t id) -> Abstract* {
-        return id >= 1 && id <= int32_t(fighters.size()) ? fighters[size_t(id - 1)].get() : nullptr;
-    };
-    host.entityPosition = [](const Abstract* e, float out[3]) {
-        for (int i = 0; i < 3; ++i) out[i] = static_cast<const Gunner*>(e)->at[i];
-        return true;
-    };
-    SetMultiplayerHost(host);
+    netbench::SetUpPlayers(fighters, players, "Fenwick Ardle", host);
     auto* game = new MultiplayerServerGame;
     MultiplayerSettings settings;
     settings.maxPlayers = 32;

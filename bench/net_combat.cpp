@@ -82,22 +82,9 @@ void Report(benchmark::State& state, std::map<int, Result>& results, const Resul
 
 void BM_GameCombat(benchmark::State& state) {
     const int players = int(state.range(0)), clients = players - 1;
-    std::vector<std::unique_ptr<Gunner>> gunners;
-    for (int i = 0; i < players; ++i) {
-        gunners.push_back(std::make_unique<Gunner>());
-        gunners.back()->SetName("Gunner Tarrow " + std::to_string(i + 1));
-        gunners.back()->at[0] = float(i);
-    }
+    netbench::Gunners gunners;
     MultiplayerHost host;
-    host.classifyNetEntity = [](const Abstract*) { return uint8_t(NETKIND_GENERIC); };
-    host.findPlayerEntity = [&gunners](int32_t id) -> Abstract* {
-        return id >= 1 && id <= int32_t(gunners.size()) ? gunners[size_t(id - 1)].get() : nullptr;
-    };
-    host.entityPosition = [](const Abstract* e, float out[3]) {
-        for (int i = 0; i < 3; ++i) out[i] = static_cast<const Gunner*>(e)->at[i];
-        return true;
-    };
-    SetMultiplayerHost(host);
+    netbench::SetUpPlayers(gunners, players, "Gunner Tarrow", host);
     net::FakeNetwork network;
     uint64_t sent = 0;
     TapServer(network, sent);
