@@ -303,6 +303,9 @@ public:
     // at a spawn point of its team and leaves the round; on a client the host's player dies.
     // Both then show the lobby.
     void EndRound();
+    // A level change ends the round with the level it was played in: nobody is in a round, and
+    // the host sends no round clock, until the next level's lobby starts one.
+    void EndRoundWithLevel();
     // Server: every player's scores are zeroed and the clients told; a client zeroes only its own.
     void ResetScores();
     bool IsRoundOver() const { return m_RoundOver; }
@@ -550,6 +553,12 @@ public:
     int32_t GetJoinTargetState();
     bool HasJoinTarget() const { return m_HasJoinTarget; }
     const ServerRecord& GetJoinTarget() const { return m_JoinTarget; }
+    // The host moved on to another level: the joined server's record names it from now on.
+    void SetJoinTargetLevel(const std::string& key, const std::string& displayName, uint32_t index) {
+        m_JoinTarget.levelKey = key.substr(0, 128);
+        m_JoinTarget.levelDisplayName = displayName.substr(0, 255);
+        m_JoinTarget.levelIndex = index;
+    }
     void SetJoinReply() { m_JoinReply = true; }
     void SetJoinedServerName(const std::string& name) { m_JoinedServerName = name; }
 

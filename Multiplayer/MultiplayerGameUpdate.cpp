@@ -9,6 +9,7 @@
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/NetCalls.h"
+#include "Multiplayer/ScopedNetObjects.h"
 #include "core/Abstract.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
@@ -283,15 +284,51 @@ void MultiplayerServerGame::Update() {
     TellPlayerSlots();
     PollAcks();
     // A moved entity's ghosts get its new position with this tick's updates.
-    if (!GetLinks().empty())
-        ForEachNetEntity([](Abstract* entity) {
-            Abstract* live = ObjectRegistry::Instance().FindLive(entity);
-            if (MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr) object->NotePosition();
-        });
+    if (!GetLinks().empty()) GatherScopedNetObjects(*this);
     m_NetInterface->Tick();
+    EndScopedNetObjects();
     if (CheckRoundEnd()) EndRound();
     RunRespawnPass();
     ServeDelayedRemovals();
+}
+
+namespace {
+
+std::vector<net::SafePtr<MultiplayerNetObject>> s_Scoped;
+bool s_ScopedGathered = false;
+
+}  // namespace
+
+void GatherScopedNetObjects(const MultiplayerServerGame& game) {
+    s_Scoped.clear();
+    game.ForEachNetEntity([](Abstract* entity) {
+        Abstract* live = ObjectRegistry::Instance().FindLive(entity);
+        MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr;
+        if (!object) return;
+        object->NotePosition();
+        if (object->GetNetKind() != NETKIND_NONE) s_Scoped.emplace_back(object);
+    });
+    s_ScopedGathered = true;
+}
+
+void EndScopedNetObjects() {
+    s_ScopedGathered = false;
+}
+
+void ForEachScopedNetObject(const MultiplayerServerGame& game, const std::function<void(MultiplayerNetObject*)>& visit) {
+    if (s_ScopedGathered) {
+        for (const net::SafePtr<MultiplayerNetObject>& watch : s_Scoped) {
+            // Gone, or departing since it was gathered: no longer scoped.
+            MultiplayerNetObject* object = watch.get();
+            if (object && !object->IsDead()) visit(object);
+        }
+        return;
+    }
+    game.ForEachNetEntity([&](Abstract* entity) {
+        Abstract* live = ObjectRegistry::Instance().FindLive(entity);
+        MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr;
+        if (object && object->GetNetKind() != NETKIND_NONE) visit(object);
+    });
 }
 
 void MultiplayerServerGame::TellPlayerSlots() {

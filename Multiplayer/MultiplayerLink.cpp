@@ -5,6 +5,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetObject.h"
+#include "Multiplayer/ScopedNetObjects.h"
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 #include "platform/net/BitStream.h"
@@ -57,11 +58,7 @@ void MultiplayerScope::performScopeQuery(net::GhostConnection* connection) {
     if (!game) return;
     // The connection ghosts at most 1024 objects, this one among them; the kit waits the rest
     // (and says so once).
-    game->ForEachNetEntity([connection](Abstract* entity) {
-        Abstract* live = ObjectRegistry::Instance().FindLive(entity);
-        MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr;
-        if (object && object->GetNetKind() != NETKIND_NONE) connection->objectInScope(object);
-    });
+    ForEachScopedNetObject(*game, [connection](MultiplayerNetObject* object) { connection->objectInScope(object); });
 }
 
 bool MultiplayerScope::onGhostAdd(net::GhostConnection*) {

@@ -8,6 +8,7 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerLink.h"
+#include "Multiplayer/NetUsable.h"
 #include "core/Abstract.h"
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
@@ -170,6 +171,11 @@ void MultiplayerNetObject::UnpackInitial(net::BitStream* s) {
         if (spawner && clone && clone(spawner, m_TemplateIndex, m_ReceivedName))
             found = ObjectRegistry::Instance().FindByName(m_ReceivedName);
     }
+    // A player's ghost takes the body of its number's record: the names are the host's, and on
+    // a client the host's player and this machine's own swap records, so the name the host gave
+    // player 1 is this client's own player here and its own number's name is the host's body.
+    if (m_NetKind == NETKIND_HUMAN && client && playerId >= 1 && playerId <= int32_t(MultiplayerGame::kPlayerSlots))
+        if (Abstract* body = PlayerEntityOfId(playerId)) found = body;
     // A player's ghost never takes this machine's own player unless it names this machine's number.
     if (m_NetKind == NETKIND_HUMAN && found && client) {
         const int32_t local = client->GetLocalPlayerNumber();
@@ -272,6 +278,32 @@ bool RefusedPickupRequest(size_t call, const NetCallArgs& args, MultiplayerNetOb
     return true;
 }
 
+// A usable object's pick-up calls (category 2). On the host a request that was not refused (the
+// object is present and within the player's reach) is granted to every client on the asker's
+// object and the object is reported used there; on a client the answer reports it used, giving
+// it to this machine's player when the grant names it.
+void ReceiveUsableCall(size_t call, const NetCallArgs& args, MultiplayerNetObject* through) {
+    static const size_t request = size_t(FindNetCall("rpcPlayerPickedup_C2S"));
+    static const size_t answer = size_t(FindNetCall("rpcPlayerPickedup_S2C"));
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game || (call != request && call != answer) || !NetCallArgsFit(call, args)) return;
+    if (std::get<uint8_t>(args[1]) != 2) return;
+    const int32_t index = std::get<uint8_t>(args[0]);
+    if (call == request) {
+        if (!game->IsServer() || through->isGhost()) return;
+        auto* usable = dynamic_cast<MultiplayerNetUsable*>(game->GetUsableById(index));
+        if (!usable) return;
+        through->Call(answer, {uint8_t(index), uint8_t(2), uint8_t(1)});
+        usable->OnNetUsed(GetLocalPlayerEntity(), false);
+        return;
+    }
+    if (game->IsServer()) return;
+    auto* usable = dynamic_cast<MultiplayerNetUsable*>(game->GetUsableEntry(index));
+    if (!usable) return;
+    const bool give = std::get<uint8_t>(args[2]) == 1 && through->GetPlayerId() == game->GetLocalPlayerNumber();
+    usable->OnNetUsed(GetLocalPlayerEntity(), give);
+}
+
 }  // namespace
 
 void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection) {
@@ -292,6 +324,7 @@ void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net
     }
     if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->HandleMatchCall(call, args, this, connection);
     if (RefusedPickupRequest(call, args, this)) return;
+    ReceiveUsableCall(call, args, this);
     ReceivePlayerCall(call, args);
     ReceiveEntityCall(call, args, connection);
     // The landed calls run their handlers as a received record does.

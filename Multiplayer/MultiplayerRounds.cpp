@@ -98,6 +98,13 @@ void MultiplayerGame::EndRound() {
     if (hooks.showScreen) hooks.showScreen(kLobbyScreen);
 }
 
+void MultiplayerGame::EndRoundWithLevel() {
+    if (auto* server = MultiplayerServerGame::Get(); server == this) server->SetRoundStarted(false);
+    m_RoundTimer.Stop();
+    m_RoundOver = true;
+    for (PlayerSlot& slot : m_PlayerSlots) slot.flags &= uint8_t(~PlayerSlot::kInRound);
+}
+
 void MultiplayerGame::ResetScores() {
     if (!IsServer()) {
         if (PlayerSlot* slot = FindPlayerSlot(GetLocalPlayerNumber()))

@@ -107,6 +107,12 @@ template <class T>
 std::vector<T> ReadVector(net::BitStream& s, uint32_t bits) {
     const uint32_t n = s.readInt(8);
     std::vector<T> v;
+    // A count the stream cannot hold fails at once; one it can is taken in one allocation.
+    if (!s.isValid() || size_t(n) * bits > s.bitsLeft()) {
+        s.setFailed();
+        return v;
+    }
+    v.reserve(n);
     for (uint32_t i = 0; i < n && s.isValid(); ++i) {
         if constexpr (std::is_same_v<T, float>)
             v.push_back(s.readFloat());

@@ -81,6 +81,15 @@ public:
     // Two steps straight at the target, on any slope, without a search.
     bool PlanStraight(const Matrix44& current, const Matrix44& base, double time,
                       const Vec3& target);
+    // The step of a body that keeps to its waypoint path (walking bugs and soldiers told to
+    // stick to their waypoints): the owner gives the steer point on the path's segment, and the
+    // step goes straight at it on any slope, so the body never leaves the line a search would
+    // bend round an obstacle or a steep bank. There is no path search here: the path is the
+    // owner's waypoints, the planner only takes the next step along it.
+    bool PlanAlongPath(const Matrix44& current, const Matrix44& base, double time,
+                       const Vec3& target) {
+        return PlanStraight(current, base, time, target);
+    }
     // IsMoveClear (not recording the direction), then IsMoveUnobstructed; when the second
     // fails the ground object is what it was before the call.
     bool TryMove(const Matrix44& from, double fromTime, double toTime, Matrix44& to);
@@ -92,6 +101,11 @@ public:
     // Whether the point is within half a step of the second level from the matrix (height
     // counting a sixteenth); false without a second level.
     bool IsWithinHalfStep(const Matrix44& matrix, const Vec3& point) const;
+    // Whether a body at the matrix stands on the path point (a squad slot, a hot spot): within
+    // half a walking step of it, as above.
+    bool IsInsidePathPoint(const Matrix44& matrix, const Vec3& point) const {
+        return IsWithinHalfStep(matrix, point);
+    }
 
     // ---- Results ----------------------------------------------------------------------------
     const Matrix44& GetStepMatrix() const { return m_FirstStep; }

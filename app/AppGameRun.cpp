@@ -2,6 +2,7 @@
 // the shut-down of every program-wide service; the settings and the display mode.
 #include <cstdarg>
 
+#include "Multiplayer/MultiplayerGame.h"
 #include "ai/humans/AIHumanState.h"
 #include "app/AppGame.h"
 #include "app/Settings.h"
@@ -220,6 +221,12 @@ void AppGame::PlayStartUpMovies() {
 
 void AppGame::TearDown() {
     Trace("TearDown");
+    // A network game still running ends here, telling its peers: left to the exit, the
+    // connections went without a word and every peer waited out the transport's timeout.
+    if (MultiplayerGame::GetRunning()) {
+        DestroyMultiplayerGames();
+        Trace("TearDown.Multiplayer");
+    }
     if (m_DemoMode && !m_SkipMovies) UIManager::Instance().PlayMovies({m_DemoExitMovie});
     if (UIManager* ui = UIManager::FindInstance()) {
         ui->CloseUI(0);

@@ -11,6 +11,7 @@
 #include "game/Player.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerBodyAnimator.h"
+#include "ui/screens/UIScreenLobby.h"
 
 namespace appnet {
 namespace {
@@ -21,6 +22,7 @@ struct Seen {
     bool accepted = false;
     bool round = false;
     int32_t matchmaking = 0;
+    uint32_t readied = 0;
     std::array<bool, MultiplayerGame::kPlayerSlots> slots{};
     std::array<bool, MultiplayerGame::kPlayerSlots> bodies{};
 };
@@ -58,6 +60,7 @@ void ReportNetworkChanges(AppGame& app) {
     if (game != seen.game) {
         seen = Seen();
         seen.game = game;
+        seen.readied = lobby::LastReadied().count;
     }
     if (!game) return;
     MultiplayerServerGame* server = MultiplayerServerGame::Get();
@@ -70,6 +73,14 @@ void ReportNetworkChanges(AppGame& app) {
     if (client && client->IsConnectionAccepted() != seen.accepted) {
         seen.accepted = client->IsConnectionAccepted();
         if (seen.accepted) app.Report("Network: joined as player %d", client->GetLocalPlayerNumber());
+    }
+    // Each level the lobby readied for network play, with what it registered.
+    if (const lobby::Readied& readied = lobby::LastReadied(); readied.count != seen.readied) {
+        seen.readied = readied.count;
+        const lobby::Registered& r = readied.registered;
+        app.Report("Network: level readied: %d networked objects, %d spawners, %d weapons, %d pickups, %d usables, "
+                   "spawn points %d and %d",
+                   r.netObjects, r.spawners, r.weapons, r.pickups, r.usables, r.spawnPoints[0], r.spawnPoints[1]);
     }
     int32_t players = 0;
     for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i) players += game->GetPlayerSlot(i).flags != 0;

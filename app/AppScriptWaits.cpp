@@ -14,6 +14,7 @@
 #include "app/AppGame.h"
 #include "app/AppNetworkReport.h"
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "app/Settings.h"
 #include "core/HookRegistry.h"
@@ -24,12 +25,14 @@
 #include "game/GameSessionHost.h"
 #include "game/GlobalNames.h"
 #include "game/PlayerProfile.h"
+#include "ai/AIPickupItem.h"
 #include "ai/RegisterManager.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
 #include "game/objects/GameTime.h"
 #include "game/SaveGameManager.h"
 #include "objectives/AISwitch.h"
 #include "objectives/Objective.h"
+#include "particles/systems/ParticleSystemFireflySpray.h"
 #include "particles/systems/ParticleSystemGeneric.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/input/InputDevice.h"
@@ -313,14 +316,17 @@ WaitAnswer Kills(const std::vector<std::string>& words, std::string& why, std::s
 // "bolts <metres>": met at once; the line says how long ago, in milliseconds of game time, each
 // of the bugs' plasma bolts the level remembers burst within that many metres of the nearest
 // player, and how near, so a run can look for those bursts in its capture at the times the game
-// made them.
+// made them. "bolts <metres> <ms>" holds until one has burst that near within the last <ms> of
+// game time: a player kept where the bugs fire at him until a bolt has come.
 WaitAnswer Bolts(const std::vector<std::string>& words, std::string& why, std::string& said) {
-    int metres = 0;
-    if (words.size() != 2 || !Number(words[1], metres) || metres < 0) {
-        why = "\"bolts\" takes a distance in metres";
+    int metres = 0, span = -1;
+    if (words.size() < 2 || words.size() > 3 || !Number(words[1], metres) || metres < 0 ||
+        (words.size() == 3 && (!Number(words[2], span) || span < 0))) {
+        why = "\"bolts\" takes a distance in metres and, to wait for a burst, a span in milliseconds";
         return WaitAnswer::Unknown;
     }
     const double now = GameTime::GetSessionGameTime();
+    bool recent = false;
     said = " (bolts burst within " + std::to_string(metres) + " m:";
     for (const AIMissileBabyPlasmaBolt::BurstRecord& burst : AIMissileBabyPlasmaBolt::GetBurstRecords())
         if (burst.playerDistance >= 0.0f && burst.playerDistance <= float(metres) && burst.time <= now) {
@@ -328,15 +334,22 @@ WaitAnswer Bolts(const std::vector<std::string>& words, std::string& why, std::s
             std::snprintf(text, sizeof text, " %ld ms ago at %.1f m", std::lround((now - burst.time) * 1000.0),
                           double(burst.playerDistance));
             said += text;
+            recent = recent || (now - burst.time) * 1000.0 <= double(span);
         }
     said += ")";
-    return WaitAnswer::Holds;
+    return span < 0 ? WaitAnswer::Holds : Answer(recent);
 }
 
-// The local player of the running level, or none (between levels, in the menus).
+// The local player of the running level, or none (between levels, in the menus). A network
+// level holds a player for every machine: this machine's is the network game's own.
 AIPlayer* ThePlayer() {
     GameSession* session = GameSession::GetCurrent();
-    return session ? session->GetLastPlayerEntity() : nullptr;
+    if (!session) return nullptr;
+    if (const MultiplayerGame* game = MultiplayerGame::GetRunning())
+        if (auto* own = dynamic_cast<AIPlayer*>(
+                ObjectRegistry::Instance().FindLive(const_cast<Abstract*>(game->GetLocalPlayerEntity()))))
+            return own;
+    return session->GetLastPlayerEntity();
 }
 
 // "thrown": a hand grenade the player threw is out of the hand and not yet blown; "blown": the
@@ -387,6 +400,19 @@ WaitAnswer Sparks(const std::vector<std::string>& words, std::string& why, std::
     }
     said = " (" + std::to_string(system->GetLiveCount()) + ")";
     return Answer(system->GetLiveCount() >= size_t(count));
+}
+
+// "flames <n>": the flames of the bugs' burning sprays have blasted n times or more since the
+// program began. Met, the line says the count.
+WaitAnswer Flames(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count) || count < 0) {
+        why = "\"flames\" takes a number";
+        return WaitAnswer::Unknown;
+    }
+    const uint64_t blasts = ParticleSystemFireflySpray::GetBlastCount();
+    said = " (" + std::to_string(blasts) + " blasts)";
+    return Answer(blasts >= uint64_t(count));
 }
 
 // "ammo <kind> <n>": the player carries n or more rounds of that kind in reserve (Bullet,
@@ -512,6 +538,26 @@ WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why,
     return Answer(have >= count);
 }
 
+// "team <id> <1|2>": in the running network game the player of that id is on that team in
+// this machine's table (the lobby's rows and team totals read it), and when the scoreboard is
+// up it lists the player on that team's side. An id outside 1-32 or another team names nothing.
+WaitAnswer Team(const std::vector<std::string>& words, std::string& why) {
+    int id = 0, team = 0;
+    if (words.size() != 3 || !Number(words[1], id) || !Number(words[2], team) || id < 1 ||
+        id > int(MultiplayerGame::kPlayerSlots) || (team != 1 && team != 2)) {
+        why = "\"team\" takes a player's number (1 to 32) and a team (1 or 2)";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    const PlayerSlot* slot = game ? game->FindPlayerSlot(id) : nullptr;
+    if (!slot || slot->team != team - 1) return WaitAnswer::NotYet;
+    const HUDManager* hud = HUDManager::FindInstance();
+    if (!hud || !hud->IsScoreboardShown()) return WaitAnswer::Holds;
+    for (const PlayerSlot* row : HUDManager::ScoreboardOrder(*game, team - 1, true))
+        if (row == slot) return WaitAnswer::Holds;
+    return WaitAnswer::NotYet;
+}
+
 // "chat <text ...>": a network message holding the text (a chat line, a join, a kill) was
 // shown on this machine.
 WaitAnswer Chat(const std::vector<std::string>& words, std::string& why) {
@@ -522,6 +568,98 @@ WaitAnswer Chat(const std::vector<std::string>& words, std::string& why) {
     std::string text = words[1];
     for (size_t i = 2; i < words.size(); ++i) text += " " + words[i];
     return Answer(appnet::WasLineShown(text));
+}
+
+// "bodies <n>": n or more other players of the running network game stand in this machine's
+// level as bodies the network moves: set up with their animated body, carried by a networked
+// object, shown, and out of the waiting place far below the level. Met, the line names each
+// body's player and where it stands.
+WaitAnswer Bodies(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    // The host keeps a joiner's body a thousand units down until it enters the round.
+    constexpr float kWaitingBelow = -500.0f;
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count)) {
+        why = "\"bodies\" takes one number";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    const auto& find = GetMultiplayerHost().findPlayerEntity;
+    int have = 0;
+    std::string names;
+    for (size_t i = 0; game && find && i < MultiplayerGame::kPlayerSlots; ++i) {
+        const PlayerSlot& slot = game->GetPlayerSlot(i);
+        if (!(slot.flags & PlayerSlot::kInUse) || slot.playerId == game->GetLocalPlayerNumber()) continue;
+        const auto* body = dynamic_cast<AIPlayer*>(ObjectRegistry::Instance().FindLive(find(slot.playerId)));
+        if (!body || !body->GetBodyAnimator() || !body->IsOwnerModelShown() ||
+            !(game->IsServer() ? body->GetNetObject() : body->GetNetGhost()))
+            continue;
+        const Vec3 at = body->GetPosition();
+        if (!(at.y > kWaitingBelow)) continue;
+        ++have;
+        char where[64];
+        std::snprintf(where, sizeof where, " at %.0f %.0f %.0f", double(at.x), double(at.y), double(at.z));
+        names += (names.empty() ? ": " : ", ") + std::to_string(slot.playerId) + " " + slot.name + where;
+    }
+    said = " (" + std::to_string(have) + names + ")";
+    return Answer(have >= count);
+}
+
+// "scores <n>": n or more players are in the running network game's table. Met, the line gives
+// each one's id, name, frags and deaths in slot order, so that the scores of several machines
+// compare once a round is over.
+WaitAnswer Scores(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count)) {
+        why = "\"scores\" takes one number";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    int have = 0;
+    std::string rows;
+    for (size_t i = 0; game && i < MultiplayerGame::kPlayerSlots; ++i) {
+        const PlayerSlot& slot = game->GetPlayerSlot(i);
+        if (!(slot.flags & PlayerSlot::kInUse)) continue;
+        ++have;
+        rows += (rows.empty() ? ": " : ", ") + std::to_string(slot.playerId) + " " + slot.name + " " +
+                std::to_string(slot.frags) + "/" + std::to_string(slot.deaths);
+    }
+    said = " (" + std::to_string(have) + rows + ")";
+    return Answer(have >= count);
+}
+
+// "fallen": this machine's player in a network game is dead and waits to come back (the fire
+// control then asks for it); "standing": it is alive again. Outside a network game neither holds.
+WaitAnswer Fallen(const std::vector<std::string>& words, std::string& why) {
+    if (words.size() != 1) {
+        why = "\"" + words[0] + "\" takes nothing more";
+        return WaitAnswer::Unknown;
+    }
+    const AIPlayer* player = MultiplayerGame::GetRunning() ? ThePlayer() : nullptr;
+    if (!player) return WaitAnswer::NotYet;
+    const bool dead = player->GetMode() == AIMODE_DEAD;
+    return Answer(Same(words[0], "fallen") ? dead : player->GetMode() < AIMODE_DYING);
+}
+
+// "taken <n>": n or more of the running network game's pickups are taken on this machine (hidden
+// until they come back, or carried). Met, the line names them.
+WaitAnswer Taken(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count)) {
+        why = "\"taken\" takes one number";
+        return WaitAnswer::Unknown;
+    }
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    int have = 0;
+    std::string names;
+    for (size_t i = 0; game && i < game->GetPickupCount(); ++i) {
+        auto* item =
+            dynamic_cast<AIPickupItem*>(ObjectRegistry::Instance().FindLive(game->GetPickupEntry(int32_t(i))));
+        if (!item || !item->IsHidden()) continue;
+        ++have;
+        names += (names.empty() ? ": " : ", ") + item->GetName();
+    }
+    said = " (" + std::to_string(have) + names + ")";
+    return Answer(have >= count);
 }
 
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
@@ -547,9 +685,15 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "hurt")) return Hurt(words, why, said);
     if (Same(words[0], "ammo")) return Ammo(words, why, said);
     if (Same(words[0], "sparks")) return Sparks(words, why, said);
+    if (Same(words[0], "flames")) return Flames(words, why, said);
     if (Same(words[0], "saved")) return Saved(words, why, said);
     if (Same(words[0], "outcome")) return Outcome(words, why);
     if (Same(words[0], "chat")) return Chat(words, why);
+    if (Same(words[0], "team")) return Team(words, why);
+    if (Same(words[0], "bodies")) return Bodies(words, why, said);
+    if (Same(words[0], "scores")) return Scores(words, why, said);
+    if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);
+    if (Same(words[0], "taken")) return Taken(words, why, said);
     if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
         Same(words[0], "board"))
         return NetworkCount(words, why, said);

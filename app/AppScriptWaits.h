@@ -19,8 +19,9 @@
 //   switch <name> on|off           that switch (a lever) in that state
 //   kills <kind> <n>               n or more bugs of that kind (BabyPlasma, Blaster, ...) killed by
 //                                  the player in this level, as its register counts them
-//   bolts <metres>                 met at once: the line says how long ago each bug's plasma bolt
-//                                  the level remembers burst within that distance of a player
+//   bolts <metres> [<ms>]          met at once: the line says how long ago each bug's plasma bolt
+//                                  the level remembers burst within that distance of a player;
+//                                  with a span, held until one has burst that near within it
 //   shots <n>                      the player's weapons have fired n rounds (pellets) or more
 //   hits <n>                       n or more of the player's rounds have struck an entity
 //   thrown                         a hand grenade the player threw is out and not yet blown
@@ -29,6 +30,7 @@
 //   ammo <kind> <n>                the player carries n or more of that ammunition in reserve
 //                                  (Bullet, Grenade, Shotgun, Rocket, Missile, Slug, HandGrenade)
 //   sparks <name> <n>              that placed generic particle system has n or more live particles
+//   flames <n>                     the bugs' burning sprays' flames have blasted n or more times
 //   saved <n>                      the current profile has n or more whole saved games (a quick
 //                                  save, the save screen's), each counted once its record is written
 //   outcome success|failure|recalled  the mission's end shown for that outcome (another one shown

@@ -166,9 +166,21 @@ void BM_PlayerMovement(benchmark::State& state) {
     player->Init();
     double moveSeconds = 0.0, floorSeconds = 0.0;
     long long subSteps = 0;
-    std::vector<Vec3> positions;
+    std::vector<Vec3> positions, previous;
     Collider floor;
+    auto timeFloor = [&](const std::vector<Vec3>& at) {
+        const double begin = benchdata::ThreadSeconds();
+        for (const Vec3& p : at) FloorQueries(floor, player, p);
+        floorSeconds += benchdata::ThreadSeconds() - begin;
+    };
+    long long round = 0;
     for (auto _ : state) {
+        // Whichever of two walks over the same boxes goes second finds them in the caches and
+        // its branches learned, about a tenth cheaper: the two take turns going first. The
+        // movement takes the same path every round, so the floor can go first on the
+        // positions of the round before (checked below).
+        const bool floorFirst = (round++ % 2) == 1 && !previous.empty();
+        if (floorFirst) timeFloor(previous);
         positions.clear();
         double now = 0.0;
         const double begin = benchdata::ThreadSeconds();
@@ -187,9 +199,18 @@ void BM_PlayerMovement(benchmark::State& state) {
             }
         }
         moveSeconds += benchdata::ThreadSeconds() - begin;
-        const double floorBegin = benchdata::ThreadSeconds();
-        for (const Vec3& at : positions) FloorQueries(floor, player, at);
-        floorSeconds += benchdata::ThreadSeconds() - floorBegin;
+        const auto samePath = [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
+            return true;
+        };
+        if (floorFirst && !samePath(positions, previous)) {
+            state.SkipWithError("the movement took another path than the round before");
+            break;
+        }
+        if (!floorFirst) timeFloor(positions);
+        previous.swap(positions);
     }
     delete player;
     state.counters["ns_substep"] = subSteps > 0 ? moveSeconds * 1e9 / double(subSteps) : 0.0;
@@ -198,4 +219,4 @@ void BM_PlayerMovement(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlayerMovement)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(3);
+BENCHMARK(BM_PlayerMovement)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(6);

@@ -1,6 +1,7 @@
 #include "objectives/WorldObjectUsableAABB.h"
 
 #include "Multiplayer/MultiplayerGame.h"
+#include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
 #include "ai/AIPickupItem.h"
 #include "core/Builder.h"
@@ -182,7 +183,16 @@ void WorldObjectUsableAABB::Use(AIEntity* user) {
     // network layer; what happens on this machine does not wait for them.
     AIPickupItem* required = GetRequiredItem();
     if (required && carrier->GetCarriedItem() == required) carrier->SetCarriedItem(nullptr);
-    if (game->IsServer()) OnUsedRemotely(user, true);
+    if (!game->IsServer()) {
+        if (MultiplayerNetObject* ghost = user->GetNetGhost()) ghost->rpcPlayerPickedup_C2S(m_NetworkIndex, 2);
+        return;
+    }
+    OnUsedRemotely(user, true);
+    if (MultiplayerNetObject* object = user->GetNetObject()) object->rpcPlayerPickedup_S2C(m_NetworkIndex, 2, false);
+}
+
+void WorldObjectUsableAABB::OnNetUsed(Abstract* user, bool give) {
+    OnUsedRemotely(dynamic_cast<AIEntity*>(user), give);
 }
 
 void WorldObjectUsableAABB::OnUsedRemotely(AIEntity*, bool) {

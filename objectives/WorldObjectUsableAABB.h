@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Multiplayer/NetUsable.h"
 #include "ai/AIUsable.h"
 #include "models/WorldObjectModel.h"
 #include "resources/ResourceStringTable.h"
@@ -20,7 +21,7 @@ class AIEntity;
 class AIPickupItem;
 class MultiplayerGame;
 
-class WorldObjectUsableAABB : public WorldObjectModel, public AIUsable {
+class WorldObjectUsableAABB : public WorldObjectModel, public AIUsable, public MultiplayerNetUsable {
     PQ_DECLARE_CLASS(WorldObjectUsableAABB)
 public:
     static constexpr const char* kQuickSaveGroup = "QUICKSAVE_WorldObjectUsableAABB";
@@ -58,6 +59,9 @@ public:
     // A use that a peer reports by the object's index in the running game's usable list. It
     // counts only when the index names a live usable box; false otherwise.
     static bool OnUseReported(int32_t index, AIEntity* user);
+    // The pick-up calls' use (the host's grant, or its answer on a client): as a use applied on
+    // behalf of another machine.
+    void OnNetUsed(Abstract* user, bool give) override;
 
     // Enters the object into the game's usable list and keeps the index it is known by.
     void RegisterWith(MultiplayerGame& game);

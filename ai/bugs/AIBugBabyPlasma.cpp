@@ -464,8 +464,8 @@ void AIBugBabyPlasma::BuildCollidables() {
         spray->SetStorageClass(STORAGE_TRANSIENT);
         m_pSpray = spray;
     }
-    GetSpray()->SetOwner(this);
-    GetSpray()->SetSourceMatrix(&m_SprayMatrix);
+    GetSpray()->m_pOwner = this;
+    GetSpray()->m_pEmitterMatrix = &m_SprayMatrix;
 
     m_multiWPDeltaHealth = airules::Tuning(TUNE_WP_DELTA_HEALTH);
 }

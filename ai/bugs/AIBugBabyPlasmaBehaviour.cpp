@@ -210,7 +210,7 @@ void AIBugBabyPlasma::Decide() {
             break;
         case AIMODE_DYING:
             StartDying();
-            if (ParticleSystemFireflySpray* spray = GetSpray()) spray->SetSprayWindow(0.0, 0.0);
+            if (ParticleSystemFireflySpray* spray = GetSpray()) spray->SetSprayTimes(0.0, 0.0);
             break;
         default:
             // Immobile: the step is not renewed and the decision comes again next frame.
@@ -383,7 +383,7 @@ void AIBugBabyPlasma::StartMediumAttack(const Vec3& localAim) {
     float length = 0.0f;
     if (!StartStandingAttack(ANIM_MEDIUM, length)) return;
     if (ParticleSystemFireflySpray* spray = GetSpray())
-        spray->SetSprayWindow(GetKeyTime(0) + 0.55 * double(length), GetKeyTime(1) + 0.58 * double(length));
+        spray->SetSprayTimes(GetKeyTime(0) + 0.55 * double(length), GetKeyTime(1) + 0.58 * double(length));
 }
 
 void AIBugBabyPlasma::UpdateMediumAttack() {

@@ -431,7 +431,7 @@ void AIBugChariot::StartIdle() {
     PlayMove(GetKeyTime(0), GetKeyTime(1));
 }
 
-bool AIBugChariot::PlannedStep(const Vec3& goal, bool straight) {
+bool AIBugChariot::PlannedStep(const Vec3& goal, bool alongPath) {
     float length = 0.0f;
     AIAnimation* walk = PickVariant(GetAnimSet(ANIM_MOVING), VARIANT_UNIT, length);
     if (!walk) {
@@ -443,7 +443,7 @@ bool AIBugChariot::PlannedStep(const Vec3& goal, bool straight) {
     AIMovementPlanner& planner = GetPlanner();
     planner.SetStepTime(1, double(length * (0.75f + 0.5f * RandomUnitR250())));
     const double t0 = GetKeyTime(0);
-    const bool reached = straight ? planner.PlanStraight(GetKeyMatrix(0), GetKeyMatrix(1), t0, goal)
+    const bool reached = alongPath ? planner.PlanAlongPath(GetKeyMatrix(0), GetKeyMatrix(1), t0, goal)
                                   : planner.PlanStep(GetKeyMatrix(0), GetKeyMatrix(1), t0, goal);
     double d = planner.GetStepTime(planner.GetChosenSpeed());
     // A step of no time would be decided again every frame.

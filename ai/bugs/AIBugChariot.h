@@ -103,9 +103,9 @@ private:
     void Move();
     void Scurry();
     void MillOrIdle();
-    // A step of the "Moving" set towards the goal (straight along it with `straight`); whether
-    // the planner reports the goal reached.
-    bool PlannedStep(const Vec3& goal, bool straight);
+    // A step of the "Moving" set towards the goal (along the waypoint path with `alongPath`,
+    // else by the planner's search); whether the planner reports the goal reached.
+    bool PlannedStep(const Vec3& goal, bool alongPath);
     BugKindData* GetKindData() const override;
     void DecideDeath() override { Decide(); }
     // A gibbed chariot wears its dead model and dies at once.

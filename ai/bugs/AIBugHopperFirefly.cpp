@@ -165,8 +165,8 @@ void AIBugHopperFirefly::BuildCollidables() {
         FillHitZoneTable();
         if (!m_pSpray.Get()) m_pSpray.Reset(new ParticleSystemFireflySpray(kSprayResourceName));
         if (ParticleSystemFireflySpray* spray = m_pSpray.Get()) {
-            spray->SetOwner(this);
-            spray->SetSourceMatrix(&m_SprayMatrix);
+            spray->m_pOwner = this;
+            spray->m_pEmitterMatrix = &m_SprayMatrix;
         }
     }
     if (!m_pSpraySound)
@@ -243,7 +243,7 @@ void AIBugHopperFirefly::StopSpraySound() {
 }
 
 void AIBugHopperFirefly::StopSpray() {
-    if (ParticleSystemFireflySpray* spray = m_pSpray.Get()) spray->SetSprayWindow(0.0, 0.0);
+    if (ParticleSystemFireflySpray* spray = m_pSpray.Get()) spray->SetSprayTimes(0.0, 0.0);
     StopSpraySound();
 }
 
@@ -256,7 +256,7 @@ void AIBugHopperFirefly::StartSpraySound() {
 bool AIBugHopperFirefly::ProcessFightFrame() {
     const double now = airules::Now();
     if (GetMode() != AIMODE_FIGHTING) {
-        if (ParticleSystemFireflySpray* spray = m_pSpray.Get()) spray->SetSprayWindow(spray->GetSprayStart(), 0.0);
+        if (ParticleSystemFireflySpray* spray = m_pSpray.Get()) spray->SetSprayTimes(spray->GetStartTime(), 0.0);
         if (m_bPlayingSprayAudio) StopSpraySound();
         return false;
     }
@@ -297,7 +297,7 @@ bool AIBugHopperFirefly::PlanFightLeg() {
     }
     if (GetMode() == AIMODE_DYING) {
         UpdateAttachedParticles(1, 1.0f, 1.0f);
-        if (ParticleSystemFireflySpray* spray = m_pSpray.Get()) spray->SetSprayWindow(0.0, 0.0);
+        if (ParticleSystemFireflySpray* spray = m_pSpray.Get()) spray->SetSprayTimes(0.0, 0.0);
         StopSpraySound();
         auto* explosion = new ParticleSystemExplosion;
         explosion->Trigger(GetPosition(), 5.0f);
@@ -351,7 +351,7 @@ void AIBugHopperFirefly::PathSpray() {
     blends.QueueAnimation(spray, t0 + len / 4.0, t0 + len, 0.25f, 1.0f, 1.0f, 1.0f);
     for (int i = 1; i < count; ++i)
         blends.QueueAnimation(spray, t0 + double(i) * len, t0 + double(i + 1) * len, 0.0f, 1.0f, 1.0f, 1.0f);
-    if (ParticleSystemFireflySpray* system = m_pSpray.Get()) system->SetSprayWindow(t0 + len / 4.0, m_AnimTime1);
+    if (ParticleSystemFireflySpray* system = m_pSpray.Get()) system->SetSprayTimes(t0 + len / 4.0, m_AnimTime1);
     m_sprayEndTime = m_AnimTime1;
     StartSpraySound();
 }
@@ -377,7 +377,7 @@ void AIBugHopperFirefly::ZoneSpray() {
         g += len;
     }
     m_AnimTime1 = g;
-    if (ParticleSystemFireflySpray* system = m_pSpray.Get()) system->SetSprayWindow(t0 + len / 4.0, g);
+    if (ParticleSystemFireflySpray* system = m_pSpray.Get()) system->SetSprayTimes(t0 + len / 4.0, g);
     m_sprayEndTime = g;
     StartSpraySound();
 }

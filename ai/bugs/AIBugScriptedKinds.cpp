@@ -2,7 +2,16 @@
 
 #include "ai/AIAnimation.h"
 #include "ai/AIRules.h"
+#include "core/Builder.h"
+#include "core/ObjectRegistry.h"
 #include "core/PQVariableEnum.h"
+#include "particles/effects/ResourceObjectSFXPlasma.h"
+#include "world/CollisionInfo.h"
+#include "world/DamageInfo.h"
+
+// Levels place them by name.
+PQ_REGISTER_BUILDER(AIBugPlasma, 0);
+PQ_REGISTER_BUILDER(AIBugTankerBaby, 0);
 
 namespace {
 
@@ -38,6 +47,21 @@ void AIBugPlasma::ReadVariables() {
 void AIBugPlasma::WriteVariables() {
     AIBug::WriteVariables();
     WriteMode(GetVariableSet(), m_SpecialMode);
+}
+
+void AIBugPlasma::ApplyDamage(DamageInfo& info) {
+    SetAggressor(ObjectRegistry::Instance().FindLiveAs<AIEntity>(info.m_pAggressor));
+    // Read at each hit: a reloaded resource is seen at the next one.
+    const ResourceObjectSFXPlasma* effects = ResourceObjectSFXPlasma::GetInstance();
+    if (!effects) return;
+    const int32_t part = GetCollisionInfo().GetHitPart();
+    int region = ResourceObjectSFXPlasma::PART_BODY;
+    if (part == kHeadPart)
+        region = m_SpecialMode == AIPBSM_TRACKPLAYER ? ResourceObjectSFXPlasma::PART_HEAD
+                                                     : ResourceObjectSFXPlasma::PART_HEAD_COWER;
+    else if (part == kRearParts[0] || part == kRearParts[1])
+        region = ResourceObjectSFXPlasma::PART_REAR;
+    ShowDamage(effects->GetMaterial(region), info);
 }
 
 // ---- AIBugTankerBaby ------------------------------------------------------------------------------

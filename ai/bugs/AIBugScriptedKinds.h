@@ -3,7 +3,9 @@
 // that is built.
 //
 // AIBugPlasma: the artillery bug; "Special_Mode" (cowering, firing its projectile, tracking the
-// player).
+// player). A hit shows its effect resource's material for the region it struck: the head's
+// while it tracks the player, the cowering head's in its other modes, the rear's for either rear
+// part, the body's for the rest. It has no health rules yet, so a hit only shows.
 // AIBugTankerBaby: the baby tanker; "Special_Mode" (none or the multi-link waypoint network); a
 // scripted animation plays from the current game time for its own length, a pending
 // vulnerability taking effect when it is over (ApplyScriptedAnimationEnd).
@@ -30,6 +32,12 @@ public:
 
     eAIPlasmaBugSpecialMode GetSpecialMode() const { return m_SpecialMode; }
     void SetSpecialMode(eAIPlasmaBugSpecialMode mode) { m_SpecialMode = mode; }
+
+    // The parts of its model (components a hit reports) that make its head and its rear; the
+    // rest is body.
+    static constexpr int32_t kHeadPart = 1;
+    static constexpr int32_t kRearParts[] = {2, 3};
+    void ApplyDamage(DamageInfo& info) override;
 
 private:
     eAIPlasmaBugSpecialMode m_SpecialMode = AIPBSM_FIREPROJECTILE;

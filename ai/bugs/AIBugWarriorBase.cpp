@@ -2,7 +2,10 @@
 
 #include "ai/bugs/AIBugWarriorRoyal.h"
 #include "ai/bugs/AITankerBugSpray.h"
+#include "core/Builder.h"
 #include "core/ObjectRegistry.h"
+#include "particles/effects/ResourceObjectSFXWarrior.h"
+#include "world/CollisionInfo.h"
 #include "particles/resources/ResourceParticleSystemDescriptor.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
@@ -15,6 +18,21 @@ const char* const kOverrideAnimSet = "Override_AnimSet";
 const char* const kMovingZigZag = "Moving_ZigZag";
 const char* const kAllowFastRun = "Allow_Fast_Run";
 const char* const kSpecialMode = "Special_Mode";
+
+// What a royal's hit on the part shows: the bared death bone's material, a shield's, the eyes';
+// the glance's when none of them held a material. Read at each hit, so a reloaded resource is
+// seen at the next one.
+template <class Effects>
+void ShowRoyalHit(const Effects* effects, int32_t part, bool deathBoneBared, const DamageInfo& info) {
+    if (!effects) return;
+    const ResourceMaterial* shown = nullptr;
+    if (deathBoneBared && part == RoyalParts::kDeathBone) shown = effects->GetMaterialDeathBone();
+    if (!shown && (part == RoyalParts::kShields[0] || part == RoyalParts::kShields[1]))
+        shown = effects->GetMaterialShields();
+    if (!shown && part == RoyalParts::kEyes) shown = effects->GetMaterialEyes();
+    if (!shown) shown = effects->GetMaterialRicochet();
+    AIBug::ShowDamage(shown, info);
+}
 
 }  // namespace
 
@@ -96,8 +114,17 @@ void AIBugWarriorBase::Decide() {
 
 // ---- The royal warriors -------------------------------------------------------------------------
 
+// Levels place the royal warriors (a co-operative level's guard and its spawner's pattern).
+PQ_REGISTER_BUILDER(AIBugWarriorRoyal, 0);
+PQ_REGISTER_BUILDER(AIBugWarriorRoyalX, 0);
+
 bool AIBugWarriorRoyal::IsA(eAITypeID type) const {
     return type == AITYPEID_BUGROYAL || AIBugWarriorBase::IsA(type);
+}
+
+void AIBugWarriorRoyal::ApplyDamageTypes(const DamageInfo& damage, int32_t material) {
+    AIBugWarriorBase::ApplyDamageTypes(damage, material);
+    ShowRoyalHit(ResourceObjectSFXWarriorRoyal::GetInstance(), GetCollisionInfo().GetHitPart(), false, damage);
 }
 
 void AIBugWarriorRoyal::SonicRoar() {
@@ -115,6 +142,12 @@ void AIBugWarriorRoyal::SonicRoarAttack() {
 
 bool AIBugWarriorRoyalX::IsA(eAITypeID type) const {
     return type == AITYPEID_BUGROYALX || AIBugWarriorBase::IsA(type);
+}
+
+void AIBugWarriorRoyalX::ApplyDamageTypes(const DamageInfo& damage, int32_t material) {
+    AIBugWarriorBase::ApplyDamageTypes(damage, material);
+    ShowRoyalHit(ResourceObjectSFXWarriorRoyalX::GetInstance(), GetCollisionInfo().GetHitPart(), m_DeathBoneBared,
+                 damage);
 }
 
 AIBugWarriorRoyalX::~AIBugWarriorRoyalX() {

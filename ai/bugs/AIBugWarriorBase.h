@@ -104,7 +104,7 @@ public:
     void ApplyDamage(DamageInfo& damage) override;
     // The hit applied type by type (the hit material chooses the limb; -1: none); a copy only
     // shows it, its health being the host's.
-    void ApplyDamageTypes(const DamageInfo& damage, int32_t material);
+    virtual void ApplyDamageTypes(const DamageInfo& damage, int32_t material);
     int32_t GetNetPose() const { return m_NetPose; }
     void SetNetPose(int32_t level) { m_NetPose = level; }
     AIFourStateMatrix& GetStateMatrix() { return m_StateMatrix; }

@@ -1,6 +1,8 @@
 #include "ai/bugs/AITankerBugSpray.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "audio/AudioPlayable.h"
 #include "audio/AudioPlayableManager.h"
@@ -8,7 +10,13 @@
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
+#include "models/ResourceObjectAnimation.h"
+#include "models/ResourceObjectAnimationSet.h"
+#include "models/animation/Animation.h"
 #include "particles/systems/ParticleSystemFireflySpray.h"
+#include "platform/math/Math.h"
+#include "render/models/RenModelInstance.h"
+#include "world/CollisionInfo.h"
 
 PQ_REGISTER_BUILDER(AITankerBugSpray);
 
@@ -28,6 +36,9 @@ AITankerBugSpray::AITankerBugSpray() {
     SetStorageClass(STORAGE_TRANSIENT);
     SetProcessGroup(kSprayProcessGroup);
     SetActive(false);
+    m_Emitter = MatrixIdentity();
+    // It is seen, never struck: nothing collides with it.
+    GetCollisionInfo().SetFlags(0);
 }
 
 AITankerBugSpray::AITankerBugSpray(const ResourcePtr<ResourceParticleSystemDescriptor>& descriptor)
@@ -35,6 +46,9 @@ AITankerBugSpray::AITankerBugSpray(const ResourcePtr<ResourceParticleSystemDescr
     ResourceParticleSystemDescriptor* held = descriptor.Get();
     if (!held) return;
     m_Model.Set(held->m_Model.Get());
+    if (ResourceObjectModel* model = m_Model.Get()) SetModel(model);
+    // Shown once activated, at the nozzle.
+    GetRenderInstance()->SetVisible(false);
     if (ResourceParticleFireflySpray* spray = held->m_ParticleSystem.Get()) m_SprayName = spray->GetName();
     const ResourcePtr<ResourceSound>* offered[SOUND_COUNT] = {&held->m_SoundFireLoop, &held->m_SoundFireStart,
                                                               &held->m_SoundFireEnd};
@@ -63,14 +77,22 @@ void AITankerBugSpray::ClearClassSounds() {
     for (ResourcePtr<ResourceSound>& sound : ClassSounds()) sound.Release();
 }
 
+ResourceObjectAnimationSet* AITankerBugSpray::GetSprayAnim() const {
+    return ResourceObjectModel::FindAnimationSet(m_Model.Get(), InternedName(kSprayAnim));
+}
+
 void AITankerBugSpray::Activate(const Matrix44* nozzle, Abstract* owner) {
     if (m_Activated) return;
     m_Activated = true;
+    m_Nozzle = nozzle;
+    m_NozzleOwner.Reset(owner);
+    if (m_Model.Get()) GetRenderInstance()->SetVisible(true);
+    Pose(GameTime::GetSessionGameTime(), false);
     if (!m_SprayName.empty()) {
         auto* spray = new ParticleSystemFireflySpray(m_SprayName);
-        spray->SetOwner(owner);
-        spray->SetSourceMatrix(nozzle);
-        spray->SetSprayWindow(0.0, 0.0);
+        spray->m_pOwner = owner;
+        spray->m_pEmitterMatrix = &m_Emitter;
+        spray->SetSprayTimes(0.0, 0.0);
         m_Spray.Reset(spray);
     }
     AudioPlayable** slots[SOUND_COUNT] = {&m_Loop, &m_Start, &m_End};
@@ -82,7 +104,7 @@ void AITankerBugSpray::Activate(const Matrix44* nozzle, Abstract* owner) {
 void AITankerBugSpray::SetFiringWindow(double start, double end) {
     m_WindowStart = start;
     m_WindowEnd = end;
-    if (ParticleSystemFireflySpray* spray = m_Spray.Get()) spray->SetSprayWindow(start, end);
+    if (ParticleSystemFireflySpray* spray = m_Spray.Get()) spray->SetSprayTimes(start, end);
 }
 
 void AITankerBugSpray::Play(AudioPlayable* playable, uint32_t flags) {
@@ -94,10 +116,30 @@ void AITankerBugSpray::Stop(AudioPlayable* playable) {
     if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance()) manager->Stop(playable);
 }
 
+void AITankerBugSpray::Pose(double now, bool open) {
+    // The nozzle is the owner's: once the owner is gone the model stays where it was left.
+    if (m_Nozzle && m_NozzleOwner.Get()) SetMatrix(*m_Nozzle);
+    m_Emitter = GetMatrix();
+    ResourceObjectAnimationSet* set = GetSprayAnim();
+    ResourceObjectAnimation* clip = set && set->GetAnimationCount() > 0 ? set->GetAnimation(0) : nullptr;
+    if (!clip || !m_Model.Get()) return;
+    const float length = clip->GetPlayback().GetLength();
+    float at = 0.0f;
+    if (open && length > 0.0f && std::isfinite(length)) at = float(std::fmod(std::max(0.0, now - m_WindowStart), double(length)));
+    RenModelInstance& instance = *GetRenderInstance();
+    instance.MarkPartMatricesStale();
+    clip->GetPlayback().Evaluate(instance, at);
+    m_AnimTime = at;
+    // The jet leaves from the first part the animation moves; a model of one part, from its place.
+    const std::vector<Matrix44>& parts = instance.GetMatrices();
+    if (parts.size() > 1) m_Emitter = parts[1];
+}
+
 void AITankerBugSpray::Process() {
     if (!m_Activated) return;
     const double now = GameTime::GetSessionGameTime();
     const bool open = m_WindowEnd > m_WindowStart && now >= m_WindowStart && now < m_WindowEnd;
+    Pose(now, open);
     if (open && !m_Firing) {
         m_Firing = true;
         Play(m_Start, play_flags::kPlayBeside);

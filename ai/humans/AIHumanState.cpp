@@ -340,14 +340,14 @@ float AIHumanStateMoving::Score(AIHuman* human) {
         Vec3 slot = human->GetPosition();
         float heading = 0.0f;
         squad->GetFormationSlot(human, slot, heading, false, false);
-        if (planner && planner->IsWithinHalfStep(human->GetKeyMatrix(0), slot) && human->m_nPreviousSpeed == 0) {
+        if (planner && planner->IsInsidePathPoint(human->GetKeyMatrix(0), slot) && human->m_nPreviousSpeed == 0) {
             if (squad->GetMode() != AISQUADMODE_STILL) squad->AdvanceMemberPathSegment(human);
             return 0.0f;
         }
         return squad->NeedsToCatchUp() ? 1.6f : 1.0f;
     }
     if (AIHotspot* spot = human->GetHotSpot()) {
-        if (planner && planner->IsWithinHalfStep(human->GetKeyMatrix(0), spot->GetPosition()) &&
+        if (planner && planner->IsInsidePathPoint(human->GetKeyMatrix(0), spot->GetPosition()) &&
             human->m_nPreviousSpeed == 0)
             return 0.0f;
         return 1.0f;
@@ -419,7 +419,7 @@ void AIHumanStateMoving::Update(AIHuman* human) {
     const Matrix44 key0 = human->GetKeyMatrix(0), key1 = human->GetKeyMatrix(1);
     const double t0 = human->GetKeyTime(0);
     const bool reached = human->GetStickToWaypoints() && kind != kFormation
-                             ? planner->PlanStraight(key0, key1, t0, destination)
+                             ? planner->PlanAlongPath(key0, key1, t0, destination)
                              : planner->PlanStep(key0, key1, t0, destination);
     bool accurateArrival = false;
     if (reached) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/AIEntityGeometry.h"
+#include "ai/AIHotspot.h"
 #include "ai/AIRules.h"
 #include "platform/math/Math.h"
 
@@ -91,12 +92,11 @@ inline float Heading(const Matrix44& m) {
     return std::atan2(m.m[2][0], m.m[2][2]);
 }
 
-// Brought into [-pi, pi].
+// Brought into [-pi, pi]. Headings reach here from levels and saves (a squad's angle), where a
+// huge value would never come back by whole turns (adding 2 pi to 1e30 changes nothing): the
+// project's one bounded wrap takes it.
 inline float WrapAngle(float a) {
-    if (!std::isfinite(a)) return 0.0f;
-    while (a < -kPi) a += 2.0f * kPi;
-    while (a > kPi) a -= 2.0f * kPi;
-    return a;
+    return AIHotspot::WrapAngle(a);
 }
 
 }  // namespace humanthink

@@ -268,6 +268,16 @@ void AIFlyingVehicle::PlayHoverSound() {
     PlaySound(m_Hover, kLoopFlags, true);
 }
 
+void AIFlyingVehicle::KeepHoverSound() {
+    const bool hovering = m_FVSpecialMode == AIFVSM_OLDHOVER || m_FVSpecialMode == AIFVSM_LOITER ||
+                          m_FVSpecialMode == AIFVSM_LOITERMOVE;
+    if (hovering) {
+        PlayHoverSound();
+    } else if (Live(m_Hover) && m_Hover->IsPlaying()) {
+        if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance()) manager->Stop(m_Hover);
+    }
+}
+
 void AIFlyingVehicle::PlayAscendSound() {
     PlaySound(m_Ascend, kOnceFlags, true);
 }
@@ -279,16 +289,18 @@ void AIFlyingVehicle::PlayDescendSound() {
 void AIFlyingVehicle::OnProcessActiveChanged(bool active) {
     if (active) {
         PlaySound(m_Engine, kLoopFlags, false);
-    } else if (Live(m_Engine)) {
-        if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance()) manager->Stop(m_Engine);
+    } else if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance()) {
+        for (AudioPlayable* loop : {m_Engine, m_Hover})
+            if (Live(loop)) manager->Stop(loop);
     }
     AIVehicle::OnProcessActiveChanged(active);
 }
 
 void AIFlyingVehicle::StopProcessing() {
     SetActive(false);
-    if (Live(m_Engine))
-        if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance()) manager->Stop(m_Engine);
+    if (AudioPlayableManager* manager = AudioPlayableManager::FindInstance())
+        for (AudioPlayable* loop : {m_Engine, m_Hover})
+            if (Live(loop)) manager->Stop(loop);
 }
 
 void AIFlyingVehicle::FlyByCheck(const Vec3& before) {
@@ -500,6 +512,7 @@ void AIFlyingVehicle::Process() {
             break;
         }
     }
+    KeepHoverSound();
     UpdateVelocity();
     FlyByCheck(before);
 }

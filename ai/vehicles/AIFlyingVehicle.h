@@ -169,6 +169,9 @@ protected:
 
 private:
     void MakeSounds();
+    // The hover loop sounds while the craft holds a hover (the landing hover, the loiter and its
+    // drift) and stops as it leaves one.
+    void KeepHoverSound();
     void Downdraft();
     void FlyByCheck(const Vec3& before);
     // The landing frame at the waypoint heading along h, fitted to the ground and raised.

@@ -6,9 +6,6 @@
 float Vec2Length(const Vec2& a) {
     return std::sqrt(Vec2LengthSq(a));
 }
-float Vec3Length(const Vec3& a) {
-    return std::sqrt(Vec3LengthSq(a));
-}
 float Vec4Length(const Vec4& a) {
     return std::sqrt(Vec4LengthSq(a));
 }
@@ -16,11 +13,6 @@ float Vec4Length(const Vec4& a) {
 Vec2 Vec2Normalize(const Vec2& a) {
     float length = Vec2Length(a);
     return length > 0.0f ? a * (1.0f / length) : Vec2{};
-}
-
-Vec3 Vec3Normalize(const Vec3& a) {
-    float length = Vec3Length(a);
-    return length > 0.0f ? a * (1.0f / length) : Vec3{};
 }
 
 Vec4 Vec4Normalize(const Vec4& a) {

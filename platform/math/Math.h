@@ -92,8 +92,16 @@ inline Vec3 Vec3Cross(const Vec3& a, const Vec3& b) {
 inline float Vec3LengthSq(const Vec3& a) {
     return Vec3Dot(a, a);
 }
-float Vec3Length(const Vec3& a);
-Vec3 Vec3Normalize(const Vec3& a);  // a zero vector stays zero
+// Inline: rockets, walkers and the matrices' orthogonalising call these many times a frame,
+// and a call into the math library cost more than the root. (__builtin_sqrtf is the
+// library's own root, correctly rounded, without pulling <cmath> into every file.)
+inline float Vec3Length(const Vec3& a) {
+    return __builtin_sqrtf(Vec3LengthSq(a));
+}
+inline Vec3 Vec3Normalize(const Vec3& a) {  // a zero vector stays zero
+    const float length = Vec3Length(a);
+    return length > 0.0f ? a * (1.0f / length) : Vec3{};
+}
 inline Vec3 Vec3Lerp(const Vec3& a, const Vec3& b, float t) {
     return a + (b - a) * t;
 }

@@ -77,7 +77,16 @@ void BitStream::writeFloat(float value) {
 
 void BitStream::writeBytes(const void* data, size_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size && !m_Failed; ++i) writeInt(p[i], 8);
+    size_t i = 0;
+    // Four bytes at a time where a little-endian word lays them out as byte after byte would.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= size && !m_Failed; i += 4) {
+            uint32_t word;
+            std::memcpy(&word, p + i, 4);
+            writeInt(word, 32);
+        }
+    }
+    for (; i < size && !m_Failed; ++i) writeInt(p[i], 8);
 }
 
 void BitStream::writeString(const std::string& text) {
@@ -135,7 +144,14 @@ float BitStream::readFloat() {
 
 void BitStream::readBytes(void* out, size_t size) {
     uint8_t* p = static_cast<uint8_t*>(out);
-    for (size_t i = 0; i < size; ++i) p[i] = uint8_t(readInt(8));
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= size; i += 4) {
+            const uint32_t word = readInt(32);
+            std::memcpy(p + i, &word, 4);
+        }
+    }
+    for (; i < size; ++i) p[i] = uint8_t(readInt(8));
 }
 
 std::string BitStream::readString() {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -93,6 +94,47 @@ void EnetTransport::setPeerTimeouts(uint32_t minMs, uint32_t maxMs) {
 ENetPeer* EnetTransport::Find(PeerId id) const {
     auto it = m_Peers.find(id);
     return it == m_Peers.end() ? nullptr : it->second;
+}
+
+void EnetTransport::BoundResendIntervals() {
+    const enet_uint32 now = enet_time_get();
+    for (auto& [id, peer] : m_Peers) {
+        if (enet_list_empty(&peer->sentReliableCommands)) continue;
+        const enet_uint32 estimate = peer->roundTripTime + 4 * peer->roundTripTimeVariance;
+        const enet_uint32 bound = std::clamp<enet_uint32>(2 * estimate, kMinResendBoundMs, kMaxResendBoundMs);
+        enet_uint32 next = peer->nextTimeout;
+        for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+             it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+            auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+            if (command->roundTripTimeout <= bound) continue;
+            command->roundTripTimeout = bound;
+            // ENet gives a silent peer up once a message's interval reaches its limit (a multiple
+            // of its first interval), which the bounded interval may never do. The limit is
+            // brought down to it once the message has waited as long as the doubling would have
+            // taken to get there (about twice the limit), so a peer is kept about as long as
+            // before: briefly on a quick link, long where the first estimate was long, as on a
+            // starved machine.
+            if (peer->earliestTimeout != 0 && now - peer->earliestTimeout >= 2 * command->roundTripTimeoutLimit)
+                command->roundTripTimeoutLimit = std::min(command->roundTripTimeoutLimit, bound);
+            const enet_uint32 due = command->sentTime + bound;
+            if (next == 0 || int32_t(due - next) < 0) next = due;
+        }
+        // The host looks at the resend timers only once the earliest of them is due.
+        if (next != peer->nextTimeout) peer->nextTimeout = int32_t(next - now) < 0 ? now : next;
+    }
+}
+
+EnetTransport::ResendState EnetTransport::resendState() const {
+    ResendState state;
+    for (const auto& [id, peer] : m_Peers) {
+        for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+             it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+            const auto* command = reinterpret_cast<const ENetOutgoingCommand*>(it);
+            state.longestIntervalMs = std::max<uint32_t>(state.longestIntervalMs, command->roundTripTimeout);
+            state.mostSends = std::max<uint32_t>(state.mostSends, command->sendAttempts);
+        }
+    }
+    return state;
 }
 
 PeerId EnetTransport::connect(const Address& to) {
@@ -182,6 +224,7 @@ bool EnetTransport::poll(TransportEvent& out) {
             return true;
         }
         ENetEvent event;
+        BoundResendIntervals();
         g_Servicing = this;
         const int got = enet_host_service(m_Host, &event, 0);
         g_Servicing = nullptr;
@@ -242,6 +285,8 @@ Address EnetTransport::peerAddress(PeerId id) const {
 
 uint64_t EnetTransport::datagramsSent() const { return m_Host ? m_Host->totalSentPackets : 0; }
 uint64_t EnetTransport::bytesSent() const { return m_Host ? m_Host->totalSentData : 0; }
+uint64_t EnetTransport::datagramsReceived() const { return m_Host ? m_Host->totalReceivedPackets : 0; }
+uint64_t EnetTransport::bytesReceived() const { return m_Host ? m_Host->totalReceivedData : 0; }
 
 Address EnetTransport::EnetSocketAddress() const {
     Address a = m_Bound;

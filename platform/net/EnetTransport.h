@@ -37,6 +37,9 @@ public:
     // What the host put on the wire so far.
     uint64_t datagramsSent() const;
     uint64_t bytesSent() const;
+    // What the host took off the wire so far.
+    uint64_t datagramsReceived() const;
+    uint64_t bytesReceived() const;
 
     // Sends raw bytes from the host's socket (the connectionless path, without the mark).
     bool sendRaw(const Address& to, const uint8_t* data, size_t size);
@@ -46,12 +49,22 @@ public:
     // for seconds, keeps its peers longer than a game would.
     void setPeerTimeouts(uint32_t minMs, uint32_t maxMs);
 
+    // Over the reliable messages in flight to every peer: the longest resend interval and the
+    // most sends of one message.
+    struct ResendState {
+        uint32_t longestIntervalMs = 0;
+        uint32_t mostSends = 0;
+    };
+    ResendState resendState() const;
+
 private:
     static int Intercept(_ENetHost* host, _ENetEvent* event);
     PeerId Adopt(_ENetPeer* peer);
     uint32_t m_TimeoutMinMs = kTimeoutMinMs;
     uint32_t m_TimeoutMaxMs = kTimeoutMaxMs;
     _ENetPeer* Find(PeerId id) const;
+    // Bounds the resend interval of every reliable message in flight (see the .cpp).
+    void BoundResendIntervals();
 
     // While routing is on, ENet talks to one local stand-in socket per remote address: what ENet
     // sends there goes into the outgoing queue for that address, and what the incoming queue

@@ -98,6 +98,16 @@ int32_t GhostConnection::getGhostIndex(NetObject* object) const {
     return -1;
 }
 
+bool GhostConnection::isGhostOnItsWay(NetObject* object) const {
+    if (!object) return false;
+    for (const NetObject::GhostRef& ref : object->m_Ghosts) {
+        if (ref.connection != this) continue;
+        const Slot& slot = m_Slots[ref.index];
+        return slot.used && !slot.created && !slot.killing;
+    }
+    return false;
+}
+
 NetObject* GhostConnection::resolveGhost(uint32_t index) const {
     return index < m_Ghosts.size() ? m_Ghosts[index] : nullptr;
 }

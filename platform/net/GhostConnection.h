@@ -46,6 +46,8 @@ public:
     // Sending end: the index of a complete ghost of the object, or -1.
     int32_t getGhostIndex(NetObject* object) const;
     bool isGhostAvailable(NetObject* object) const { return getGhostIndex(object) >= 0; }
+    // Sending end: the object has an index here but the peer is not yet known to hold its ghost.
+    bool isGhostOnItsWay(NetObject* object) const;
     // Receiving end: the ghost at an index.
     NetObject* resolveGhost(uint32_t index) const;
     // Sending end: the parent whose ghost has the index on the peer.

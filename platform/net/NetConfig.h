@@ -30,6 +30,12 @@ inline constexpr uint32_t kTimeoutLimit = 128;  // with its resend interval doub
 inline constexpr uint32_t kTimeoutMinMs = 3000;
 inline constexpr uint32_t kTimeoutMaxMs = 30000;
 inline constexpr uint32_t kPingIntervalMs = 500;
+// ENet doubles a reliable message's resend interval at every loss, without bound, from an
+// estimate that starts at half a second: on a lossy link one unlucky message then holds the
+// ordered channel for many seconds. Its interval is kept within twice the present estimate,
+// clamped to this range.
+inline constexpr uint32_t kMinResendBoundMs = 100;
+inline constexpr uint32_t kMaxResendBoundMs = 1000;
 
 // A connectionless datagram starts with this byte, which no ENet datagram of an uncompressed
 // host begins with (it would be ENet's compressed flag); the caller's bytes follow.
@@ -47,6 +53,9 @@ inline constexpr size_t kMaxVectorCount = 255;
 inline constexpr size_t kMaxMessage = kMaxDatagram;
 inline constexpr size_t kMaxUpdatePacket = 1200;
 inline constexpr size_t kMaxEventsPerMessage = 255;
+// An event to a ghost on its way waits for it at most this long (the ghost is made within a few
+// update packets, resent on loss).
+inline constexpr uint32_t kMaxEventWaitMs = 10000;
 // Events posted on a connection and not yet sent: more than this and the connection is dropped.
 inline constexpr size_t kMaxPendingEvents = 1u << 16;
 

@@ -18,7 +18,7 @@ void NetConnection::onConnectionEstablished() {}
 void NetConnection::onConnectionTerminated(TerminationReason, const std::string&) {}
 void NetConnection::onConnectTerminated(TerminationReason, const std::string&) {}
 bool NetConnection::onServerFull(const std::string&) { return true; }
-void NetConnection::writePackets(uint32_t) { writeEvents(); }
+void NetConnection::writePackets(uint32_t nowMs) { writeEvents(nowMs); }
 void NetConnection::readUpdatePacket(BitStream&, uint32_t) {}
 void NetConnection::onEnded() { m_PendingEvents.clear(); }
 
@@ -208,9 +208,26 @@ bool NetConnection::postNetEvent(NetEvent* event) {
     return true;
 }
 
-void NetConnection::writeEvents() {
+void NetConnection::writeEvents(uint32_t nowMs) {
     const uint32_t idBits = NetClassRep::idBits(NetClassType::Event);
-    while (!m_PendingEvents.empty() && m_State == State::Established) {
+    // An event that may not be written yet holds back the ones behind it, for a while: after
+    // that it goes as it would without a ghost (it runs nothing), so the rest are not held forever.
+    const auto ready = [&](NetEvent* event) {
+        if (event->readyToSend(this)) {
+            m_EventWaiting = false;
+            return true;
+        }
+        if (!m_EventWaiting) {
+            m_EventWaiting = true;
+            m_EventWaitingSince = nowMs;
+        }
+        if (nowMs - m_EventWaitingSince < kMaxEventWaitMs) return false;
+        Log(std::string("Network: event ") + event->getClassName() + " waited too long for its ghost on " +
+            m_Address.toString() + "; it runs nothing");
+        m_EventWaiting = false;
+        return true;
+    };
+    while (!m_PendingEvents.empty() && m_State == State::Established && ready(m_PendingEvents.front().Get())) {
         PacketStream s;
         s.writeInt(kEvents, kMessageTypeBits);
         s.writeU32(m_NextSendSequence);
@@ -219,6 +236,7 @@ void NetConnection::writeEvents() {
         uint32_t count = 0;
         while (!m_PendingEvents.empty() && count < kMaxEventsPerMessage) {
             NetEvent* event = m_PendingEvents.front().Get();
+            if (count > 0 && !ready(event)) break;
             const size_t start = s.getBitPosition();
             s.writeInt(event->getClassRep()->getClassId(), idBits);
             event->pack(this, &s);

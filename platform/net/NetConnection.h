@@ -114,7 +114,7 @@ protected:
                        std::string& refusal);
     void end(State state, TerminationReason reason, const std::string& text, bool tellPeer);
 
-    void writeEvents();
+    void writeEvents(uint32_t nowMs);
     bool readEvents(BitStream& stream);
 
     NetInterface* m_Interface = nullptr;
@@ -129,6 +129,9 @@ protected:
     uint32_t m_NextReceiveSequence = 1;
     uint32_t m_EventsPosted = 0;
     uint32_t m_EventsReceived = 0;
+    // Since when the first pending event has waited to be written (its ghost on its way).
+    bool m_EventWaiting = false;
+    uint32_t m_EventWaitingSince = 0;
 };
 
 }  // namespace net

@@ -5,6 +5,13 @@
 
 namespace net {
 
+bool NetObjectEvent::readyToSend(NetConnection* connection) {
+    auto* ghosts = dynamic_cast<GhostConnection*>(connection);
+    NetObject* destination = m_Destination.get();
+    return m_ObjectDirection != ObjectDirection::ToGhost || !ghosts || !destination ||
+           !ghosts->isGhostOnItsWay(destination);
+}
+
 void NetObjectEvent::pack(NetConnection* connection, BitStream* stream) {
     auto* ghosts = dynamic_cast<GhostConnection*>(connection);
     NetObject* destination = m_Destination.get();

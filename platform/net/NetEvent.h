@@ -24,6 +24,9 @@ public:
     virtual void pack(NetConnection* connection, BitStream* stream) = 0;
     virtual void unpack(NetConnection* connection, BitStream* stream) = 0;
     virtual void process(NetConnection* connection) = 0;
+    // False while the event cannot be written yet on the connection: it and every event posted
+    // after it wait, in order.
+    virtual bool readyToSend(NetConnection*) { return true; }
     virtual void notifyPosted(NetConnection*) {}
     virtual void notifySent(NetConnection*) {}
 
@@ -38,13 +41,15 @@ private:
 enum class ObjectDirection : uint8_t { ToGhost = 1, ToGhostParent = 2 };
 
 // An event addressed to a ghosted object: it travels with the object's ghost index and runs on
-// the receiving end's copy, after a class check. Sent on a connection that holds no ghost of the
-// object, it carries no arguments and runs nothing.
+// the receiving end's copy, after a class check. To a ghost that is on its way (its first update
+// sent, not yet known to have arrived) it waits for the ghost; sent on a connection that holds no
+// ghost of the object, it carries no arguments and runs nothing.
 class NetObjectEvent : public NetEvent {
 public:
     NetObjectEvent(ObjectDirection direction, NetObject* destination = nullptr)
         : NetEvent(EventDirection::Any), m_ObjectDirection(direction), m_Destination(destination) {}
 
+    bool readyToSend(NetConnection* connection) final;
     void pack(NetConnection* connection, BitStream* stream) final;
     void unpack(NetConnection* connection, BitStream* stream) final;
     void process(NetConnection* connection) final;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,12 +19,16 @@
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "Multiplayer/NetCalls.h"
+#include "Multiplayer/NetUsable.h"
 #include "Multiplayer/PerfTimer.h"
 #include "core/Abstract.h"
 #include "platform/net/BitStream.h"
+#include "platform/net/EnetTransport.h"
 #include "platform/net/FakeTransport.h"
+#include "platform/net/FaultRelay.h"
 #include "platform/net/NetClass.h"
 #include "platform/net/NetInterface.h"
+#include "platform/os/Os.h"
 
 namespace {
 
@@ -168,8 +173,10 @@ public:
     void OnNetCall(size_t call, const NetCallArgs& args, MultiplayerNetObject* through,
                    net::NetConnection* connection) override {
         received.push_back({call, through, args, connection});
+        if (onCall) onCall(through);
     }
     std::vector<Received> received;
+    std::function<void(MultiplayerNetObject*)> onCall;
 };
 
 class NetCallsKitTest : public ::testing::Test {
@@ -197,7 +204,8 @@ protected:
         }
         return done();
     }
-    void Join() {
+    // Up to the host holding the client's link; the client's ghost of the mast may not be made yet.
+    void Connect() {
         ASSERT_TRUE(mast.SetName("Signal Mast"));
         server = new MultiplayerServerGame;
         server->StartHosting(std::make_unique<MultiplayerNetInterface>(
@@ -211,6 +219,10 @@ protected:
         link->SetPlayerName("Ombrel");
         ASSERT_TRUE(link->connect(client.get(), net::Address("IP:127.0.0.2:3307")));
         ASSERT_TRUE(RunUntil([&] { return link->isEstablished() && server->GetLinks().size() == 1; }));
+    }
+    void Join() {
+        Connect();
+        if (HasFatalFailure()) return;
         // The ghost is complete once the client's notice of it came back.
         ASSERT_TRUE(RunUntil([&] { return server->GetLinks()[0]->isGhostAvailable(object); }));
         ghost = dynamic_cast<MultiplayerNetObject*>(
@@ -325,6 +337,34 @@ TEST_F(NetCallsKitTest, APlayerLeavingIsToldOnTheHostPlayersObject) {
     EXPECT_EQ(server->FindPlayerSlot(3), nullptr);
 }
 
+// A handler run as the host reads its packets deletes another networked entity; the scope
+// queries of the same update, which follow, no longer see its object, and its ghost goes.
+TEST_F(NetCallsKitTest, AnEntityDeletedByAHandlerDuringTheUpdateLeavesTheScope) {
+    auto* buoy = new SignalMast;
+    ASSERT_TRUE(buoy->SetName("Drift Buoy"));
+    Join();
+    server->InsertNetEntity(buoy);
+    buoy->CreateNetObject(0, buoy->GetSerialNumber(), 0, 1);
+    MultiplayerNetObject* buoyObject = buoy->GetNetObject();
+    ASSERT_NE(buoyObject, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return server->GetLinks()[0]->isGhostAvailable(buoyObject); }));
+    const size_t ghostsBefore = link->ghostCount();
+    object->SetPlayerId(2);
+    mast.onCall = [&](MultiplayerNetObject* through) {
+        if (through == object && buoy) {
+            buoy->DeleteNetObject();
+            delete buoy;
+            buoy = nullptr;
+        }
+    };
+    ghost->postNetEvent(new NetCallEvent(size_t(FindNetCall("rpcAIPlayerReincarnateOnServer")), ghost, {int32_t(2)}));
+    ASSERT_TRUE(RunUntil([&] { return buoy == nullptr; }));
+    EXPECT_TRUE(RunUntil([&] { return link->ghostCount() == ghostsBefore - 1; }));
+    EXPECT_TRUE(server->GetLinks()[0]->isEstablished());
+    EXPECT_TRUE(server->GetLinks()[0]->isGhostAvailable(object));
+    mast.onCall = nullptr;
+}
+
 TEST_F(NetCallsKitTest, ACallOnAnObjectWithoutAGhostSendsNothing) {
     Join();
     MultiplayerNetObject unseen;  // in nobody's scope
@@ -338,6 +378,98 @@ TEST_F(NetCallsKitTest, ACallOnAnObjectWithoutAGhostSendsNothing) {
     unseen.SetEntity(nullptr);
 }
 
+// Calls the host posts to a chosen player while that player's ghost of the object is still on its
+// way (its first updates lost here) wait for the ghost and arrive, all of them and in order.
+TEST_F(NetCallsKitTest, CallsToAChosenPlayerPostedBeforeItsGhostIsCompleteWaitForIt) {
+    const net::Address clientAt("IP:127.0.0.3:3307");
+    int updatesLost = 0;
+    network.setDropFilter([&](const net::Address&, const net::Address& to, const std::vector<uint8_t>&) {
+        return to == clientAt && updatesLost++ < 4;
+    });
+    Connect();
+    ASSERT_FALSE(server->GetLinks()[0]->isGhostAvailable(object));
+    constexpr uint32_t kCalls = 30;
+    for (uint32_t i = 0; i < kCalls; ++i) {
+        WarriorAnimRecord anims;
+        anims.entries.resize(1);
+        anims.entries[0].value = i;
+        object->SendWarriorAnims(anims, 1u << 2);
+    }
+    const auto heard = [&] {
+        std::vector<uint32_t> values;
+        for (const Received& r : mast.received)
+            if (r.through != object) values.push_back(std::get<std::vector<uint32_t>>(r.args[1]).back());
+        return values;
+    };
+    ASSERT_TRUE(RunUntil([&] { return heard().size() == kCalls; }, 400)) << heard().size() << " heard";
+    std::vector<uint32_t> expected(kCalls);
+    for (uint32_t i = 0; i < kCalls; ++i) expected[i] = i;
+    EXPECT_EQ(heard(), expected);
+    EXPECT_GT(updatesLost, 4);
+}
+
+// The same through the seeded fault relay on real sockets, where the ordered channel resends what
+// it lost: calls posted to the chosen player while its ghost is on its way and calls to every
+// complete ghost afterwards all arrive, in sending order.
+TEST_F(NetCallsKitTest, CallsThroughTheFaultRelayAllArriveInSendingOrder) {
+    ASSERT_TRUE(mast.SetName("Signal Mast"));
+    server = new MultiplayerServerGame;
+    server->StartHosting(net::Address("IP:127.0.0.2:0"));
+    ASSERT_NE(server->GetNetInterface(), nullptr);
+    server->InsertNetEntity(&mast);
+    mast.CreateNetObject(0, mast.GetSerialNumber(), 0, 1);
+    object = mast.GetNetObject();
+    ASSERT_NE(object, nullptr);
+    net::FaultSettings faults;
+    faults.enabled = true;
+    faults.seed = 11;
+    faults.loss = 0.2;
+    faults.reorder = 0.2;
+    faults.duplicate = 0.05;
+    net::FaultRelay relay(faults, net::Address("IP:127.0.0.4:0"), server->GetNetInterface()->getBoundAddress());
+    ASSERT_TRUE(relay.isOpen());
+    client = std::make_unique<net::NetInterface>(net::Address("IP:127.0.0.3:0"));
+    // A loaded machine can starve this process for longer than a game keeps a silent peer.
+    for (net::NetInterface* end : {static_cast<net::NetInterface*>(server->GetNetInterface()), client.get()})
+        if (auto* t = dynamic_cast<net::EnetTransport*>(&end->getTransport())) t->setPeerTimeouts(600000, 600000);
+    link = plat::Ref<MultiplayerLink>(new MultiplayerLink);
+    link->SetPlayerName("Ombrel");
+    ASSERT_TRUE(link->connect(client.get(), relay.frontAddress()));
+    const auto pump = [&](auto done) {
+        for (int i = 0; i < 20000; ++i) {
+            if (done()) return true;
+            client->Tick();
+            relay.Pump();
+            server->Update();
+            relay.Pump();
+            plat::SleepMilliseconds(1);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pump([&] { return link->isEstablished() && server->GetLinks().size() == 1; }));
+    plat::Ref<MultiplayerLink> serverSide(server->GetLinks()[0]);
+    const size_t anims = size_t(FindNetCall("rpcAIBugWarriorBase_SetAnims"));
+    const auto args = [](uint32_t value) {
+        return NetCallArgs{std::vector<float>(6, 0.0f), std::vector<uint32_t>{1, 0, value}};
+    };
+    constexpr uint32_t kCalls = 30;
+    for (uint32_t i = 0; i < kCalls; ++i) object->PostToChosenPlayers(object->ConstructCall(anims, args(i)), 1u << 2);
+    ASSERT_TRUE(pump([&] { return serverSide->isGhostAvailable(object) || !serverSide->isEstablished(); }));
+    for (uint32_t i = kCalls; i < 2 * kCalls; ++i) ASSERT_TRUE(object->Call(anims, args(i)));
+    const auto heard = [&] {
+        std::vector<uint32_t> values;
+        for (const Received& r : mast.received)
+            if (r.through != object && r.call == anims) values.push_back(std::get<std::vector<uint32_t>>(r.args[1]).back());
+        return values;
+    };
+    ASSERT_TRUE(pump([&] { return heard().size() == 2 * kCalls || !serverSide->isEstablished(); }))
+        << heard().size() << " heard";
+    std::vector<uint32_t> expected(2 * kCalls);
+    for (uint32_t i = 0; i < 2 * kCalls; ++i) expected[i] = i;
+    EXPECT_EQ(heard(), expected);
+    EXPECT_TRUE(serverSide->isEstablished());
+    link->disconnect("done");
+}
 
 uint64_t g_CounterMs = 0;
 uint64_t CounterNow() { return g_CounterMs; }
@@ -794,6 +926,75 @@ TEST_F(PickupRequestTest, ARequestFromBeyondTheItemsReachIsRefused) {
     EXPECT_FALSE(bodiless.handed);
     EXPECT_EQ(bodiless.refusals.size(), 1u);
     EXPECT_EQ(server->GetWeaponById(0), &crate);
+}
+
+// A usable box of a network game: it keeps each use the pick-up calls report.
+class UsableBeacon : public SignalMast, public MultiplayerNetUsable {
+public:
+    struct Use {
+        Abstract* user;
+        bool give;
+        bool operator==(const Use&) const = default;
+    };
+    std::vector<Use> uses;
+    void OnNetUsed(Abstract* user, bool give) override { uses.push_back({user, give}); }
+};
+
+// The host grants a usable box to the asker: the grant (granted 1) goes to every client on the
+// asker's object and the box is reported used on the host, without giving.
+TEST_F(PickupRequestTest, AUsableObjectTheHostCanGrantIsGrantedToEveryClientAndReportedUsed) {
+    Join();
+    object->SetPlayerId(2);
+    UsableBeacon box;
+    ASSERT_EQ(server->RegisterUsable(&box), 0);
+    const PickupOutcome outcome = Ask(0, 2);
+    EXPECT_TRUE(outcome.handed);
+    ASSERT_EQ(outcome.refusals.size(), 1u);
+    EXPECT_TRUE(SameArgs(outcome.refusals[0], {uint8_t(0), uint8_t(2), uint8_t(1)}));
+    EXPECT_EQ(box.uses, (std::vector<UsableBeacon::Use>{{nullptr, false}}));
+}
+
+// A client hears the host's answer about a usable box: it is reported used on every machine and
+// given only on the machine of the player the grant names.
+TEST(UsableAnswerTest, AClientReportsTheUseAndGivesItOnlyToTheGrantedPlayer) {
+    SignalMast local;
+    MultiplayerHost hooks;
+    hooks.findPlayerEntity = [&](int32_t id) -> Abstract* { return id == 3 ? &local : nullptr; };
+    SetMultiplayerHost(hooks);
+    struct Ending {
+        ~Ending() {
+            DestroyMultiplayerGames();
+            SetMultiplayerHost({});
+        }
+    } ending;
+    auto* client = new MultiplayerClientGame;
+    client->SetLocalPlayerNumber(3);
+    UsableBeacon box;
+    ASSERT_EQ(client->RegisterUsable(&box), 0);
+    const size_t answer = size_t(FindNetCall("rpcPlayerPickedup_S2C"));
+    struct Case {
+        const char* what;
+        int32_t playerId;
+        uint8_t index, category, granted;
+        std::vector<UsableBeacon::Use> uses;
+    };
+    Abstract* self = GetLocalPlayerEntity();
+    ASSERT_EQ(self, &local);
+    const Case cases[] = {
+        {"granted to this machine's player", 3, 0, 2, 1, {{self, true}}},
+        {"granted to another player", 4, 0, 2, 1, {{self, false}}},
+        {"refused to this machine's player", 3, 0, 2, 0, {{self, false}}},
+        {"an index with no entry", 3, 5, 2, 1, {}},
+        {"another category", 3, 0, 1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.uses.clear();
+        MultiplayerNetObject through;
+        through.SetPlayerId(c.playerId);
+        through.ReceiveCall(answer, {c.index, c.category, c.granted}, nullptr);
+        EXPECT_EQ(box.uses, c.uses);
+    }
 }
 
 }  // namespace

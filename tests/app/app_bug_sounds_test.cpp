@@ -2,7 +2,8 @@
 // mixer recording: a chariot shot in the square shows its material's effects, and the chariot,
 // a ridge blaster and a ridge mite each play their death sound as they die; the dropship sent
 // off takes its engine, hover and ascend playables from its class's effect resource, its engine
-// sounding in flight and its climb when it is told to climb. Each sound is traced to the
+// sounding in flight, its hover as it holds a hover by the square, and its climb when it is told
+// to climb from there. Each sound is traced to the
 // resource it was made from, and each is found in the mix where the frame that started it
 // left it.
 #include <gtest/gtest.h>
@@ -32,10 +33,11 @@ namespace {
 
 constexpr int kFramesPerSecond = 30;
 constexpr size_t kSamplesPerFrame = 44100 / kFramesPerSecond;
-constexpr int kMostFrames = 20 * kFramesPerSecond;
+constexpr int kMostFrames = 30 * kFramesPerSecond;
 constexpr double kSendAt = 9.0;
-constexpr double kClimbAt = 15.0;
-constexpr double kEndAt = 18.0;
+// The climb is asked once the dropship has hovered a second, and the run ends a while after.
+constexpr double kClimbAfterHover = 1.0;
+constexpr double kEndAfterClimb = 3.0;
 
 // A sound started in the run: what started it, the resource it should come from, its file, and
 // the mix frame of the run's frame that started it.
@@ -74,7 +76,8 @@ TEST_F(AppBugSoundsTest, TheBugsDeathsAndTheDropshipsFlightAreHeardFromTheirEffe
     std::vector<Started> started;
     std::vector<const Death*> dying;
     size_t nextDeath = 0;
-    bool sent = false, climbed = false, engineStarted = false;
+    bool sent = false, climbed = false, engineStarted = false, hoverStarted = false;
+    double hoverAt = 0.0, climbAt = 0.0;
     std::string hoverFrom, chariotMaterial;
     uint64_t hitEffects = 0;
     RunFindings findings;
@@ -141,24 +144,33 @@ TEST_F(AppBugSoundsTest, TheBugsDeathsAndTheDropshipsFlightAreHeardFromTheirEffe
             findings.Expect(ResourceOf(engine) == "SndGruntEngine", "the engine is made from SndGruntEngine");
             hoverFrom = ResourceOf(dropship->GetHoverSound());
         }
-        if (sent && !climbed && now >= kClimbAt) {
+        if (AudioPlayable* hover = dropship->GetHoverSound();
+            sent && !hoverStarted && hover && AudioPlayableManager::Instance().IsSounding(hover)) {
+            hoverStarted = true;
+            hoverAt = now;
+            findings.Expect(dropship->GetSpecialMode() == AIFVSM_OLDHOVER, "the hover sounds as the dropship hovers");
+            started.push_back({"the dropship's hover", "SndGruntHover", "Vehicles/dropship_hover.wav", mixed});
+        }
+        if (hoverStarted && !climbed && now >= hoverAt + kClimbAfterHover) {
             climbed = true;
+            climbAt = now;
             dropship->Ascend();
             AudioPlayable* climb = dropship->GetAscendSound();
             findings.Expect(ResourceOf(climb) == "SndGruntAscend", "the climb is made from SndGruntAscend");
             findings.Expect(climb && AudioPlayableManager::Instance().IsSounding(climb), "the climb sounds at once");
             started.push_back({"the dropship's climb", "SndGruntAscend", "Vehicles/dropship_ascend.wav", mixed});
         }
-        if (now >= kEndAt) session.SetFinished(true);
+        if (climbed && now >= climbAt + kEndAfterClimb) session.SetFinished(true);
     });
     App().DestroyGameWindow();
     EXPECT_TRUE(findings.problems.empty()) << ::testing::PrintToString(findings.problems);
     EXPECT_EQ(chariotMaterial, "ResourceMaterial_SheetMetal") << "the chariot's hits show its resource's material";
     EXPECT_GT(hitEffects, 0u) << "the round into the chariot showed its material's particles";
-    EXPECT_EQ(hoverFrom, "SndGruntHover") << "the hover slot is filled from its resource (nothing plays it)";
+    EXPECT_EQ(hoverFrom, "SndGruntHover") << "the hover slot is filled from its resource";
     ASSERT_TRUE(engineStarted) << "the dropship's engine never sounded";
+    ASSERT_TRUE(hoverStarted) << "the dropship's hover never sounded";
     ASSERT_TRUE(climbed);
-    ASSERT_EQ(started.size(), std::size(deaths) + 2);
+    ASSERT_EQ(started.size(), std::size(deaths) + 3);
 
     // Each sound starts in the mix within a few frames of the frame that started it.
     ASSERT_TRUE(m_Device);

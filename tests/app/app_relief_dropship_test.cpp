@@ -1,6 +1,7 @@
 // The relief dropship and the bomber in a run of the sample level. The run sends them at the
 // opening, with the same actions the dropship and shaft objectives run: the dropship flies its
-// route, slows into a hover by the square as it passes its third waypoint, sinks onto the ash and
+// route, slows into a hover by the square as it passes its third waypoint (its hover loop heard
+// while it hovers, silent once it is down), sinks onto the ash and
 // lets its two grunts climb off in the drop-off formation; the bomber takes to its beat and lays
 // napalm on the shaft's mouth, the view shaking as the line takes (the shake waits out the fall).
 // A save taken once the grunts stand on the ground holds the dropship landed and still, carrying
@@ -59,6 +60,7 @@ struct Relief {
     size_t ringMotes = 0;  // the most the downdraft's ring had alive in a frame
     std::string ringLook;  // the ring's resource, the ground's
     bool hovered = false, landed = false, ringSeen = false, engineHeard = false, flyByHeard = false;
+    bool hoverHeard = false, hoverAfterLanding = false;  // the hover loop, while hovering and once down
     bool contrailsNamed = false, contrailPoints = false;
     std::string reportOnceNamed;  // the performance report of the frame the contrails held theirs
     int bursts = 0;
@@ -111,6 +113,10 @@ void Watch(Relief& r, GameSession& session, double now) {
             for (size_t i = 0; i < 2 && i < squad->GetMembers().size(); ++i) r.grunts[i] = squad->GetMembers()[i];
     }
     if (dropship->GetSpecialMode() == AIFVSM_OLDHOVER) r.hovered = true;
+    if (AudioPlayable* hover = dropship->GetHoverSound(); hover && AudioPlayableManager::Instance().IsSounding(hover)) {
+        if (dropship->GetSpecialMode() == AIFVSM_OLDHOVER) r.hoverHeard = true;
+        if (dropship->GetSpecialMode() == AIFVSM_OLDLANDED) r.hoverAfterLanding = true;
+    }
     if (r.sent && !r.contrailsNamed) {
         // The dropship's outer pair holds the first of its two resources, the inner pair the second.
         const auto held = [](ParticleSystemConTrail* trail, const char* name) {
@@ -254,6 +260,8 @@ TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBo
     EXPECT_GT(r.ringMotes, 0u) << "the ring's dust shows on the ash";
     EXPECT_EQ(r.ringLook, "DustRing_Resource_Ash");
     EXPECT_TRUE(r.engineHeard) << "the dropship's engine was never heard";
+    EXPECT_TRUE(r.hoverHeard) << "the dropship's hover was never heard while it hovered by the square";
+    EXPECT_FALSE(r.hoverAfterLanding) << "the hover went on sounding once the dropship was down";
     EXPECT_TRUE(r.flyByHeard) << "the bomber never passed the listener";
     EXPECT_TRUE(r.contrailsNamed) << "the craft's contrails never held the resources their craft name";
     EXPECT_TRUE(r.contrailPoints) << "the flying dropship's contrail never laid a point";

@@ -1,8 +1,8 @@
 // An input script's waits on saved games and on the mission's outcome, asked as a scripted run
 // asks them (the judge the application's services install): "saved" counts the current
 // profile's whole saves in the saves folder, not its level-start records nor another profile's
-// saves; "outcome" waits while no mission end shows; words either condition cannot take name
-// nothing there is.
+// saves; "outcome" waits while no mission end shows; "team" waits while no network game runs;
+// words a condition cannot take name nothing there is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +61,12 @@ TEST_F(ScriptWaitsTest, OutcomeWaitsForTheMissionsEnd) {
         EXPECT_EQ(Ask(outcome), WaitAnswer::NotYet) << outcome;
 }
 
+// Outside a network game no player is on a team yet: the wait waits.
+TEST_F(ScriptWaitsTest, TeamWaitsWithoutANetworkGame) {
+    EXPECT_EQ(Ask("team 1 1"), WaitAnswer::NotYet);
+    EXPECT_EQ(Ask("team 32 2"), WaitAnswer::NotYet);
+}
+
 TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
     struct Case {
         const char* condition;
@@ -73,6 +79,13 @@ TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
         {"outcome", "\"outcome\" takes success, failure or recalled"},
         {"outcome won", "\"outcome\" takes success, failure or recalled"},
         {"outcome success now", "\"outcome\" takes success, failure or recalled"},
+        {"team", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
+        {"team 2", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
+        {"team 0 1", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
+        {"team 33 1", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
+        {"team 2 0", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
+        {"team 2 3", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
+        {"team 2 2 1", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;

@@ -3,7 +3,8 @@
 // flyer zone above and circle inside it, one making for the player to fly over it, whose strike
 // takes the player's health (the hopper's aim bends its leg into the player's body); a carbine's
 // worth of rounds kills a hopper, which falls as a rag doll, and the level's register counts it
-// once. The ridge's fireflies sleep on their path meanwhile.
+// once. The ridge's fireflies sleep on their path meanwhile. A hopper shot down low bursts into
+// the armoured bugs' hit effects, whose shell pieces fly and whose splats land on the square.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,12 +19,18 @@
 #include "audio/AudioPlayable.h"
 #include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
+#include "game/objects/GameTime.h"
 #include "ai/RegisterManager.h"
+#include "app/Settings.h"
+#include "particles/systems/ParticleSystemWarriorBulletHit.h"
+#include "render/effects/ResourceDecal.h"
 #include "platform/audio/HeadlessAudio.h"
 #include "player/AIPlayer.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/support/WavSamples.h"
 #include "world/DamageInfo.h"
+#include "world/WorldObjectContext.h"
+#include "world/WorldObjectDecal.h"
 
 namespace {
 
@@ -160,6 +167,112 @@ TEST_F(SkiesFightTest, TheSquaresHoppersWakeCircleInTheirZoneMakeForThePlayerAnd
     });
     ASSERT_EQ(skies.stage, Skies::DONE);
     EXPECT_TRUE(skies.problems.empty()) << ::testing::PrintToString(skies.problems);
+}
+
+namespace {
+
+// The bugs' green splats placed in the zone tree under the zone from the time on.
+int32_t GreenSplatsUnder(const WorldObjectContext* zone, double since) {
+    if (!zone) return 0;
+    const ResourceDecal* green[] = {Named<ResourceDecal>(ParticleSystemWarriorBulletHit::kDefaultSplat1),
+                                    Named<ResourceDecal>(ParticleSystemWarriorBulletHit::kDefaultSplat2)};
+    int32_t n = 0;
+    for (const WorldObjectDecal* decal : zone->GetDecals())
+        if (decal->GetCreationTime() >= since && decal->GetResource() &&
+            (decal->GetResource() == green[0] || decal->GetResource() == green[1]))
+            ++n;
+    for (const WorldObjectContext* child : zone->GetChildren()) n += GreenSplatsUnder(child, since);
+    for (const WorldObjectContext* child : zone->GetSplitChildren()) n += GreenSplatsUnder(child, since);
+    return n;
+}
+
+struct Downed : RunFindings {
+    enum Stage { WAITING, WAKING, SWOOPING, FALLING, DONE } stage = WAITING;
+    double since = 0.0;
+    int32_t adaptive = -1;  // the setting before the run changed it
+    size_t bursts = 0;      // the bursts made by the kill
+    uint64_t splats = 0;    // splats the bursts scheduled
+    int32_t decals = 0;     // green splats placed since the kill
+    double killedAt = 0.0;  // the session's game time of the kill
+};
+
+}  // namespace
+
+// A hopper shot down as it swoops low over the square bursts, as any flyer dies, into sixteen
+// of the armoured bugs' hit effects: each throws a piece of shell, drawn with the shared hit
+// look, and about every other one that meets the ground within its fall schedules a green
+// splat, which the level's zones then hold.
+TEST_F(SkiesFightTest, AHopperShotDownLowBurstsIntoShellPiecesAndSplatsTheSquare) {
+    Downed downed;
+    RunSampleLevel([&](GameSession& session, double now) {
+        auto* player = Named<AIPlayer>("AIPlayer_0001");
+        std::vector<AIBugHopper*> hoppers;
+        for (const char* name : {"Cinderholt_SkyHopper_1", "Cinderholt_SkyHopper_2", "Cinderholt_SkyHopper_3"})
+            if (auto* hopper = Named<AIBugHopper>(name)) hoppers.push_back(hopper);
+        auto stop = [&](bool holds, const std::string& what) {
+            downed.Expect(holds, what);
+            downed.stage = Downed::DONE;
+            session.SetFinished(true);
+        };
+        switch (downed.stage) {
+            case Downed::WAITING: {
+                if (now < 1.0) return;
+                if (!player || hoppers.size() != 3) return stop(false, "the player and three hoppers are placed");
+                // A splat is placed only above 30 frames a second of real time with adaptive
+                // effects, which a loaded test machine may not reach.
+                downed.adaptive = Settings::Instance()->GetAdaptivePerformance();
+                Settings::Instance()->SetAdaptivePerformance(0);
+                // The hit look is the sample's: a burst made now draws its shell piece.
+                auto* probe = new ParticleSystemWarriorBulletHit;
+                downed.Expect(probe->GetShellPiece().m_Type != nullptr, "the shared hit look has a particle type");
+                delete probe;
+                player->SetPosition({55.0f, 0.0f, -55.0f});
+                player->UpdateContext();
+                downed.since = now;
+                downed.stage = Downed::WAKING;
+                return;
+            }
+            case Downed::WAKING:
+            case Downed::SWOOPING: {
+                player->SetPosition({55.0f, 0.0f, -55.0f});
+                AIBugHopper* low = nullptr;
+                for (AIBugHopper* hopper : hoppers)
+                    if (hopper->IsActive() && hopper->IsAlive() && hopper->GetPosition().y < 3.0f) low = hopper;
+                if (!low) {
+                    if (now > downed.since + 60.0) stop(false, "within 60 s a hopper swoops below 3 m");
+                    return;
+                }
+                const size_t burstsBefore = ParticleSystemWarriorBulletHit::GetLiveCount();
+                const uint64_t splatsBefore = ParticleSystemWarriorBulletHit::GetSplatCount();
+                DamageInfo rounds(low->GetPosition(), {0, 1, 0}, player->GetPosition(), player, 1.0f);
+                rounds.m_Intensity[DAMAGETYPE_PIERCESOFT] = 400.0f;
+                low->ApplyDamage(rounds);
+                downed.Expect(low->GetMode() == AIMODE_DEAD, "the rounds kill the hopper");
+                downed.bursts = ParticleSystemWarriorBulletHit::GetLiveCount() - burstsBefore;
+                downed.splats = ParticleSystemWarriorBulletHit::GetSplatCount() - splatsBefore;
+                downed.killedAt = GameTime::GetSessionGameTime();
+                downed.since = now;
+                downed.stage = Downed::FALLING;
+                return;
+            }
+            case Downed::FALLING: {
+                // The splats land within a second of the bursts (two half-second steps of fall).
+                if (now < downed.since + 1.5) return;
+                downed.decals = GreenSplatsUnder(WorldObjectContext::GetRoot(), downed.killedAt);
+                stop(true, "");
+                return;
+            }
+            case Downed::DONE:
+                return;
+        }
+    });
+    if (downed.adaptive >= 0) Settings::Instance()->SetAdaptivePerformance(downed.adaptive);
+    ASSERT_EQ(downed.stage, Downed::DONE);
+    EXPECT_TRUE(downed.problems.empty()) << ::testing::PrintToString(downed.problems);
+    EXPECT_GE(downed.bursts, 16u) << "the dying hopper's gib bursts";
+    EXPECT_GE(downed.splats, 1u) << "a burst low over the ground schedules its splat";
+    // (A splat where others already cover the ground is not placed, so not every one lands.)
+    EXPECT_GE(downed.decals, 1) << "a splat is placed in the level's zones";
 }
 
 namespace {

@@ -84,6 +84,7 @@ InputScript HostScript(const Variant& v) {
         .Line(14000, Wait("players " + std::to_string(kPlayers)));
     SayInLobby(host, 14200, "HI");
     JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered " + std::to_string(kPlayers)));
+    host.Line(16200, Wait("bodies " + std::to_string(kPlayers - 1)));
     HoldScoreboard(host, 16500);
     int at = 17200;
     for (const Player& client : v.clients) host.Line(at += 100, Wait("chat " + ChatOf(client.name, kClientLine)));
@@ -97,6 +98,7 @@ InputScript ClientScript(const Variant& v, const Player& me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, me.name), false).Line(15000, Wait("players " + std::to_string(kPlayers)));
     JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered " + std::to_string(kPlayers)));
+    client.Line(16700, Wait("bodies " + std::to_string(kPlayers - 1)));
     HoldScoreboard(client, 17000);
     int at = SayInRound(client, 18000, kClientLine);
     for (const Player& other : v.clients) client.Line(at += 100, Wait("chat " + ChatOf(other.name, kClientLine)));
@@ -157,6 +159,15 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
                 EXPECT_TRUE(run[i].Said("Network: " + ChatOf(name, kClientLine))) << run[i].Name() << ": " << name << report;
             }
         }
+    }
+    // Every machine holds each other machine's player as a body the network moves, out of the
+    // waiting place and in the arena.
+    for (size_t i = 0; i < run.Size(); ++i) {
+        const std::string bodies = Found(run[i], "bodies 3");
+        for (size_t j = 0; j < run.Size(); ++j)
+            if (j != i) {
+                EXPECT_NE(bodies.find(" " + run[j].Name() + " at "), std::string::npos) << run[i].Name() << ": " << bodies;
+            }
     }
     // Every machine's player table holds the same players under the same ids, in the lobby and
     // in the round; the host's chat line reached each client.

@@ -45,7 +45,7 @@ const Family kFamilies[] = {
     {"ParticleSystemDustRing", 0, nullptr},
     {"ParticleSystemElectricFence", 0, nullptr},
     {"ParticleSystemExplosion", 1, "ParticleSystemAnimated"},
-    {"ParticleSystemFireflySpray", 0, "ParticleSystemDust"},
+    {"ParticleSystemFireflySpray", 0, "ParticleSystemFireflySpray", 0, 25},
     {"ParticleSystemFlare", 0, nullptr},
     {"ParticleSystemGeneric", 1, "ParticleSystemGeneric"},
     {"ParticleSystemLightEmitter", 1, "ParticleSystemDust"},

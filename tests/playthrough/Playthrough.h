@@ -421,8 +421,9 @@ inline Walk OpenFireOnTheBrood(Script& script) {
 inline Script& TheBroodInTheSquare(Script& script) {
     Walk walk = OpenFireOnTheBrood(script);
     script.Wait("hits 5").Wait("kills BabyPlasma 1");
-    // The rounds fired, said once the burst is over (met at once: the steps after keep their times).
-    script.Line("mouse 0 release").Pause(500).Line("wait shots 0");
+    // The rounds fired, said once the burst is over, and the blasts of the bugs' burning sprays'
+    // flames so far (both met at once: the steps after keep their times).
+    script.Line("mouse 0 release").Pause(500).Line("wait shots 0").Line("wait flames 1");
     // A hand grenade lobbed high up the slope left of the crack, the key held a moment and let
     // go: it rolls back down to rest more than twelve paces off (nearer the player, a grenade
     // waits), and goes off there. The bugs' blows are taken meanwhile. The view then turned back
@@ -438,7 +439,8 @@ inline Script& TheBroodInTheSquare(Script& script) {
 }
 
 // The shaft's mouth, from the brood's end north-west of the well (facing the bellows): over the
-// hand grenade by the well and back, then along the soldiers' lane to the cage key at its end, the winch beside it worked;
+// hand grenade by the well and back, then along the soldiers' lane to the cage key at its end, the winch beside it worked
+// and the player held there until the brood's bolts reach him;
 // back across the square and out to the gate, north of the gun beside it and round the gate's
 // north post to the lever behind the leaf, faced square and thrown. The objective is won once the launcher's strike has been waited for.
 // The walk is left at the lever, the dropship's objective begun.
@@ -451,6 +453,8 @@ inline Walk TheShaftMouthWon(Script& script) {
     script.Wait("ammo HandGrenade 2 within 20000");
     walk.Through({{16.5, 33}, {18, 26}, {27, 25.5}, {44, 34}, {58, 35}, {61, 36.5}});
     script.Key(kUse).Pause(500).Key(kUse).Pause(1000);
+    // Held at the winch until a bolt of the brood coming up the shaft again bursts close by.
+    script.Wait("bolts 20 3000 within 60000");
     walk.Through({{44, 33}, {27, 24}, {14, 18}, {-24, 17.5}, {-33.5, 17.5}, {-33.5, 9.5}, {-31.2, 9.5}})
         .Face(0, 9.5);
     script.Pause(300).Key(kUse).Pause(100).Wait("switch Cinderholt_GateLever on within 3000");
@@ -561,6 +565,17 @@ inline Script ExtraLevelsScript() {
         .Wait("playing")
         .Wait("near Velloran_Marauder 0 -12 0.2 within 120000")
         .Wait("near Velloran_Cargo 60 10 0.3 within 60000");
+    // Out on the ash, facing south away from both craft, the view raised: a burst and a grenade
+    // from the Mk4, then a rocket. Then the drop's end, whose fade-out runs its last action lists
+    // before the pause stops the clock (the craft's settling leaves the time for the weapons).
+    constexpr int kMk4Key = 2, kRocketLauncherKey = 8;
+    script.Line(TiltBy(-25)).Pause(1000);
+    // The grenade's trigger is held past the burst's end: pressed while the burst still runs, it
+    // would be missed.
+    script.Key(kMk4Key).Pause(1500).Line("mouse 0 press").Pause(300).Line("mouse 0 release").Pause(800);
+    script.Line("mouse 1 press").Pause(400).Line("mouse 1 release").Pause(600);
+    script.Key(kRocketLauncherKey).Pause(1500).Line("mouse 0 press").Pause(100).Line("mouse 0 release").Pause(600);
+    script.Wait("objective Velloran_Objective_Drop success within 20000");
     // An extra level is not saved: the pause screen has no save or load, its exit stands third
     // under continue.
     script.Key(kEscape)

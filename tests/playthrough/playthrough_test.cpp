@@ -176,7 +176,11 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
     ASSERT_FALSE(held.empty()) << output;
     ASSERT_GE(held[0].rounds.size(), size_t(before)) << output;
     EXPECT_EQ(int(heard), rounds - 1);
-    EXPECT_LE(missed, rounds / 10);
+    // A round is drowned when a warden's shot, louder, starts a few hundredths of a second after
+    // it (the wardens' carbines sound near enough the rifle to be found as it). The wardens fire at their own pace however long the hold
+    // is, so even a hold of a few rounds can lose one: one drowned round is allowed for every
+    // ten fired or part of ten.
+    EXPECT_LE(missed, (rounds - 1 + 9) / 10);
     EXPECT_NEAR(held[0].rounds[size_t(before - 2)], fifth, 0.06) << "the fifth round";
     EXPECT_GT(held[0].rounds.front(), brood);
     EXPECT_LT(held.back().rounds.back(), killed + 0.2);
@@ -282,6 +286,7 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
         "Input script: objective Cinderholt_Objective_Brood main at",
         "Input script: hits 5 at",
         "Input script: kills BabyPlasma 1 at",
+        "Input script: flames 1 at",
         "Input script: thrown at",
         "Input script: hurt at",
         "Input script: blown at",
@@ -479,6 +484,8 @@ TEST(PlaythroughTest, AWaitForWhatIsNotThereStopsTheRunWithALineNamingIt) {
         {"kills Quarrelwing 1", "(wait kills Quarrelwing 1): \"kills\" takes a kind of bug and a number"},
         {"ammo Pebbles 3", "(wait ammo Pebbles 3): \"ammo\" takes a kind of ammunition and a number"},
         {"bolts near", "(wait bolts near): \"bolts\" takes a distance in metres"},
+        {"flames some", "(wait flames some): \"flames\" takes a number"},
+        {"bolts 20 soon", "(wait bolts 20 soon): \"bolts\" takes a distance in metres and, to wait"},
         {"past Vessmere_Nobody 0 0 90",
          "(wait past Vessmere_Nobody 0 0 90): there is no placed object Vessmere_Nobody"},
         {"screen 24 within 2000", "(wait screen 24): not met within 2000 ms"},

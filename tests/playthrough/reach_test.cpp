@@ -1,6 +1,7 @@
 // Which of the program's registered classes and hooks its runs reach: the campaign played
-// through, Cinderholt lost and retried, and the extra level Velloran, each a run of the game
-// executable writing its reach report (app/AppReachReport.h). Every class is made by some run or
+// through, Cinderholt lost and retried, the extra level Velloran and a network round (a host and
+// a client, two processes), each run of the game executable writing its reach report
+// (app/AppReachReport.h). Every class is made by some run or
 // listed, with its reason, in unreached.txt beside this test; a listed class a run makes is an
 // error too, so the list only ever holds what no run can make. Every hook that can count its
 // calls is called by some run or listed there the same way.
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/multiplayer/MenuScripts.h"
+#include "tests/multiplayer/MultiplayerHarness.h"
 #include "tests/support/TempFolder.h"
 
 using namespace playthrough;
@@ -96,6 +99,69 @@ void PlayAndAdd(Reach& reach, const std::string& name, const Script& script, std
     ASSERT_TRUE(AddReport(reach, report)) << name << ": no reach report\n" << game.output;
 }
 
+// A deathmatch on Vessrigg between two processes on their own loopback addresses, a minute
+// long: the host creates it with that time limit, the client finds and joins it, both enter the
+// round, read the scoreboard and trade a chat line, and once the minute is up and the round's end
+// has brought both back to the lobby, they leave. Each process writes its own report.
+void PlayNetworkRoundAndAdd(Reach& reach) {
+    using namespace mpscript;
+    constexpr const char* kHost = "ESKARI";
+    constexpr const char* kClient = "TOMBREL";
+    constexpr const char* kHostAddress = "127.0.0.200";
+    constexpr const char* kClientAddress = "127.0.0.201";
+    // The create screen's time limit, its right arrow: no limit → one minute.
+    constexpr float kTimeLimitX = 900.0f, kTimeLimitY = 385.0f;
+    constexpr unsigned kLimitSeconds = 300;
+    const auto wait = [](const std::string& what) { return "wait " + what + kNetworkWait; };
+    const auto say = [](InputScript& script, int at, const std::string& text) {
+        script.Key(at, LetterKey('T'));
+        const int end = Type(script, at + 300, text);
+        script.Key(end + 200, 28);
+        return end + 400;
+    };
+    // The round's end shows the lobby again; the round lasts a minute of the host's clock.
+    const std::string roundOver = "wait screen 12 within 180000";
+
+    InputScript host;
+    ToMultiplayerMenu(host, kHost)
+        .ClickAt(12000, mpscript::kMenuX, 320.0f)  // create server
+        .Line(12500, "wait screen 15")
+        .ClickAt(12700, kTimeLimitX, kTimeLimitY)
+        .ClickAt(13000, 880.0f, 500.0f)  // create
+        .Line(13500, wait("screen 12"))
+        .Line(14000, wait("players 2"));
+    JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, wait("entered 2"));
+    host.Line(16500, "keyboard 15 press").Line(16600, wait("board 2")).Line(17000, "keyboard 15 release");
+    host.Line(17200, wait("chat (" + std::string(kClient) + ") HI"));
+    const int hostSaid = say(host, 17500, "GG");
+    host.Line(hostSaid + 100, roundOver).Key(hostSaid + 1500, 57);
+
+    InputScript client;
+    JoinServer(ToMultiplayerMenu(client, kClient), false).Line(15000, wait("players 2"));
+    JoinFromLobby(client, 15500).Line(16000, wait("playing")).Line(16500, wait("entered 2"));
+    client.Line(17000, "keyboard 15 press").Line(17100, wait("board 2")).Line(17500, "keyboard 15 release");
+    const int clientSaid = say(client, 18000, "HI");
+    client.Line(clientSaid + 100, wait("chat (" + std::string(kHost) + ") GG"))
+        .Line(clientSaid + 200, roundOver)
+        .Key(clientSaid + 700, 57);
+
+    TempFolder folder("reachround");
+    mptest::MultiplayerRun run;
+    mptest::GameMachine& hosting = run.Add(kHost, kHostAddress);
+    mptest::GameMachine& joining = run.Add(kClient, kClientAddress);
+    hosting.Start(host, {{"TOLVENAR_REACH_REPORT", folder.Path() + "/host.txt"}}, kLimitSeconds);
+    joining.Start(client,
+                  {{"TOLVENAR_REACH_REPORT", folder.Path() + "/client.txt"},
+                   {"TOLVENAR_NET_DISCOVERY", std::string(kHostAddress) + ":3307"}},
+                  kLimitSeconds);
+    run.WaitAll();
+    const std::string report = run.Report();
+    ASSERT_EQ(hosting.Wait(), 0) << report;
+    ASSERT_EQ(joining.Wait(), 0) << report;
+    ASSERT_TRUE(AddReport(reach, folder.Path() + "/host.txt")) << "the host wrote no reach report" << report;
+    ASSERT_TRUE(AddReport(reach, folder.Path() + "/client.txt")) << "the client wrote no reach report" << report;
+}
+
 }  // namespace
 
 TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled) {
@@ -103,9 +169,9 @@ TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled)
     PlayAndAdd(reach, "reachcampaign", WholeCampaignScript(), {});
     PlayAndAdd(reach, "reachfailure", FailurePathScript(), {"-l", "Level_Cinderholt"});
     PlayAndAdd(reach, "reachextras", ExtraLevelsScript(), {});
-    // The network rounds, once they are played by scripted processes, add each process's report
-    // here the same way.
-    ASSERT_EQ(reach.reports, 3);
+    PlayNetworkRoundAndAdd(reach);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(reach.reports, 5);
     ASSERT_FALSE(reach.classes.empty());
 
     std::string errors;

@@ -37,6 +37,10 @@
 namespace {
 
 float s_Pulse = 1.0f;
+// The session whose level the lobby last readied for network play (its serial number): a game
+// that stays live across a level change readies the new level once, the same level never again.
+uint32_t s_PreparedSession = 0;
+lobby::Readied s_Readied;
 // Set when a client leaves for the server-full screen; every Leave clears it.
 bool s_ServerFull = false;
 
@@ -118,9 +122,12 @@ Registered RegisterLevel(MultiplayerGame& game, const std::vector<Abstract*>& ob
             host->GetSpawnPoints().Add(low, high, box->GetAngle(), team);
             if (host->GetSpawnPoints().GetCount(team) > before) ++done.spawnPoints[team];
         } else if (auto* pickup = dynamic_cast<AIPickupItem*>(object)) {
-            // A pickup that came into play with the game running has its index already.
-            if (pickup->GetPickupIndex() < 0) {
-                game.RegisterPickup(pickup, pickup->IsCarried());
+            // A pickup that came into play with the game running registered itself, but the
+            // lobby empties the list before the walk: one the list no longer holds is entered
+            // again, in the walk's order, which is every machine's, and keeps its new index.
+            const int32_t index = pickup->GetPickupIndex();
+            if (index < 0 || game.GetPickupEntry(index) != pickup) {
+                pickup->SetPickupIndex(game.RegisterPickup(pickup, pickup->IsCarried()));
                 ++done.pickups;
             }
         } else if (auto* usable = dynamic_cast<WorldObjectUsableAABB*>(object)) {
@@ -132,6 +139,8 @@ Registered RegisterLevel(MultiplayerGame& game, const std::vector<Abstract*>& ob
     }
     return done;
 }
+
+const Readied& LastReadied() { return s_Readied; }
 
 void TeamTotals(MultiplayerGame& game, int32_t totals[2]) {
     totals[0] = totals[1] = 0;
@@ -295,29 +304,40 @@ void UIScreenLobby::PrepareLevel(bool wasLive) {
     MultiplayerClientGame* client = MultiplayerClientGame::Get();
     if (!server && !client) return;
     std::vector<Abstract*> objects;
-    if (GameSession* session = GameSession::GetCurrent()) {
+    GameSession* session = GameSession::GetCurrent();
+    if (session) {
         std::vector<WorldObject*> world;
         session->CollectWorldObjects(world, false);
         objects.assign(world.begin(), world.end());
     }
+    // A live game that came into another level (the co-operative game moving on) readies that
+    // level as a first entry would, but stays joined.
+    const uint32_t serial = session ? session->GetSerialNumber() : 0;
+    const bool ready = wasLive && serial == s_PreparedSession;
+    s_PreparedSession = serial;
     if (client) {
         client->SetRoundSync(false);
         if (!wasLive) {
             client->SetLive(true);
+            // The pickups are numbered by the walk on every machine, as the host numbers them.
+            client->GetPickupList().Reset(1, client->GetSettings().weaponRespawn);
             m_Registered = lobby::RegisterLevel(*client, objects, false);
             client->SetInGame(true);
             if (MultiplayerNetInterface* in = client->GetNetInterface()) {
                 CMatchMaker& matchMaker = client->GetMatchMaker();
                 if (client->IsMatchmaking()) {
-                    if (auto session = matchMaker.GetSessionAddress()) matchMaker.JoinSession(*session);
+                    if (auto address = matchMaker.GetSessionAddress()) matchMaker.JoinSession(*address);
                 } else {
                     in->RequestJoin(client->GetJoinTarget().address);
                 }
             }
+        } else if (!ready) {
+            m_Registered = lobby::RegisterLevel(*client, objects, false);
+            client->SetInGame(true);
         }
         if (!client->IsMatchmaking() && !client->GetNetInterface())
             client->Connect(net::BindAddress(net::Address(0, MultiplayerNetInterface::kPort)));
-    } else if (!wasLive) {
+    } else if (!ready) {
         const float respawn = server->GetSettings().weaponRespawn;
         server->GetWeaponList().Reset(2, respawn);
         server->GetPickupList().Reset(1, respawn);
@@ -330,7 +350,10 @@ void UIScreenLobby::PrepareLevel(bool wasLive) {
                 if (net::RoutingSwitch* routing = in->getRouting()) routing->setOn(true);
         m_Registered = lobby::RegisterLevel(*server, objects, true);
     }
-    if (!wasLive) PlacePlayers();
+    if (ready) return;
+    PlacePlayers();
+    ++s_Readied.count;
+    s_Readied.registered = m_Registered;
 }
 
 void UIScreenLobby::PlacePlayers() {

@@ -39,6 +39,13 @@ struct Registered {
 // deathmatch, else the first); a client registers weapons, pickups, usable boxes and spawners.
 // Objects that already have a live networked object, or are registered already, are skipped.
 Registered RegisterLevel(MultiplayerGame& game, const std::vector<Abstract*>& objects, bool server);
+// How many times a lobby readied a level for network play in this run, and what the last time
+// registered (the run's report says so).
+struct Readied {
+    uint32_t count = 0;
+    Registered registered;
+};
+const Readied& LastReadied();
 // The team totals of the in-use slots: frags of team 0 and of team 1 (other teams count for
 // neither).
 void TeamTotals(MultiplayerGame& game, int32_t totals[2]);

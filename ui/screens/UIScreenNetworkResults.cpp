@@ -1,6 +1,7 @@
 #include "ui/screens/UIScreenNetworkResults.h"
 
 #include <string>
+#include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/RegisterManager.h"
@@ -51,6 +52,24 @@ std::unique_ptr<UIWidgetStaticText> Label(int32_t id, const char* key, float y) 
     auto label = uiscreens::MakeText(id, GetUIText(key), 491.52f, y, 0.75f, true, kLabelFlags);
     label->text.SetColour(uiscreens::kLabelRed, uiscreens::kLabelGreen, uiscreens::kLabelBlue, 1.0f);
     return label;
+}
+
+// The co-operative level that follows a won one: the multiplayer list's co-operative level
+// numbered one more, with its index in the list; null when the won level was the last.
+GameInfo* NextCoopLevel(int32_t& index) {
+    const GameInfo* level = uiscreens::LiveGameInfo(CurrentGameInfo());
+    GameInfoManager* manager = GameInfoManager::Instance();
+    if (!level || !manager) return nullptr;
+    const std::vector<GameInfo*>& list = manager->GetList(GITYPE_MULTIPLAYER);
+    for (size_t i = 0; i < list.size(); ++i) {
+        GameInfo* next = uiscreens::LiveGameInfo(list[i]);
+        if (next && next->GetID() == level->GetID() + 1 &&
+            next->GetMultiplayerGameType() == level->GetMultiplayerGameType()) {
+            index = static_cast<int32_t>(i);
+            return next;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -158,17 +177,34 @@ int32_t UIScreenCOOPResults::Update() {
     UIManager& ui = UIManager::Instance();
     ui.StopSounds(false);
     const GameSession* session = GameSession::GetCurrent();
-    const std::string level = session ? session->GetLevelName() : std::string();
+    std::string level = session ? session->GetLevelName() : std::string();
+    // A won level leads every machine on to the next of its series; a lost one, or the last,
+    // is played again. Each machine finds the same next level in its own list, as the host's
+    // notice carries no name; the host's record and a client's join target name it from now on.
+    int32_t index = -1;
+    if (GameInfo* next = m_Success ? NextCoopLevel(index) : nullptr) {
+        level = next->GetDirectory();
+        uiscreens::SetCurrentGameInfo(next);
+        const std::string name = plat::WideToNarrow1252(next->GetDisplayString());
+        if (server) {
+            server->SetLevelKey(level);
+            server->SetLevelDisplayName(name);
+            server->SetLevelIndex(index);
+        }
+        if (client) client->SetJoinTargetLevel(level, name, static_cast<uint32_t>(index));
+    }
     ui.mode = UIManager::kModeInGame;
     ui.StartLevel(level, kBriefingScreen);
     ui.keepGameAudio = true;
     if (client) {
         client->DetachNetObjects();
         client->SetSessionChangeGuard(true);
+        client->EndRoundWithLevel();
     }
     if (server) {
         server->DetachNetObjects();
         server->SetSessionChangeGuard(true);
+        server->EndRoundWithLevel();
     }
     return result;
 }

@@ -1,13 +1,18 @@
 // The royal X's flame spray, made from its particle system descriptor: the descriptor's model
 // and spray resource, the fire's three class-wide sounds taken while they are empty, the spray
 // made on activation at the warrior's body, and the sounds of a firing window opening and
-// closing.
+// closing; the model shown at the warrior, posed by its "SprayAnim" through the window, the jet
+// leaving from its first part.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ai/bugs/AIBugWarriorRoyal.h"
 #include "ai/bugs/AITankerBugSpray.h"
+#include "models/ResourceObjectAnimation.h"
+#include "models/ResourceObjectAnimationSet.h"
+#include "models/animation/Animation.h"
+#include "render/models/RenModelInstance.h"
 #include "particles/resources/ResourceParticleFireflySpray.h"
 #include "particles/resources/ResourceParticleSystemDescriptor.h"
 #include "particles/systems/ParticleSystemFireflySpray.h"
@@ -99,7 +104,7 @@ TEST_F(FlameSprayTest, ARoyalXMakesItsSprayFromItsDescriptorAndFiresItThroughAWi
 
     const double now = m_Clock.GetGameTime();
     spray->SetFiringWindow(now + 0.1, now + 0.5);
-    EXPECT_DOUBLE_EQ(flames->GetSprayStart(), now + 0.1);
+    EXPECT_DOUBLE_EQ(flames->GetStartTime(), now + 0.1);
     // Frame by frame through the window and past it: the start once, the loop once, and at
     // the close the loop stopped and the end once.
     const struct {
@@ -125,6 +130,80 @@ TEST_F(FlameSprayTest, ARoyalXMakesItsSprayFromItsDescriptorAndFiresItThroughAWi
     }
     delete royal;
     EXPECT_EQ(ObjectRegistry::Instance().FindLive(flames), nullptr) << "the spray goes with the warrior";
+}
+
+TEST_F(FlameSprayTest, TheModelIsShownAtTheWarriorPosedBySprayAnimAndTheJetLeavesFromItsFirstPart) {
+    Descriptor(ResourceParticleSystemDescriptor::kRoyalName, "Rig_Fire_Loop");
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "with SprayAnim" : "without SprayAnim");
+        ResourceObjectModel* nozzle = Find<ResourceObjectModel>("Rig_Royal_Nozzle");
+        ASSERT_NE(nozzle, nullptr);
+        if (animated) {
+            auto* clip = new ResourceObjectAnimation;
+            clip->SetName("Rig_Royal_SprayAnim_Clip");
+            clip->GetPlayback().SetLength(0.3f);
+            Load(ScriptObject("ResourceObjectAnimationSet", "Rig_Royal_SprayAnim",
+                              "\tAnimation Type: { \"SprayAnim\" }\n\tAnimations: { [ \"Rig_Royal_SprayAnim_Clip\" ] }\n"
+                              "\tRef_Model: { \"Rig_Royal_Nozzle\" }\n"));
+        } else {
+            delete Find<ResourceObjectAnimationSet>("Rig_Royal_SprayAnim");
+        }
+        ASSERT_EQ(nozzle->FindAnimationSet(InternedName(AITankerBugSpray::kSprayAnim)) != nullptr, animated);
+        auto* royal = new AIBugWarriorRoyalX;
+        royal->SetPosition({4, 0, -3});
+        royal->BuildCollidables();
+        AITankerBugSpray* spray = royal->GetFlameSpray();
+        ASSERT_NE(spray, nullptr);
+        EXPECT_FALSE(spray->GetRenderInstance()->IsVisible()) << "hidden until armed";
+        royal->StartInPlay();
+        EXPECT_TRUE(spray->GetRenderInstance()->IsVisible());
+        EXPECT_EQ(spray->GetRenderInstance()->GetModel(), nozzle->GetRenderModel());
+        ASSERT_NE(spray->GetSpray(), nullptr);
+        EXPECT_EQ(spray->GetSpray()->m_pEmitterMatrix, &spray->GetEmitterMatrix());
+
+        // The warrior moves: the model follows it, and the jet leaves from the first part, a unit
+        // ahead of the model's place.
+        royal->SetPosition({6, 1, -3});
+        const double now = m_Clock.GetGameTime();
+        spray->SetFiringWindow(now + 0.1, now + 0.5);
+        const struct {
+            double until;
+            float animTime;  // -1: no animation posed
+        } steps[] = {{now + 0.05, animated ? 0.0f : -1.0f},
+                     {now + 0.25, animated ? 0.15f : -1.0f},
+                     {now + 0.45, animated ? 0.05f : -1.0f},  // round again past the clip's end
+                     {now + 0.7, animated ? 0.0f : -1.0f}};   // closed: at rest on the first frame
+        for (const auto& step : steps) {
+            while (m_Clock.GetGameTime() < step.until - 1e-9) {
+                Frame();
+                spray->Process();
+            }
+            SCOPED_TRACE(step.until - now);
+            EXPECT_NEAR(spray->GetSprayAnimTime(), step.animTime, 0.02f);
+            EXPECT_NEAR(Vec3Length(spray->GetPosition() - Vec3{6, 1, -3}), 0.0f, 1e-5f);
+            const Matrix44& emitter = spray->GetEmitterMatrix();
+            const Vec3 jet{emitter.m[3][0], emitter.m[3][1], emitter.m[3][2]};
+            EXPECT_NEAR(Vec3Length(jet - (animated ? Vec3{6, 1, -2} : Vec3{6, 1, -3})), 0.0f, 1e-4f);
+        }
+        delete royal;
+    }
+}
+
+TEST_F(FlameSprayTest, ASprayWhoseOwnerIsGoneStaysWhereItWasLeft) {
+    Descriptor(ResourceParticleSystemDescriptor::kRoyalName, "Rig_Fire_Loop");
+    auto* owner = new AIBugWarriorRoyalX;
+    owner->SetPosition({2, 0, 5});
+    const ResourcePtr<ResourceParticleSystemDescriptor> descriptor{
+        std::string(ResourceParticleSystemDescriptor::kRoyalName)};
+    AITankerBugSpray spray(descriptor);
+    spray.Activate(&owner->GetMatrix(), owner);
+    Frame();
+    spray.Process();
+    EXPECT_NEAR(Vec3Length(spray.GetPosition() - Vec3{2, 0, 5}), 0.0f, 1e-5f);
+    delete owner;  // its matrix goes with it
+    Frame();
+    spray.Process();
+    EXPECT_NEAR(Vec3Length(spray.GetPosition() - Vec3{2, 0, 5}), 0.0f, 1e-5f);
 }
 
 TEST_F(FlameSprayTest, WithoutItsDescriptorTheSprayShowsAndSoundsNothing) {

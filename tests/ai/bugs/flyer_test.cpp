@@ -271,10 +271,10 @@ TEST_F(FlyerTest, AFireflyKilledWithFireDoesNotBurnButDyingTriggersItsExplosionA
     auto* bug = Place<AIBugHopperFirefly>({0, 10, 0}, AIMODE_MOVING);
     bug->StartInPlay();
     ASSERT_NE(bug->GetSpray(), nullptr);
-    bug->GetSpray()->SetSprayWindow(1.0, 1e9);
+    bug->GetSpray()->SetSprayTimes(1.0, 1e9);
     bug->Kill(true, false, 0.0f);
     EXPECT_EQ(bug->GetMode(), AIMODE_DEAD);
-    EXPECT_EQ(bug->GetSpray()->GetSprayEnd(), 0.0);
+    EXPECT_EQ(bug->GetSpray()->GetEndTime(), 0.0);
     EXPECT_FALSE(bug->IsPlayingSprayAudio());
     EXPECT_FLOAT_EQ(bug->GetAttackForceInnerRadius(), 2.0f);
     EXPECT_FLOAT_EQ(bug->GetAttackForceOuterRadius(), 10.0f);
@@ -421,7 +421,7 @@ TEST_F(FlyerTest, AFireflySprayOfNoLengthSpraysNothingAndLeavingTheFightStopsIts
     HoldTo(*bug, &victim);
     bug->StartInPlay();
     ASSERT_NE(bug->GetSpray(), nullptr);
-    EXPECT_EQ(bug->GetSpray()->GetSprayEnd(), 0.0);
+    EXPECT_FALSE(bug->GetSpray()->IsSpraying());
     EXPECT_FALSE(bug->IsPlayingSprayAudio());
     bug->SetMode(AIMODE_MOVING);
     Frame();

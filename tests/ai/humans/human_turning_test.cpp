@@ -119,6 +119,21 @@ TEST_F(HumanTurningTest, AttractTurnsComeByChanceAndNeverWhileAttackingOrInASqua
     EXPECT_FALSE(never->TryTurnTo(nullptr, kNoAngle, 0.0f, 2, 3));
 }
 
+// A squad's angle comes from its placement and from saves: one far out of range (or not a
+// number) still gives its members a heading to face, in one step of at most the largest turn.
+TEST_F(HumanTurningTest, ASquadAngleFarOutOfRangeStillGivesItsMembersAHeading) {
+    for (const float angle : {1e30f, -3e38f, 4e9f, 1e8f + 0.5f, std::nanf("")}) {
+        AISquad* squad = Squad();
+        squad->SetRotation(0.0f, angle, 0.0f);
+        AIHuman* member = Facing(0.0f);
+        ASSERT_TRUE(squad->AddMember(member));
+        member->TryTurnTo(nullptr, kNoAngle, 0.0f, 2, 3);
+        const float heading = KeyHeading(member, 1);
+        EXPECT_TRUE(std::isfinite(heading)) << angle;
+        EXPECT_LE(std::fabs(heading), 135 * kDeg + 1e-4f) << angle;
+    }
+}
+
 TEST_F(HumanTurningTest, AScriptedTurnFacesThenRunsItsActionsOnceAndAFlyingSoldierKeepsItsMode) {
     AIHuman* human = Facing(0.0f);
     auto* action = Keep(new AIAction);

@@ -40,6 +40,10 @@ public:
         ++plays;
         return true;
     }
+    bool Stop() override {
+        status = 0;
+        return true;
+    }
     int plays = 0;
 };
 

@@ -276,6 +276,37 @@ TEST_F(FlyingVehicleTest, TheEngineLoopComesWithTheFirstFrameNotTheFirstActivati
     EXPECT_EQ(engine->plays, 1);
 }
 
+TEST_F(FlyingVehicleTest, TheHoverLoopSoundsOnlyWhileTheCraftHoldsAHover) {
+    enum Exit { CLIMB, SWITCHED_OFF };
+    for (const Exit exit : {CLIMB, SWITCHED_OFF}) {
+        SCOPED_TRACE(exit == CLIMB ? "climbing out" : "switched off");
+        auto* set = Sounds<ResourceObjectSFXDropshipGrunt>(exit == CLIMB ? "Rig_Hover_A" : "Rig_Hover_B");
+        std::vector<AIWaypoint*> route;
+        AIFlyingVehicle* craft = Cruiser(route);
+        craft->SetEffectResource(set);
+        Frame(*craft);
+        auto* hover = static_cast<RigPlayable*>(craft->GetHoverSound());
+        ASSERT_NE(hover, nullptr);
+        EXPECT_EQ(hover->plays, 0) << "silent in cruise";
+        craft->Descend();
+        ASSERT_TRUE(RunUntilMode(*craft, AIFVSM_LOITER));
+        Frame(*craft);
+        EXPECT_TRUE(hover->IsPlaying());
+        // Held, not restarted, frame after frame of the loiter.
+        for (int i = 0; i < 40; ++i) Frame(*craft);
+        EXPECT_EQ(hover->plays, 1);
+        EXPECT_TRUE(hover->IsPlaying());
+        if (exit == CLIMB) {
+            craft->Ascend();
+            ASSERT_TRUE(RunUntilMode(*craft, AIFVSM_ASCEND));
+            Frame(*craft);
+        } else {
+            craft->SetActive(false);
+        }
+        EXPECT_FALSE(hover->IsPlaying()) << "the loop stops as the hover ends";
+    }
+}
+
 TEST_F(FlyingVehicleTest, TheFlyByPlaysOnceAsTheCraftPassesTheListenerAndNeverBehindIt) {
     // A kind whose fly-by sound is the set's.
     class Passer : public AIFlyingVehicle {

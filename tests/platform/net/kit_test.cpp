@@ -302,6 +302,79 @@ TEST_F(GhostTest, ObjectEventsGoToGhostsAndToParents) {
     EXPECT_TRUE(serverSide->isEstablished());
 }
 
+// An event to a ghost whose first update is still on its way waits for the ghost, and the events
+// posted after it wait behind it; a ghost that never arrives holds them only for a while.
+TEST_F(GhostTest, AnEventToAGhostOnItsWayWaitsForItAndOnlyForAWhile) {
+    TestConnection* serverSide = Connect();
+    bool dropping = true;
+    network.setDropFilter([&](const net::Address& from, const net::Address&, const std::vector<uint8_t>&) {
+        return dropping && from == kServerAddress;
+    });
+    auto objects = MakeObjects(2);
+    Run(3);
+    ASSERT_TRUE(serverSide->isGhostOnItsWay(objects[0].get()));
+    serverSide->postNetEvent(new nettest::ValueEvent(net::ObjectDirection::ToGhost, objects[0].get(), 8));
+    serverSide->postNetEvent(new nettest::NumberEvent(5));
+    Run(30);
+    EXPECT_TRUE(clientConnection->record.objectCalls.empty());
+    EXPECT_TRUE(clientConnection->record.numbers.empty());
+    dropping = false;
+    ASSERT_TRUE(RunUntil([&] { return !clientConnection->record.numbers.empty(); }, 300));
+    EXPECT_EQ(clientConnection->record.objectCalls, (std::vector<std::pair<uint32_t, int32_t>>{{1, 8}}));
+    EXPECT_EQ(clientConnection->record.numbers, std::vector<uint32_t>{5});
+
+    // The second object's ghost never arrives: after the bound its event runs nothing and the one
+    // behind it goes on.
+    dropping = true;
+    scope.inScope.erase(scope.inScope.begin());
+    auto late = MakeObjects(1);
+    late[0]->id = 9;
+    Run(3);
+    ASSERT_TRUE(serverSide->isGhostOnItsWay(late[0].get()));
+    net::ClearLogLines();
+    serverSide->postNetEvent(new nettest::ValueEvent(net::ObjectDirection::ToGhost, late[0].get(), 4));
+    serverSide->postNetEvent(new nettest::NumberEvent(6));
+    Run(int(net::kMaxEventWaitMs / 10) - 10);
+    EXPECT_EQ(clientConnection->record.numbers.size(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return clientConnection->record.numbers.size() == 2; }, 100));
+    EXPECT_EQ(clientConnection->record.numbers.back(), 6u);
+    EXPECT_EQ(clientConnection->record.objectCalls.size(), 1u);
+    const auto lines = net::RecentLogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("waited too long") != std::string::npos; }));
+    EXPECT_TRUE(serverSide->isEstablished());
+}
+
+// An object event posted on a second connection, which ghosts nothing, to an object the first
+// connection ghosts: it waits for nothing, runs nothing and holds back nothing.
+TEST_F(GhostTest, AnObjectEventOnAConnectionThatGhostsNothingWaitsForNothing) {
+    auto objects = MakeObjects(1);
+    TestConnection* ghosting = Connect();
+    ASSERT_TRUE(RunUntil([&] { return ghosting->isGhostAvailable(objects[0].get()); }));
+    nettest::g_Script.ghostFromServer = false;
+    InfoInterface second(network.makeTransport(), net::Address("IP:127.0.0.4:3307"));
+    plat::Ref<TestConnection> other(new TestConnection());
+    ASSERT_TRUE(other->connect(&second, kServerAddress));
+    const auto tick = [&](auto done) {
+        return RunUntil([&] {
+            second.Tick();
+            return done();
+        });
+    };
+    ASSERT_TRUE(tick([&] { return other->isEstablished() && server.getConnections().size() == 2; }));
+    TestConnection* plain = nullptr;
+    for (const auto& c : server.getConnections())
+        if (c.Get() != ghosting) plain = static_cast<TestConnection*>(c.Get());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->isGhostOnItsWay(objects[0].get()));
+    plain->postNetEvent(new nettest::ValueEvent(net::ObjectDirection::ToGhost, objects[0].get(), 2));
+    plain->postNetEvent(new nettest::NumberEvent(12));
+    ASSERT_TRUE(tick([&] { return !other->record.numbers.empty(); }));
+    EXPECT_EQ(other->record.numbers, std::vector<uint32_t>{12});
+    EXPECT_TRUE(other->record.objectCalls.empty());
+    other->disconnect("");
+}
+
 TEST_F(GhostTest, AnEventWhoseDirectionDoesNotFitDropsTheConnection) {
     auto objects = MakeObjects(1);
     TestConnection* serverSide = Connect();

@@ -16,6 +16,7 @@
 
 #include "platform/net/EnetTransport.h"
 #include "platform/net/FaultRelay.h"
+#include "platform/net/NetConfig.h"
 #include "platform/net/NetInterface.h"
 #include "platform/net/NetLog.h"
 #include "platform/net/NetSettings.h"
@@ -205,6 +206,36 @@ TEST_F(LoopbackTest, ASilentPeerTimesOutOnBothSides) {
     EXPECT_EQ(c->record.calls.back(), "terminated:");
     auto* s = static_cast<TestConnection*>(serverSide.Get());
     EXPECT_EQ(std::count(s->record.calls.begin(), s->record.calls.end(), "terminated:"), 1);
+}
+
+// A message lost again and again is still resent at least once a second, so an ordered channel
+// held behind it moves on soon after the link comes back (ENet alone doubles the wait at every
+// loss: a second and a half after ten sends even on loopback).
+TEST_F(LoopbackTest, AMessageLostManyTimesIsResentWithinTheBound) {
+    nettest::g_Script.ghostFromServer = false;
+    net::NetInterface server(net::Address("IP:127.0.0.2:0"));
+    net::NetInterface client(net::Address("IP:127.0.0.3:0"));
+    KeepPeersWhileStarved(server);
+    KeepPeersWhileStarved(client);
+    server.setAllowsConnections(true);
+    net::FaultRelay relay(Faults(4, 0, 0, 0), net::Address("IP:127.0.0.4:0"), server.getBoundAddress());
+    plat::Ref<TestConnection> c(new TestConnection());
+    ASSERT_TRUE(c->connect(&client, relay.frontAddress()));
+    const std::vector<std::function<void()>> steps = {[&] { client.Tick(); }, [&] { relay.Pump(); },
+                                                      [&] { server.Tick(); }, [&] { relay.Pump(); }};
+    ASSERT_TRUE(Pump(steps, [&] { return c->isEstablished() && !server.getConnections().empty(); }, 20000));
+    plat::Ref<net::NetConnection> serverRef = server.getConnections()[0];
+    auto* serverSide = static_cast<TestConnection*>(serverRef.Get());
+    auto& transport = static_cast<net::EnetTransport&>(client.getTransport());
+
+    relay.setFaults(Faults(4, 1.0, 0, 0));  // nothing gets through
+    c->postNetEvent(new nettest::NumberEvent(41));
+    ASSERT_TRUE(Pump(steps, [&] { return transport.resendState().mostSends >= 10; }, 20000));
+    EXPECT_LE(transport.resendState().longestIntervalMs, net::kMaxResendBoundMs);
+    relay.setFaults(Faults(4, 0, 0, 0));
+    ASSERT_TRUE(Pump(steps, [&] { return !serverSide->record.numbers.empty(); }, 20000));
+    EXPECT_EQ(serverSide->record.numbers, std::vector<uint32_t>{41});
+    EXPECT_TRUE(c->isEstablished());
 }
 
 TEST_F(LoopbackTest, AnInterfaceWithFaultsConnectsThroughARelayOfItsOwn) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "Multiplayer/MultiplayerHost.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "ai/AIMarkerBox.h"
+#include "ai/AIPickupItem.h"
+#include "ai/RegisterManager.h"
 #include "core/GameMode.h"
 #include "platform/net/NetSettings.h"
 #include "platform/os/Os.h"
@@ -390,6 +393,33 @@ TEST_F(MultiplayerScreensTest, MarkerBoxesBecomeTeamSpawnPointsOnTheHostOnly) {
     EXPECT_EQ(lobby::ChatLine("Quillan", "hold the deck"), "(Quillan) hold the deck");
 }
 
+// A pickup that came into play with the game running entered the list then; the host's lobby
+// empties its lists before it walks the level, and a pickup it skipped for having an index was
+// never found again (nobody could take it). The walk enters it again and it keeps its new index;
+// a list that still holds it takes nothing twice.
+TEST_F(MultiplayerScreensTest, ThePickupsTheLobbyEmptiedAreEnteredAgainUnderTheirNewIndexes) {
+    auto* server = new MultiplayerServerGame;
+    std::vector<std::unique_ptr<AIPickupItemHealth>> kits;
+    std::vector<Abstract*> objects;
+    for (int i = 0; i < 2; ++i) {
+        kits.push_back(std::make_unique<AIPickupItemHealth>());
+        kits.back()->SetPickupIndex(server->RegisterPickup(kits.back().get(), false));
+        objects.push_back(kits.back().get());
+    }
+    // The other way round from their own entries: the walk's order decides.
+    std::swap(objects[0], objects[1]);
+    server->GetPickupList().Reset(1, 10.0);
+    const lobby::Registered walked = lobby::RegisterLevel(*server, objects, true);
+    EXPECT_EQ(walked.pickups, 2);
+    for (const auto& kit : kits) {
+        ASSERT_GE(kit->GetPickupIndex(), 0);
+        EXPECT_EQ(server->GetPickupById(kit->GetPickupIndex()), kit.get());
+    }
+    EXPECT_EQ(kits[1]->GetPickupIndex(), 0);
+    EXPECT_EQ(lobby::RegisterLevel(*server, objects, true).pickups, 0);
+    EXPECT_EQ(server->GetPickupCount(), 2u);
+}
+
 
 // ---- The connection error and the co-operative results ---------------------------------------------
 
@@ -440,5 +470,57 @@ TEST_F(MultiplayerScreensTest, TheCoOperativeResultsShowOnceBrightAndEachContinu
     EXPECT_NE(UI().GetRequests() & UIManager::kRequestLoadLevel, 0u);
     EXPECT_TRUE(server->GetSessionChangeGuard());
 }
+
+// The host's continue after a co-operative level: a won level goes on to the co-operative level
+// numbered one more, whose name the host's record then carries; a lost one, the last of its
+// series, or one followed by a level of another game type is played again (the running
+// session's level: none runs here, so the request names none). Either way the round ends with
+// its level: no slot is in it, and the host sends no round clock.
+struct NextLevelCase {
+    const char* level;
+    bool won;
+    const char* next;  // the level asked for; "" for the same level again
+};
+void PrintTo(const NextLevelCase& c, std::ostream* os) { *os << c.level << (c.won ? " won" : " lost"); }
+
+class CoopNextLevelTest : public MultiplayerScreensTest, public ::testing::WithParamInterface<NextLevelCase> {};
+
+TEST_P(CoopNextLevelTest, AWonLevelGoesOnToTheNextOfItsSeriesAndAnyOtherIsPlayedAgain) {
+    const NextLevelCase& c = GetParam();
+    // Numbered 5001 on in this order.
+    BuildMultiplayerLevels({{"MP_FenA", 2}, {"MP_FenB", 2}, {"MP_Ring", 1}, {"MP_FenC", 2}});
+    MakeProfile("HOLVRA");
+    current = FindLevel(c.level);
+    ASSERT_NE(current, nullptr);
+    RegisterManager::Instance()->SetModeWon(c.won);
+    auto* server = new MultiplayerServerGame;
+    server->StartHosting(net::BindAddress(net::Address(0, MultiplayerNetInterface::kPort)));
+    server->SetLevelKey(c.level);
+    // The level's round runs, the host in it.
+    server->StartRound();
+    server->GetPlayerSlot(0).flags |= PlayerSlot::kInRound;
+    UI().mode = UIManager::kModeInGame;
+    UI().ShowScreen(UIScreenCOOPResults::kScreenId);
+    auto& results = Screen<UIScreenCOOPResults>(UIScreenCOOPResults::kScreenId);
+    Settle();
+    Click(*results.GetContinue());
+    Click(*results.GetContinue());  // the first may only bring the pointer over it
+    server->Update();               // nobody else to wait for
+    Frame(0.05f);
+    ASSERT_NE(UI().GetRequests() & UIManager::kRequestLoadLevel, 0u);
+    EXPECT_EQ(UI().GetPendingLevelName(), c.next);
+    EXPECT_EQ(server->GetLevelKey(), *c.next ? c.next : c.level);
+    if (*c.next) {
+        EXPECT_EQ(current, FindLevel(c.next));
+    }
+    EXPECT_FALSE(server->IsRoundStarted());
+    for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i)
+        EXPECT_EQ(server->GetPlayerSlot(i).flags & PlayerSlot::kInRound, 0) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, CoopNextLevelTest,
+                         ::testing::Values(NextLevelCase{"MP_FenA", true, "MP_FenB"}, NextLevelCase{"MP_FenA", false, ""},
+                                           NextLevelCase{"MP_FenB", true, ""},  // 5003 is an arena
+                                           NextLevelCase{"MP_FenC", true, ""}));  // the last
 
 }  // namespace

@@ -1,0 +1,144 @@
+// A deathmatch through the local lobby service ("Internet" on both screens, as the README tells):
+// the service runs as a process of its own, the host logs in and registers its session from the
+// lobby, two clients log in, search, list the session and join it through the routed socket, and
+// all three play the round: every machine's table holds the same players, the host's board lists
+// all three, and each client's line in the round's chat reaches every machine.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/multiplayer/MenuScripts.h"
+#include "tests/multiplayer/MultiplayerHarness.h"
+
+namespace {
+
+using namespace mpscript;
+
+constexpr unsigned kRunLimitSeconds = 240;
+constexpr const char* kLobbyAddress = "127.0.0.150:3074";
+
+struct Player {
+    const char* name;
+    const char* address;
+};
+constexpr Player kHost = {"TAMBRIK", "127.0.0.151"};
+constexpr Player kClients[] = {{"ODERVA", "127.0.0.152"}, {"WRENTHA", "127.0.0.153"}};
+
+// `tolvenar --lobby-service` on its address until the test ends it; its first line said it
+// listens.
+class LobbyService {
+public:
+    LobbyService() {
+        int out[2];
+        if (pipe(out) != 0) return;
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            close(out[0]);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            setenv("TOLVENAR_LOBBY", kLobbyAddress, 1);
+            alarm(kRunLimitSeconds);
+            execl(GAME_EXECUTABLE, GAME_EXECUTABLE, "--lobby-service", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char c = 0;
+        while (m_Pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') m_FirstLine += c;
+        m_Out = out[0];
+    }
+    ~LobbyService() {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+        if (m_Out >= 0) close(m_Out);
+    }
+    const std::string& FirstLine() const { return m_FirstLine; }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Out = -1;
+    std::string m_FirstLine;
+};
+
+std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
+
+int SayInRound(InputScript& script, int at, const std::string& text) {
+    script.Key(at, LetterKey('T'));
+    const int end = Type(script, at + 300, text);
+    script.Key(end + 200, 28);
+    return end + 400;
+}
+
+std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
+
+// The host waits for both clients' lines in the round's chat, then says the last one, which
+// lets the clients go.
+InputScript HostScript() {
+    InputScript host;
+    CreateServer(ToMultiplayerMenu(host, kHost.name), true).Line(14000, Wait("players 3"));
+    JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered 3"));
+    host.Line(16500, "keyboard 15 press").Line(16600, Wait("board 3")).Line(17000, "keyboard 15 release");
+    int at = 17200;
+    for (const Player& client : kClients) host.Line(at += 100, Wait("chat " + ChatOf(client.name, "HEY")));
+    const int end = SayInRound(host, at + 500, "BYE");
+    return host.Key(end + 1500, 57);
+}
+
+InputScript ClientScript(const Player& me) {
+    InputScript client;
+    JoinServer(ToMultiplayerMenu(client, me.name), true).Line(15000, Wait("players 3"));
+    JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered 3"));
+    const int end = SayInRound(client, 18000, "HEY");
+    return client.Line(end + 200, Wait("chat " + ChatOf(kHost.name, "BYE"))).Key(end + 1000, 57);
+}
+
+std::string Found(mptest::GameMachine& machine, const std::string& wait) {
+    for (const std::string& line : machine.LinesStartingWith("Input script: " + wait + " at "))
+        return line.substr(line.find(" ms") + 3);
+    return "(" + wait + " not met)";
+}
+
+}  // namespace
+
+TEST(MultiplayerLobbyServiceTest, TwoClientsFindTheSessionThroughTheLobbyServiceAndPlayTheRound) {
+    LobbyService service;
+    ASSERT_EQ(service.FirstLine(), std::string("Lobby service: listening on ") + kLobbyAddress);
+    mptest::MultiplayerRun run;
+    mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
+    for (const Player& client : kClients) run.Add(client.name, client.address);
+    const auto lobby = [](const Player& p) {
+        return mptest::Settings{{"TOLVENAR_LOBBY", kLobbyAddress}, {"TOLVENAR_LOBBY_BIND", std::string(p.address) + ":0"}};
+    };
+    host.Start(HostScript(), lobby(kHost), kRunLimitSeconds);
+    for (size_t i = 1; i < run.Size(); ++i) run[i].Start(ClientScript(kClients[i - 1]), lobby(kClients[i - 1]), kRunLimitSeconds);
+    run.WaitAll();
+    const std::string report = run.Report();
+    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    // The host logged in (2) before its level and registered its session (6) from the lobby;
+    // each client logged in and searched (3) before it listed the session.
+    EXPECT_LT(host.Output().find("Network: matchmaking status 2"),
+              host.Output().find("Level MP_Vessrigg: the lobby as the host"))
+        << report;
+    EXPECT_TRUE(host.Said("Network: matchmaking status 6")) << report;
+    for (size_t i = 1; i < run.Size(); ++i) {
+        EXPECT_LT(run[i].Output().find("Network: matchmaking status 3"), run[i].Output().find("Input script: servers 1"))
+            << run[i].Name() << report;
+        EXPECT_EQ(Found(run[i], "players 3"), Found(host, "players 3")) << run[i].Name() << report;
+        EXPECT_EQ(Found(run[i], "entered 3"), Found(host, "entered 3")) << run[i].Name() << report;
+    }
+    // The host's board lists all three. (A client's board through the lobby service does not
+    // show yet: its own player does not take the scoreboard's key there, as it does on the local
+    // network; the local network's runs check every machine's board.)
+    const std::string board = Found(host, "board 3");
+    for (const char* name : {kHost.name, kClients[0].name, kClients[1].name})
+        EXPECT_NE(board.find(std::string(name) + " 0/0"), std::string::npos) << board;
+    for (size_t i = 0; i < run.Size(); ++i) {
+        for (const Player& client : kClients)
+            EXPECT_TRUE(run[i].Said("Network: " + ChatOf(client.name, "HEY"))) << run[i].Name() << report;
+    }
+}

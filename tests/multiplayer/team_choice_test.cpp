@@ -1,0 +1,101 @@
+// Team choice in a team deathmatch played by three processes of the game: the first client to
+// join picks the second team in the lobby, and every machine's player table and scoreboard in
+// the round put that player on the second team and everyone else on the first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/multiplayer/MenuScripts.h"
+#include "tests/multiplayer/MultiplayerHarness.h"
+
+namespace {
+
+using namespace mpscript;
+
+constexpr unsigned kRunLimitSeconds = 240;
+constexpr int kTeamDeathmatch = 1;
+// The lobby's team choice on the second row of the table (player 2's: the rows follow the slots
+// from the top, 185 and one row step of about 16 units on): its right arrow.
+constexpr float kTeamArrowX = 566.4f, kSecondRowY = 201.0f;
+
+struct Player {
+    const char* name;
+    const char* address;
+};
+constexpr Player kHost = {"SOLVEY", "127.0.0.160"};
+constexpr Player kChooser = {"KERVISH", "127.0.0.161"};
+constexpr Player kOther = {"AMBRET", "127.0.0.162"};
+
+std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
+
+// Holds the scoreboard up (Tab) until it lists everyone with player 2 on the second team and
+// players 1 and 3 on the first.
+InputScript& ReadBoard(InputScript& script, int at) {
+    return script.Line(at, "keyboard 15 press")
+        .Line(at + 100, Wait("board 3"))
+        .Line(at + 200, Wait("team 2 2"))
+        .Line(at + 300, Wait("team 1 1"))
+        .Line(at + 400, Wait("team 3 1"))
+        .Line(at + 800, "keyboard 15 release");
+}
+
+// A line said in the round's chat (T opens it); the time after it.
+int SayInRound(InputScript& script, int at, const std::string& text) {
+    script.Key(at, LetterKey('T'));
+    const int end = Type(script, at + 300, text);
+    script.Key(end + 200, 28);
+    return end + 400;
+}
+
+std::string ChatOf(const Player& who, const std::string& text) { return "(" + std::string(who.name) + ") " + text; }
+
+// The host reads its board, waits for both clients' "OK" in the round's chat, then says "GG",
+// which lets the clients go: a client that left at once could go before the host heard that it
+// entered.
+InputScript HostScript() {
+    InputScript host;
+    CreateServer(ToMultiplayerMenu(host, kHost.name), false, kTeamDeathmatch).Line(14000, Wait("players 3"));
+    JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered 3"));
+    ReadBoard(host, 16500);
+    host.Line(18000, Wait("chat " + ChatOf(kChooser, "OK"))).Line(18100, Wait("chat " + ChatOf(kOther, "OK")));
+    const int end = SayInRound(host, 18500, "GG");
+    return host.Key(end + 1500, 57);
+}
+
+// A client reads its board (the chooser picks the second team in the lobby first), says "OK"
+// and leaves on the host's "GG".
+InputScript ClientScript(const Player& me, bool choose) {
+    InputScript client;
+    JoinServer(ToMultiplayerMenu(client, me.name), false).Line(15000, Wait("players 3"));
+    if (choose) client.ClickAt(15100, kTeamArrowX, kSecondRowY).Line(15400, Wait("team 2 2"));
+    JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered 3"));
+    ReadBoard(client, 17000);
+    const int end = SayInRound(client, 18500, "OK");
+    return client.Line(end + 200, Wait("chat " + ChatOf(kHost, "GG"))).Key(end + 1000, 57);
+}
+
+}  // namespace
+
+TEST(MultiplayerTeamChoiceTest, AClientsTeamPickedInTheLobbyIsTheOneEveryMachineShows) {
+    mptest::MultiplayerRun run;
+    mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
+    mptest::GameMachine& chooser = run.Add(kChooser.name, kChooser.address);
+    mptest::GameMachine& other = run.Add(kOther.name, kOther.address);
+    const mptest::Settings discovery = {{"TOLVENAR_NET_DISCOVERY", std::string(kHost.address) + ":3307"}};
+    host.Start(HostScript(), {}, kRunLimitSeconds);
+    chooser.Start(ClientScript(kChooser, true), discovery, kRunLimitSeconds);
+    // The other client joins once the chooser has: the chooser is player 2, on the second row.
+    if (host.WaitForLine("Network: player 2 is " + std::string(kChooser.name)))
+        other.Start(ClientScript(kOther, false), discovery, kRunLimitSeconds);
+    run.WaitAll();
+    const std::string report = run.Report();
+    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    // Every machine played a team deathmatch and met each team wait with the board up.
+    for (size_t i = 0; i < run.Size(); ++i) {
+        EXPECT_TRUE(run[i].Said(std::string("Level MP_Vessrigg: the lobby as the ") + (i ? "client" : "host") +
+                                " of a team deathmatch"))
+            << run[i].Name() << report;
+        for (const char* wait : {"team 2 2", "team 1 1", "team 3 1"})
+            EXPECT_TRUE(run[i].Said(std::string("Input script: ") + wait + " at ")) << run[i].Name() << " " << wait;
+    }
+}
