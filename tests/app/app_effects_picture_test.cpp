@@ -13,6 +13,7 @@
 
 #include "ai/AIAction.h"
 #include "ai/bugs/AIBug.h"
+#include "ai/bugs/AIBugBabyPlasma.h"
 #include "app/ControllerAction.h"
 #include "app/GameController.h"
 #include "core/ObjectRegistry.h"
@@ -23,6 +24,7 @@
 #include "particles/systems/ParticleSystemAnimatedNapalm.h"
 #include "particles/systems/ParticleSystemDustStorm.h"
 #include "particles/systems/ParticleSystemElectricFence.h"
+#include "particles/systems/ParticleSystemFireflySpray.h"
 #include "particles/systems/ParticleSystemMuzzleFlash.h"
 #include "particles/systems/ParticleSystemNuclearBlast.h"
 #include "particles/systems/ParticleSystemSmokeTrail.h"
@@ -852,6 +854,69 @@ TEST_F(EffectsPictureTest, ADustStormsMotesFillTheirPlaceAboutTheRiderAndNothing
     std::printf("[ storm   ] %zu motes: ", motes);
     ExpectOnlyInside(shot, cloud, 50);
     Keep("dust_storm", shot);
+}
+
+// A bug's burning spray, as its head sprays at a target in reach: the bug's own spray resource,
+// its nozzle held by the test over the square (whose height map lands the droplets), pointed
+// down ahead, spraying for two seconds. A second on, seen from beside the droplets and the
+// flames rising from them, the spray changes the pixels of the rectangle they span, and well
+// away from it the picture is the same as drawn without it.
+TEST_F(EffectsPictureTest, ABugsSprayBurnsWhereItsDropletsAndFlamesAreAndNothingElse) {
+    if (IsSkipped()) return;
+    Matrix44 nozzle = MatrixIdentity();
+    // The third row the spray's way (down and ahead along x), the fourth the nozzle.
+    const float rows[4][4] = {{0, 0, -1, 0}, {0.707f, 0.707f, 0, 0}, {0.707f, -0.707f, 0, 0}, {16.0f, 2.5f, 26.0f, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) nozzle.m[r][c] = rows[r][c];
+    SerialPointer<ParticleSystemFireflySpray> sprayer;
+    double sprayedAt = -1.0;
+    size_t liquid = 0, flames = 0;
+    Shot shot;
+    Rect burning;
+    Play(30 * 60, [&](GameSession& session, double now) {
+        if (now > 55.0 || liquid > 0) {
+            session.SetFinished(true);
+            return;
+        }
+        if (now < 2.0) return;
+        if (sprayedAt < 0.0) {
+            auto* spray = new ParticleSystemFireflySpray(AIBugBabyPlasma::kSprayResourceName);
+            spray->SetStorageClass(GameObject::STORAGE_TRANSIENT);
+            spray->m_pEmitterMatrix = &nozzle;
+            spray->SetSprayTimes(now, now + 2.0);
+            sprayer.Set(spray);
+            sprayedAt = now;
+            return;
+        }
+        ParticleSystemFireflySpray* spray = sprayer.Get();
+        if (!spray) {
+            session.SetFinished(true);
+            return;
+        }
+        if (now < sprayedAt + 1.0) return;
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (const std::vector<ParticleMoving>* kind : {&spray->GetLiquid(), &spray->GetFlames()})
+            for (const ParticleMoving& p : *kind) {
+                lo = {std::min(lo.x, p.m_Position.x), std::min(lo.y, p.m_Position.y), std::min(lo.z, p.m_Position.z)};
+                hi = {std::max(hi.x, p.m_Position.x), std::max(hi.y, p.m_Position.y), std::max(hi.z, p.m_Position.z)};
+            }
+        if (spray->GetLiquid().size() < 10 || spray->GetFlames().empty()) return;
+        const Vec3 centre = (lo + hi) * 0.5f;
+        const float reach = std::max(2.0f, Vec3Length(hi - lo));
+        shot = Take(session, centre + Vec3{0.8f, 1.2f, -2.4f} * reach, centre, {spray}, true);
+        // A droplet or a flame is a billboard about its point: the largest flame is 1.2 across.
+        const Vec3 grow{0.7f, 0.7f, 0.7f};
+        burning = Project(shot, lo - grow, hi + grow);
+        liquid = spray->GetLiquid().size();
+        flames = spray->GetFlames().size();
+        session.SetFinished(true);
+    });
+    ASSERT_GE(sprayedAt, 0.0) << "the level never started";
+    ASSERT_GT(liquid, 0u) << "the spray threw no droplets, or no flames rose from them";
+    ASSERT_GT(burning.Area(), 0) << "the spray lies outside the view";
+    std::printf("[ spray   ] %zu droplets, %zu flames: ", liquid, flames);
+    ExpectOnlyInside(shot, burning, 50);
+    Keep("bug_spray", shot);
 }
 
 }  // namespace
