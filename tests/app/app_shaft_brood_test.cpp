@@ -68,6 +68,10 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
                 intruder->SetModelBox(body);
                 intruder->SetPosition(bug->GetPosition() - Vec3{m.m[2][0], m.m[2][1], m.m[2][2]} * 30.0f);
                 intruder->RegisterAsTarget();
+                // The rest of the brood is stilled: their bolts and sprays, striking the keeper as
+                // it dies, would take its death as theirs, and the register counts no bug's kill.
+                for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+                    if (auto* other = dynamic_cast<AIBugBabyPlasma*>(object); other && other != bug) other->SetActive(false);
                 shaft.launches = AIMissileBabyPlasmaBolt::GetLaunchCount();
                 shaft.bursts = AIMissileBabyPlasmaBolt::GetBurstCount();
                 shaft.splashes = ParticleSystemPlasmaSplash::GetStartCount();
