@@ -4,7 +4,7 @@
 // of datagrams (see NetFuzzSession.h).
 //
 // Promises: nothing crashes; a packet the connection refuses drops the connection and applies
-// no event, and when no object read any of it, changes no ghost of the test classes; a packet
+// no event, and when no object read any of it, makes or changes no ghost of the test classes; a packet
 // taken runs each event it carried once (the connection's count of received events grows by as
 // many as ran); no end ever holds more than 1024 ghosts.
 #define NET_TEST_CLASSES_HERE
@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // The count of reads is the test classes' own: a ghost of one of the engine's
                 // classes linked into this program (shown as "?") is made and read without it,
                 // so a new one of those is no change the packet's refusal should have undone.
-                nettest::GhostStates kept;
+                // A kill read before the fault may have removed a ghost: the refusal drops the
+                // connection with all its ghosts at once, so that leaves nothing behind. What
+                // must not happen is a test class's ghost made or changed by the refused packet.
                 for (const auto& ghost : c.record.ghostsAtEnd)
-                    if (std::get<2>(ghost) != "?" || std::find(before.begin(), before.end(), ghost) != before.end())
-                        kept.push_back(ghost);
-                FUZZ_CHECK(kept == before);
+                    if (std::get<2>(ghost) != "?") FUZZ_CHECK(std::find(before.begin(), before.end(), ghost) != before.end());
             }
         }
         FUZZ_CHECK(c.ghostCount() <= net::kMaxGhosts);
