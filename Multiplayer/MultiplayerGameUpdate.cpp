@@ -297,13 +297,18 @@ namespace {
 std::vector<net::SafePtr<MultiplayerNetObject>> s_Scoped;
 bool s_ScopedGathered = false;
 
+// The networked object of a live entity, or null.
+MultiplayerNetObject* NetObjectOf(Abstract* entity) {
+    Abstract* live = ObjectRegistry::Instance().FindLive(entity);
+    return live ? live->GetNetObject() : nullptr;
+}
+
 }  // namespace
 
 void GatherScopedNetObjects(const MultiplayerServerGame& game) {
     s_Scoped.clear();
     game.ForEachNetEntity([](Abstract* entity) {
-        Abstract* live = ObjectRegistry::Instance().FindLive(entity);
-        MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr;
+        MultiplayerNetObject* object = NetObjectOf(entity);
         if (!object) return;
         object->NotePosition();
         if (object->GetNetKind() != NETKIND_NONE) s_Scoped.emplace_back(object);
@@ -325,8 +330,7 @@ void ForEachScopedNetObject(const MultiplayerServerGame& game, const std::functi
         return;
     }
     game.ForEachNetEntity([&](Abstract* entity) {
-        Abstract* live = ObjectRegistry::Instance().FindLive(entity);
-        MultiplayerNetObject* object = live ? live->GetNetObject() : nullptr;
+        MultiplayerNetObject* object = NetObjectOf(entity);
         if (object && object->GetNetKind() != NETKIND_NONE) visit(object);
     });
 }

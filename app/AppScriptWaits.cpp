@@ -491,8 +491,10 @@ WaitAnswer Saved(const std::vector<std::string>& words, std::string& why, std::s
 // "servers <n>": the running client game's network interface lists n servers or more (the join
 // screen shows them as it refreshes). "players <n>": the running network game's player table
 // holds n players or more; "entered <n>": n or more of them are in the running round. Without a
-// network game none holds yet. "board <n>": the HUD's scoreboard is up with n or more rows
-// (met, the line lists each player's name, frags and deaths in the board's order).
+// network game none holds yet. "scores <n>": as "players", and the line gives each one's frags
+// and deaths too, so that the scores of several machines compare once a round is over.
+// "board <n>": the HUD's scoreboard is up with n or more rows (met, the line lists each
+// player's name, frags and deaths in the board's order).
 WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why, std::string& said) {
     int count = 0;
     if (words.size() != 2 || !Number(words[1], count)) {
@@ -523,12 +525,14 @@ WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why,
     } else if (game) {
         // In use, or (entered) in the running round too.
         const uint8_t wanted = Same(words[0], "entered") ? PlayerSlot::kInRound : PlayerSlot::kInUse;
+        const bool scores = Same(words[0], "scores");
         std::string names;
         for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i)
             if (const PlayerSlot& slot = game->GetPlayerSlot(i);
                 (slot.flags & (wanted | PlayerSlot::kInUse)) == (wanted | PlayerSlot::kInUse)) {
                 ++have;
                 names += (names.empty() ? ": " : ", ") + std::to_string(slot.playerId) + " " + slot.name;
+                if (scores) names += " " + std::to_string(slot.frags) + "/" + std::to_string(slot.deaths);
             }
         // Met, the line names them in slot order, so that the tables of several machines compare.
         said = " (" + std::to_string(have) + names + ")";
@@ -604,29 +608,6 @@ WaitAnswer Bodies(const std::vector<std::string>& words, std::string& why, std::
     return Answer(have >= count);
 }
 
-// "scores <n>": n or more players are in the running network game's table. Met, the line gives
-// each one's id, name, frags and deaths in slot order, so that the scores of several machines
-// compare once a round is over.
-WaitAnswer Scores(const std::vector<std::string>& words, std::string& why, std::string& said) {
-    int count = 0;
-    if (words.size() != 2 || !Number(words[1], count)) {
-        why = "\"scores\" takes one number";
-        return WaitAnswer::Unknown;
-    }
-    MultiplayerGame* game = MultiplayerGame::GetRunning();
-    int have = 0;
-    std::string rows;
-    for (size_t i = 0; game && i < MultiplayerGame::kPlayerSlots; ++i) {
-        const PlayerSlot& slot = game->GetPlayerSlot(i);
-        if (!(slot.flags & PlayerSlot::kInUse)) continue;
-        ++have;
-        rows += (rows.empty() ? ": " : ", ") + std::to_string(slot.playerId) + " " + slot.name + " " +
-                std::to_string(slot.frags) + "/" + std::to_string(slot.deaths);
-    }
-    said = " (" + std::to_string(have) + rows + ")";
-    return Answer(have >= count);
-}
-
 // "fallen": this machine's player in a network game is dead and waits to come back (the fire
 // control then asks for it); "standing": it is alive again. Outside a network game neither holds.
 WaitAnswer Fallen(const std::vector<std::string>& words, std::string& why) {
@@ -691,11 +672,10 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "chat")) return Chat(words, why);
     if (Same(words[0], "team")) return Team(words, why);
     if (Same(words[0], "bodies")) return Bodies(words, why, said);
-    if (Same(words[0], "scores")) return Scores(words, why, said);
     if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);
     if (Same(words[0], "taken")) return Taken(words, why, said);
     if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
-        Same(words[0], "board"))
+        Same(words[0], "scores") || Same(words[0], "board"))
         return NetworkCount(words, why, said);
     why = "no such condition: " + words[0];
     return WaitAnswer::Unknown;

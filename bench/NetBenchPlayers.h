@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
+#include "Multiplayer/MultiplayerLink.h"
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "core/Abstract.h"
+#include "platform/os/RefCounted.h"
 
 namespace netbench {
 
@@ -76,6 +79,29 @@ inline void SetUpPlayers(Gunners& gunners, int players, const std::string& name,
         return true;
     };
     SetMultiplayerHost(host);
+}
+
+// Whether every joiner is in: each link established with its number, ghosting every player and
+// the host's own object, and each joiner's own player's ghost found (filled into ownGhosts, in
+// the links' order), through which it reports.
+inline bool AllJoined(const MultiplayerServerGame& game, const std::vector<plat::Ref<MultiplayerLink>>& links,
+                      const Gunners& gunners, std::vector<MultiplayerNetObject*>& ownGhosts) {
+    const size_t clients = links.size(), players = gunners.size();
+    if (game.GetLinks().size() != clients) return false;
+    ownGhosts.assign(clients, nullptr);
+    for (size_t i = 0; i < clients; ++i) {
+        MultiplayerLink& l = *links[i];
+        const int32_t id = l.GetPlayerId();
+        if (!l.isEstablished() || id < 2 || size_t(id) > players || l.ghostCount() != players + 1) return false;
+        MultiplayerNetObject* object = gunners[size_t(id - 1)]->GetNetObject();
+        MultiplayerLink* serverSide = nullptr;
+        for (MultiplayerLink* s : game.GetLinks())
+            if (s->GetPlayerId() == id) serverSide = s;
+        if (!object || !serverSide || !serverSide->isGhostAvailable(object)) return false;
+        ownGhosts[i] = dynamic_cast<MultiplayerNetObject*>(l.resolveGhost(uint32_t(serverSide->getGhostIndex(object))));
+        if (!ownGhosts[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace netbench

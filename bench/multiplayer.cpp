@@ -119,23 +119,7 @@ void BM_HostedDeathmatch(benchmark::State& state) {
         for (auto& in : ins) in->Tick();
     };
     std::vector<MultiplayerNetObject*> ownGhosts(size_t(clients), nullptr);
-    auto ready = [&] {
-        if (int(game->GetLinks().size()) != clients) return false;
-        for (int i = 0; i < clients; ++i) {
-            MultiplayerLink& l = *links[size_t(i)];
-            const int32_t id = l.GetPlayerId();
-            if (!l.isEstablished() || id < 2 || l.ghostCount() != size_t(players + 1)) return false;
-            MultiplayerNetObject* object = fighters[size_t(id - 1)]->GetNetObject();
-            MultiplayerLink* serverSide = nullptr;
-            for (MultiplayerLink* s : game->GetLinks())
-                if (s->GetPlayerId() == id) serverSide = s;
-            if (!object || !serverSide || !serverSide->isGhostAvailable(object)) return false;
-            ownGhosts[size_t(i)] =
-                dynamic_cast<MultiplayerNetObject*>(l.resolveGhost(uint32_t(serverSide->getGhostIndex(object))));
-            if (!ownGhosts[size_t(i)]) return false;
-        }
-        return true;
-    };
+    auto ready = [&] { return netbench::AllJoined(*game, links, fighters, ownGhosts); };
     // Bounded in count: every wait is on the games' own state.
     for (int i = 0; i < 20000 && !ready(); ++i) {
         frame();

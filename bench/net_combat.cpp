@@ -114,23 +114,7 @@ void BM_GameCombat(benchmark::State& state) {
     };
     // Each joiner's own player's ghost, through which it reports.
     std::vector<MultiplayerNetObject*> ownGhosts(size_t(clients), nullptr);
-    auto ready = [&] {
-        if (int(game->GetLinks().size()) != clients) return false;
-        for (int i = 0; i < clients; ++i) {
-            MultiplayerLink& l = *links[size_t(i)];
-            const int32_t id = l.GetPlayerId();
-            if (!l.isEstablished() || id < 2 || l.ghostCount() != size_t(players + 1)) return false;
-            MultiplayerNetObject* object = gunners[size_t(id - 1)]->GetNetObject();
-            MultiplayerLink* serverSide = nullptr;
-            for (MultiplayerLink* s : game->GetLinks())
-                if (s->GetPlayerId() == id) serverSide = s;
-            if (!object || !serverSide || !serverSide->isGhostAvailable(object)) return false;
-            ownGhosts[size_t(i)] =
-                dynamic_cast<MultiplayerNetObject*>(l.resolveGhost(uint32_t(serverSide->getGhostIndex(object))));
-            if (!ownGhosts[size_t(i)]) return false;
-        }
-        return true;
-    };
+    auto ready = [&] { return netbench::AllJoined(*game, links, gunners, ownGhosts); };
     for (int i = 0; i < 5000 && !ready(); ++i) frame();
     if (!ready()) {
         state.SkipWithError("the joiners did not join and receive every player");

@@ -132,7 +132,10 @@ void Particle::ComputeDepth() {
 }
 
 void ParticleMoving::RandomFlipTexture(float u0, float v0, float u1, float v1) {
-    const uint32_t bits = RandomR250();
+    FlipTexture(RandomR250(), u0, v0, u1, v1);
+}
+
+void ParticleMoving::FlipTexture(uint32_t bits, float u0, float v0, float u1, float v1) {
     m_U0 = bits & 1u ? u0 : u1;
     m_U1 = bits & 1u ? u1 : u0;
     m_V0 = bits & 2u ? v0 : v1;

@@ -73,6 +73,8 @@ public:
     // Mirrors the texture rectangle by one draw of the shared generator: bit 0 set keeps the
     // first u on the left (clear swaps), bit 1 the first v at the top.
     void RandomFlipTexture(float u0, float v0, float u1, float v1);
+    // The same mirror by the bits of a draw the caller made (of its own generator).
+    void FlipTexture(uint32_t bits, float u0, float v0, float u1, float v1);
 
     Vec3 m_Velocity{0.0f, 0.0f, 0.0f};
     float m_Time = 0.0f;  // the age in most systems

@@ -31,11 +31,7 @@ float Fraction() { return ParticleRandomUnit(); }
 float Offset() { return 0.5f - ParticleRandomUnit(); }
 
 void Flip(ParticleMoving& p, const ResourceParticleFireflySpray::Kind& k) {
-    const uint32_t bits = ParticleRandomR250();
-    p.m_U0 = bits & 1u ? k.minU : k.maxU;
-    p.m_U1 = bits & 1u ? k.maxU : k.minU;
-    p.m_V0 = bits & 2u ? k.minV : k.maxV;
-    p.m_V1 = bits & 2u ? k.maxV : k.minV;
+    p.FlipTexture(ParticleRandomR250(), k.minU, k.minV, k.maxU, k.maxV);
 }
 
 // Each byte in its place: its fractions below the byte survive until the sum is masked.
