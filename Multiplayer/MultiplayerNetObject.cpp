@@ -383,7 +383,8 @@ ProjectileCallHandler& Handler() {
 }
 
 const HookDeclaration kProjectileHook("Multiplayer/MultiplayerNetObject.h:SetProjectileCallHandler",
-                                      [] { return GetProjectileCallHandler() != nullptr; });
+                                      [] { return GetProjectileCallHandler() != nullptr; },
+    &CountPointerHook<[]() -> auto& { return Handler(); }>);
 
 NetCallRecord ProjectileCall(eNetCall kind, const float position[3], const float* velocity, int32_t index,
                              int32_t playerId) {

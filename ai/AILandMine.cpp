@@ -52,7 +52,7 @@ AILandMine::NuclearBlast& Blast() {
     return blast;
 }
 
-const HookDeclaration kBlastHook("ai/AILandMine.h:SetNuclearBlast", [] { return AILandMine::HasNuclearBlast(); });
+const HookDeclaration kBlastHook("ai/AILandMine.h:SetNuclearBlast", &Blast);
 
 }  // namespace
 

@@ -41,16 +41,14 @@ AIPickupItem::CollectedItemRemover& Remover() {
     return remover;
 }
 
-const HookDeclaration kRemoverHook("ai/AIPickupItem.h:SetCollectedItemRemover",
-                                   [] { return AIPickupItem::HasCollectedItemRemover(); });
+const HookDeclaration kRemoverHook("ai/AIPickupItem.h:SetCollectedItemRemover", &Remover);
 
 AIPickupItem::CollectedItemAdder& Adder() {
     static AIPickupItem::CollectedItemAdder adder;
     return adder;
 }
 
-const HookDeclaration kAdderHook("ai/AIPickupItem.h:SetCollectedItemAdder",
-                                 [] { return AIPickupItem::HasCollectedItemAdder(); });
+const HookDeclaration kAdderHook("ai/AIPickupItem.h:SetCollectedItemAdder", &Adder);
 
 const char* const kMessage = "Message";
 // The tuning value "HealthPickup" (group "Misc").

@@ -42,8 +42,7 @@ AIProjectileLauncher::ProjectileMaker& Maker() {
     return maker;
 }
 
-const HookDeclaration kMakerHook("ai/AIProjectileLauncher.h:SetProjectileMaker",
-                                 [] { return AIProjectileLauncher::HasProjectileMaker(); });
+const HookDeclaration kMakerHook("ai/AIProjectileLauncher.h:SetProjectileMaker", &Maker);
 
 }  // namespace
 

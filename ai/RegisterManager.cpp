@@ -89,8 +89,9 @@ RegisterServices& DefaultServices() {
     return services;
 }
 
-const HookDeclaration kServicesHook("ai/RegisterManager.h:SetServices",
-                                    [] { return RegisterManager::Instance()->HasServices(); });
+// Counted where the services are handed out.
+const HookUseCounter kServicesHook("ai/RegisterManager.h:SetServices",
+                                   [] { return RegisterManager::Instance()->HasServices(); });
 
 }  // namespace
 
@@ -100,11 +101,15 @@ RegisterManager* RegisterManager::Instance() {
 }
 
 const RegisterServices& RegisterManager::Services() const {
-    return m_Services ? *m_Services : DefaultServices();
+    if (!m_Services) return DefaultServices();
+    kServicesHook.Count();
+    return *m_Services;
 }
 
 RegisterServices& RegisterManager::Services() {
-    return m_Services ? *m_Services : DefaultServices();
+    if (!m_Services) return DefaultServices();
+    kServicesHook.Count();
+    return *m_Services;
 }
 
 void RegisterManager::Reset() {

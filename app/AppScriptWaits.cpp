@@ -683,7 +683,13 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
 
 // Each wait met is a stage of the run: said in one line, in the order met, with the script's clock
 // then (which the frames move, as they move the sound's).
+// The platform layer cannot name the registry: the hook is declared here, where it is filled,
+// and the judge installed counts its own calls.
+const HookUseCounter kWaitJudgeHook("platform/input/HeadlessInput.h:SetWaitJudge",
+                                    [] { return plat::headless_input::GetWaitJudge() != nullptr; });
+
 WaitAnswer Judge(const std::string& condition, std::string& why) {
+    kWaitJudgeHook.Count();
     std::string said;
     const WaitAnswer answer = Conditions(condition, why, said);
     if (answer == WaitAnswer::Holds)
@@ -692,10 +698,6 @@ WaitAnswer Judge(const std::string& condition, std::string& why) {
     return answer;
 }
 
-// The platform layer cannot name the registry: the hook is declared here, where it is filled.
-const HookDeclaration kWaitJudgeHook("platform/input/HeadlessInput.h:SetWaitJudge", [] {
-    return plat::headless_input::GetWaitJudge() != nullptr;
-});
 
 }  // namespace
 

@@ -13,9 +13,7 @@
 
 namespace {
 
-ConsoleGameHooks* g_Hooks = nullptr;
-const HookDeclaration kConsoleGameHook("app/ConsoleCommand.h:SetConsoleGameHooks",
-                                       [] { return g_Hooks != nullptr; });
+InterfaceHook<ConsoleGameHooks> g_Hooks("app/ConsoleCommand.h:SetConsoleGameHooks");
 
 constexpr char kVulnerability[] = "Vunerability";
 constexpr int32_t kAmmoTypeCount = 8;

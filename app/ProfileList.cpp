@@ -165,9 +165,11 @@ bool ProfileList::LoadProfile(const std::string& name) {
 namespace {
 ProfileListHost::BindingsApplier g_BindingsApplier = nullptr;
 const HookDeclaration kBindingsApplierHook("app/ProfileList.h:SetBindingsApplier",
-                                           [] { return g_BindingsApplier != nullptr; });
+                                           [] { return g_BindingsApplier != nullptr; },
+    &CountPointerHook<[]() -> auto& { return g_BindingsApplier; }>);
 // The settings' list is the one the program uses.
-const HookDeclaration kProfileListHook("app/ProfileList.h:SetHost", [] {
+// Counted where the list hands its host a profile.
+const HookUseCounter kProfileListHook("app/ProfileList.h:SetHost", [] {
     Settings* settings = Settings::FindInstance();
     return settings && settings->GetProfileList().HasHost();
 });
@@ -190,6 +192,7 @@ void ProfileList::AddProfile(PlayerProfile* profile) {
     // With a profile again, an operation missing one later says so again.
     ResetNoProfileMessages();
     if (!m_Host) return;
+    if (HasHost()) kProfileListHook.Count();
     m_Host->ApplyBindings(*profile);
     m_Host->ApplyHUDOpacity(profile->GetHUDAlphaModifier(), profile->GetHUDCrosshairAlphaModifier());
     m_Host->SetLastUsedProfile(profile->GetName());
@@ -212,6 +215,7 @@ bool ProfileList::SaveProfile(PlayerProfile* profile) {
         plat::CreateFolderTree(ProfilesFolderPath());
         written = plat::WriteFileAtomically(path, text.str());
     }
+    if (HasHost()) kProfileListHook.Count();
     if (m_Host) m_Host->ApplyBindings(*profile);
     return written;
 }

@@ -27,8 +27,8 @@ constexpr char kDisplayModeCaption[] = "Display mode";
 const HookTableDeclaration<SettingsFileHooks> kFileHooks(
     "app/SettingsFile.h:SetSettingsFileHooks", []() -> const SettingsFileHooks& { return s_Hooks; },
     {
-        {"saveAllProfiles", &SettingsFileHooks::saveAllProfiles},
-        {"applyProfileBindings", &SettingsFileHooks::applyProfileBindings},
+        {"saveAllProfiles", &SettingsFileHooks::saveAllProfiles, &CountPointerHook<[]() -> auto& { return s_Hooks.saveAllProfiles; }>},
+        {"applyProfileBindings", &SettingsFileHooks::applyProfileBindings, &CountPointerHook<[]() -> auto& { return s_Hooks.applyProfileBindings; }>},
     });
 
 void ApplyProfileBindings() {

@@ -24,8 +24,8 @@ NetworkLink*& Link() {
     return link;
 }
 
-const HookDeclaration kNetworkLinkHook("core/NetworkLink.h:SetNetworkLink",
-                                       [] { return Link() != nullptr; });
+// Counted where the link is handed out.
+const HookUseCounter kNetworkLinkHook("core/NetworkLink.h:SetNetworkLink", [] { return Link() != nullptr; });
 
 void WriteTabs(std::ostream& out, int depth) {
     for (int i = 0; i < depth; ++i) out << '\t';
@@ -41,6 +41,7 @@ void SetNetworkLink(NetworkLink* link) {
     Link() = link;
 }
 NetworkLink* GetNetworkLink() {
+    if (Link()) kNetworkLinkHook.Count();
     return Link();
 }
 

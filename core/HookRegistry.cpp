@@ -5,9 +5,10 @@
 namespace {
 
 // Made on first use: declarations run from static initialisers in any order.
+// Never destroyed: objects destroyed during exit may still count a use of a hook.
 std::vector<DeclaredHook>& Hooks() {
-    static std::vector<DeclaredHook> hooks;
-    return hooks;
+    static auto* hooks = new std::vector<DeclaredHook>;
+    return *hooks;
 }
 
 }  // namespace
@@ -17,6 +18,13 @@ void DeclareHook(const std::string& name, std::function<bool()> isInstalled,
     for (const DeclaredHook& hook : Hooks())
         if (hook.name == name) return;
     Hooks().push_back({name, std::move(isInstalled), std::move(countCalls)});
+}
+
+HookUseCounter::HookUseCounter(const char* name, std::function<bool()> isInstalled) {
+    // Counting is the keeper's own and always on: the wrapper it is given does nothing.
+    DeclareHook(name, std::move(isInstalled), [](const HookCallCounter&) {});
+    for (const DeclaredHook& hook : Hooks())
+        if (hook.name == name) m_Uses = hook.calls.get();
 }
 
 void CountHookCalls() {

@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -74,9 +75,48 @@ struct HookCallWrapper<std::function<R(Args...)>> {
     }
 };
 
+// The counting wrapper for a hook kept as a plain function pointer. A function pointer holds
+// no state, so the counter and what was installed live in a trampoline of the same type, one per
+// storage: `Storage` is a capture-less callable handing out the pointer's storage by reference,
+//     CountPointerHook<[]() -> auto& { return Hooks().triggerExplosion; }>(calls);
+template <auto Storage, class Pointer = std::remove_reference_t<decltype(Storage())>>
+struct PointerHookTrampoline;
+template <auto Storage, class R, class... Args>
+struct PointerHookTrampoline<Storage, R (*)(Args...)> {
+    static inline R (*inner)(Args...) = nullptr;
+    // The registry keeps every counter to the program's end: a raw pointer outlives exit's
+    // destructors, which may still call the hook.
+    static inline uint64_t* calls = nullptr;
+    static R Call(Args... args) {
+        ++*calls;
+        return inner(std::forward<Args>(args)...);
+    }
+    static void Wrap(const HookCallCounter& counter) {
+        auto& hook = Storage();
+        if (!hook || hook == &Call) return;
+        inner = hook;
+        calls = counter.get();
+        hook = &Call;
+    }
+};
+template <auto Storage>
+void CountPointerHook(const HookCallCounter& calls) {
+    PointerHookTrampoline<Storage>::Wrap(calls);
+}
+// The counting wrapper for a hook kept in a std::function, given its storage.
+template <class Signature>
+void CountFunctionHook(std::function<Signature>& hook, const HookCallCounter& calls) {
+    HookCallWrapper<std::function<Signature>>::Wrap(hook, calls);
+}
+
 // Declares a hook while the program starts: one constant per hook, beside the hook's storage.
 struct HookDeclaration {
     HookDeclaration(const char* name, bool (*isInstalled)()) { DeclareHook(name, isInstalled); }
+    // A hook whose calls are counted by `countCalls`, which wraps what is installed (with
+    // CountFunctionHook or CountPointerHook) in every storage the hook has.
+    HookDeclaration(const char* name, bool (*isInstalled)(), void (*countCalls)(const HookCallCounter&)) {
+        DeclareHook(name, isInstalled, countCalls);
+    }
     // A hook kept in one std::function, given by its storage: installed when it holds a callable,
     // and its calls can be counted.
     template <class Signature>
@@ -87,6 +127,49 @@ struct HookDeclaration {
                 HookCallWrapper<std::function<Signature>>::Wrap(storage(), calls);
             });
     }
+};
+
+// A hook kept as an interface cannot be wrapped from outside: its keeper counts each time it
+// hands the interface out to a caller (Count, one increment), so that a run can still say the
+// hook was never used.
+class HookUseCounter {
+public:
+    HookUseCounter(const char* name, std::function<bool()> isInstalled);
+    void Count() const {
+        if (m_Uses) ++*m_Uses;
+    }
+
+private:
+    uint64_t* m_Uses = nullptr;  // the registry's, kept to the program's end
+};
+
+// The storage of a hook kept as an interface pointer, declared with it: it reads as the pointer
+// and counts each time it is read while something is installed.
+//     InterfaceHook<ColliderHost> g_Host("world/Collider.h:SetColliderHost");
+template <class Interface>
+class InterfaceHook {
+public:
+    explicit InterfaceHook(const char* name) : m_Uses(name, [this] { return m_Interface != nullptr; }) {}
+    InterfaceHook(const InterfaceHook&) = delete;
+    InterfaceHook& operator=(const InterfaceHook&) = delete;
+    InterfaceHook& operator=(Interface* installed) {
+        m_Interface = installed;
+        return *this;
+    }
+    operator Interface*() const {
+        if (m_Interface) m_Uses.Count();
+        return m_Interface;
+    }
+    Interface* operator->() const {
+        m_Uses.Count();
+        return m_Interface;
+    }
+    // The pointer without counting a use: for asking whether anything is installed.
+    Interface* Peek() const { return m_Interface; }
+
+private:
+    Interface* m_Interface = nullptr;
+    HookUseCounter m_Uses;
 };
 
 // Declares every member of a table of hooks, each installed when it holds a callable or a
@@ -106,6 +189,13 @@ public:
                 count = [field](Table& table, const HookCallCounter& calls) {
                     HookCallWrapper<Field>::Wrap(table.*field, calls);
                 };
+        }
+        // A member kept as a plain function pointer, counted by `countCalls` (CountPointerHook
+        // on the member's storage).
+        template <class Field>
+        Member(const char* memberName, Field Table::*field, void (*countCalls)(const HookCallCounter&))
+            : Member(memberName, field) {
+            count = [countCalls](Table&, const HookCallCounter& calls) { countCalls(calls); };
         }
         const char* name;
         size_t size;

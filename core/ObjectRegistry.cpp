@@ -25,7 +25,8 @@ ObjectRegistry& ObjectRegistry::Instance() {
 }
 
 const HookDeclaration kPackagePhaseHook("core/ObjectRegistry.h:SetPackagePhaseHook",
-                                        [] { return PackageHook() != nullptr; });
+                                        [] { return PackageHook() != nullptr; },
+    &CountPointerHook<[]() -> auto& { return PackageHook(); }>);
 
 void ObjectRegistry::SetPackagePhaseHook(PackagePhaseHook hook) {
     PackageHook() = hook;

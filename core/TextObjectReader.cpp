@@ -414,11 +414,14 @@ void SetDuplicateNameMode(int mode) {
     g_DuplicateNameMode = mode;
 }
 const HookDeclaration kReaderProgressHook("core/TextObjectReader.h:SetLoadingProgressHook",
-                                          [] { return g_Hooks.loadingProgress != nullptr; });
+                                          [] { return g_Hooks.loadingProgress != nullptr; },
+    &CountPointerHook<[]() -> auto& { return g_Hooks.loadingProgress; }>);
 const HookDeclaration kClearDeletePackageHook("core/TextObjectReader.h:SetClearDeletePackageHook",
-                                              [] { return g_Hooks.clearDeletePackage != nullptr; });
+                                              [] { return g_Hooks.clearDeletePackage != nullptr; },
+    &CountPointerHook<[]() -> auto& { return g_Hooks.clearDeletePackage; }>);
 const HookDeclaration kPurgeEmptyPackagesHook("core/TextObjectReader.h:SetPurgeEmptyPackagesHook",
-                                              [] { return g_Hooks.purgeEmptyPackages != nullptr; });
+                                              [] { return g_Hooks.purgeEmptyPackages != nullptr; },
+    &CountPointerHook<[]() -> auto& { return g_Hooks.purgeEmptyPackages; }>);
 
 void SetLoadingProgressHook(void (*hook)(const char* text, int kind, int value)) {
     g_Hooks.loadingProgress = hook;

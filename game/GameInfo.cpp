@@ -28,7 +28,8 @@ namespace {
 
 GameInfo::RunningLevelName s_RunningLevelName = nullptr;
 const HookDeclaration kRunningLevelHook("game/GameInfo.h:SetRunningLevelNameSource",
-                                        [] { return s_RunningLevelName != nullptr; });
+                                        [] { return s_RunningLevelName != nullptr; },
+    &CountPointerHook<[]() -> auto& { return s_RunningLevelName; }>);
 
 // The text after the last backslash or slash; the whole text when it holds neither.
 std::string LastComponent(const std::string& path) {

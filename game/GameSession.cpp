@@ -83,8 +83,8 @@ GameSessionHost*& InstalledHost() {
     return host;
 }
 
-const HookDeclaration kSessionHostHook("game/GameSession.h:SetHost",
-                                       [] { return InstalledHost() != nullptr; });
+// Counted where the host is handed out.
+const HookUseCounter kSessionHostHook("game/GameSession.h:SetHost", [] { return InstalledHost() != nullptr; });
 
 // A game info written while a level runs names that level.
 [[maybe_unused]] const bool s_RunningLevelNameInstalled =
@@ -160,7 +160,9 @@ void GameSession::SetHost(GameSessionHost* host) {
 }
 
 GameSessionHost& GameSession::GetHost() {
-    return InstalledHost() ? *InstalledHost() : DefaultHost();
+    if (!InstalledHost()) return DefaultHost();
+    kSessionHostHook.Count();
+    return *InstalledHost();
 }
 
 void GameSession::SetStepObserver(StepObserver observer) {

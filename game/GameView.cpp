@@ -10,7 +10,8 @@
 namespace {
 
 // The game's view is the current one; its host is the application's.
-const HookDeclaration kViewHostHook("game/GameView.h:SetHost", [] {
+// Counted where the view asks its host.
+const HookUseCounter kViewHostHook("game/GameView.h:SetHost", [] {
     const auto* view = dynamic_cast<const GameView*>(View::Current());
     return view && view->GetHost();
 });
@@ -69,6 +70,7 @@ void GameView::BuildPerspective(float fieldOfView) {
 
 void GameView::UpdateCamera() {
     if (m_FreeCameraMode != 0) {
+        if (m_Host) kViewHostHook.Count();
         if (m_Host && !m_Host->IsConsoleOpen()) {
             m_Host->ShowFirstPlayerModel();
             m_DebugCamera.Update(m_Host->GetMouse(), m_Host->GetKeyboard(), m_Host->GetClockStep(),
@@ -84,6 +86,7 @@ void GameView::UpdateCamera() {
     followed->GetTransform(world);
     Matrix44 inverse;
     if (MatrixInverse(inverse, nullptr, world)) m_Camera.view = inverse;
+    if (m_Host) kViewHostHook.Count();
     if (m_Host && m_Host->IsTiledScreenshotActive()) {
         PublishCamera();
         return;

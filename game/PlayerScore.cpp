@@ -22,7 +22,8 @@ constexpr float kNoBestTime = 0.01f;
 
 PlayerScore::LevelListProvider s_LevelListProvider = nullptr;
 const HookDeclaration kLevelListHook("game/PlayerScore.h:SetLevelListProvider",
-                                     [] { return s_LevelListProvider != nullptr; });
+                                     [] { return s_LevelListProvider != nullptr; },
+    &CountPointerHook<[]() -> auto& { return s_LevelListProvider; }>);
 
 // The live objects of class T among kept pointers, in order.
 template <class T>

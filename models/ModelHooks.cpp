@@ -13,15 +13,20 @@ ModelHooks& Hooks() {
 }
 
 const HookDeclaration kAttachedParticlesHook("models/ModelHooks.h:SetModelHooks.createAttachedParticles",
-                                             [] { return Hooks().createAttachedParticles != nullptr; });
+                                             [] { return Hooks().createAttachedParticles != nullptr; },
+    &CountPointerHook<[]() -> auto& { return Hooks().createAttachedParticles; }>);
 const HookDeclaration kExplosionHook("models/ModelHooks.h:SetModelHooks.triggerExplosion",
-                                     [] { return Hooks().triggerExplosion != nullptr; });
+                                     [] { return Hooks().triggerExplosion != nullptr; },
+    &CountPointerHook<[]() -> auto& { return Hooks().triggerExplosion; }>);
 const HookDeclaration kAmmoBundleHook("models/ModelHooks.h:SetModelHooks.createAmmoBundle",
-                                      [] { return Hooks().createAmmoBundle != nullptr; });
+                                      [] { return Hooks().createAmmoBundle != nullptr; },
+    &CountPointerHook<[]() -> auto& { return Hooks().createAmmoBundle; }>);
 const HookDeclaration kDestroyedHook("models/ModelHooks.h:SetModelHooks.countDestroyedObject",
-                                     [] { return Hooks().countDestroyedObject != nullptr; });
+                                     [] { return Hooks().countDestroyedObject != nullptr; },
+    &CountPointerHook<[]() -> auto& { return Hooks().countDestroyedObject; }>);
 const HookDeclaration kThrottleHook("models/ModelHooks.h:SetModelHooks.modelUpdateThrottling",
-                                    [] { return Hooks().modelUpdateThrottling != nullptr; });
+                                    [] { return Hooks().modelUpdateThrottling != nullptr; },
+    &CountPointerHook<[]() -> auto& { return Hooks().modelUpdateThrottling; }>);
 
 }  // namespace
 

@@ -64,8 +64,8 @@ PlaybackAnimationHooks& Hooks() {
 const HookTableDeclaration<PlaybackAnimationHooks> kPlaybackHooks(
     "models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks", &Hooks,
     {
-        {"make", &PlaybackAnimationHooks::make},
-        {"setSounds", &PlaybackAnimationHooks::setSounds},
+        {"make", &PlaybackAnimationHooks::make, &CountPointerHook<[]() -> auto& { return Hooks().make; }>},
+        {"setSounds", &PlaybackAnimationHooks::setSounds, &CountPointerHook<[]() -> auto& { return Hooks().setSounds; }>},
     });
 
 // The AI's playback animation when its maker is installed; a plain one otherwise.

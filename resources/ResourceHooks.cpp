@@ -22,11 +22,14 @@ ResourceFailureFunction& FailureHook() {
 }
 
 const HookDeclaration kProgressHook("resources/ResourceHooks.h:SetLoadingProgressHook",
-                                    [] { return ProgressHook() != nullptr; });
+                                    [] { return ProgressHook() != nullptr; },
+    &CountPointerHook<[]() -> auto& { return ProgressHook(); }>);
 const HookDeclaration kFolderHook("resources/ResourceHooks.h:SetStringsFolderHook",
-                                  [] { return FolderHook() != nullptr; });
+                                  [] { return FolderHook() != nullptr; },
+    &CountPointerHook<[]() -> auto& { return FolderHook(); }>);
 const HookDeclaration kFailureHook("resources/ResourceHooks.h:SetResourceFailureHook",
-                                   [] { return FailureHook() != nullptr; });
+                                   [] { return FailureHook() != nullptr; },
+    &CountPointerHook<[]() -> auto& { return FailureHook(); }>);
 
 }  // namespace
 

@@ -15,9 +15,7 @@
 
 namespace {
 
-ColliderHost* g_Host = nullptr;
-const HookDeclaration kColliderHook("world/Collider.h:SetColliderHost",
-                                    [] { return g_Host != nullptr; });
+InterfaceHook<ColliderHost> g_Host("world/Collider.h:SetColliderHost");
 
 // Entity kinds the colliders ask about (the AI's numbering).
 constexpr int kTypePlayer = 4;

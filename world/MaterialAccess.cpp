@@ -12,11 +12,11 @@ MaterialAccess& Access() {
 const HookTableDeclaration<MaterialAccess> kAccessHooks(
     "world/MaterialAccess.h:SetMaterialAccess", &Access,
     {
-        {"asMaterial", &MaterialAccess::asMaterial},
-        {"asResource", &MaterialAccess::asResource},
-        {"collisionFlags", &MaterialAccess::collisionFlags},
-        {"applyDamageEffects", &MaterialAccess::applyDamageEffects},
-        {"globalDefault", &MaterialAccess::globalDefault},
+        {"asMaterial", &MaterialAccess::asMaterial, &CountPointerHook<[]() -> auto& { return Access().asMaterial; }>},
+        {"asResource", &MaterialAccess::asResource, &CountPointerHook<[]() -> auto& { return Access().asResource; }>},
+        {"collisionFlags", &MaterialAccess::collisionFlags, &CountPointerHook<[]() -> auto& { return Access().collisionFlags; }>},
+        {"applyDamageEffects", &MaterialAccess::applyDamageEffects, &CountPointerHook<[]() -> auto& { return Access().applyDamageEffects; }>},
+        {"globalDefault", &MaterialAccess::globalDefault, &CountPointerHook<[]() -> auto& { return Access().globalDefault; }>},
     });
 
 }  // namespace

@@ -7,9 +7,7 @@
 
 namespace {
 
-MaterialServices* g_Services = nullptr;
-const HookDeclaration kMaterialServicesHook("world/MaterialServices.h:SetMaterialServices",
-                                            [] { return g_Services != nullptr; });
+InterfaceHook<MaterialServices> g_Services("world/MaterialServices.h:SetMaterialServices");
 
 }  // namespace
 

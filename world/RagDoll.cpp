@@ -31,8 +31,8 @@ const HookTableDeclaration<RagDollListHooks> kListHooks("world/RagDoll.h:SetRagD
                                                             return s_ListHooks;
                                                         },
                                                         {
-                                                            {"add", &RagDollListHooks::add},
-                                                            {"remove", &RagDollListHooks::remove},
+                                                            {"add", &RagDollListHooks::add, &CountPointerHook<[]() -> auto& { return s_ListHooks.add; }>},
+                                                            {"remove", &RagDollListHooks::remove, &CountPointerHook<[]() -> auto& { return s_ListHooks.remove; }>},
                                                         });
 
 constexpr int kDragFactor = 1412;

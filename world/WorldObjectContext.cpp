@@ -47,7 +47,8 @@ uint64_t g_NextSerial = 0;
 ContextShadowSettings (*g_ShadowSettings)() = nullptr;
 
 const HookDeclaration kShadowSettingsHook("world/WorldObjectContext.h:SetShadowSettingsSource",
-                                          [] { return g_ShadowSettings != nullptr; });
+                                          [] { return g_ShadowSettings != nullptr; },
+    &CountPointerHook<[]() -> auto& { return g_ShadowSettings; }>);
 
 // What a visibility walk carries down its recursion: the camera's view matrix, the world-space
 // view frustum and the stack of view-space frustums (the camera's, then one per portal passed).

@@ -33,7 +33,8 @@ constexpr int32_t kStorageTemporary = 2;
 
 int (*g_EffectQualitySource)() = nullptr;
 const HookDeclaration kEffectQualityHook("world/WorldObjectDecal.h:SetEffectQualitySource",
-                                         [] { return g_EffectQualitySource != nullptr; });
+                                         [] { return g_EffectQualitySource != nullptr; },
+    &CountPointerHook<[]() -> auto& { return g_EffectQualitySource; }>);
 
 float Volume(const AABoundingBox& box) {
     const Vec3 d = box.GetMax() - box.GetMin();

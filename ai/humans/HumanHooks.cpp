@@ -8,7 +8,7 @@ HumanHooks s_Hooks;
 
 const HookTableDeclaration<HumanHooks> kHumanHooks(
     "ai/humans/HumanHooks.h:SetHumanHooks", []() -> const HumanHooks& { return s_Hooks; },
-    {{"levelId", &HumanHooks::levelId}, {"isDemonstration", &HumanHooks::isDemonstration}});
+    {{"levelId", &HumanHooks::levelId, &CountPointerHook<[]() -> auto& { return s_Hooks.levelId; }>}, {"isDemonstration", &HumanHooks::isDemonstration, &CountPointerHook<[]() -> auto& { return s_Hooks.isDemonstration; }>}});
 
 }  // namespace
 

@@ -14,9 +14,7 @@ plat::InstanceHandle g_Instance = nullptr;
 int32_t g_ApplicationValue = 0;
 Window* g_Pending = nullptr;
 bool g_DestroyingAll = false;
-WindowInputSource* g_InputSource = nullptr;
-const HookDeclaration kInputSourceHook("app/window/Window.h:SetWindowInputSource",
-                                       [] { return g_InputSource != nullptr; });
+InterfaceHook<WindowInputSource> g_InputSource("app/window/Window.h:SetWindowInputSource");
 
 std::map<plat::WindowHandle, Window*>& HandleMap() {
     static std::map<plat::WindowHandle, Window*> map;

@@ -9,11 +9,15 @@ static_assert(TuningDataManager::kValueCount == tuning::kValueCount);
 static_assert(TuningDataManager::kSlotCount == tuning::kScriptClassCount + 1);
 
 TuningDataManager* TuningDataManager::s_Instance = nullptr;
-TuningDataManager::DifficultyProvider TuningDataManager::s_DifficultyProvider = nullptr;
 
 namespace {
+TuningDataManager::DifficultyProvider& Provider() {
+    static TuningDataManager::DifficultyProvider provider = nullptr;
+    return provider;
+}
 const HookDeclaration kDifficultyHook("packages/tuning/TuningDataManager.h:SetDifficultyProvider",
-                                      [] { return TuningDataManager::GetDifficultyProvider() != nullptr; });
+                                      [] { return Provider() != nullptr; },
+                                      &CountPointerHook<[]() -> auto& { return Provider(); }>);
 }  // namespace
 
 namespace {
@@ -29,11 +33,11 @@ bool ValidSlot(int slot) {
 }  // namespace
 
 void TuningDataManager::SetDifficultyProvider(DifficultyProvider provider) {
-    s_DifficultyProvider = provider;
+    Provider() = provider;
 }
 
 TuningDataManager::DifficultyProvider TuningDataManager::GetDifficultyProvider() {
-    return s_DifficultyProvider;
+    return Provider();
 }
 
 TuningDataManager* TuningDataManager::Instance() {
@@ -82,8 +86,8 @@ float TuningDataManager::GetValue(int index) const {
     float n = base ? base->m_Value : 0.0f;
     float l = level ? level->m_Value : 1.0f;
     int difficultySet = -1;
-    if (s_DifficultyProvider) {
-        switch (s_DifficultyProvider()) {
+    if (Provider()) {
+        switch (Provider()()) {
             case 0:
                 difficultySet = TDSTYPE_GLOBALEASY;
                 break;

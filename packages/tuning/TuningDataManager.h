@@ -66,5 +66,4 @@ private:
     TuningDataScript* m_Scripts[kSetCount][kSlotCount];
 
     static TuningDataManager* s_Instance;
-    static DifficultyProvider s_DifficultyProvider;
 };

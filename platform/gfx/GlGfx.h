@@ -38,6 +38,7 @@ Ref<System> CreateGlSystem(GlSurfaceKind kind, std::string& error);
 using GlWindowSource = std::function<void*(WindowHandle window)>;
 void SetGlWindowSource(GlWindowSource source);
 bool HasGlWindowSource();
+GlWindowSource GetGlWindowSource();
 
 // What a GL device offers beyond the interface: the recording device's loss hooks and a few
 // facts for tests and benchmarks.

@@ -118,6 +118,7 @@ std::vector<gl::AdapterInfo> ConfiguredAdapters(const std::string& renderer) {
 
 void SetGlWindowSource(GlWindowSource source) { WindowSource() = std::move(source); }
 bool HasGlWindowSource() { return static_cast<bool>(WindowSource()); }
+GlWindowSource GetGlWindowSource() { return WindowSource(); }
 void SetGlFeatureMask(const GlFeatureMask& mask) { FeatureMask() = mask; }
 
 GlDeviceControl* GlControlOf(Device* device) { return gl::AsGlDevice(device); }

@@ -59,7 +59,8 @@ ClassData& Data() {
 
 AIMissileRocket::PlayerEntityFinder s_FindPlayer = nullptr;
 const HookDeclaration kFindPlayerHook("player/weapons/AIMissileRocket.h:SetPlayerEntityFinder",
-                                      [] { return s_FindPlayer != nullptr; });
+                                      [] { return s_FindPlayer != nullptr; },
+    &CountPointerHook<[]() -> auto& { return s_FindPlayer; }>);
 
 using aigeometry::Row;
 using aigeometry::SetRow;

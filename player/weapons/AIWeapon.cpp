@@ -70,7 +70,8 @@ const char* const kAnimSetNames[AIWAS_NUM] = {"PickUp",     "InHand",     "Fire1
 
 AIWeapon::AutoReloadSetting s_AutoReload = nullptr;
 const HookDeclaration kAutoReloadHook("player/weapons/AIWeapon.h:SetAutoReloadSetting",
-                                      [] { return s_AutoReload != nullptr; });
+                                      [] { return s_AutoReload != nullptr; },
+    &CountPointerHook<[]() -> auto& { return s_AutoReload; }>);
 
 uint32_t s_ClicksBeforeReload = 2;
 

@@ -53,14 +53,28 @@ const HookTableDeclaration<RenderDeviceHooks> kDeviceHooks(
 
 const HookDeclaration kOwnHooks[] = {
     {"render/device/RenderDevice.h:SetOverlayFontHooks",
-     [] { return GetAllHooks().releaseFonts && GetAllHooks().recreateFonts; }},
+     [] { return GetAllHooks().releaseFonts && GetAllHooks().recreateFonts; },
+     [](const HookCallCounter& calls) {
+         CountFunctionHook(GetAllHooks().releaseFonts, calls);
+         CountFunctionHook(GetAllHooks().recreateFonts, calls);
+     }},
     {"render/device/RenderDevice.h:SetPresentWindowSource",
-     [] { return static_cast<bool>(GetAllHooks().presentWindow); }},
+     [] { return static_cast<bool>(GetAllHooks().presentWindow); },
+     [](const HookCallCounter& calls) { CountFunctionHook(GetAllHooks().presentWindow, calls); }},
     {"render/device/RenderDevice.h:SetTargetManagerHooks",
-     [] { return GetAllHooks().createTargets && GetAllHooks().releaseTargets; }},
+     [] { return GetAllHooks().createTargets && GetAllHooks().releaseTargets; },
+     [](const HookCallCounter& calls) {
+         CountFunctionHook(GetAllHooks().createTargets, calls);
+         CountFunctionHook(GetAllHooks().releaseTargets, calls);
+     }},
     // The OpenGL backend draws into the window the application shows; the graphics layer sits
     // below the hook list, so the device that uses it declares the hook.
-    {"platform/gfx/GlGfx.h:SetGlWindowSource", &gfx::HasGlWindowSource},
+    {"platform/gfx/GlGfx.h:SetGlWindowSource", &gfx::HasGlWindowSource,
+     [](const HookCallCounter& calls) {
+         gfx::GlWindowSource source = gfx::GetGlWindowSource();
+         CountFunctionHook(source, calls);
+         gfx::SetGlWindowSource(std::move(source));
+     }},
 };
 
 // Back buffers keep an alpha channel: the alpha-less 32-bit format becomes its alpha twin.

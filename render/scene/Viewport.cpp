@@ -15,7 +15,8 @@ Viewport::SceneRenderer& Renderer() {
 }
 
 const HookDeclaration kSceneRendererHook("render/scene/Viewport.h:SetSceneRenderer",
-                                         [] { return Renderer() != nullptr; });
+                                         [] { return Renderer() != nullptr; },
+    &CountPointerHook<[]() -> auto& { return Renderer(); }>);
 
 }  // namespace
 

@@ -34,6 +34,33 @@ const HookTableDeclaration<ThreeHooks> kPartial("tests/partial.h:SetThreeHooks",
                                                     {"second", &ThreeHooks::second},
                                                 });
 
+// Hooks that cannot be wrapped as a std::function can: a plain function pointer, alone or in a
+// table, through a trampoline; an interface, by its storage counting each time it is read.
+using Doubler = int (*)(int);
+Doubler& DoublerStorage() {
+    static Doubler hook = nullptr;
+    return hook;
+}
+const HookDeclaration kDoubler("tests/doubler.h:SetDoubler", [] { return DoublerStorage() != nullptr; },
+                               &CountPointerHook<[]() -> auto& { return DoublerStorage(); }>);
+
+struct PointerTable {
+    void (*ping)(int& pings) = nullptr;
+};
+PointerTable& Pointers() {
+    static PointerTable table;
+    return table;
+}
+const HookTableDeclaration<PointerTable> kPointers(
+    "tests/pointers.h:SetPointerTable", &Pointers,
+    {{"ping", &PointerTable::ping, &CountPointerHook<[]() -> auto& { return Pointers().ping; }>}});
+
+struct Answerer {
+    virtual ~Answerer() = default;
+    virtual int Answer() { return 42; }
+};
+InterfaceHook<Answerer> g_Answerer("tests/answerer.h:SetAnswerer");
+
 const DeclaredHook* Find(const std::string& name) {
     for (const DeclaredHook& hook : GetDeclaredHooks())
         if (hook.name == name) return &hook;
@@ -125,4 +152,53 @@ TEST(HookRegistryTest, InstalledCallablesCountTheirCallsOnceAskedAndAPlainFuncti
     EXPECT_EQ(*first->calls - firstBefore, 3u);
     Table() = ThreeHooks{};
     LoneHook() = nullptr;
+}
+
+TEST(HookRegistryTest, PointerAndInterfaceHooksCountTheirUses) {
+    const DeclaredHook* doubler = Find("tests/doubler.h:SetDoubler");
+    const DeclaredHook* ping = Find("tests/pointers.h:SetPointerTable.ping");
+    const DeclaredHook* answerer = Find("tests/answerer.h:SetAnswerer");
+    ASSERT_TRUE(doubler && ping && answerer);
+    EXPECT_TRUE(doubler->countCalls && ping->countCalls && answerer->countCalls);
+    EXPECT_FALSE(doubler->isInstalled() || ping->isInstalled() || answerer->isInstalled());
+    const uint64_t doublerBefore = *doubler->calls, pingBefore = *ping->calls, answererBefore = *answerer->calls;
+
+    // Nothing installed: asking to count leaves the storage empty, and reading an empty
+    // interface is no use of it.
+    CountHookCalls();
+    EXPECT_EQ(DoublerStorage(), nullptr);
+    EXPECT_EQ(static_cast<Answerer*>(g_Answerer), nullptr);
+
+    DoublerStorage() = [](int x) { return 2 * x; };
+    Pointers().ping = [](int& pings) { ++pings; };
+    Answerer answerer42;
+    g_Answerer = &answerer42;
+    EXPECT_TRUE(doubler->isInstalled() && ping->isInstalled() && answerer->isInstalled());
+    // Asked twice: the trampoline does not wrap itself.
+    CountHookCalls();
+    CountHookCalls();
+    EXPECT_EQ(DoublerStorage()(5), 10);
+    EXPECT_EQ(DoublerStorage()(-1), -2);
+    int pings = 0;
+    Pointers().ping(pings);
+    EXPECT_EQ(pings, 1);
+    EXPECT_EQ(g_Answerer->Answer(), 42);
+    Answerer* read = g_Answerer;
+    EXPECT_EQ(read, &answerer42);
+    EXPECT_EQ(g_Answerer.Peek(), &answerer42);  // not a use
+    EXPECT_EQ(*doubler->calls - doublerBefore, 2u);
+    EXPECT_EQ(*ping->calls - pingBefore, 1u);
+    EXPECT_EQ(*answerer->calls - answererBefore, 2u);
+
+    // Installed anew, a pointer hook counts again once asked again.
+    DoublerStorage() = [](int x) { return 3 * x; };
+    EXPECT_EQ(DoublerStorage()(2), 6);
+    EXPECT_EQ(*doubler->calls - doublerBefore, 2u);
+    CountHookCalls();
+    EXPECT_EQ(DoublerStorage()(2), 6);
+    EXPECT_EQ(*doubler->calls - doublerBefore, 3u);
+
+    DoublerStorage() = nullptr;
+    Pointers().ping = nullptr;
+    g_Answerer = nullptr;
 }

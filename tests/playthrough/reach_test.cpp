@@ -3,8 +3,8 @@
 // a client, two processes), each run of the game executable writing its reach report
 // (app/AppReachReport.h). Every class is made by some run or
 // listed, with its reason, in unreached.txt beside this test; a listed class a run makes is an
-// error too, so the list only ever holds what no run can make. Every hook that can count its
-// calls is called by some run or listed there the same way.
+// error too, so the list only ever holds what no run can make. Every hook counts its calls and
+// is called by some run or listed there the same way.
 #include "tests/playthrough/Playthrough.h"
 
 #include <gtest/gtest.h>
@@ -188,15 +188,20 @@ TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled)
     EXPECT_EQ(madeAnyway, "") << "unreached.txt lists these classes, and a run makes them";
     EXPECT_EQ(notAClass, "") << "unreached.txt lists these, which are no registered class";
 
-    // Hooks kept as interfaces or plain function pointers cannot count their calls (-1): only
-    // those that can are held to it.
-    std::string uncalled, calledAnyway, notAHook;
+    // Every hook counts its calls: a std::function through a wrapper, a plain function pointer
+    // through a trampoline, an interface by its storage's reads. One that cannot (-1) was
+    // declared without saying how.
+    std::string uncalled, calledAnyway, notAHook, uncountable;
     int counted = 0;
     for (const auto& [name, calls] : reach.hookCalls) {
-        if (calls < 0) continue;
+        if (calls < 0) {
+            uncountable += "  " + name + "\n";
+            continue;
+        }
         ++counted;
         if (calls == 0 && !listed.hooks.count(name)) uncalled += "  " + name + "\n";
     }
+    EXPECT_EQ(uncountable, "") << "these hooks cannot count their calls: declare them with a counter";
     for (const auto& [name, reason] : listed.hooks) {
         const auto found = reach.hookCalls.find(name);
         if (found == reach.hookCalls.end()) notAHook += "  " + name + "\n";
@@ -204,6 +209,6 @@ TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled)
     }
     EXPECT_GT(counted, 0);
     EXPECT_EQ(uncalled, "") << "no run calls these hooks, and unreached.txt does not list them";
-    EXPECT_EQ(calledAnyway, "") << "unreached.txt lists these hooks, and a run calls them (or they cannot count)";
+    EXPECT_EQ(calledAnyway, "") << "unreached.txt lists these hooks, and a run calls them";
     EXPECT_EQ(notAHook, "") << "unreached.txt lists these, which are no declared hook";
 }
