@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <utility>
+#include <variant>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
@@ -13,6 +15,7 @@
 #include "core/HookRegistry.h"
 #include "core/ObjectRegistry.h"
 #include "platform/net/BitStream.h"
+#include "platform/net/NetLog.h"
 #include "platform/os/RefCounted.h"
 
 NET_IMPLEMENT_NETOBJECT(MultiplayerNetObject);
@@ -309,10 +312,22 @@ void ReceiveUsableCall(size_t call, const NetCallArgs& args, MultiplayerNetObjec
 void MultiplayerNetObject::ReceiveCall(size_t call, const NetCallArgs& args, net::NetConnection* connection) {
     // A client speaks only for its own player: a call to the server on another player's (or
     // any other entity's) object is dropped, except the warrior's damage report, which goes on
-    // the warrior (the server takes its aggressor from the connection).
+    // the warrior (the server takes its aggressor from the connection), and a shield report,
+    // which goes on the victim's object from the machine whose player struck and must name that
+    // player as the attacker.
     const NetCallInfo* info = GetNetCallInfo(call);
-    if (info && info->direction == net::ObjectDirection::ToGhostParent &&
-        call != size_t(FindNetCall("rpcAIBugWarriorBase_ApplyDamage2Server"))) {
+    static const size_t shieldUp = size_t(FindNetCall("rpcAIPlayer_ApplyShieldDamage2Server"));
+    if (call == shieldUp) {
+        const auto* link = dynamic_cast<const MultiplayerLink*>(connection);
+        if (!link || link->GetPlayerId() == 0) return;
+        const auto* attacker = args.size() > 2 ? std::get_if<int32_t>(&args[2]) : nullptr;
+        if (!attacker || *attacker != link->GetPlayerId()) {
+            net::Log("shield report of player " + std::to_string(link->GetPlayerId()) + " naming attacker " +
+                     std::to_string(attacker ? *attacker : 0) + " refused");
+            return;
+        }
+    } else if (info && info->direction == net::ObjectDirection::ToGhostParent &&
+               call != size_t(FindNetCall("rpcAIBugWarriorBase_ApplyDamage2Server"))) {
         const auto* link = dynamic_cast<const MultiplayerLink*>(connection);
         if (!link || link->GetPlayerId() == 0) return;
         // A chat line names no player's object: a client whose own player has none yet speaks

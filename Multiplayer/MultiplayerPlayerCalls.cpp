@@ -362,7 +362,8 @@ void MultiplayerNetObject::rpcAIPlayer_ApplyDamage2Client_remote(float health, c
 
 void MultiplayerNetObject::rpcAIPlayer_ApplyShieldDamage2Server_remote(float damage, const std::vector<int16_t>& packed,
                                                                        int32_t attackerId) {
-    // This object is the victim's: its own machine reports what its shield took.
+    // This object is the victim's: the machine whose player struck reports what the shield took
+    // (the object's check made the attacker that machine's player).
     MultiplayerServerGame* game = MultiplayerServerGame::Get();
     MultiplayerNetEntity* entity = LiveNetEntity();
     PlayerState before;

@@ -292,15 +292,20 @@ public:
     int32_t GetNetAttackerId() const { return m_NetAttackerId; }
     static constexpr int32_t kWarriorAttacker = -1;
     // In a network game, a loss this machine decided (mode 0) goes the host's way: a client
-    // reports its own player's hits on another player to the host and changes nothing (a loss
-    // no player caused stays its own); the host takes every hit but the clients' players' (they
+    // reports its own player's hits on any player, and a loss nobody caused to its own player, to
+    // the host and changes nothing; the host takes every hit but the clients' players' (they
     // come as reports) under the game's rules, tells every client the new health and scores the
     // kills its own player (or a warrior) makes. True when the loss is to be applied here, with
     // the amount the rules leave.
     bool RouteNetworkHealthLoss(float& amount);
-    // The shield's way: each player's own machine reports the shield loss it sees from players'
-    // shots; the host decides the rest and tells every client. True when it is applied here.
+    // The shield's way: the machine of the player who struck reports what the victim's shield
+    // took (a loss nobody caused: the victim's own machine); the host decides the rest and tells
+    // every client. True when it is applied here.
     bool RouteNetworkShieldLoss(float amount);
+    // Whether the hit being taken is this machine's to decide: always on the host; on a client
+    // only a hit by its own player or by nobody (a replayed shot or a warrior the host runs is
+    // decided by the machine it belongs to).
+    bool DecidedHere() const;
     // The aggressor of a hit in a network game: its player id (a warrior: kWarriorAttacker).
     void NoteNetAggressor(AIEntity* aggressor);
     int32_t GetNetVictimId() const { return m_NetVictimId; }

@@ -236,6 +236,10 @@ void AIPlayer::ApplyDamage(DamageInfo& d) {
         }
     } forget{self};
     if (Multiplayer()) NoteNetAggressor(aggressor);
+    // A hit is decided on the machine of the player who struck: a client takes up only what its
+    // own player (or nobody) did; another machine's player's replayed shot, or a warrior the host
+    // runs, is that machine's to report, and the host tells everyone the outcome.
+    if (!DecidedHere()) return;
     // In a one-hit game the host lets no shield stand in front of the health.
     if (OneHitGameOnHost() && m_ShieldVal > 0.0f) {
         m_ShieldVal = 0.0f;
@@ -383,23 +387,29 @@ void AIPlayer::LoseShield(float amount, int flags) {
 bool AIPlayer::RouteNetworkShieldLoss(float amount) {
     MultiplayerGame* game = MultiplayerGame::GetRunning();
     if (!game) return true;
-    const bool own = IsLocalPlayerEntity(this, false);
     if (!game->IsServer()) {
-        // A client reports only its own player's shield, as the host asks of the victim's
-        // machine; it changes it when the host's value comes back.
+        // The client whose player struck reports what the victim's shield took, on the victim's
+        // ghost; a loss nobody caused is reported by the machine of the player who took it. The
+        // shield changes when the host's value comes back.
         MultiplayerNetObject* ghost = GetNetGhost();
-        if (!own || !ghost || !std::isfinite(amount)) return false;
+        const int32_t local = game->GetLocalPlayerNumber();
+        const bool ours = m_NetAttackerId == local || (m_NetAttackerId == 0 && IsLocalPlayerEntity(this, false));
+        if (!ours || !ghost || local <= 0 || !std::isfinite(amount)) return false;
         float at[3] = {m_HitPosition.x, m_HitPosition.y, m_HitPosition.z};
-        const int32_t attacker = m_NetAttackerId > 0 ? m_NetAttackerId : game->GetLocalPlayerNumber();
         ghost->rpcAIPlayer_ApplyShieldDamage2Server(
             amount * GetVulnerability(),
-            m_bHitPositionPending ? MultiplayerNetObject::PackHitPosition(at) : std::vector<int16_t>{}, attacker);
+            m_bHitPositionPending ? MultiplayerNetObject::PackHitPosition(at) : std::vector<int16_t>{}, local);
         if (m_bHitPositionPending) ShowMarauderHit(*this, true);
         return false;
     }
-    // The host's own player's shield is the host's; a client's player's shield hit by a player
-    // is its own machine's report (that machine sees the same shot), anything else the host's.
-    return own || m_NetAttackerId <= 0;
+    // A client's player's hits arrive as its machine's reports; the host decides the rest.
+    return m_NetAttackerId <= 1;
+}
+
+bool AIPlayer::DecidedHere() const {
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game || game->IsServer()) return true;
+    return m_NetAttackerId == 0 || m_NetAttackerId == game->GetLocalPlayerNumber();
 }
 
 void AIPlayer::LoseHealth(float amount, int flags) {
@@ -445,8 +455,11 @@ void AIPlayer::LoseHealth(float amount, int flags) {
         if (died) {
             const int32_t victim = object ? object->GetPlayerId() : 0;
             Die();
-            if (server && victim > 0 && (m_NetAttackerId == 1 || m_NetAttackerId == kWarriorAttacker))
-                server->ScoreKill(1, victim);
+            // The host's own player downed by nobody's hand (a fall, its own blast) counts as
+            // its own doing: a suicide.
+            const bool byHost = m_NetAttackerId == 1 || m_NetAttackerId == kWarriorAttacker ||
+                                (m_NetAttackerId == 0 && victim == 1);
+            if (server && victim > 0 && byHost) server->ScoreKill(1, victim);
             return;
         }
     }
@@ -626,14 +639,14 @@ bool AIPlayer::RouteNetworkHealthLoss(float& amount) {
     if (!game) return true;
     const int32_t local = game->GetLocalPlayerNumber();
     if (!game->IsServer()) {
-        // A loss no player caused (a fall, a crush) stays this machine's. Of the players' hits
-        // only those this machine's player scores go up, on its own ghost; the host answers with
-        // the victim's new health.
-        if (m_NetAttackerId == 0) return true;
+        // Only the hits this machine's player scores go up, on its own ghost, and a loss no
+        // player caused (a fall, a crush) to this machine's own player, which the host counts
+        // as its own doing; the host answers with the victim's new health.
         const MultiplayerNetObject* own = GetNetGhost();
         Abstract* shooter = GetLocalPlayerEntity();
         MultiplayerNetObject* up = shooter ? shooter->GetNetGhost() : nullptr;
-        if (m_NetAttackerId == local && up && own && own->GetPlayerId() > 0) {
+        const bool ours = m_NetAttackerId == local || (m_NetAttackerId == 0 && IsLocalPlayerEntity(this, false));
+        if (ours && up && own && own->GetPlayerId() > 0) {
             float at[3] = {m_HitPosition.x, m_HitPosition.y, m_HitPosition.z};
             const std::vector<int16_t> packed =
                 m_bHitPositionPending ? MultiplayerNetObject::PackHitPosition(at) : std::vector<int16_t>{};

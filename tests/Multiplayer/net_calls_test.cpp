@@ -271,6 +271,7 @@ TEST_F(NetCallsKitTest, AClientsCallsToTheServerRunOnlyOnItsOwnPlayersObject) {
     const size_t warrior = size_t(FindNetCall("rpcAIBugWarriorBase_ApplyDamage2Server"));
     const size_t chat = size_t(FindNetCall("rpcPlayerChat_C2S"));
     const size_t teamChat = size_t(FindNetCall("rpcPlayerChatTEAM_C2S"));
+    const size_t shield = size_t(FindNetCall("rpcAIPlayer_ApplyShieldDamage2Server"));
     const NetCallArgs damage = {std::vector<float>{1, 2, 3}, int32_t(5), int32_t(0), int32_t(1)};
     struct Case {
         int32_t objectPlayer;  // the player the server's object belongs to (0: none)
@@ -288,6 +289,12 @@ TEST_F(NetCallsKitTest, AClientsCallsToTheServerRunOnlyOnItsOwnPlayersObject) {
         {1, teamChat, {uint32_t(0), net::StringPtr("(Wystan) ahoy")}, true},
         {3, chat, {net::StringPtr("(Wystan) ahoy")}, false},
         {1, team, {uint8_t(1)}, false},  // anything else on the host's player's object is not
+        // A shield report goes on the victim's object from the machine whose player struck: it
+        // must name the sender's player as the attacker.
+        {3, shield, {1.0f, std::vector<int16_t>{}, int32_t(2)}, true},
+        {2, shield, {1.0f, std::vector<int16_t>{}, int32_t(2)}, true},
+        {3, shield, {1.0f, std::vector<int16_t>{}, int32_t(3)}, false},
+        {1, shield, {1.0f, std::vector<int16_t>{}, int32_t(0)}, false},
     };
     for (const Case& c : cases) {
         mast.received.clear();

@@ -98,7 +98,7 @@ TEST_F(PlayerNetworkTest, AReincarnatedPlayerIsWholeAndMovingAtThePointItIsPlace
 // ---- A hit decided on this machine in a network game -----------------------------------------
 
 class PlayerNetworkHitTest : public PlayerFixture {
-protected:
+public:
     void TearDown() override {
         for (AIPlayer* p : {shooter, target}) {
             if (!p) continue;
@@ -209,48 +209,98 @@ TEST_F(PlayerNetworkHitTest, AClientReportsItsPlayersHitAndChangesNothingItself)
     shooter->ApplyDamage(other);
     EXPECT_EQ(shooter->GetHealth(), 1.0f);
     EXPECT_EQ(Count(target->GetNetGhost(), "rpcAIPlayer_ApplyDamage2Server"), 0u);
-    // A loss nobody caused stays this machine's.
+    // A loss nobody caused to this machine's player goes up as its own doing, victim itself; to
+    // another machine's player it is that machine's (or the host's) and takes nothing here.
+    shooter->LoseHealth(0.1f, 0);
+    EXPECT_EQ(shooter->GetHealth(), 1.0f);
+    ASSERT_EQ(Count(own, "rpcAIPlayer_ApplyDamage2Server"), 2u);
+    EXPECT_EQ(std::get<int32_t>(own->GetCallLog().back().args[2]), 2);
     target->LoseHealth(0.1f, 0);
-    EXPECT_LT(target->GetHealth(), 1.0f);
+    EXPECT_EQ(target->GetHealth(), 1.0f);
+    EXPECT_EQ(Count(own, "rpcAIPlayer_ApplyDamage2Server"), 2u);
 }
 
-TEST_F(PlayerNetworkHitTest, ShieldsFollowTheMachineThatSeesTheHit) {
+// Who decides a shield hit: the machine of the player who struck. On the host that is every hit
+// but a client's player's (its machine reports it); on a client only its own player's hits (on
+// anyone), reported on the victim's ghost with this machine's player as the attacker, and a loss
+// nobody caused to its own player. A replayed shot of another machine's player takes nothing.
+void CheckShieldHits(PlayerNetworkHitTest& t, bool host) {
+    AIPlayer*& shooter = t.shooter;
+    AIPlayer*& target = t.target;
+    {
+        t.Make(host);
+        const int32_t local = host ? 1 : 2;
+        struct Case {
+            const char* what;
+            bool shooterStrikes;  // else the target's (another machine's player) replayed shot
+            bool onShooter;       // the victim
+            bool applied;         // the shield falls here
+            bool reported;        // a client's report goes up on the victim's ghost
+        };
+        const Case cases[] = {
+            {"this machine's player hits the other", true, false, host, !host},
+            {"the other's replayed shot hits this machine's player", false, true, false, false},
+            {"this machine's player's own blast", true, true, host, !host},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            shooter->m_ShieldVal = target->m_ShieldVal = 1.0f;
+            AIPlayer* victim = c.onShooter ? shooter : target;
+            MultiplayerNetObject* link = host ? victim->GetNetObject() : victim->GetNetGhost();
+            link->ClearCallLog();
+            DamageInfo hit = PlayerNetworkHitTest::Shot(c.shooterStrikes ? shooter : target);
+            victim->ApplyDamage(hit);
+            EXPECT_EQ(victim->m_ShieldVal < 1.0f, c.applied);
+            EXPECT_EQ(victim->GetHealth(), 1.0f);  // any shield left takes the whole hit
+            if (host) {
+                ASSERT_EQ(PlayerNetworkHitTest::Count(link, "rpcAIPlayer_ApplyShieldDamage2Client"), c.applied ? 1u : 0u);
+                if (c.applied) {
+                    EXPECT_FLOAT_EQ(std::get<float>(link->GetCallLog().back().args[0]), victim->m_ShieldVal);
+                }
+                continue;
+            }
+            ASSERT_EQ(PlayerNetworkHitTest::Count(link, "rpcAIPlayer_ApplyShieldDamage2Server"), c.reported ? 1u : 0u);
+            if (!c.reported) continue;
+            const auto& report = link->GetCallLog().back();
+            EXPECT_GT(std::get<float>(report.args[0]), 0.0f);
+            EXPECT_EQ(std::get<int32_t>(report.args[2]), local);  // the attacker: this machine's player
+        }
+        // A loss nobody caused: the host decides it for anyone; a client reports its own
+        // player's only.
+        shooter->m_ShieldVal = target->m_ShieldVal = 1.0f;
+        if (!host) target->GetNetGhost()->ClearCallLog();
+        target->LoseShield(0.25f, 0);
+        EXPECT_FLOAT_EQ(target->m_ShieldVal, host ? 0.75f : 1.0f);
+        if (!host) {
+            EXPECT_EQ(PlayerNetworkHitTest::Count(target->GetNetGhost(), "rpcAIPlayer_ApplyShieldDamage2Server"), 0u);
+            shooter->GetNetGhost()->ClearCallLog();
+            shooter->LoseShield(0.25f, 0);
+            EXPECT_EQ(shooter->m_ShieldVal, 1.0f);
+            EXPECT_EQ(PlayerNetworkHitTest::Count(shooter->GetNetGhost(), "rpcAIPlayer_ApplyShieldDamage2Server"), 1u);
+        } else {
+            // A client's report arrives with its armour factor applied: taken as it is.
+            target->SetVulnerability(2.0f);
+            target->LoseShield(0.25f, 2);
+            EXPECT_FLOAT_EQ(target->m_ShieldVal, 0.5f);
+        }
+    }
+}
+
+TEST_F(PlayerNetworkHitTest, AShieldHitIsDecidedByTheMachineOfThePlayerWhoStruckOnTheHost) {
+    CheckShieldHits(*this, true);
+}
+
+TEST_F(PlayerNetworkHitTest, AShieldHitIsDecidedByTheMachineOfThePlayerWhoStruckOnAClient) {
+    CheckShieldHits(*this, false);
+}
+
+// The host's own player downed by nobody's hand (a fall, its own blast) is a suicide.
+TEST_F(PlayerNetworkHitTest, TheHostsPlayerDownedByNobodyIsASuicide) {
     Make(true);
-    shooter->m_ShieldVal = target->m_ShieldVal = 1.0f;
-    // The host's own player's shield, hit by a client's player: the host's to decide and tell.
-    DamageInfo back = Shot(target);
-    shooter->ApplyDamage(back);
-    EXPECT_LT(shooter->m_ShieldVal, 1.0f);
-    ASSERT_EQ(Count(shooter->GetNetObject(), "rpcAIPlayer_ApplyShieldDamage2Client"), 1u);
-    EXPECT_FLOAT_EQ(std::get<float>(shooter->GetNetObject()->GetCallLog().back().args[0]), shooter->m_ShieldVal);
-    // A client's player's shield hit by a player: its own machine reports it.
-    DamageInfo hit = Shot(shooter);
-    target->ApplyDamage(hit);
-    EXPECT_EQ(target->m_ShieldVal, 1.0f);
-    EXPECT_EQ(Count(target->GetNetObject(), "rpcAIPlayer_ApplyShieldDamage2Client"), 0u);
-    // Anything else the host decides.
-    target->LoseShield(0.25f, 0);
-    EXPECT_FLOAT_EQ(target->m_ShieldVal, 0.75f);
-    EXPECT_EQ(Count(target->GetNetObject(), "rpcAIPlayer_ApplyShieldDamage2Client"), 1u);
-    // A client's report arrives with its armour factor applied: taken as it is.
-    target->SetVulnerability(2.0f);
-    target->LoseShield(0.25f, 2);
-    EXPECT_FLOAT_EQ(target->m_ShieldVal, 0.5f);
-}
-
-TEST_F(PlayerNetworkHitTest, AClientReportsOnlyItsOwnPlayersShield) {
-    Make(false);
-    shooter->m_ShieldVal = target->m_ShieldVal = 1.0f;
-    DamageInfo hit = Shot(target);  // this machine's player hit by another's shot
-    shooter->ApplyDamage(hit);
-    EXPECT_EQ(shooter->m_ShieldVal, 1.0f);  // until the host's value comes back
-    MultiplayerNetObject* own = shooter->GetNetGhost();
-    ASSERT_EQ(Count(own, "rpcAIPlayer_ApplyShieldDamage2Server"), 1u);
-    const auto& report = own->GetCallLog().back();
-    EXPECT_GT(std::get<float>(report.args[0]), 0.0f);
-    EXPECT_EQ(std::get<int32_t>(report.args[2]), 3);  // the attacker
-    DamageInfo other = Shot(shooter);  // another player's copy: its machine reports
-    target->ApplyDamage(other);
-    EXPECT_EQ(target->m_ShieldVal, 1.0f);
-    EXPECT_EQ(Count(target->GetNetGhost(), "rpcAIPlayer_ApplyShieldDamage2Server"), 0u);
+    MultiplayerServerGame* game = MultiplayerServerGame::Get();
+    shooter->SetHealth(0.0001f);
+    shooter->LoseHealth(0.1f, 0);
+    EXPECT_GE(shooter->GetMode(), AIMODE_DYING);
+    EXPECT_EQ(game->FindPlayerSlot(1)->frags, -1);
+    EXPECT_EQ(game->FindPlayerSlot(1)->deaths, 1);
 }
