@@ -99,17 +99,19 @@ void AITrigger::WriteVariables() {
 }
 
 bool AITrigger::Accepts(AIEntity* entity) const {
-    if (!entity || !entity->IsActive()) return false;
-    if (m_TimesToTrigger == 0) return false;
+    // Every test only reads, and all must hold: the trigger's own come first, and the entity's
+    // active flag last, so that a filter refusing a crowd's members (a box listening for the
+    // player among hundreds of bugs) reads as little of each as it can.
+    if (!entity || m_TimesToTrigger == 0) return false;
     if (m_EntityFilter.IsSet() && m_EntityFilter.Get() != static_cast<Abstract*>(entity))
         return false;
+    if (m_MemberIdFilter >= 0 && entity->GetMemberId() != m_MemberIdFilter) return false;
     if (m_GroupFilter.IsSet()) {
         Abstract* group = m_GroupFilter.Get();
         if (!group || group != static_cast<Abstract*>(entity->GetGroup())) return false;
     }
-    if (m_MemberIdFilter >= 0 && entity->GetMemberId() != m_MemberIdFilter) return false;
     if (m_TypeFilter != AITYPEID_NULL && !entity->IsA(m_TypeFilter)) return false;
-    return true;
+    return entity->IsActive();
 }
 
 void AITrigger::Fire(AIEntity* triggerer) {

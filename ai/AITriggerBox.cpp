@@ -166,6 +166,7 @@ std::vector<AITrigger*> AITriggerBox::GetTriggers(eList list) const {
 
 std::vector<AIEntity*> AITriggerBox::GetEntitiesLastInside() const {
     std::vector<AIEntity*> live;
+    live.reserve(m_EntitiesLast.size());
     const bool nothingDied = ObjectRegistry::DeathCount() == m_LastLivedAt;
     for (const Kept& kept : m_EntitiesLast) {
         if (!nothingDied) {
@@ -185,6 +186,7 @@ void AITriggerBox::DropDeadTriggers() {
 void AITriggerBox::CollectEntitiesInside(std::vector<AIEntity*>& out) {
     WorldQueryManager::Instance().Collide(m_BoxQuery, nullptr);
     out.clear();
+    out.reserve(m_BoxQuery.m_Objects.size());
     for (WorldObject* object : m_BoxQuery.m_Objects) {
         // A crowd in the box is a few classes many times over: the cast's answer is kept.
         auto* entity = KeptCast<AIEntity>(object);
@@ -243,9 +245,11 @@ void AITriggerBox::Check() {
     // check: no allocation per entity.
     for (AIEntity* entity : last) m_Matching.Insert(entity);
     std::vector<AIEntity*> entering;
+    entering.reserve(inside.size());
     for (AIEntity* entity : inside)
         if (!m_Matching.Erase(entity)) entering.push_back(entity);
     std::vector<AIEntity*> exiting;
+    exiting.reserve(last.size());
     for (AIEntity* entity : last)
         if (m_Matching.Erase(entity)) exiting.push_back(entity);
 

@@ -1,10 +1,15 @@
 // Animated models: 100, 1,000 and 10,000 ModelAnimated on one 30-bone clip of stored frames
 // (2 s at 30 frames a second, blended linearly), each model a frame of game time further per
 // iteration through its own Process: clock, sounds (none here), posing, world box and re-filing
-// in its context. The floor, timed in the same iterations: Animation::Evaluate alone on as many
-// bare instances of the same model at the same times.
-//   Counter "x_floor" = Process time / Evaluate time (goal: at most 1.3); "ns_per_model" shows
-//   the flatness across the three sizes (10,000 within 1.2x of 100).
+// in its context. The floor, timed in the same iterations: what every model's frame must compute,
+// the pose (Animation::Evaluate) and the world box of the posed parts
+// (ModelDetailDynamic::GetWorldBounds), on as many bare dynamic models of the same model at the
+// same times, which no context holds and nothing else runs on. A frame cannot skip the box: the
+// model is re-placed in its context by it, and drawn and hit by it.
+//   Counter "x_floor" = Process time / floor time (goal: at most 1.3); "x_evaluate" = Process time
+//   over the pose alone (Evaluate on the same bare models, timed in the same iterations, the two
+//   floors taking turns at going first); "ns_per_model" shows the flatness across the three sizes
+//   (10,000 within 1.2x of 100).
 //
 // Second benchmark: 10,000 models under the model-update throttle (mode 1), nine in ten not drawn
 // in the renderer's latest frame, against the same models unthrottled in the same iterations.
@@ -20,6 +25,7 @@
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
 #include "models/ModelAnimated.h"
+#include "models/ModelDetailDynamic.h"
 #include "models/ModelHooks.h"
 #include "models/ResourceObjectAnimation.h"
 #include "models/ResourceObjectModel.h"
@@ -95,13 +101,13 @@ int Throttle() {
     return g_Throttle;
 }
 
-// The models and the floor's bare instances, in a world of one context.
+// The models and the floor's bare models, in a world of one context (the bare ones outside it).
 struct Square {
     WorldObjectContext* root = nullptr;
     ResourceObjectModel* model = nullptr;
     SwayClip* clip = nullptr;
     std::vector<ModelAnimated*> models;
-    std::vector<std::unique_ptr<RenModelInstance>> bare;
+    std::vector<std::unique_ptr<ModelDetailDynamic>> bare;
     GameTime clock{true};
     ModelHooks saved = GetModelHooks();
 
@@ -132,9 +138,10 @@ struct Square {
             animated->SetAnimationTime(float(i % 61) / kRate);
             animated->SetActive(true);
             models.push_back(animated);
-            bare.push_back(std::make_unique<RenModelInstance>());
-            bare.back()->SetModel(model->GetRenderModel());
-            bare.back()->GetWorldMatrix() = animated->GetMatrix();
+            bare.push_back(std::make_unique<ModelDetailDynamic>());
+            bare.back()->SetActive(false);
+            bare.back()->SetModel(model);
+            bare.back()->GetRenderInstance()->GetWorldMatrix() = animated->GetMatrix();
         }
     }
     ~Square() {
@@ -159,19 +166,35 @@ void BM_AnimatedModels(benchmark::State& state) {
     const int count = int(state.range(0));
     Square square(count);
     g_Throttle = 0;
-    double processTime = 0, floorTime = 0;
+    double processTime = 0, floorTime = 0, evaluateTime = 0;
+    int iteration = 0;
     for (auto _ : state) {
         square.clock.Advance();
         processTime += square.ProcessAll();
         const Animation& playback = square.clip->GetPlayback();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < count; ++i) playback.Evaluate(*square.bare[size_t(i)], square.models[size_t(i)]->GetAnimationTime());
-        floorTime += Seconds(start);
+        // The two floors take turns at going first.
+        const bool boxFirst = iteration++ % 2 == 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool withBox = (pass == 0) == boxFirst;
+            const auto start = std::chrono::steady_clock::now();
+            AABoundingBox box;
+            for (int i = 0; i < count; ++i) {
+                ModelDetailDynamic& bare = *square.bare[size_t(i)];
+                playback.Evaluate(*bare.GetRenderInstance(), square.models[size_t(i)]->GetAnimationTime());
+                if (withBox) {
+                    bare.GetWorldBounds(box);
+                    benchmark::DoNotOptimize(box);
+                }
+            }
+            (withBox ? floorTime : evaluateTime) += Seconds(start);
+        }
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["x_floor"] = floorTime > 0 ? processTime / floorTime : 0;
+    state.counters["x_evaluate"] = evaluateTime > 0 ? processTime / evaluateTime : 0;
     state.counters["ns_per_model"] = processTime / double(state.iterations() * count) * 1e9;
-    state.counters["ns_per_evaluate"] = floorTime / double(state.iterations() * count) * 1e9;
+    state.counters["ns_per_floor"] = floorTime / double(state.iterations() * count) * 1e9;
+    state.counters["ns_per_evaluate"] = evaluateTime / double(state.iterations() * count) * 1e9;
 }
 BENCHMARK(BM_AnimatedModels)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

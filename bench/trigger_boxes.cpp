@@ -1,9 +1,12 @@
 // A trigger box watching 10 to 1,000 AI entities that walk in and out of it: each frame a third
 // of them cross its side, and the box's check (AITriggerBox::Check, with an entering, an exiting
-// and an intersect trigger whose filter refuses everyone) runs. The floor is the box query alone:
-// WorldQueryManager::Collide with a ColliderGenerateList over the same box, timed in every
-// iteration of the same run. Counters: "x_floor" = check / floor, "ns_entity" = the check per
-// entity.
+// and an intersect trigger whose filter refuses everyone) runs. The floor is what every check
+// must make before any of its lists: the box query (WorldQueryManager::Collide with a
+// ColliderGenerateList over the same box) and, for each object it finds, the test the check's
+// lists are all built from: is it an AI entity, and is its movement mode below dying. Timed in
+// every iteration of the same run, the two taking turns at going first. Counters: "x_floor" =
+// check / floor, "x_query" = check / the query alone (the earlier floor, timed in the same
+// iterations), "ns_entity" = the check per entity.
 //
 // Second benchmark: the same for 10 and for 1,000 entities in one run; "x_linear" = the check
 // per entity at 1,000 / at 10 (the entering and exiting sets are no quadratic search).
@@ -16,6 +19,7 @@
 #include "ai/AITrigger.h"
 #include "ai/AITriggerBox.h"
 #include "bench/BenchmarkData.h"
+#include "core/KeptCast.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameTime.h"
 #include "world/Collidable.h"
@@ -81,16 +85,32 @@ public:
         const bool crossing = i % 3 == frame % 3;
         return {crossing ? (x < 0 ? x + 100.0f : x - 100.0f) : x, 0.0f, float((i * 13) % 90 - 45)};
     }
-    void Frame(int frame, double& checkTime, double& floorTime) {
+    void Frame(int frame, double& checkTime, double& floorTime, double& queryTime) {
         for (size_t i = 0; i < walkers.size(); ++i) walkers[i]->SetPosition(Place(int(i), frame));
-        double start = benchdata::ThreadSeconds();
-        box->Check();
-        checkTime += benchdata::ThreadSeconds() - start;
-        start = benchdata::ThreadSeconds();
-        WorldQueryManager::Instance().Collide(floor, nullptr);
-        benchmark::DoNotOptimize(floor.m_Objects.data());
-        floor.m_Objects.clear();
-        floorTime += benchdata::ThreadSeconds() - start;
+        // The check and the floors take turns at going first: the second walk over the same
+        // boxes finds them in the caches.
+        const int first = frame % 3;
+        for (int pass = 0; pass < 3; ++pass) {
+            const int which = (first + pass) % 3;
+            const double start = benchdata::ThreadSeconds();
+            if (which == 0) {
+                box->Check();
+                checkTime += benchdata::ThreadSeconds() - start;
+                continue;
+            }
+            WorldQueryManager::Instance().Collide(floor, nullptr);
+            if (which == 1) {
+                inside.clear();
+                for (WorldObject* object : floor.m_Objects) {
+                    auto* entity = KeptCast<AIEntity>(object);
+                    if (entity && entity->GetMode() < AIMODE_DYING) inside.push_back(entity);
+                }
+                benchmark::DoNotOptimize(inside.data());
+            }
+            benchmark::DoNotOptimize(floor.m_Objects.data());
+            floor.m_Objects.clear();
+            (which == 1 ? floorTime : queryTime) += benchdata::ThreadSeconds() - start;
+        }
     }
 
     WorldObjectContext* root = nullptr;
@@ -98,32 +118,34 @@ public:
     std::vector<AITrigger*> triggers;
     AITriggerBox* box = nullptr;
     ColliderGenerateList floor;
+    std::vector<AIEntity*> inside;
 };
 
 void BM_TriggerBox(benchmark::State& state) {
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     Crowd crowd(int(state.range(0)));
-    double checkTime = 0, floorTime = 0;
+    double checkTime = 0, floorTime = 0, queryTime = 0;
     int frame = 0;
-    for (auto _ : state) crowd.Frame(++frame, checkTime, floorTime);
+    for (auto _ : state) crowd.Frame(++frame, checkTime, floorTime, queryTime);
     const double checks = double(state.iterations()) * double(state.range(0));
     state.counters["x_floor"] = floorTime > 0 ? checkTime / floorTime : 0;
+    state.counters["x_query"] = queryTime > 0 ? checkTime / queryTime : 0;
     state.counters["ns_entity"] = checks > 0 ? checkTime * 1e9 / checks : 0;
 }
 
 void BM_TriggerBoxLinear(benchmark::State& state) {
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-    double fewCheck = 0, fewFloor = 0, manyCheck = 0, manyFloor = 0;
+    double fewCheck = 0, fewFloor = 0, fewQuery = 0, manyCheck = 0, manyFloor = 0, manyQuery = 0;
     int frame = 0;
     // One crowd at a time: the world has one root.
     {
         Crowd few(10);
-        for (auto _ : state) few.Frame(++frame, fewCheck, fewFloor);
+        for (auto _ : state) few.Frame(++frame, fewCheck, fewFloor, fewQuery);
     }
     const auto iterations = state.iterations();
     {
         Crowd many(1000);
-        for (benchmark::IterationCount i = 0; i < iterations; ++i) many.Frame(++frame, manyCheck, manyFloor);
+        for (benchmark::IterationCount i = 0; i < iterations; ++i) many.Frame(++frame, manyCheck, manyFloor, manyQuery);
     }
     state.counters["x_linear"] = fewCheck > 0 ? manyCheck / (fewCheck * 100.0) : 0;
     state.counters["x_floor_1000"] = manyFloor > 0 ? manyCheck / manyFloor : 0;

@@ -4,6 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
@@ -270,11 +274,23 @@ void ModelDetailDynamic::GetWorldBounds(AABoundingBox& out) const {
     if (!model) return;
     // The corners gather here and reach the box once: a crowd of models calls this every frame
     // for every part, and each call into the box's own library costs more than the compare.
+    // With SSE2 the three axes go side by side in one register (the fourth lane unused): the
+    // same products and sums in the same order, so the same box to the bit.
+#if defined(__SSE2__)
+    __m128 lowest = _mm_set1_ps(FLT_MAX), highest = _mm_set1_ps(-FLT_MAX);
+    const auto add = [&lowest, &highest](const Vec3& point) {
+        const __m128 p = _mm_setr_ps(point.x, point.y, point.z, 0.0f);
+        lowest = _mm_min_ps(lowest, p);
+        highest = _mm_max_ps(highest, p);
+    };
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+#else
     Vec3 lowest{FLT_MAX, FLT_MAX, FLT_MAX}, highest{-FLT_MAX, -FLT_MAX, -FLT_MAX};
     const auto add = [&lowest, &highest](const Vec3& point) {
         lowest = Vec3Minimize(lowest, point);
         highest = Vec3Maximize(highest, point);
     };
+#endif
     const std::vector<RenBounds>& boxes = model->GetBounds();
     const std::vector<Matrix44>& matrices = instance->GetMatrices();
     for (size_t i = boxes.size() > 1 ? 1 : 0; i < boxes.size() && i < matrices.size(); ++i) {
@@ -290,6 +306,18 @@ void ModelDetailDynamic::GetWorldBounds(AABoundingBox& out) const {
                                      0.5f * (box.minimum.z + box.maximum.z)};
             const float half[3] = {0.5f * (box.maximum.x - box.minimum.x), 0.5f * (box.maximum.y - box.minimum.y),
                                    0.5f * (box.maximum.z - box.minimum.z)};
+#if defined(__SSE2__)
+            // Row r of the matrix holds what source axis r gives to each of x, y and z.
+            __m128 at = _mm_loadu_ps(m.m[3]);
+            __m128 reach = _mm_setzero_ps();
+            for (int row = 0; row < 3; ++row) {
+                const __m128 r = _mm_loadu_ps(m.m[row]);
+                at = _mm_add_ps(at, _mm_mul_ps(_mm_set1_ps(centre[row]), r));
+                reach = _mm_add_ps(reach, _mm_mul_ps(_mm_set1_ps(half[row]), _mm_and_ps(r, absMask)));
+            }
+            lowest = _mm_min_ps(lowest, _mm_sub_ps(at, reach));
+            highest = _mm_max_ps(highest, _mm_add_ps(at, reach));
+#else
             float at[3], reach[3];
             for (int axis = 0; axis < 3; ++axis) {
                 at[axis] = m.m[3][axis];
@@ -301,6 +329,7 @@ void ModelDetailDynamic::GetWorldBounds(AABoundingBox& out) const {
             }
             add({at[0] - reach[0], at[1] - reach[1], at[2] - reach[2]});
             add({at[0] + reach[0], at[1] + reach[1], at[2] + reach[2]});
+#endif
             continue;
         }
         for (int corner = 0; corner < 8; ++corner) {
@@ -309,7 +338,14 @@ void ModelDetailDynamic::GetWorldBounds(AABoundingBox& out) const {
             add(Vec3TransformCoord(point, matrices[i]));
         }
     }
+#if defined(__SSE2__)
+    float low[4], high[4];
+    _mm_storeu_ps(low, lowest);
+    _mm_storeu_ps(high, highest);
+    out.Set({low[0], low[1], low[2]}, {high[0], high[1], high[2]});
+#else
     out.Set(lowest, highest);
+#endif
 }
 
 // ---- Damage ---------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "resources/ResourcePtr.h"
 
+#include "core/KeptCast.h"
 #include "core/ObjectRegistry.h"
 
 ResourceBasePtr::~ResourceBasePtr() {
@@ -16,7 +17,9 @@ int ResourceBasePtr::ReleaseResource(ResourceObject* resource) {
 }
 
 ResourceObject* ResourceBasePtr::GetResource() const {
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObject>(m_Held);
+    // Every frame reads resources through their pointers (a model's clip, twice a frame): the
+    // class test's answer is kept per class.
+    return KeptCast<ResourceObject>(ObjectRegistry::Instance().FindLive(m_Held));
 }
 
 ResourceObject* ResourceBasePtr::Convert(Abstract* object) const {
