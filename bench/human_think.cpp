@@ -1,9 +1,12 @@
 // Soldiers at the well, idle: 100 to 5,000 of them, for 60 s of frames at 30 a second.
 //
-// Frames: every soldier's Process each frame. Counters: "ns_soldier_frame" = one soldier's
-// frame, thinks included (flat: at 5,000 at most 1.3 times its figure at 100); "x_floor" = the
-// frames without a think over the floor, the key schedule's Evaluate and the bounds update
-// alone for the same soldiers in the same frames (goal: within 2).
+// Frames: every soldier's Process each frame, as the session runs it (the frame's new matrix
+// re-files the soldier, which updates its bounds: nothing else is called after it). Counters:
+// "ns_soldier_frame" = one soldier's frame, thinks included (flat: at 5,000 at most 1.3 times
+// its figure at 100); "x_floor" = the frames without a think over the floor, the key schedule's
+// Evaluate and the bounds update alone for the same soldiers in the same frames (goal: within
+// 2); "ns_floor" = the floor per soldier, which reads the same soldiers: the frame can grow
+// with their number no less than it does.
 //
 // Think: one think (RunHumanThink) of soldiers set up for each state on the path: idle, alert,
 // attacking a bug (the fight step), walking to a squad slot and standing sentry. Counter
@@ -98,16 +101,10 @@ void BM_HumanFrames(benchmark::State& state) {
         for (auto& soldier : watch.soldiers)
             (now > soldier->GetKeyTime(1) ? thinking : calm).push_back(soldier.get());
         double start = benchdata::ThreadSeconds();
-        for (AIHuman* soldier : thinking) {
-            soldier->Process();
-            soldier->UpdateBounds();
-        }
+        for (AIHuman* soldier : thinking) soldier->Process();
         const double thinkTime = benchdata::ThreadSeconds() - start;
         start = benchdata::ThreadSeconds();
-        for (AIHuman* soldier : calm) {
-            soldier->Process();
-            soldier->UpdateBounds();
-        }
+        for (AIHuman* soldier : calm) soldier->Process();
         const double calmPass = benchdata::ThreadSeconds() - start;
         start = benchdata::ThreadSeconds();
         for (AIHuman* soldier : calm) {
@@ -125,6 +122,7 @@ void BM_HumanFrames(benchmark::State& state) {
     const double frames = double(state.iterations()) * double(watch.soldiers.size());
     state.counters["ns_soldier_frame"] = frames > 0 ? all * 1e9 / frames : 0;
     state.counters["x_floor"] = floorTime > 0 ? calmTime / floorTime : 0;
+    state.counters["ns_floor"] = calmFrames > 0 ? floorTime * 1e9 / calmFrames : 0;
     state.counters["calm_share"] = frames > 0 ? calmFrames / frames : 0;
 }
 

@@ -8,7 +8,10 @@
 //   Goal: at 10000 at most 1.3 times at 100.
 // - BM_HandGrenadeOverQuery/N "ratio": the same grenades' frames over the bare sphere queries
 //   they ask (one WorldQueryManager::Collide of a sphere of the radius at each grenade, the
-//   floor), timed in interleaved passes in the same run; the goal is at most 1.5.
+//   floor), timed in interleaved passes in the same run; the goal is at most 1.5 at every size.
+//   "ns_grenade" and "ns_query" are the two per grenade: the query walks the same zones and
+//   reads the same neighbours as the frame, so it shows how much of the frame's growth with N
+//   is the query's own (a deeper zone tree, more grenades than the caches hold).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -152,7 +155,10 @@ void BM_HandGrenadeOverQuery(benchmark::State& state) {
         querySeconds += ThreadSeconds() - t0;
     }
     state.counters["ratio"] = querySeconds > 0.0 ? frameSeconds / querySeconds : 0.0;
+    const double asked = double(state.iterations()) * double(yard.grenades.size());
+    state.counters["ns_grenade"] = asked > 0.0 ? frameSeconds * 1e9 / asked : 0.0;
+    state.counters["ns_query"] = asked > 0.0 ? querySeconds * 1e9 / asked : 0.0;
 }
-BENCHMARK(BM_HandGrenadeOverQuery)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandGrenadeOverQuery)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

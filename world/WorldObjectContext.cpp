@@ -680,12 +680,30 @@ void WorldObjectContext::Collide(Collider& collider, WorldObject* ignored, int k
         start = this;
         while (start->GetParent()) start = start->GetParent();
     }
-    ObjectRegistry& registry = ObjectRegistry::Instance();
-    // A visit may delete contexts: the child list is copied and each child checked alive.
-    const std::vector<WorldObjectContext*> children(start->m_Children.begin(),
-                                                    start->m_Children.end());
-    for (WorldObjectContext* child : children)
-        if (registry.FindLiveAs<WorldObjectContext>(child)) child->CollideSubtree(collider, ignored, kind);
+    // A visit may delete contexts: the walk goes over a copy of the child list (on the stack
+    // for the few children a zone usually has). The list holds living contexts only, so until
+    // something dies each child on the copy is still the living context it was; once anything
+    // has died, each is checked alive before its visit.
+    constexpr size_t kKeptChildren = 16;
+    WorldObjectContext* kept[kKeptChildren];
+    std::vector<WorldObjectContext*> more;
+    WorldObjectContext** children = kept;
+    size_t count = 0;
+    if (start->m_Children.size() <= kKeptChildren) {
+        for (WorldObjectContext* child : start->m_Children) kept[count++] = child;
+    } else {
+        more.assign(start->m_Children.begin(), start->m_Children.end());
+        children = more.data();
+        count = more.size();
+    }
+    const uint64_t deaths = ObjectRegistry::DeathCount();
+    for (size_t i = 0; i < count; ++i) {
+        WorldObjectContext* child = children[i];
+        const bool alive = ObjectRegistry::DeathCount() == deaths
+                               ? !child->IsUntracked()
+                               : ObjectRegistry::Instance().FindLiveAs<WorldObjectContext>(child) != nullptr;
+        if (alive) child->CollideSubtree(collider, ignored, kind);
+    }
     for (WorldObjectContext* c = start; c; c = c->GetParent()) c->CollideObjects(collider, ignored, kind);
 }
 

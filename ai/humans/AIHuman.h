@@ -519,6 +519,23 @@ private:
     void ReadQuickSave();
     void WriteQuickSave();
 
+    // What every frame of a soldier reads and writes (its think, its pose, its bounds), side by
+    // side: a level holds thousands of soldiers, and each field on a line of its own is one more
+    // miss per soldier per frame.
+    eAIHumanSpecialMode m_HumanSpecialMode = AIHSM_NONE;
+    int32_t m_nSpineBone = 0;
+    Vec3 m_vSize{1, 2, 1};
+    bool m_bShouldUsePelvisPos = false;
+    bool m_bBypassSeuquencerAdvance = false;
+    float m_fKneelTimer = -1.0f;
+    float m_fBlindTime = 0.0f;
+    RenModel* m_pBodyModel = nullptr;  // compared only, never followed
+    double m_dRethinkTime = -1.0;
+    double m_DelayedSFX_Time = -999.0;
+    double m_dLastAnimUpdateTime = 0.0;
+    Vec3 m_vBonePos{0, 0, 0};
+    SerialPointer<Abstract> m_pAttachMatrixObject;
+    Matrix44 m_mEyeMatrix;
     eAIHumanType m_eHumanType = AIHUMAN_KELTAN_GRUNT;
     ResourcePtr<ResourceHumanCharacter> m_Character;
     std::array<SerialPointer<AIWeapon>, kCarriedWeapons> m_apCarriedWeapons;
@@ -530,12 +547,9 @@ private:
     std::array<int32_t, kAmmoKinds> m_anMaxAmmo{};
     std::array<int32_t, kAmmoKinds> m_anAmmo{};
     std::array<int32_t, kAmmoKinds> m_anSavedAmmo{};
-    Vec3 m_vSize{1, 2, 1};
-    Matrix44 m_mEyeMatrix;
     std::unique_ptr<AIAnimationQueue> m_pAnimationQueue;
     AudioPlayable* m_pHitSound = nullptr;  // made from m_HitSoundResource
     ResourcePtr<ResourceSound> m_HitSoundResource;
-    double m_dRethinkTime = -1.0;
     Vec3 m_vLastAim{0, 0, 1};
     Matrix44 m_mWorldEndAnim;
     double m_dLastSpottingTime = -1.0;
@@ -551,16 +565,12 @@ private:
     double m_dLastBlindedTime = 0.0;
     double m_dLastHurtTime = 0.0;
     double m_dLastAttackTime = 0.0;
-    Vec3 m_vBonePos{0, 0, 0};
     bool m_bThrowingGrenade = false;
     double m_dLastGrenadeTime = 0.0;
     double m_dLastFireTime = 0.0;
-    eAIHumanSpecialMode m_HumanSpecialMode = AIHSM_NONE;
-    int32_t m_nSpineBone = 0;
     int32_t m_nGunBone = 0;
     int32_t m_nLeftHandBone = 0;
     std::string m_SpineBoneName, m_GunBoneName, m_LeftHandBoneName, m_LeftHandBoneName2;
-    RenModel* m_pBodyModel = nullptr;  // compared only, never followed
     std::unique_ptr<AIMovementPlanner> m_pMovementPlanner;
     std::array<std::unique_ptr<AvoidanceVolume>, 2> m_apAvoidance;
     SerialPointer<AISquad> m_pSquad;
@@ -582,26 +592,22 @@ private:
     std::deque<FlightKey> m_FlightPath;
     bool m_bStartedInPlay = false;
     bool m_bInitialised = false;
-    SerialPointer<Abstract> m_pAttachMatrixObject;
     Vec3 m_vAttachOffset{0, 0, 0};
     int32_t m_nDropShipStage = 0;
     int32_t m_nDropShipSide = 0;
     bool m_bKneeling = false;
-    float m_fKneelTimer = -1.0f;
     bool m_bAccuratePoints = false;
     float m_fAccuratePointHeading = 0.0f;
     int32_t m_nAccuratePointWait = 0;
     bool m_bGibNotLaunch = false;
     float m_fGibForce = 5.0f;
     SerialPointer<Abstract> m_pHotSpot;
-    float m_fBlindTime = 0.0f;
     SerialPointer<AIEntity> m_pBreakIgnoreTarget;
     bool m_bBreakIgnore = false;
     bool m_bGunState = true;
     float m_fPersonalGrenadeChance = 100.0f;
     float m_fPersonalAttractTurnChance = 100.0f;
     float m_fPersonalKneelChance = 100.0f;
-    bool m_bBypassSeuquencerAdvance = false;
     bool m_bForceToSpot = false;
     SerialPointer<Abstract> m_pTurnToFaceObject;
     float m_fTurnToFaceAngle = -3.14159265f;
@@ -614,8 +620,6 @@ private:
     AudioPlayable* m_pEffectSound3D = nullptr;  // the same playable when it is positional
     SerialPointer<ResourceSound> m_EffectSoundResource;
     int32_t m_DelayedSFX_Rank = 0;
-    double m_DelayedSFX_Time = -999.0;
-    double m_dLastAnimUpdateTime = 0.0;
     int32_t m_nPlayerValueA = 0;
     int32_t m_nPlayerValueB = -1;
     bool m_bDropToGround = true;
@@ -626,7 +630,6 @@ private:
     bool m_bWasSentry = false;
     float m_fSaluteRadius = 10.0f;
     double m_dTemporaryIgnoreTime = -1.0;
-    bool m_bShouldUsePelvisPos = false;
     // The quick-save variables in group order, kept so that reading and writing look nothing up.
     std::vector<PQVariable*> m_QuickSaveVariables;
     PQVariableSet* m_QuickSaveSet = nullptr;
