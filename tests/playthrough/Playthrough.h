@@ -568,13 +568,22 @@ inline Script ExtraLevelsScript() {
     // Out on the ash, facing south away from both craft, the view raised: a burst and a grenade
     // from the Mk4, then a rocket. Then the drop's end, whose fade-out runs its last action lists
     // before the pause stops the clock (the craft's settling leaves the time for the weapons).
-    constexpr int kMk4Key = 2, kRocketLauncherKey = 8;
+    constexpr int kMk4Key = 2, kGrenadeRifleKey = 4, kRocketLauncherKey = 8, kRailgunKey = 9, kMissileLauncherKey = 10;
     script.Line(TiltBy(-25)).Pause(1000);
     // The grenade's trigger is held past the burst's end: pressed while the burst still runs, it
     // would be missed.
     script.Key(kMk4Key).Pause(1500).Line("mouse 0 press").Pause(300).Line("mouse 0 release").Pause(800);
     script.Line("mouse 1 press").Pause(400).Line("mouse 1 release").Pause(600);
     script.Key(kRocketLauncherKey).Pause(1500).Line("mouse 0 press").Pause(100).Line("mouse 0 release").Pause(600);
+    // The grenade rifle's grenade, a missile and a railgun slug, all three handed over from the
+    // far stores on landing.
+    script.Key(kGrenadeRifleKey).Pause(1500).Line("mouse 1 press").Pause(400).Line("mouse 1 release").Pause(600);
+    script.Key(kMissileLauncherKey).Pause(1500).Line("mouse 0 press").Pause(100).Line("mouse 0 release").Pause(600);
+    script.Key(kRailgunKey).Pause(1500).Line("mouse 0 press").Pause(100).Line("mouse 0 release").Pause(600);
+    // Level again and turned east, a Mk4 burst into the far stores' ember works: its rounds chip
+    // the rock.
+    script.Line(TiltBy(25)).Line(TurnBy(-90)).Pause(500);
+    script.Key(kMk4Key).Pause(1500).Line("mouse 0 press").Pause(300).Line("mouse 0 release").Pause(600);
     script.Wait("objective Velloran_Objective_Drop success within 20000");
     // An extra level is not saved: the pause screen has no save or load, its exit stands third
     // under continue.
