@@ -24,6 +24,9 @@ MultiplayerGame*& Running() {
 // Answers core's objects on behalf of the multiplayer layer.
 class MultiplayerNetworkLink : public NetworkLink {
 public:
+    // The kind a spawner gives the networked object of an entity it made.
+    static constexpr uint8_t kSpawnedKind = 1;
+
     bool IsGameRunning() const override { return Running() != nullptr; }
     void RemoveNetEntity(Abstract* object) override {
         if (Running()) Running()->RemoveNetEntity(object);
@@ -37,6 +40,9 @@ public:
         netObject->SetEntity(entity);
         netObject->SetIdentity(kind, id, value, serial);
         netObject->SetStateByte(state);
+        // An entity a spawner made names the spawner (its network index) and the template it
+        // copied: a client that loaded the level before the spawn makes its copy from them.
+        if (kind == kSpawnedKind) netObject->SetSpawnOrigin(int32_t(id), int32_t(value));
         return netObject;
     }
     void DeleteNetObject(MultiplayerNetObject* netObject) override { delete netObject; }

@@ -278,6 +278,13 @@ void AISpawnerBase::Spawn() {
     if (m_TotalNumber <= 0) return;
     if (!CanSpawn()) return;
     if (m_Templates.empty()) return;
+    // The host spawns only once the lobby has readied the level and numbered its spawners: a
+    // copy made before would name no spawner, and no client could make its own. It asks again
+    // a moment later.
+    if (MultiplayerServerGame::Get() && m_NetworkIndex < 0) {
+        new EventAISpawn(this, DueAfter(kUnnumberedRetry));
+        return;
+    }
     const size_t index = Pick(m_Templates.size());
     AIEntity* copy = CopyTemplate(TemplateAt(index));
     if (!copy) return;

@@ -52,6 +52,8 @@ public:
     static constexpr float kRadiansPerDegree = 0.017452007f;
     static constexpr float kDegreesPerRadian = 57.3f;
     static constexpr int kMaxSpawnsPerCall = 256;
+    // How long a host's spawner not numbered for the network game yet waits to spawn again.
+    static constexpr float kUnnumberedRetry = 0.5f;
 
     // Box (-1, 0, -1) to (1, 1, 1), one entity to create, delays of one second.
     AISpawnerBase();

@@ -11,6 +11,7 @@
 #include "game/Player.h"
 #include "player/AIPlayer.h"
 #include "player/PlayerBodyAnimator.h"
+#include "player/weapons/ProjectileNetCalls.h"
 #include "ui/screens/UIScreenLobby.h"
 
 namespace appnet {
@@ -115,6 +116,8 @@ void ReportNetworkChanges(AppGame& app) {
             app.Report("Network: matchmaking status %d", status);
         }
     }
+    // Each projectile announced, made from another machine's call or ended by one, as it came.
+    for (const std::string& line : projectile_calls::TakeNotes()) app.Report("%s", line.c_str());
     const bool round = server ? server->IsRoundStarted() : (client && client->GetRoundTimer().IsRunning());
     if (round != seen.round) {
         seen.round = round;

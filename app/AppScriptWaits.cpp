@@ -27,6 +27,7 @@
 #include "game/PlayerProfile.h"
 #include "ai/AIPickupItem.h"
 #include "ai/RegisterManager.h"
+#include "ai/bugs/AIBugWarriorBase.h"
 #include "ai/bugs/AIMissileBabyPlasmaBolt.h"
 #include "game/objects/GameTime.h"
 #include "game/SaveGameManager.h"
@@ -41,6 +42,8 @@
 #include "player/weapons/AIHandGrenadeFirstPerson.h"
 #include "player/weapons/AIMissileHandGrenade.h"
 #include "player/weapons/AIWeapon.h"
+#include "player/weapons/ProjectileNetCalls.h"
+#include "models/ResourceObjectAnimation.h"
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWidget.h"
@@ -643,6 +646,69 @@ WaitAnswer Taken(const std::vector<std::string>& words, std::string& why, std::s
     return Answer(have >= count);
 }
 
+// "copies <n>": n or more copies of other machines' projectiles were made on this machine.
+// "projectiles <n>": the running network game's projectile table holds exactly n entries (0: every
+// copy and every projectile of this machine that took an entry has ended).
+WaitAnswer Projectiles(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count) || count < 0) {
+        why = "\"" + words[0] + "\" takes one number";
+        return WaitAnswer::Unknown;
+    }
+    if (Same(words[0], "copies")) {
+        const size_t made = projectile_calls::CopiesMade();
+        said = " (" + std::to_string(made) + ")";
+        return Answer(made >= size_t(count));
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return WaitAnswer::NotYet;
+    int32_t held = 0;
+    for (int32_t id = 1; id <= ProjectileTable::kPlayers; ++id) held += game->GetProjectileTable().GetCount(id);
+    said = " (" + std::to_string(held) + ")";
+    return Answer(held == count);
+}
+
+// "warriors <n>": n or more warriors are in play on this machine (active or dead; a spawner's
+// pattern is not), and with "near <x> <z>" after it (whole units), n or more of them stand
+// within a unit of that point; "slain <n>": n or more of them are dead. Met, the line gives each one, by
+// name: where it stands, its health, whether it is dead, how many animation requests it has
+// been given and the last one's animation, so that the lines of several machines compare.
+WaitAnswer Warriors(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0, x = 0, z = 0;
+    const bool slain = Same(words[0], "slain");
+    const bool near = words.size() == 5 && !slain && Same(words[2], "near");
+    if ((words.size() != 2 && !near) || !Number(words[1], count) ||
+        (near && (!Number(words[3], x) || !Number(words[4], z)))) {
+        why = "\"" + words[0] + "\" takes one number" + (slain ? "" : ", then \"near\" and a point's x and z or nothing");
+        return WaitAnswer::Unknown;
+    }
+    std::vector<AIBugWarriorBase*> warriors;
+    for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
+        if (auto* warrior = dynamic_cast<AIBugWarriorBase*>(object);
+            warrior && !warrior->IsDummy() && (warrior->IsActive() || warrior->GetMode() == AIMODE_DEAD))
+            warriors.push_back(warrior);
+    std::sort(warriors.begin(), warriors.end(),
+              [](AIBugWarriorBase* a, AIBugWarriorBase* b) { return a->GetName() < b->GetName(); });
+    int have = 0;
+    std::string list;
+    for (AIBugWarriorBase* warrior : warriors) {
+        const bool dead = warrior->GetMode() == AIMODE_DEAD;
+        const Vec3 at = warrior->GetPosition();
+        const float dx = at.x - float(x), dz = at.z - float(z);
+        have += slain ? dead : !near || dx * dx + dz * dz <= 1.0f;
+        const auto& history = warrior->GetAnimationBlendSet().GetHistory();
+        ResourceObjectAnimation* last = history.empty() ? nullptr : history.back().resource;
+        char line[256];
+        std::snprintf(line, sizeof line, "%s%s at %.2f %.2f %.2f health %g%s, %zu requests, last %s",
+                      warrior->GetName().c_str(), warrior->GetNetGhost() ? " (copy)" : "", double(at.x),
+                      double(at.y), double(at.z), double(warrior->GetHealth()), dead ? " dead" : "", history.size(),
+                      last ? last->GetName().c_str() : "none");
+        list += (list.empty() ? ": " : "; ") + std::string(line);
+    }
+    said = " (" + std::to_string(have) + list + ")";
+    return Answer(have >= count);
+}
+
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
     std::istringstream in(condition);
     std::vector<std::string> words;
@@ -674,6 +740,8 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "bodies")) return Bodies(words, why, said);
     if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);
     if (Same(words[0], "taken")) return Taken(words, why, said);
+    if (Same(words[0], "copies") || Same(words[0], "projectiles")) return Projectiles(words, why, said);
+    if (Same(words[0], "warriors") || Same(words[0], "slain")) return Warriors(words, why, said);
     if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
         Same(words[0], "scores") || Same(words[0], "board"))
         return NetworkCount(words, why, said);

@@ -12,10 +12,15 @@ changes. What makes them co-operative levels is their own:
 
 - the game info: the multiplayer list's co-operative kind (2), numbers 5101 and 5102 in a row,
   which is how the results screen finds the level that follows the first;
-- the instances: the host's player, spawn points for everyone, a royal warrior standing guard,
-  a spawner that keeps the warrior's pattern, a supply crate (a generic entity whose health the
-  host decides) and the objective that ends the level: hold the outpost for a while, then the
-  mission is won.
+- the instances: each machine's own player with the carbine, the missile launcher and the
+  rocket launcher, spawn points for everyone (the first two face each other across the gate), a
+  royal warrior standing guard, a burrow that sends warriors along a path past the gate once the
+  level starts, a supply crate (a generic entity whose health the host decides) and the
+  objective that ends the level: hold the outpost for a while, then the mission is won;
+- the arena's bodies for the other players and its racks of launchers (rockets, missiles, the
+  grenade launcher), copied from its instances;
+- the warriors' body and walk: the sample's one large bug body (the baby plasma bug's model and
+  sway) under the names every warrior looks for.
 
 The build never runs this script; its output is committed. Run it again after changing the
 arena's scripts.
@@ -62,14 +67,21 @@ class_AIMarkerBox:
 \tMax_X: {{ "{x1}" }}
 \tMax_Y: {{ "2" }}
 \tMax_Z: {{ "0.5" }}
-\tAngle: {{ "90" }}
+\tAngle: {{ "{angle}" }}
 \tOn: {{ "1" }}
 }}
 """
+# The spawn points' centres along the gate and their headings: the first two twelve apart, facing
+# each other, the others behind them.
+SPAWN_POINTS = [(1, 90), (13, 270), (3, 90), (11, 270)]
+
+# The arena's objects the pair takes as they are: the bodies of the other players and the racks
+# of launchers.
+ARENA_CLASSES = ("class_AIPlayer", "class_AIWeaponRocket", "class_AIWeaponMissile", "class_AIWeaponMoritiaMk2Grenade")
 
 INSTANCES = """\
-// {name}: the host's player at the outpost's gate with the carbine; the lobby moves each player
-// to a spawn point.
+// {name}: each machine's own player at the outpost's gate with the carbine, the missile
+// launcher and the rocket launcher; the lobby moves each player to a spawn point.
 class_AIPlayer:
 {{
 \t__GUID: {{ "AIPlayer_0001" }}
@@ -90,13 +102,15 @@ class_AIPlayer:
 \tStartWeapons:
 \t{{
 \t\tStartWeapon_Slot_1: {{ "AIWT_MORITIA_MK2_CARBINE" }}
-\t\tStartWeapon_Slot_2: {{ "AIWT_NONE" }}
-\t\tStartWeapon_Slot_3: {{ "AIWT_NONE" }}
+\t\tStartWeapon_Slot_2: {{ "AIWT_MISSILE_LAUNCHER" }}
+\t\tStartWeapon_Slot_3: {{ "AIWT_ROCKET_LAUNCHER" }}
 \t}}
 \tAmmoStowed:
 \t{{
 \t\tBullet: {{ "100" }}
-\t\tHandGrenade: {{ "0" }}
+\t\tRocket: {{ "10" }}
+\t\tMissile: {{ "4" }}
+\t\tHandGrenade: {{ "2" }}
 \t}}
 \tStartInDropPod: {{ "0" }}
 \tDropPodJustEnd: {{ "0" }}
@@ -138,14 +152,40 @@ class_AIBugWarriorRoyal:
 \t}}
 }}
 
-// The burrow at the deck's far end: warriors crawl out of it once a script starts its group.
+// The warriors' path from the burrow: along the starboard wall, then in to the middle of the
+// gate, between the first two spawn points.
+class_AIWaypoint:
+{{
+\t__GUID: {{ "{short}_Path_1" }}
+\tPos:
+\t{{
+\t\tx: {{ "20" }}
+\t\ty: {{ "0" }}
+\t\tz: {{ "-2.5" }}
+\t}}
+\tNextWaypoint: {{ "{short}_Path_2" }}
+}}
+
+class_AIWaypoint:
+{{
+\t__GUID: {{ "{short}_Path_2" }}
+\tPos:
+\t{{
+\t\tx: {{ "7" }}
+\t\ty: {{ "0" }}
+\t\tz: {{ "0" }}
+\t}}
+}}
+
+// The burrow at the deck's far end: warriors crawl out of it, one at a time, once the level's
+// objective starts its group.
 class_AISpawnGroup:
 {{
 \t__GUID: {{ "{short}_BurrowGroup" }}
 \tSpawning:
 \t{{
 \t\tSpawners: {{ [ "{short}_Burrow" ] }}
-\t\tNumber_in_Wave: {{ "2" }}
+\t\tNumber_in_Wave: {{ "1" }}
 \t\tRespawn_Delay_Min: {{ "20" }}
 \t\tRespawn_Delay_Max: {{ "30" }}
 \t}}
@@ -171,6 +211,7 @@ class_AISpawner:
 \t__GUID: {{ "{short}_Burrow" }}
 \tSpawnGroup: {{ "{short}_BurrowGroup" }}
 \tSpawnEntities: {{ [ "{short}_WarriorPattern" ] }}
+\tNext_Waypoint: {{ "{short}_Path_1" }}
 \tTotal_Number: {{ "4" }}
 \tSpawn_Delay_Min: {{ "1" }}
 \tSpawn_Delay_Max: {{ "2" }}
@@ -193,10 +234,17 @@ class_AISpawner:
 \t\tMax:
 \t\t{{
 \t\t\tx: {{ "31" }}
-\t\t\ty: {{ "3" }}
+\t\t\ty: {{ "1" }}
 \t\t\tz: {{ "2" }}
 \t\t}}
 \t}}
+}}
+
+// The burrow's start, which the objective's opening runs.
+class_AIA_SpawnGroup_StartSpawning:
+{{
+\t__GUID: {{ "{short}_BurrowStart" }}
+\tTarget: {{ "{short}_BurrowGroup" }}
 }}
 
 // The outpost's supply crate: rounds and blasts wear it down, as the host counts them.
@@ -237,6 +285,31 @@ class_ObjectiveActionAIAction:
 """
 
 RESOURCES_TAIL = """
+// The warriors' body and walk: the sample's large bug body and its sway, under the names every
+// warrior looks for.
+class_ResourceObjectModel:
+{{
+\t__GUID: {{ "AIModel_Warrior" }}
+\tFileName: {{ "ArtAssets\\\\Globals\\\\Models\\\\baby_plasma.x" }}
+\tAnimated: {{ "1" }}
+\tCollidableResource: {{ "CollidableInfo_DEFAULT" }}
+}}
+
+class_ResourceObjectAnimation:
+{{
+\t__GUID: {{ "AIAnim_Warrior_Walk" }}
+\tFileName: {{ "ArtAssets\\\\Globals\\\\Models\\\\baby_plasma_sway.x" }}
+\tLength: {{ "1.5" }}
+}}
+
+class_ResourceObjectAnimationSet:
+{{
+\t__GUID: {{ "AIAnimSet_Warrior_Walk" }}
+\tAnimation Type: {{ "WalkSlow" }}
+\tAnimations: {{ [ "AIAnim_Warrior_Walk" ] }}
+\tRef_Model: {{ "AIModel_Warrior" }}
+}}
+
 // The supply crate's model: the sample level's crate (made by scripts/make_models.cpp).
 class_ResourceObjectModel:
 {{
@@ -251,7 +324,7 @@ STATIC_TAIL = """
 class_AIActionList:
 {{
 \t__GUID: {{ "{short}_HoldList" }}
-\tActions: {{ [ "{short}_LaunchEnd" ] }}
+\tActions: {{ [ "{short}_BurrowStart", "{short}_LaunchEnd" ] }}
 }}
 
 class_AIA_LaunchMenu:
@@ -261,6 +334,33 @@ class_AIA_LaunchMenu:
 \tMenuName: {{ "GameOverSuccess Menu" }}
 }}
 """
+
+
+def ArenaObjects(text):
+    """The arena's objects of ARENA_CLASSES but its first player (each level has its own), each
+    with the comment lines just before it."""
+    lines = text.split("\n")
+    out, comment, i = [], [], 0
+    while i < len(lines):
+        line = lines[i]
+        if line.startswith("//"):
+            comment.append(line)
+            i += 1
+            continue
+        if line.startswith("class_"):
+            end = i + 1
+            while end < len(lines) and lines[end] != "}":
+                end += 1
+            block = lines[i:end + 1]
+            if line.rstrip(":") in ARENA_CLASSES and not any('"AIPlayer_0001"' in b for b in block):
+                out.append("\n".join(comment + block))
+            i = end + 1
+            comment = []
+            continue
+        if line.strip() == "":
+            pass
+        i += 1
+    return "\n// The arena's, as it has them.\n" + "\n\n".join(out) + "\n"
 
 
 def main():
@@ -286,10 +386,13 @@ def main():
             if suffix == ".instancesstatic":
                 text += STATIC_TAIL.format(**fields)
             (target / (name + suffix)).write_bytes((head + text).encode("ascii"))
-        spawns = "\n".join(SPAWN.format(short=short, n=n, x0=0.5 + 2 * n, x1=1.5 + 2 * n) for n in range(4))
+        spawns = "\n".join(SPAWN.format(short=short, n=n, x0=x - 0.5, x1=x + 0.5, angle=angle)
+                            for n, (x, angle) in enumerate(SPAWN_POINTS))
         (target / (name + ".gameinfo")).write_bytes((head + GAME_INFO.format(**fields)).encode("ascii"))
+        arena = ArenaObjects((data / "OV" / SOURCE / "Scripts" / (SOURCE + ".instances")).read_text(encoding="ascii"))
+        arena = arena.replace("Vessrigg", short)
         (target / (name + ".instances")).write_bytes(
-            (head + INSTANCES.format(spawns=spawns, **fields)).encode("ascii"))
+            (head + INSTANCES.format(spawns=spawns, **fields) + arena).encode("ascii"))
         print(f"{name}: 6 scripts in {target}")
 
 

@@ -13,6 +13,14 @@
 // heard at most and where it falls silent; -1 until the first warrior sets them from its
 // tuning; the audio tweakers read and write them.
 //
+// Until the warriors' own behaviour is built, a warrior walks: toward its next waypoint (a
+// spawner hands its first) at kWalkSpeed, turned to face it, its walk queued again on its blend
+// set each time the last one has run out; within kWaypointReach of the waypoint, the one after it
+// becomes the next. Without a waypoint, or from dying on, it stands. It wears the model named
+// kModelName and walks the first animation of the set named kWalkSetName, where the level's
+// resources hold them (looked up by name once it is first processed; a level without them
+// leaves its warriors bare, standing and drawing no random number).
+//
 // In a multiplayer game the host alone runs the warriors. At the end of each of its think steps
 // a warrior sends its four timed keys to the players within kNetKeyRange and its newly queued
 // animation requests to those within kNetAnimRange; a client's copy moves by the keys and plays
@@ -43,6 +51,11 @@ public:
     // What one unit of a damage type's intensity times the amount costs, until the warriors'
     // own strengths are read.
     static constexpr float kHitStrength = 100.0f;
+    // The walk.
+    static constexpr float kWalkSpeed = 2.0f;
+    static constexpr float kWaypointReach = 0.25f;
+    static constexpr const char* kModelName = "AIModel_Warrior";
+    static constexpr const char* kWalkSetName = "AIAnimSet_Warrior_Walk";
 
     AIBugWarriorBase();
 
@@ -82,6 +95,13 @@ public:
     AIAnimation* GetScriptedAnimation() const { return m_ScriptedAnimation; }
     // How many times the decision step ran for a request.
     int32_t GetDecisionCount() const { return m_Decisions; }
+
+    // Struck by its model's polygons at every level (bullets, objects, the player, sight and the
+    // electric fence); a warrior without a model is struck by nothing.
+    static constexpr uint32_t kCollisionFlags = 0xD6;
+    void BuildCollidables() override;
+    // One step of the walk at the time, `step` seconds long; whether the warrior moved.
+    bool Walk(double now, float step);
 
     // ---- The network game
     // The host: the keys follow where the warrior stands, then go to the players in range. A
@@ -142,4 +162,5 @@ private:
     AIFourStateMatrix m_StateMatrix;
     int32_t m_NetPose = 0;
     size_t m_SentRequests = 0;  // the blend set's history already gathered
+    bool m_KindLooked = false;  // the model and the walk looked up
 };

@@ -6,27 +6,97 @@
 #include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIAnimation.h"
 #include "ai/AIRules.h"
+#include "ai/AIWaypoint.h"
 #include "ai/bugs/AIBugWarriorBase.h"
 #include "core/ObjectRegistry.h"
+#include "game/objects/GameTime.h"
+#include "models/ResourceObjectAnimationSet.h"
+#include "models/ResourceObjectModel.h"
+#include "platform/math/Math.h"
 #include "models/ResourceObjectAnimation.h"
+#include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
+
+namespace {
+
+ResourceObjectAnimationSet* WalkSet() {
+    return dynamic_cast<ResourceObjectAnimationSet*>(
+        ObjectRegistry::Instance().FindByName(AIBugWarriorBase::kWalkSetName));
+}
+
+}  // namespace
 
 AIBugWarriorBase::AIBugWarriorBase() {
     m_StateMatrix.SetOwner(this);
 }
 
 void AIBugWarriorBase::Process() {
+    if (!m_KindLooked) {
+        m_KindLooked = true;
+        if (!GetModel())
+            WearModel(dynamic_cast<ResourceObjectModel*>(ObjectRegistry::Instance().FindByName(kModelName)));
+        // The walk loaded now, on a copy too, so that its animation is in the network game's
+        // table before the host names it. Only a clip read from its compiled file enters the
+        // table; one the level built from its source (its first load, which writes the compiled
+        // file) is loaded again, from that file.
+        const MultiplayerGame* game = MultiplayerGame::GetRunning();
+        if (ResourceObjectAnimationSet* set = WalkSet())
+            for (size_t i = 0; i < set->GetAnimationCount(); ++i)
+                if (ResourceObjectAnimation* clip = set->GetAnimation(i);
+                    clip && (!clip->IsLoaded() || (game && !game->FindAnimation(clip->GetPlayback().GetNameHash()))))
+                    clip->Load();
+    }
+    const double now = airules::Now();
     if (GetNetGhost()) {
         // A copy moves by the host's keys and plays its requests.
         m_StateMatrix.ApplyAtGameTime();
-        GetAnimationBlendSet().Advance(airules::Now());
+        GetAnimationBlendSet().Advance(now);
         return;
     }
+    const bool moved = Walk(now, float(GameTime::GetSessionStep()));
+    GetAnimationBlendSet().Advance(now);
     if (!MultiplayerServerGame::Get()) return;
-    // Until the warriors' own moves drive the keys, they hold where the warrior stands.
-    const double now = airules::Now();
-    for (int i = 0; i < AIFourStateMatrix::kKeyCount; ++i) m_StateMatrix.SetKey(i, now, GetMatrix(), false);
+    // The keys hold where the warrior stands now, moving while it walks.
+    for (int i = 0; i < AIFourStateMatrix::kKeyCount; ++i) m_StateMatrix.SetKey(i, now, GetMatrix(), moved);
     SyncNet();
+}
+
+void AIBugWarriorBase::BuildCollidables() {
+    CollisionInfo& collision = GetCollisionInfo();
+    for (int level = 0; level < CollisionInfo::kLevelCount; ++level)
+        collision.SetCollidable(level, COLLIDABLE_POLYGON, 0.6f);
+    collision.SetAutoRanges();
+    collision.SetFlags(kCollisionFlags);
+}
+
+bool AIBugWarriorBase::Walk(double now, float step) {
+    if (!IsActive() || GetMode() >= AIMODE_DYING || !(step > 0.0f)) return false;
+    AIWaypoint* next = GetNextWaypoint();
+    if (!next) return false;
+    const Vec3 at = GetPosition();
+    const Vec3 target = next->GetPosition();
+    const float dx = target.x - at.x, dz = target.z - at.z;
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    if (!std::isfinite(distance)) return false;
+    if (distance <= kWaypointReach) {
+        SetNextWaypoint(next->GetNextWaypoint());
+        return false;
+    }
+    const float move = std::min(distance, kWalkSpeed * step);
+    Matrix44 m = MatrixRotationY(std::atan2(dx, dz));
+    m.m[3][0] = at.x + dx / distance * move;
+    m.m[3][1] = GetMatrix().m[3][1];
+    m.m[3][2] = at.z + dz / distance * move;
+    SetMatrix(m);
+    // The walk again once the last request has run out.
+    AIAnimationBlendSet& blends = GetAnimationBlendSet();
+    const std::vector<AIAnimationRequest>& history = blends.GetHistory();
+    if (history.empty() || history.back().endTime <= now) {
+        float length = 0.0f;
+        if (AIAnimation* walk = PickVariant(WalkSet(), VARIANT_FIRST, length); walk && length > 0.0f)
+            blends.QueueAnimation(walk, now, now + double(length), 0.0f, 1.0f, 1.0f, 1.0f);
+    }
+    return true;
 }
 
 void AIBugWarriorBase::SelectNetPlayers(uint32_t& keys, uint32_t& anims) const {

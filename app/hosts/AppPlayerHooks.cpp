@@ -1,6 +1,7 @@
 // What the player's soldier and its weapons ask of the session's records, the settings, the game
 // mode and the other machines of a network game.
 
+#include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "ai/AIEntity.h"
 #include "app/AppGame.h"
@@ -50,11 +51,15 @@ std::span<const AppHook> apphooks::Weapons() {
              });
          },
          [](AppGame&) { AIWeapon::SetAutoReloadSetting(nullptr); }},
-        // A rocket another machine fired belongs to that machine's player, found by its number.
+        // A rocket another machine fired belongs to that machine's player, found by its number:
+        // the player's record here (every machine's own player is on the first record, so the
+        // host's player 1 is on a client's record of the client's own number).
         {[](AppGame&) {
              AIMissileRocket::SetPlayerEntityFinder([](int32_t number) -> AIEntity* {
                  AppGame* game = AppGame::FindInstance();
-                 const ::Player* record = game ? game->FindPlayer(number) : nullptr;
+                 const MultiplayerGame* network = MultiplayerGame::GetRunning();
+                 const int32_t recordNumber = network ? PlayerRecordOf(number, network->GetLocalPlayerNumber()) : number;
+                 const ::Player* record = game ? game->FindPlayer(recordNumber) : nullptr;
                  return record ? record->GetEntity() : nullptr;
              });
          },

@@ -22,6 +22,7 @@
 #include "particles/systems/ParticleSystemNuclearBlast.h"
 #include "particles/effects/ResourceObjectSFXHandGrenade.h"
 #include "player/weapons/ProjectileEffects.h"
+#include "player/weapons/ProjectileNetCalls.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
@@ -177,6 +178,8 @@ void AIMissileHandGrenade::SendFired(const Vec3& position, const Vec3& velocity,
     if (!owner || !game) return;
     const float p[3] = {position.x, position.y, position.z};
     const float v[3] = {velocity.x, velocity.y, velocity.z};
+    projectile_calls::NoteAnnounced("hand grenade", MultiplayerServerGame::Get() ? 1 : game->GetLocalPlayerNumber(), 0,
+                                    false);
     if (MultiplayerClientGame::Get()) {
         if (MultiplayerNetObject* ghost = owner->GetNetGhost())
             ghost->rpcClientFiredHandGrenade(p, v, fuse, 0, game->GetLocalPlayerNumber());

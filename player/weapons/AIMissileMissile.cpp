@@ -22,6 +22,7 @@
 #include "platform/math/Math.h"
 #include "player/weapons/AIWeaponMissile.h"
 #include "player/weapons/ProjectileFrame.h"
+#include "player/weapons/ProjectileNetCalls.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
@@ -237,6 +238,7 @@ void AIMissileMissile::Launch(const Vec3& position, const Vec3& direction, AIEnt
         m_NetIndex = game->GetProjectileTable().Add(m_NetPlayerId, kTableValue, this, kTableKind);
         const float p[3] = {position.x, position.y, position.z};
         const float d[3] = {forward.x, forward.y, forward.z};
+        projectile_calls::NoteAnnounced("missile", m_NetPlayerId, m_NetIndex, false);
         if (game->IsServer()) {
             if (MultiplayerNetObject* object = owner->GetNetObject()) object->rpcServerFiredMissile(p, d, m_NetIndex, 1);
         } else if (MultiplayerNetObject* ghost = owner->GetNetGhost()) {
@@ -398,6 +400,7 @@ void AIMissileMissile::SendDelete(const Vec3& at) {
     if (m_Remote || !game || m_NetIndex < 0 || !owner || !IsLocalPlayerEntity(owner, false)) return;
     game->GetProjectileTable().Remove(m_NetPlayerId, m_NetIndex);
     const float p[3] = {at.x, at.y, at.z};
+    projectile_calls::NoteAnnounced("missile", m_NetPlayerId, m_NetIndex, true);
     if (game->IsServer()) {
         if (MultiplayerNetObject* object = owner->GetNetObject()) object->rpcServerDeleteMissile(p, m_NetIndex, 1, true);
     } else if (MultiplayerNetObject* ghost = owner->GetNetGhost()) {

@@ -20,6 +20,7 @@
 #include "platform/math/Math.h"
 #include "player/weapons/ProjectileEffects.h"
 #include "player/weapons/ProjectileTrail.h"
+#include "player/weapons/ProjectileNetCalls.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/DamageInfo.h"
@@ -132,6 +133,7 @@ void AIMissileMoritiaMk2Grenade::Launch(const Vec3& position, const Vec3& veloci
     m_NetIndex = game->GetProjectileTable().Add(m_NetPlayerId, kTableValue, this, kTableKind);
     const float p[3] = {position.x, position.y, position.z};
     const float v[3] = {velocity.x, velocity.y, velocity.z};
+    projectile_calls::NoteAnnounced("launcher grenade", m_NetPlayerId, m_NetIndex, false);
     if (game->IsServer()) {
         if (MultiplayerNetObject* object = owner->GetNetObject()) object->rpcServerFiredGrenadeLauncher(p, v, m_NetIndex, 1);
     } else if (MultiplayerNetObject* ghost = owner->GetNetGhost()) {

@@ -21,6 +21,7 @@
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "particles/effects/ResourceObjectSFXRocket.h"
 #include "player/weapons/ProjectileFrame.h"
+#include "player/weapons/ProjectileNetCalls.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
@@ -177,6 +178,7 @@ void AIMissileRocket::Announce(const Vec3& position, const Vec3& direction) {
     if (!game || !entity) return;
     const float p[3] = {position.x, position.y, position.z};
     const float d[3] = {direction.x, direction.y, direction.z};
+    projectile_calls::NoteAnnounced("rocket", game->IsServer() ? 1 : game->GetLocalPlayerNumber(), 0, false);
     if (!game->IsServer()) {
         if (MultiplayerNetObject* ghost = entity->GetNetGhost())
             ghost->rpcClientFiredRocket(p, d, 0, game->GetLocalPlayerNumber());

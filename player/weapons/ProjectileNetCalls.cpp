@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <deque>
 #include <type_traits>
 
 #include "Multiplayer/MultiplayerGame.h"
@@ -16,6 +18,32 @@
 namespace projectile_calls {
 
 namespace {
+
+std::deque<std::string>& Notes() {
+    static std::deque<std::string> notes;
+    return notes;
+}
+size_t& Copies() {
+    static size_t copies = 0;
+    return copies;
+}
+
+// A copy made here of another machine's projectile, named by its kind and its pair.
+void NoteCopy(const char* kind, const NetCallRecord& call) {
+    ++Copies();
+    char line[128];
+    std::snprintf(line, sizeof line, "Network: made a %s of player %d here (index %d)", kind, int(call.playerId),
+                  int(call.index));
+    Note(line);
+}
+
+// The kind an end call names, as the stage line says it.
+template <class T>
+constexpr const char* KindName() {
+    if constexpr (std::is_same_v<T, AIMissileMissile>) return "missile";
+    if constexpr (std::is_same_v<T, AIMissileRocket>) return "rocket";
+    return "sticky grenade";
+}
 
 bool Finite(const float v[3]) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
@@ -54,6 +82,7 @@ void FiredHandGrenade(const NetCallRecord& call, MultiplayerNetObject* through, 
     auto* grenade = new AIMissileHandGrenade;
     grenade->SetNetPlayerId(call.playerId);
     grenade->LaunchFromNet(ToVec(call.position), ToVec(call.velocity), fuse, owner);
+    NoteCopy("hand grenade", call);
     if (Relays(call, NETCALL_CLIENT_FIRED_HANDGRENADE, game, through))
         through->rpcServerFiredHandGrenade(call.position, call.velocity, fuse, 0, call.playerId);
     // The thrower's body on this machine throws too.
@@ -66,6 +95,7 @@ void FiredLauncherGrenade(const NetCallRecord& call, MultiplayerNetObject* throu
     // receivers enter no grenade in the table.
     auto* grenade = new AIMissileMoritiaMk4Grenade;
     grenade->LaunchRemote(ToVec(call.position), ToVec(call.velocity), call.index, call.playerId);
+    NoteCopy("sticky grenade", call);
     if (Relays(call, NETCALL_CLIENT_FIRED_GRENADELAUNCHER, game, through))
         through->rpcServerFiredGrenadeLauncher(call.position, call.velocity, call.index, call.playerId);
 }
@@ -81,6 +111,7 @@ void FiredMissile(const NetCallRecord& call, MultiplayerNetObject* through, Mult
     game.GetProjectileTable().AddAt(call.playerId, AIMissileMissile::kTableValue, call.index, missile,
                                     AIMissileMissile::kTableKind);
     missile->LaunchRemote(ToVec(call.position), direction * AIMissileMissile::GetTuning().flightSpeed);
+    NoteCopy("missile", call);
     if (Relays(call, NETCALL_CLIENT_FIRED_MISSILE, game, through))
         through->rpcServerFiredMissile(call.position, call.velocity, call.index, call.playerId);
 }
@@ -91,6 +122,7 @@ void FiredRocket(const NetCallRecord& call, MultiplayerNetObject* through, Multi
     // entity.
     auto* rocket = new AIMissileRocket;
     rocket->LaunchAtTarget(ToVec(call.position), ToVec(call.velocity), AIRocketTargetInfo(), call.playerId);
+    NoteCopy("rocket", call);
     if (Relays(call, NETCALL_CLIENT_FIRED_ROCKET, game, through))
         through->rpcServerFiredRocket(call.position, call.velocity, 0, call.playerId);
 }
@@ -108,6 +140,11 @@ void Deleted(const NetCallRecord& call, MultiplayerNetObject* through, Multiplay
     table.Remove(call.playerId, call.index);
     const bool explode = (call.flags & 1) != 0;
     copy->Remove(ToVec(call.position), explode);
+    char line[160];
+    std::snprintf(line, sizeof line, "Network: ended the %s of player %d here (index %d) at %.1f %.1f %.1f",
+                  KindName<T>(), int(call.playerId), int(call.index), double(call.position[0]),
+                  double(call.position[1]), double(call.position[2]));
+    Note(line);
     if (Relays(call, clientCall, game, through)) {
         if constexpr (std::is_same_v<T, AIMissileMissile>)
             through->rpcServerDeleteMissile(call.position, call.index, call.playerId, explode);
@@ -119,6 +156,30 @@ void Deleted(const NetCallRecord& call, MultiplayerNetObject* through, Multiplay
 }
 
 }  // namespace
+
+void Note(std::string line) {
+    std::deque<std::string>& notes = Notes();
+    notes.push_back(std::move(line));
+    while (notes.size() > kMostNotes) notes.pop_front();
+}
+
+std::vector<std::string> TakeNotes() {
+    std::deque<std::string>& notes = Notes();
+    std::vector<std::string> out(notes.begin(), notes.end());
+    notes.clear();
+    return out;
+}
+
+void NoteAnnounced(const char* kind, int32_t playerId, int32_t index, bool end) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Network: announced %s%s of player %d (index %d)", end ? "the end of the " : "a ",
+                  kind, int(playerId), int(index));
+    Note(line);
+}
+
+size_t CopiesMade() {
+    return Copies();
+}
 
 void Receive(const NetCallRecord& call, MultiplayerNetObject* through) {
     MultiplayerGame* game = MultiplayerGame::GetRunning();

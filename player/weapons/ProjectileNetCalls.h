@@ -12,7 +12,10 @@
 // installs Receive as the network layer's projectile handler.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct NetCallRecord;
 class MultiplayerNetObject;
@@ -23,5 +26,17 @@ inline constexpr float kMostFuse = 60.0f;
 
 // The handler: the call and the net object it came through (whose entity fired).
 void Receive(const NetCallRecord& call, MultiplayerNetObject* through);
+
+// What the calls did on this machine, for the program's stage lines: each projectile this
+// machine's player announced to the others and each end it announced, each copy made here of
+// another machine's projectile and each copy ended here by message. The application takes them
+// as they come; at most kMostNotes wait (the oldest go first), so nothing grows while no one reads.
+inline constexpr size_t kMostNotes = 64;
+void Note(std::string line);
+std::vector<std::string> TakeNotes();
+// The line of a projectile (or its end) this machine's player announced.
+void NoteAnnounced(const char* kind, int32_t playerId, int32_t index, bool end);
+// The copies made here of other machines' projectiles, any kind, since the program started.
+size_t CopiesMade();
 
 }  // namespace projectile_calls

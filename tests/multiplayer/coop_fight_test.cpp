@@ -1,0 +1,175 @@
+// A fight on the second Quellmoor level played by two processes of the game: the host creates
+// the co-operative game on that level, a client joins. Standing across the gate from each other,
+// the host fires a missile, a rocket and a hand grenade at the client; the client turns round and
+// fires the same at the host. Each projectile shows on the other machine as a copy; the missiles
+// end everywhere where they hit on the machine that fired them, and both projectile tables are
+// empty again. Then a warrior crawls out of the burrow and walks its path in to the gate on both
+// machines alike, the client's copy playing the walk the host's warrior asks for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/multiplayer/MenuScripts.h"
+#include "tests/multiplayer/MultiplayerHarness.h"
+
+namespace {
+
+using namespace mpscript;
+
+constexpr unsigned kRunLimitSeconds = 300;
+constexpr int kCooperative = 2;
+// The create screen's level list: its second row, the pair's second level (which is held long
+// enough for a fight; the first is won within seconds).
+constexpr float kSecondLevelX = 200.0f, kSecondLevelY = 442.0f;
+// The keys of the carried weapons by their type (the number row from 1): the missile launcher
+// is the ninth, the rocket launcher the seventh, the carbine the sixth; G throws a hand grenade.
+constexpr int kMissileKey = 10, kRocketKey = 8, kCarbineKey = 7, kGrenadeKey = 34;
+// Half a turn of the view in mouse counts (a thousandth of a radian each), moved in small steps.
+constexpr int kTurnSteps = 20, kTurnStep = 183;
+
+struct Player {
+    const char* name;
+    const char* address;
+};
+constexpr Player kHost = {"TESSAVAR", "127.0.0.170"};
+constexpr Player kClient = {"OMRIDEL", "127.0.0.171"};
+
+std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
+std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
+
+int SayInRound(InputScript& script, int at, const std::string& text) {
+    script.Key(at, LetterKey('T'));
+    const int end = Type(script, at + 300, text);
+    script.Key(end + 200, 28);
+    return end + 400;
+}
+
+// A missile, a rocket and a hand grenade, each once its weapon is in hand; the time after.
+int FireAll(InputScript& script, int at) {
+    script.Key(at, kMissileKey).Line(at + 2000, "mouse 0 press").Line(at + 2100, "mouse 0 release");
+    script.Key(at + 3000, kRocketKey).Line(at + 5000, "mouse 0 press").Line(at + 5100, "mouse 0 release");
+    script.Key(at + 6000, kGrenadeKey);
+    return at + 7000;
+}
+
+InputScript HostScript() {
+    InputScript host;
+    ToMultiplayerMenu(host, kHost.name);
+    host.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15");
+    // Each click's press comes 200 ms after its move: the next move waits for it.
+    for (int i = 0; i < kCooperative; ++i) host.ClickAt(12550 + 300 * i, kGameTypeX, kGameTypeY);
+    host.ClickAt(13200, kSecondLevelX, kSecondLevelY)
+        .ClickAt(13600, 880.0f, 500.0f)
+        .Line(13900, Wait("screen 12"))
+        .Line(14000, Wait("players 2"));
+    JoinFromLobby(host, 15000).Line(15500, Wait("playing")).Line(16000, Wait("entered 2")).Line(16100, Wait("bodies 1"));
+    int at = FireAll(host, 16500);
+    // The client's three show here; then every missile has ended on both sides.
+    host.Line(at, Wait("copies 3")).Line(at + 100, Wait("projectiles 0"));
+    at = SayInRound(host, at + 500, "CLEAR");
+    // The warrior walks in to the gate.
+    host.Line(at, Wait("warriors 2")).Line(at + 100, Wait("chat " + ChatOf(kClient.name, "ARRIVED")));
+    host.Line(at + 200, Wait("warriors 1 near 7 0"));
+    at = SayInRound(host, at + 600, "GG");
+    return host.Key(at + 1500, 57);
+}
+
+InputScript ClientScript() {
+    InputScript client;
+    JoinServer(ToMultiplayerMenu(client, kClient.name), false).Line(15000, Wait("players 2"));
+    JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered 2")).Line(16600, Wait("bodies 1"));
+    // The host's three show here, then the client turns to face the host and fires its own.
+    client.Line(17000, Wait("copies 3"));
+    for (int i = 0; i < kTurnSteps; ++i) client.Line(17100 + 50 * i, "mouse x " + std::to_string(kTurnStep));
+    int at = FireAll(client, 17100 + 50 * kTurnSteps + 500);
+    client.Line(at, Wait("chat " + ChatOf(kHost.name, "CLEAR"))).Line(at + 100, Wait("projectiles 0"));
+    // The warrior out of the burrow, on its way and then at the gate; the carbine in hand.
+    client.Key(at + 200, kCarbineKey)
+        .Line(at + 300, Wait("warriors 2"))
+        .Line(at + 400, Wait("warriors 1 near 7 0"));
+    at = SayInRound(client, at + 500, "ARRIVED");
+    client.Line(at + 400, Wait("chat " + ChatOf(kHost.name, "GG")));
+    return client.Key(at + 1500, 57);
+}
+
+// What a wait said it found, the n-th time it was met.
+std::string Found(mptest::GameMachine& machine, const std::string& wait, size_t n = 0) {
+    const auto lines = machine.LinesStartingWith("Input script: " + wait + " at ");
+    if (lines.size() <= n) return "(" + wait + " not met " + std::to_string(n + 1) + " times)";
+    return lines[n].substr(lines[n].find(" ms") + 3);
+}
+
+// The first warrior a "warriors" line gives: its name, where it stands, its requests and the
+// last one's animation.
+struct Sighting {
+    bool read = false;
+    std::string name, last;
+    float x = 0.0f, y = 0.0f, z = 0.0f, health = 0.0f;
+    int requests = 0;
+};
+Sighting FirstWarrior(const std::string& said) {
+    Sighting s;
+    const size_t from = said.find(": "), at = said.find(" at ");
+    if (from == std::string::npos || at == std::string::npos) return s;
+    s.name = said.substr(from + 2, at - from - 2);
+    const size_t requests = said.find(" requests, last ", at);
+    const size_t count = said.rfind(", ", requests);
+    if (requests == std::string::npos || count == std::string::npos) return s;
+    s.read = std::sscanf(said.c_str() + at, " at %f %f %f health %f", &s.x, &s.y, &s.z, &s.health) == 4 &&
+             std::sscanf(said.c_str() + count, ", %d", &s.requests) == 1;
+    const size_t name = requests + 16;
+    s.last = said.substr(name, said.find_first_of(";)", name) - name);
+    return s;
+}
+
+// How far a warrior walks between two of the host's keys, at the longest step of the clock.
+constexpr float kOneKey = 2.0f * 0.1f;
+
+}  // namespace
+
+TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndAWarriorWalksAlikeOnBoth) {
+    mptest::MultiplayerRun run;
+    mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
+    mptest::GameMachine& client = run.Add(kClient.name, kClient.address);
+    host.Start(HostScript(), {}, kRunLimitSeconds);
+    client.Start(ClientScript(), {{"TOLVENAR_NET_DISCOVERY", std::string(kHost.address) + ":3307"}}, kRunLimitSeconds);
+    run.WaitAll();
+    const std::string report = run.Report();
+    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+
+    // Each machine announced its own three and made copies of the other's three; each missile
+    // ended on the other machine at its end on its own, and both tables emptied.
+    const struct {
+        mptest::GameMachine* machine;
+        int own, other;
+    } kSides[] = {{&host, 1, 2}, {&client, 2, 1}};
+    for (const auto& side : kSides) {
+        mptest::GameMachine& m = *side.machine;
+        const std::string own = " of player " + std::to_string(side.own) + " ";
+        const std::string other = " of player " + std::to_string(side.other) + " here ";
+        for (const char* kind : {"missile", "rocket", "hand grenade"}) {
+            EXPECT_TRUE(m.Said(std::string("Network: announced a ") + kind + own)) << m.Name() << " " << kind << report;
+            EXPECT_TRUE(m.Said(std::string("Network: made a ") + kind + other)) << m.Name() << " " << kind << report;
+        }
+        EXPECT_TRUE(m.Said("Network: announced the end of the missile" + own)) << m.Name() << report;
+        EXPECT_TRUE(m.Said("Network: ended the missile" + other)) << m.Name() << report;
+        // Nothing made twice: one copy of each of the other's projectiles.
+        EXPECT_EQ(m.LinesStartingWith("Network: made a ").size(), 3u) << m.Name() << report;
+        EXPECT_EQ(Found(m, "projectiles 0"), " (0)") << m.Name() << report;
+    }
+    // The warrior from the burrow stands at the gate on both machines: the client's copy within
+    // a key of the host's (a step's walk at most), having played the walk the host asked for.
+    const Sighting onHost = FirstWarrior(Found(host, "warriors 1 near 7 0"));
+    const Sighting onClient = FirstWarrior(Found(client, "warriors 1 near 7 0"));
+    ASSERT_TRUE(onHost.read && onClient.read) << report;
+    EXPECT_EQ(onClient.name, onHost.name + " (copy)");
+    EXPECT_NEAR(onClient.x, onHost.x, kOneKey);
+    EXPECT_NEAR(onClient.z, onHost.z, kOneKey);
+    EXPECT_GE(onHost.requests, 1);
+    EXPECT_GE(onClient.requests, 1);
+    EXPECT_EQ(onClient.last, onHost.last);
+    EXPECT_EQ(onHost.last, "AIAnim_Warrior_Walk");
+}
