@@ -196,6 +196,8 @@ void CMatchMaker::UpdateSearch() {
             record->version = ServerRecord::kProtocolVersion;
             record->levelDisplayName = session.getLevelName();
             record->levelKey = session.getLevelName();
+            // The joiner plays by the session's rules: its board and its lobby follow the type.
+            record->gameType = session.getGameType();
             record->maxPlayers = session.getByteField(0);
             record->playerCount = session.getByteField(1);
             record->ping = 0;

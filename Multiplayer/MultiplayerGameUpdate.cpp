@@ -36,6 +36,7 @@ const HookTableDeclaration<MultiplayerHost> kMultiplayerHooks(
         {"uiText", &MultiplayerHost::uiText},
         {"showCenterMessage", &MultiplayerHost::showCenterMessage},
         {"showScreen", &MultiplayerHost::showScreen},
+        {"updateHudEffects", &MultiplayerHost::updateHudEffects},
         {"classifyNetEntity", &MultiplayerHost::classifyNetEntity},
         {"showRespawnedItem", &MultiplayerHost::showRespawnedItem},
         {"killPlayerEntity", &MultiplayerHost::killPlayerEntity},

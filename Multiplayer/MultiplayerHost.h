@@ -33,6 +33,8 @@ struct MultiplayerHost {
     std::function<uint8_t(const Abstract* entity)> classifyNetEntity;
     // Opens a menu screen by its id.
     std::function<void(int screenId)> showScreen;
+    // Runs the step of every effect on the HUD's effect list (the end of a round).
+    std::function<void()> updateHudEffects;
     // The pickup index of the objective the entity carries (-1 for none); the carry is cleared.
     std::function<int32_t(Abstract* entity)> dropCarriedObjective;
     // The entity becomes the one the session's local controller drives, switched on.

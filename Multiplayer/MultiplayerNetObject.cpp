@@ -297,6 +297,7 @@ void ReceiveUsableCall(size_t call, const NetCallArgs& args, MultiplayerNetObjec
         auto* usable = dynamic_cast<MultiplayerNetUsable*>(game->GetUsableById(index));
         if (!usable) return;
         through->Call(answer, {uint8_t(index), uint8_t(2), uint8_t(1)});
+        game->GetUsableList().NoteUse(index);
         usable->OnNetUsed(GetLocalPlayerEntity(), false);
         return;
     }
@@ -304,6 +305,7 @@ void ReceiveUsableCall(size_t call, const NetCallArgs& args, MultiplayerNetObjec
     auto* usable = dynamic_cast<MultiplayerNetUsable*>(game->GetUsableEntry(index));
     if (!usable) return;
     const bool give = std::get<uint8_t>(args[2]) == 1 && through->GetPlayerId() == game->GetLocalPlayerNumber();
+    game->GetUsableList().NoteUse(index);
     usable->OnNetUsed(GetLocalPlayerEntity(), give);
 }
 

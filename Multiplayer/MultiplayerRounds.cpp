@@ -96,6 +96,7 @@ void MultiplayerGame::EndRound() {
     }
     m_RoundOver = true;
     if (hooks.showScreen) hooks.showScreen(kLobbyScreen);
+    if (hooks.updateHudEffects) hooks.updateHudEffects();
 }
 
 void MultiplayerGame::EndRoundWithLevel() {

@@ -53,6 +53,15 @@ bool RespawnList::IsObjective(int32_t index) const {
     return entry && entry->object && entry->objective;
 }
 
+void RespawnList::NoteUse(int32_t index) {
+    if (Find(index)) ++m_Entries[static_cast<size_t>(index)].uses;
+}
+
+uint32_t RespawnList::GetUses(int32_t index) const {
+    const Entry* entry = Find(index);
+    return entry ? entry->uses : 0;
+}
+
 void RespawnList::TakeDue(std::vector<int32_t>& out) {
     for (size_t i = 0; i < m_Entries.size(); ++i) {
         Entry& entry = m_Entries[i];

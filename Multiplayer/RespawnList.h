@@ -24,6 +24,7 @@ public:
         bool present = true;
         bool objective = false;
         PerfTimer timer;
+        uint32_t uses = 0;  // a usable object's uses reported on this machine
     };
 
     // Stores the kind and the period (seconds) and forgets every entry.
@@ -42,6 +43,9 @@ public:
     bool IsPresent(int32_t index) const;
     // False outside the list.
     bool IsObjective(int32_t index) const;
+    // A use of the entry's object was reported here (a usable object); nothing outside the list.
+    void NoteUse(int32_t index);
+    uint32_t GetUses(int32_t index) const;
 
     // The indexes of the entries away long enough to come back now (taken, not an objective,
     // their period over), in index order; each is marked present.

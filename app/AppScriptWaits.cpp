@@ -709,6 +709,27 @@ WaitAnswer Warriors(const std::vector<std::string>& words, std::string& why, std
     return Answer(have >= count);
 }
 
+// "used <object> <n>": the running network game's usable object of that name was reported used
+// n or more times on this machine (its own use on the host, the host's grant or answer on a
+// client). Met, the line gives the count.
+WaitAnswer Used(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 3 || !Number(words[2], count)) {
+        why = "\"used\" takes a usable object's name and a number";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return WaitAnswer::NotYet;
+    for (size_t i = 0; i < game->GetUsableCount(); ++i) {
+        Abstract* usable = ObjectRegistry::Instance().FindLive(game->GetUsableEntry(int32_t(i)));
+        if (!usable || usable->GetName() != words[1]) continue;
+        const uint32_t uses = game->GetUsableList().GetUses(int32_t(i));
+        said = " (" + std::to_string(uses) + ")";
+        return Answer(uses >= uint32_t(count));
+    }
+    return WaitAnswer::NotYet;
+}
+
 WaitAnswer Conditions(const std::string& condition, std::string& why, std::string& said) {
     std::istringstream in(condition);
     std::vector<std::string> words;
@@ -742,6 +763,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "taken")) return Taken(words, why, said);
     if (Same(words[0], "copies") || Same(words[0], "projectiles")) return Projectiles(words, why, said);
     if (Same(words[0], "warriors") || Same(words[0], "slain")) return Warriors(words, why, said);
+    if (Same(words[0], "used")) return Used(words, why, said);
     if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
         Same(words[0], "scores") || Same(words[0], "board"))
         return NetworkCount(words, why, said);

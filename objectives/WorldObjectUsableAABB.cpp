@@ -187,6 +187,7 @@ void WorldObjectUsableAABB::Use(AIEntity* user) {
         if (MultiplayerNetObject* ghost = user->GetNetGhost()) ghost->rpcPlayerPickedup_C2S(m_NetworkIndex, 2);
         return;
     }
+    game->GetUsableList().NoteUse(m_NetworkIndex);
     OnUsedRemotely(user, true);
     if (MultiplayerNetObject* object = user->GetNetObject()) object->rpcPlayerPickedup_S2C(m_NetworkIndex, 2, false);
 }

@@ -19,6 +19,7 @@
 
 #include "ai/AIEntity.h"
 #include "ai/AIHotspot.h"
+#include "ai/AIPickupItem.h"
 #include "ai/AIThreeStateMatrix.h"
 #include "ai/AITypes.h"
 #include "ai/humans/AIAnimationQueue.h"
@@ -50,7 +51,8 @@ class AIHuman : public AIEntity,
                 public PostAnimUpdater,
                 public HumanSpeaker,
                 public AIWeaponHolder,
-                public AIKneelingEntity {
+                public AIKneelingEntity,
+                public AIPickupCarrier {
     PQ_DECLARE_CLASS(AIHuman)
 public:
     static constexpr int kCarriedWeapons = AIWT_NUMCARRIEDWEAPS;

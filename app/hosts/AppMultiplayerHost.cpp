@@ -82,6 +82,7 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
         appnet::NoteShownLine(text);
     };
     host.showScreen = [](int id) { UIManager::Instance().ShowScreen(id); };
+    host.updateHudEffects = [] { HUDManager::Instance().UpdateEffectList(); };
     // In this order: a spawner that is also a human counts as a spawner.
     host.classifyNetEntity = [](const Abstract* entity) -> uint8_t {
         if (dynamic_cast<const AISpawnerBase*>(entity)) return NETKIND_SPAWNER;

@@ -282,7 +282,7 @@ protected:
     }
     // A host that is not a game: a kit of the test's own that registers a session.
     std::unique_ptr<mm::Kit> ForeignHost(uint32_t ip, const std::string& name, const std::string& level,
-                                         mm::CreateResult* out = nullptr) {
+                                         mm::CreateResult* out = nullptr, uint32_t gameType = 1) {
         auto kit = std::make_unique<mm::Kit>([this] { return std::make_unique<mm::HeadlessSocket>(network); },
                                              [this] { return now.load(); });
         kit->init(true);
@@ -300,7 +300,7 @@ protected:
         kit->lobbyConnect(kLobbyAt, auth);
         for (int i = 0; i < 20000 && kit->lobbyStatus() != mm::Kit::kLobbyConnected; ++i) step();
         CMatchMakingInfo info;
-        info.SetFromHost(83, kit->getLocalCommonAddress(), 2, 0, 10, 10, name, 30, level, 1);
+        info.SetFromHost(83, kit->getLocalCommonAddress(), 2, 0, 10, 10, name, 30, level, gameType);
         mm::TaskRef task = kit->createSession(info);
         for (int i = 0; i < 20000 && task->getStatus() != mm::RemoteTask::kDone; ++i) step();
         mm::CreateResult result;
@@ -422,8 +422,12 @@ TEST_F(MatchMakerTest, SearchesRebuildTheServerListAndASelectedSessionIsJoined) 
     EXPECT_EQ(record.playerCount, 0u);
     EXPECT_EQ(record.ping, 0);
     EXPECT_EQ(record.address.toString(), "IP:127.0.0.5:3074");
-    auto second = ForeignHost(0x7F000006u, "Pelle", "Lv_Thornwick");
+    EXPECT_EQ(record.gameType, 1u);
+    // The joiner plays by the session's game type (its board and lobby follow it).
+    auto second = ForeignHost(0x7F000006u, "Pelle", "Lv_Thornwick", nullptr, MultiplayerGame::kTeamDeathmatch);
     ASSERT_TRUE(PumpUntil(m, [&] { return in->GetServerCount() == 2 && m.GetSessionList().size() == 2; }));
+    for (const ServerRecord& listed : in->GetServerList())
+        EXPECT_EQ(listed.gameType, listed.serverName == "Pelle" ? 2u : 1u) << listed.serverName;
 
     // An index at the list's size selects nothing; a selected session stops new searches.
     m.SelectSession(2);

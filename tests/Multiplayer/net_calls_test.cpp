@@ -22,6 +22,7 @@
 #include "Multiplayer/NetUsable.h"
 #include "Multiplayer/PerfTimer.h"
 #include "core/Abstract.h"
+#include "game/GameSessionNetwork.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/FakeTransport.h"
@@ -342,6 +343,66 @@ TEST_F(NetCallsKitTest, APlayerLeavingIsToldOnTheHostPlayersObject) {
         EXPECT_EQ(std::get<int32_t>(r.args[0]), 3);
     }
     EXPECT_EQ(server->FindPlayerSlot(3), nullptr);
+}
+
+// A client's answer to the round clock (raw kind 27: its id and team) enters it in the round and
+// is told to every client as `rpcPlayerEntered_S2C` on the player's own object; an answer for
+// another player, or for a team other than 0 and 1, changes nothing and tells nobody.
+TEST_F(NetCallsKitTest, AJoinAnswerEntersItsSenderAndIsToldToEveryClientOnItsObject) {
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 2 ? &mast : nullptr; };
+    SetMultiplayerHost(hooks);
+    Join();  // the mast stands for the joiner's player, id 2
+    object->SetPlayerId(2);
+    const size_t entered = size_t(FindNetCall("rpcPlayerEntered_S2C"));
+    const size_t gameOver = size_t(FindNetCall("rpcGameOver"));
+    const auto answer = [](int32_t sender, int32_t id, int32_t team) {
+        std::vector<uint8_t> m(MultiplayerNetInterface::kRawHeader + 8);
+        m[0] = 10;
+        m[1] = RAW_ROUND_ENTER;
+        const uint32_t length = 8;
+        std::memcpy(m.data() + 4, &length, 4);
+        std::memcpy(m.data() + 8, &sender, 4);
+        std::memcpy(m.data() + 12, &id, 4);
+        std::memcpy(m.data() + 16, &team, 4);
+        return m;
+    };
+    const struct {
+        const char* what;
+        int32_t id, team;
+        bool entered;
+    } cases[] = {
+        {"its own entry, team 1", 2, 1, true},
+        {"its own entry, team 0", 2, 0, true},
+        {"another player's entry", 3, 1, false},
+        {"a team of neither side", 2, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerSlot* slot = server->FindPlayerSlot(2);
+        ASSERT_NE(slot, nullptr);
+        slot->flags &= uint8_t(~PlayerSlot::kInRound);
+        slot->team = 7;
+        mast.received.clear();
+        const std::vector<uint8_t> m = answer(2, c.id, c.team);
+        HandleNetworkMessage(m.data(), m.size());
+        // A call after it marks the point where anything it sent has arrived.
+        object->postNetEvent(new NetCallEvent(gameOver, object, {uint8_t(0)}));
+        const auto arrived = [&](size_t call) {
+            std::vector<const Received*> got;
+            for (const Received& r : mast.received)
+                if (r.call == call && r.through == ghost) got.push_back(&r);
+            return got;
+        };
+        ASSERT_TRUE(RunUntil([&] { return !arrived(gameOver).empty(); }));
+        const auto told = arrived(entered);
+        ASSERT_EQ(told.size(), c.entered ? 1u : 0u);
+        EXPECT_EQ(bool(slot->flags & PlayerSlot::kInRound), c.entered);
+        EXPECT_EQ(slot->team, c.entered ? c.team : 7);
+        if (!c.entered) continue;
+        EXPECT_EQ(std::get<uint32_t>(told[0]->args[0]), 2u);
+        EXPECT_EQ(std::get<uint32_t>(told[0]->args[1]), uint32_t(c.team));
+    }
 }
 
 // A handler run as the host reads its packets deletes another networked entity; the scope

@@ -218,11 +218,13 @@ TEST_F(NetRoundsTest, ARoundEndsOnTheFragLimitOrTheClock) {
 TEST_F(NetRoundsTest, TheEndOfARoundKillsPlacesAndSendsEveryoneToTheLobby) {
     Crate second("Second"), third("Third");
     std::vector<std::string> killed, placed;
+    // The lobby's screen id, or 0 where the HUD's effect list was updated.
     std::vector<int> screens;
     MultiplayerHost host = GetMultiplayerHost();
     host.findPlayerEntity = [&](int32_t id) -> Abstract* {
         return id == 1 ? static_cast<Abstract*>(&lookout) : id == 2 ? &second : id == 3 ? &third : nullptr;
     };
+    host.updateHudEffects = [&screens] { screens.push_back(0); };
     host.killPlayerEntity = [&killed](Abstract* e) { killed.push_back(e->GetName()); };
     host.setEntityPosition = [&placed](Abstract* e, const float at[3]) {
         placed.push_back(e->GetName() + " " + std::to_string(int(at[0])));
@@ -244,14 +246,14 @@ TEST_F(NetRoundsTest, TheEndOfARoundKillsPlacesAndSendsEveryoneToTheLobby) {
     for (int32_t id = 1; id <= 3; ++id) EXPECT_FALSE(game->FindPlayerSlot(id)->flags & PlayerSlot::kInRound) << id;
     EXPECT_TRUE(game->IsRoundOver());
     EXPECT_FALSE(game->CheckRoundEnd());
-    EXPECT_EQ(screens, std::vector<int>{12});
+    EXPECT_EQ(screens, (std::vector<int>{12, 0}));
     DestroyMultiplayerGames();
     // A client's round end: the host's player dies, the lobby shows.
     killed.clear();
     auto* client = new MultiplayerClientGame;
     client->EndRound();
     EXPECT_EQ(killed, std::vector<std::string>{"Lookout Fennic"});
-    EXPECT_EQ(screens, (std::vector<int>{12, 12}));
+    EXPECT_EQ(screens, (std::vector<int>{12, 0, 12, 0}));
 }
 
 TEST_F(NetRoundsTest, AClientResetsOnlyItsOwnScoresTheServerEveryones) {

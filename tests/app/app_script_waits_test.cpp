@@ -86,6 +86,9 @@ TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
         {"team 2 0", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
         {"team 2 3", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
         {"team 2 2 1", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
+        {"used", "\"used\" takes a usable object's name and a number"},
+        {"used Hatch", "\"used\" takes a usable object's name and a number"},
+        {"used Hatch one", "\"used\" takes a usable object's name and a number"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;

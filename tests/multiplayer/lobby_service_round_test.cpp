@@ -1,8 +1,8 @@
 // A deathmatch through the local lobby service ("Internet" on both screens, as the README tells):
 // the service runs as a process of its own, the host logs in and registers its session from the
 // lobby, two clients log in, search, list the session and join it through the routed socket, and
-// all three play the round: every machine's table holds the same players, the host's board lists
-// all three, and each client's line in the round's chat reaches every machine.
+// all three play the round: every machine's table holds the same players, every machine's board
+// lists all three, and each client's line in the round's chat reaches every machine.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -40,13 +40,18 @@ int SayInRound(InputScript& script, int at, const std::string& text) {
 
 std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
 
+// Holds the scoreboard up (Tab) until it lists everyone.
+InputScript& HoldScoreboard(InputScript& script, int at) {
+    return script.Line(at, "keyboard 15 press").Line(at + 100, Wait("board 3")).Line(at + 500, "keyboard 15 release");
+}
+
 // The host waits for both clients' lines in the round's chat, then says the last one, which
 // lets the clients go.
 InputScript HostScript() {
     InputScript host;
     CreateServer(ToMultiplayerMenu(host, kHost.name), true).Line(14000, Wait("players 3"));
     JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered 3"));
-    host.Line(16500, "keyboard 15 press").Line(16600, Wait("board 3")).Line(17000, "keyboard 15 release");
+    HoldScoreboard(host, 16500);
     int at = 17200;
     for (const Player& client : kClients) host.Line(at += 100, Wait("chat " + ChatOf(client.name, "HEY")));
     const int end = SayInRound(host, at + 500, "BYE");
@@ -57,6 +62,7 @@ InputScript ClientScript(const Player& me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, me.name), true).Line(15000, Wait("players 3"));
     JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered 3"));
+    HoldScoreboard(client, 17000);
     const int end = SayInRound(client, 18000, "HEY");
     return client.Line(end + 200, Wait("chat " + ChatOf(kHost.name, "BYE"))).Key(end + 1000, 57);
 }
@@ -95,12 +101,12 @@ TEST(MultiplayerLobbyServiceTest, TwoClientsFindTheSessionThroughTheLobbyService
         EXPECT_EQ(Found(run[i], "players 3"), Found(host, "players 3")) << run[i].Name() << report;
         EXPECT_EQ(Found(run[i], "entered 3"), Found(host, "entered 3")) << run[i].Name() << report;
     }
-    // The host's board lists all three. (A client's board through the lobby service does not
-    // show yet: its own player does not take the scoreboard's key there, as it does on the local
-    // network; the local network's runs check every machine's board.)
-    const std::string board = Found(host, "board 3");
-    for (const char* name : {kHost.name, kClients[0].name, kClients[1].name})
-        EXPECT_NE(board.find(std::string(name) + " 0/0"), std::string::npos) << board;
+    // Every machine's board lists all three, with the scores of a round just begun.
+    for (size_t i = 0; i < run.Size(); ++i) {
+        const std::string board = Found(run[i], "board 3");
+        for (const char* name : {kHost.name, kClients[0].name, kClients[1].name})
+            EXPECT_NE(board.find(std::string(name) + " 0/0"), std::string::npos) << run[i].Name() << ": " << board;
+    }
     for (size_t i = 0; i < run.Size(); ++i) {
         for (const Player& client : kClients)
             EXPECT_TRUE(run[i].Said("Network: " + ChatOf(client.name, "HEY"))) << run[i].Name() << report;

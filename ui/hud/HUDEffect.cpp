@@ -31,6 +31,18 @@ void HUDManager::AddEffect(std::unique_ptr<HUDEffect> effect) {
 // own vertex type.
 void HUDManager::UpdateEffects() {
     ++m_EffectUpdates;
+    RunEffects();
+    if (!m_PostProcess.empty()) PostProcessManager::Instance().ApplyList(m_PostProcess);
+    m_PostProcess.clear();
+}
+
+void HUDManager::UpdateEffectList() {
+    const size_t submitted = m_PostProcess.size();
+    RunEffects();
+    m_PostProcess.resize(submitted);
+}
+
+void HUDManager::RunEffects() {
     for (auto it = m_Effects.begin(); it != m_Effects.end();) {
         HUDEffect* effect = it->get();
         effect->Process();
@@ -41,6 +53,4 @@ void HUDManager::UpdateEffects() {
         if (effect == m_Elements.zoom) m_Elements.zoom = nullptr;
         it = m_Effects.erase(it);
     }
-    if (!m_PostProcess.empty()) PostProcessManager::Instance().ApplyList(m_PostProcess);
-    m_PostProcess.clear();
 }

@@ -318,6 +318,9 @@ public:
     // Runs every effect (an inactive one leaves the list), then applies and empties the
     // submitted list.
     void UpdateEffects();
+    // Runs every effect's step outside the frame's draw (an inactive one leaves the list); what
+    // they submit is not kept, since the draw runs them again and submits for itself.
+    void UpdateEffectList();
     // Runs from the next frame on, the HUD's until it is done (or the device's resources go).
     void AddEffect(std::unique_ptr<HUDEffect> effect);
     size_t GetEffectCount() const { return m_Effects.size(); }
@@ -327,6 +330,8 @@ private:
     friend class ProgramSingleton<HUDManager>;
     HUDManager();
     ~HUDManager();
+
+    void RunEffects();
 
     static float ClampModifier(float value) {
         if (!(value >= 0.0f)) return value < 0.0f ? 0.0f : 1.0f;

@@ -101,4 +101,18 @@ TEST_F(HUDEffectTest, EffectsSubmittedInAFrameApplyInOrderOnceEach) {
     EXPECT_TRUE(g_Applied.empty());
 }
 
+// The list's step outside the draw (a round's end): each effect runs once and a finished one
+// leaves, but what they submit is not applied twice at the next draw.
+TEST_F(HUDEffectTest, TheListsStepOutsideTheDrawRunsEachEffectAndKeepsNoSubmission) {
+    NamedEffect first("first"), second("second");
+    HUD().AddEffect(std::make_unique<SubmittingEffect>(&first, &second, 2));
+    const unsigned draws = HUD().GetEffectUpdateCount();
+    HUD().UpdateEffectList();
+    EXPECT_EQ(HUD().GetEffectCount(), 2u);
+    EXPECT_EQ(HUD().GetEffectUpdateCount(), draws);
+    Pass();  // its last frame
+    EXPECT_EQ(g_Applied, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(HUD().GetEffectCount(), 1u);
+}
+
 }  // namespace

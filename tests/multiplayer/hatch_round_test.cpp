@@ -1,0 +1,105 @@
+// A usable object in a network game: on Vessrigg the last of three players to join walks aft
+// from its spawn point to the hatch control and uses it. Its machine asks the host, the host
+// grants the use and tells every client, and every machine (the host, the user's and the third
+// player's) counts the hatch control used once.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/multiplayer/MenuScripts.h"
+#include "tests/multiplayer/MultiplayerHarness.h"
+
+namespace {
+
+using namespace mpscript;
+
+constexpr unsigned kRunLimitSeconds = 240;
+constexpr int kPlayers = 3;
+
+// In join order: the host, a witness, the user.
+constexpr const char* kNames[kPlayers] = {"VEDRA", "PALMIK", "SOLUNE"};
+constexpr const char* kAddresses[kPlayers] = {"127.0.0.185", "127.0.0.186", "127.0.0.187"};
+enum { kHost, kWitness, kUser };
+
+constexpr const char* kHatch = "Vessrigg_HatchControl";
+constexpr const char* kOwnPlayer = "AIPlayer_0001";
+// The third player starts at x 14 down the middle, facing aft; the hatch control's box stands
+// from x 24.5 on, and it can be used from 1.5 short of it.
+constexpr const char* kAtTheHatch = " 23.5 0 0.5";
+constexpr int kForwardKey = 17, kUseKey = 18;
+
+std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
+std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
+std::string UsedOnce() { return Wait(std::string("used ") + kHatch + " 1"); }
+
+int SayInRound(InputScript& script, int at, const std::string& text) {
+    script.Key(at, LetterKey('T'));
+    const int end = Type(script, at + 300, text);
+    script.Key(end + 200, 28);
+    return end + 400;
+}
+
+InputScript& IntoTheRound(InputScript& script, int at) {
+    JoinFromLobby(script, at)
+        .Line(at + 500, Wait("playing"))
+        .Line(at + 600, Wait("entered " + std::to_string(kPlayers)));
+    return script.Line(at + 700, Wait("bodies " + std::to_string(kPlayers - 1)));
+}
+
+// The host sees the use, waits for both clients to say they saw it, and lets them go.
+InputScript HostScript() {
+    InputScript host;
+    CreateServer(ToMultiplayerMenu(host, kNames[kHost]), false).Line(14000, Wait("players 3"));
+    IntoTheRound(host, 15000).Line(16000, UsedOnce());
+    int at = 16100;
+    for (int i : {kWitness, kUser}) host.Line(at += 100, Wait("chat " + ChatOf(kNames[i], "SEEN")));
+    const int end = SayInRound(host, at + 500, "BYE");
+    return host.Key(end + 1500, 57);
+}
+
+InputScript ClientScript(int me) {
+    InputScript client;
+    JoinServer(ToMultiplayerMenu(client, kNames[me]), false).Line(15000, Wait("players 3"));
+    IntoTheRound(client, 15500);
+    int at = 16500;
+    if (me == kUser) {
+        client.Line(at, "keyboard " + std::to_string(kForwardKey) + " press")
+            .Line(at + 100, Wait(std::string("near ") + kOwnPlayer + kAtTheHatch))
+            .Line(at + 200, "keyboard " + std::to_string(kForwardKey) + " release")
+            .Line(at + 400, "keyboard " + std::to_string(kUseKey) + " press")
+            .Line(at + 500, "keyboard " + std::to_string(kUseKey) + " release");
+        at += 700;
+    }
+    client.Line(at, UsedOnce());
+    at = SayInRound(client, at + 200, "SEEN");
+    client.Line(at, Wait("chat " + ChatOf(kNames[kHost], "BYE")));
+    return client.Key(at + 1000, 57);
+}
+
+std::string Found(mptest::GameMachine& machine, const std::string& wait) {
+    for (const std::string& line : machine.LinesStartingWith("Input script: " + wait + " at "))
+        return line.substr(line.find(" ms") + 3);
+    return "(" + wait + " not met)";
+}
+
+}  // namespace
+
+TEST(MultiplayerHatchTest, AClientUsesTheHatchControlTheHostGrantsItAndEveryMachineCountsItUsed) {
+    mptest::MultiplayerRun run;
+    for (int i = 0; i < kPlayers; ++i) run.Add(kNames[i], kAddresses[i]);
+    mptest::GameMachine& host = run[0];
+    host.Start(HostScript(), {}, kRunLimitSeconds);
+    // One joiner at a time: the user is player 3, on the third spawn point.
+    for (int i = 1; i < kPlayers; ++i) {
+        run[size_t(i)].Start(ClientScript(i), {{"TOLVENAR_NET_DISCOVERY", std::string(kAddresses[0]) + ":3307"}},
+                             kRunLimitSeconds);
+        const std::string joined = "Network: player " + std::to_string(i + 1) + " is " + kNames[i];
+        if (!host.WaitForLine(joined, 120)) break;
+    }
+    run.WaitAll();
+    const std::string report = run.Report();
+    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    // One use, granted once: no machine counts it twice.
+    for (size_t i = 0; i < run.Size(); ++i)
+        EXPECT_EQ(Found(run[i], std::string("used ") + kHatch + " 1"), " (1)") << run[i].Name() << report;
+}
