@@ -674,7 +674,14 @@ WorldObject* WorldObjectContext::Query(Collider& collider, WorldObject* ignored,
 void WorldObjectContext::Collide(Collider& collider, WorldObject* ignored, int kind) {
     const AABoundingBox& box = collider.m_Query.m_SweptBox;
     if (!box.IsBounded()) return;
-    WorldObjectContext* start = FindContaining(box, true);
+    // The descent's memos serve objects filed again and again with the same box; a query's box
+    // is seldom asked twice in a row, and keeping the memos would cost a read and a write on
+    // every zone passed: the plain descent ends at the same zone.
+    WorldObjectContext* start = this;
+    while (start && !start->m_Box.Contains(box)) start = start->GetParent();
+    if (start)
+        while (WorldObjectContext* deeper = start->m_ChildIndex.FindFirstContaining(box.GetMin(), box.GetMax(), nullptr))
+            start = deeper;
     if (!start) {
         // Partly outside the whole tree: the walk starts at the top.
         start = this;

@@ -343,6 +343,38 @@ TEST_F(Walk, ObjectsDeletedDuringAWalkLeaveEntriesTheOutermostWalkErases) {
     EXPECT_EQ(m_Root->GetWalkDepth(), 0);
 }
 
+// Deletes a zone when it visits a given object.
+class ZoneBreaker : public ColliderGenerateList {
+public:
+    void Visit(WorldObject* object) override {
+        ColliderGenerateList::Visit(object);
+        if (object == m_Trigger && m_Zone) {
+            delete m_Zone;
+            m_Zone = nullptr;
+        }
+    }
+    WorldObject* m_Trigger = nullptr;
+    WorldObjectContext* m_Zone = nullptr;
+};
+
+TEST_F(Walk, AZoneDeletedByAVisitIsNotWalkedAndItsObjectsAreMetInItsParent) {
+    WorldObjectContext* hall = MakeContext(m_Root, Box({-100, -10, -10}, {100, 10, 10}), "Hall");
+    WorldObjectContext* west = MakeContext(hall, Box({-100, -10, -10}, {0, 10, 10}), "West");
+    WorldObjectContext* east = MakeContext(hall, Box({0, -10, -10}, {100, 10, 10}), "East");
+    Block* a = Place(Box({-20, -1, -1}, {-19, 1, 1}));
+    Block* b = Place(Box({20, -1, -1}, {21, 1, 1}));
+    ASSERT_EQ(a->GetContext(), west);
+    ASSERT_EQ(b->GetContext(), east);
+    ZoneBreaker breaker;
+    breaker.m_Trigger = a;
+    breaker.m_Zone = east;
+    breaker.m_Query.Set({-30, 0, 0}, {30, 0, 0}, 0.5f, 1, 1, 1);
+    m_Root->Query(breaker, nullptr, WorldObjectContext::kCollisionLists);
+    // The east zone died under the walk: its object moved up to the hall and is met there.
+    EXPECT_EQ(b->GetContext(), hall);
+    EXPECT_EQ(breaker.m_Objects, (std::vector<WorldObject*>{a, b}));
+}
+
 // ---- Collision records ----------------------------------------------------------------------
 
 TEST(CollisionInfoTest, SelectsTheShapeByDistanceAndBias) {
