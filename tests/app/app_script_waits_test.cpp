@@ -65,6 +65,7 @@ TEST_F(ScriptWaitsTest, OutcomeWaitsForTheMissionsEnd) {
 TEST_F(ScriptWaitsTest, TeamWaitsWithoutANetworkGame) {
     EXPECT_EQ(Ask("team 1 1"), WaitAnswer::NotYet);
     EXPECT_EQ(Ask("team 32 2"), WaitAnswer::NotYet);
+    EXPECT_EQ(Ask("frags 4 5"), WaitAnswer::NotYet);  // nor has anyone frags
 }
 
 TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
@@ -86,6 +87,11 @@ TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
         {"team 2 0", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
         {"team 2 3", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
         {"team 2 2 1", "\"team\" takes a player's number (1 to 32) and a team (1 or 2)"},
+        {"frags", "\"frags\" takes a player's number (1 to 32) and a number"},
+        {"frags 2", "\"frags\" takes a player's number (1 to 32) and a number"},
+        {"frags 0 1", "\"frags\" takes a player's number (1 to 32) and a number"},
+        {"frags 33 1", "\"frags\" takes a player's number (1 to 32) and a number"},
+        {"frags 2 many", "\"frags\" takes a player's number (1 to 32) and a number"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;
