@@ -532,7 +532,10 @@ void MultiplayerNetObject::rpcAIPlayerReincarnateOnServer_remote(int32_t) {
 void MultiplayerNetObject::rpcAIPlayerReincarnateOnClient_remote(float x, float y, float z) {
     MultiplayerNetEntity* entity = LiveNetEntity();
     PlayerState state;
-    if (!StateOf(entity, state) || state.mode != kWaitingMode) return;
+    // The host revives a player only once its own copy lies waiting; this machine's copy began
+    // its fall when the host's word of the death arrived, later, and may still be falling: the
+    // host's word ends the fall, or the copy would stay down here for good.
+    if (!StateOf(entity, state) || (state.mode != kWaitingMode && state.mode != kDyingMode)) return;
     entity->OnNetReincarnate();
     const float at[3] = {x, y, z};
     if (Finite3(at)) {

@@ -371,9 +371,11 @@ void PlayerBodyAnimator::BuildBlend(double t) {
 
 void PlayerBodyAnimator::LayDown(double now) {
     AIPlayer& owner = *m_pPlayer;
+    // It stays in the frame's work, lying dead: put out of it from within its own frame, it would
+    // leave the list only at the next event pass, and a revival in between left it out for good
+    // (it never fell again).
     owner.SetMode(AIMODE_DEAD);
     owner.SetRender(false);
-    owner.SetActive(false);
     owner.DeleteAllWeapons();
     // The body lies on the ground under where the player fell; the player goes below it.
     const Vec3 at = owner.GetPosition();

@@ -618,7 +618,8 @@ TEST_F(PlayerCallsTest, AClientRevivesAWaitingPlayerWhereTheHostSays) {
     const Case cases[] = {
         {"waiting", 6, {5, 6, 7}, 1, {5, 6, 7}},
         {"alive", 1, {5, 6, 7}, 0, {0, 0, 0}},
-        {"dying", 4, {5, 6, 7}, 0, {0, 0, 0}},
+        // Still falling here when the host, whose copy lies waiting, revives it: revived.
+        {"dying", 4, {5, 6, 7}, 1, {5, 6, 7}},
         {"a point that is no number", 6, {kNaN, 0, 0}, 1, {0, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -65,6 +65,7 @@ TEST_F(ScriptWaitsTest, OutcomeWaitsForTheMissionsEnd) {
 TEST_F(ScriptWaitsTest, TeamWaitsWithoutANetworkGame) {
     EXPECT_EQ(Ask("team 1 1"), WaitAnswer::NotYet);
     EXPECT_EQ(Ask("team 32 2"), WaitAnswer::NotYet);
+    EXPECT_EQ(Ask("frags 4 5"), WaitAnswer::NotYet);  // nor has anyone frags
 }
 
 TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
@@ -89,6 +90,11 @@ TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
         {"used", "\"used\" takes a usable object's name and a number"},
         {"used Hatch", "\"used\" takes a usable object's name and a number"},
         {"used Hatch one", "\"used\" takes a usable object's name and a number"},
+        {"frags", "\"frags\" takes a player's number (1 to 32) and a number"},
+        {"frags 2", "\"frags\" takes a player's number (1 to 32) and a number"},
+        {"frags 0 1", "\"frags\" takes a player's number (1 to 32) and a number"},
+        {"frags 33 1", "\"frags\" takes a player's number (1 to 32) and a number"},
+        {"frags 2 many", "\"frags\" takes a player's number (1 to 32) and a number"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;

@@ -3,9 +3,11 @@
 // place on the deck. In the round every machine shows the other three players as bodies standing
 // where their own machines put them. The host steps off its spawn point onto the beacon (a pickup
 // taken, and seen taken on every machine), the second joiner steps off to the other side, and the
-// last joiner, from the spawn point just short of the first joiner's, fires at it until it is
-// downed: the kill line shows on every machine, the downed player asks to come back and stands
-// again on a spawn point, and every machine ends with the same table of scores.
+// last joiner looks at them. The host then falls by its own hand grenades; the last joiner steps
+// back down the middle and fires at the first joiner until it is downed, five times, the downed
+// player asking to come back each time and standing again on a spawn point. The fifth kill
+// reaches the frag limit: the kill and suicide lines show on every machine, every machine has the
+// same table of scores and is back in the lobby.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,13 +30,12 @@ constexpr const char* kNames[kPlayers] = {"HELIA", "ORVEN", "BRESK", "TULMA"};
 constexpr const char* kAddresses[kPlayers] = {"127.0.0.110", "127.0.0.111", "127.0.0.112", "127.0.0.113"};
 enum { kHost, kTarget, kBystander, kShooter };
 
-// The frag limit's left arrow on the create screen: 20 (where it starts) → 15 → 10 → 5.
+// The frag limit's left arrow on the create screen: 20 (where it starts) → 15 → 10 → 5. The time
+// limit stays off: the round ends on the shooter's fifth kill, and that takes every machine back
+// to the lobby.
 constexpr float kFragLeftX = 730.0f, kFragY = 260.0f;
 constexpr int kFragSteps = 3;
-// The time limit's right arrow: no limit → one minute, the host's game clock from the round's
-// start (the play takes about half of it). Its end takes every machine back to the lobby.
-constexpr float kTimeLimitX = 900.0f, kTimeLimitY = 385.0f;
-constexpr int kTimeSteps = 1;
+constexpr int kFragLimit = 5;
 constexpr const char* kRoundOver = "wait screen 12 within 180000";
 // Each machine's own player is the level's first.
 constexpr const char* kOwnPlayer = "AIPlayer_0001";
@@ -45,12 +46,17 @@ constexpr const char* kStarboardStep = " 14 -3 0.6";
 // Back from the beacon to the deck's forward end, more than a grenade's reach from every spawn
 // point and from where the others stand.
 constexpr const char* kForeEnd = " 0 3 0.6";
+// The shooter's firing place, back down the middle from its spawn point: every point a comeback
+// picks lies ahead of it on its line of fire.
+constexpr const char* kFiringPlace = " 2 0 0.6";
 // The lines every machine shows when the shooter downs the target and when the host downs itself.
 constexpr const char* kKillLine = "TULMA downed ORVEN";
 constexpr const char* kSuicideLine = "HELIA fell to their own hand";
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
+std::string Back(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
+std::string ShooterFrags(int n) { return Wait("frags " + std::to_string(kShooter + 1) + " " + std::to_string(n)); }
 
 // A line said in the round's chat (T opens it); the time after it.
 int SayInRound(InputScript& script, int at, const std::string& text) {
@@ -68,13 +74,21 @@ InputScript& IntoTheRound(InputScript& script, int at) {
     return script.Line(at + 700, Wait("bodies " + std::to_string(kPlayers - 1)));
 }
 
+// The round over (the frag limit): back in the lobby, the scores read, and away. The five kills
+// take longer than one network wait's bound.
+InputScript& AfterTheRound(InputScript& script, int at) {
+    return script.Line(at, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000")
+        .Line(at + 100, Wait("scores " + std::to_string(kPlayers)))
+        .Line(at + 200, kRoundOver)
+        .Key(at + 1200, 57);
+}
+
 InputScript HostScript() {
     InputScript host;
     ToMultiplayerMenu(host, kNames[kHost]);
     host.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15");
     for (int i = 0; i < kFragSteps; ++i) host.ClickAt(12550 + 150 * i, kFragLeftX, kFragY);
-    for (int i = 0; i < kTimeSteps; ++i) host.ClickAt(13000 + 150 * i, kTimeLimitX, kTimeLimitY);
-    host.ClickAt(13400, 880.0f, 500.0f).Line(13900, std::string("wait screen 12") + kNetworkWait);
+    host.ClickAt(13100, 880.0f, 500.0f).Line(13600, std::string("wait screen 12") + kNetworkWait);
     host.Line(14000, Wait("players " + std::to_string(kPlayers)));
     IntoTheRound(host, 15000);
     // Off the first spawn point to port, onto the beacon.
@@ -82,29 +96,25 @@ InputScript HostScript() {
         .Line(16100, Wait(std::string("near ") + kOwnPlayer + kOnBeacon))
         .Line(16200, "keyboard 30 release")
         .Line(16300, Wait("taken 1"));
-    // Once the shooter has downed the target and the target is back, where it came back is
-    // looked at, the scores are read and the last line said.
-    // Once the shooter has downed the target, the host falls by its own hand: back to the deck's
-    // forward end, well away from the others, the eye turned down, three hand grenades at its
-    // feet, each thrown before the last went off (the shield takes the first two, and it grows
-    // back only a while after its last loss); down, it holds the fire control to come back.
-    host.Line(16500, Wait("chat " + ChatOf(kNames[kShooter], "FIRED")))
-        .Line(16600, "keyboard 31 press")
-        .Line(16700, Wait(std::string("near ") + kOwnPlayer + kForeEnd))
-        .Line(16800, "keyboard 31 release")
-        .Line(16900, "mouse y 500")
-        .Line(17000, "mouse y 500");
-    for (int i = 0; i < 3; ++i) host.Line(17500 + 2000 * i, "keyboard 34 press").Line(17600 + 2000 * i, "keyboard 34 release");
-    host.Line(22000, "wait fallen within 15000")
-        .Line(22100, "mouse 0 press")
-        .Line(22200, Wait("standing"))
-        .Line(22300, "mouse 0 release");
-    // Where the target came back is looked at, the scores are read and the last line said.
-    host.Line(22400, Wait("chat " + ChatOf(kNames[kTarget], "BACK")))
-        .Line(22500, Wait("bodies " + std::to_string(kPlayers - 1)))
-        .Line(22600, Wait("scores " + std::to_string(kPlayers)));
-    const int end = SayInRound(host, 23000, "GG");
-    return host.Line(end + 100, kRoundOver).Key(end + 1500, 57);
+    int at = SayInRound(host, 16400, "ON");
+    // Once the shooter has looked, the host falls by its own hand: back to the deck's forward
+    // end, well away from the others, the eye turned down, three hand grenades at its feet, each
+    // thrown before the last went off (the shield takes the first two whole, and it grows back
+    // only a while after its last loss). It stays down: the round's end brings it back.
+    host.Line(at, Wait("chat " + ChatOf(kNames[kShooter], "LOOKED")))
+        .Line(at + 100, "keyboard 31 press")
+        .Line(at + 200, Wait(std::string("near ") + kOwnPlayer + kForeEnd))
+        .Line(at + 300, "keyboard 31 release")
+        .Line(at + 400, "mouse y 500")
+        .Line(at + 500, "mouse y 500");
+    for (int i = 0; i < 3; ++i)
+        host.Line(at + 1000 + 2000 * i, "keyboard 34 press").Line(at + 1100 + 2000 * i, "keyboard 34 release");
+    at += 6000;
+    // Where the target came back the first time is looked at.
+    host.Line(at, "wait fallen within 15000")
+        .Line(at + 100, Wait("chat " + ChatOf(kNames[kTarget], Back(1))))
+        .Line(at + 200, Wait("bodies " + std::to_string(kPlayers - 1)));
+    return AfterTheRound(host, at + 300);
 }
 
 InputScript ClientScript(int me) {
@@ -114,33 +124,42 @@ InputScript ClientScript(int me) {
     IntoTheRound(client, 15500).Line(16300, Wait("taken 1"));
     int at = 16500;
     if (me == kShooter) {
-        // At the target once the others are off the line: firing until the target is downed,
-        // and a line to say so.
+        // Once the others are off the line it looks at them; once the host has fallen it steps
+        // back to its firing place and fires at the target until it is downed, again each time
+        // the target is back, until the fifth kill ends the round.
         client.Line(at, Wait("chat " + ChatOf(kNames[kBystander], "OFF")))
-            .Line(at + 100, Wait("bodies " + std::to_string(kPlayers - 1)))
-            .Line(at + 200, "mouse 0 press")
-            .Line(at + 300, Wait(std::string("chat ") + kKillLine))
-            .Line(at + 400, "mouse 0 release");
-        at = SayInRound(client, at + 600, "FIRED");
+            .Line(at + 100, Wait("chat " + ChatOf(kNames[kHost], "ON")))
+            .Line(at + 200, Wait("bodies " + std::to_string(kPlayers - 1)));
+        at = SayInRound(client, at + 300, "LOOKED");
+        client.Line(at, Wait(std::string("chat ") + kSuicideLine))
+            .Line(at + 100, "keyboard 31 press")
+            .Line(at + 200, Wait(std::string("near ") + kOwnPlayer + kFiringPlace))
+            .Line(at + 300, "keyboard 31 release");
+        at += 400;
+        for (int kill = 1; kill <= kFragLimit; ++kill) {
+            if (kill > 1) client.Line(at, Wait("chat " + ChatOf(kNames[kTarget], Back(kill - 1))));
+            client.Line(at + 100, "mouse 0 press").Line(at + 200, ShooterFrags(kill)).Line(at + 300, "mouse 0 release");
+            at += 400;
+        }
     } else if (me == kTarget) {
         // Downed, it asks to come back with the fire control, held: the host takes the request
         // only once its copy has fallen and lies waiting, which this machine cannot see. It says
-        // so once it stands again.
-        client.Line(at, Wait("fallen"))
-            .Line(at + 100, "mouse 0 press")
-            .Line(at + 200, Wait("standing"))
-            .Line(at + 300, "mouse 0 release");
-        at = SayInRound(client, at + 400, "BACK");
+        // so once it stands again; the fifth time the round is over.
+        for (int kill = 1; kill < kFragLimit; ++kill) {
+            client.Line(at, ShooterFrags(kill))
+                .Line(at + 100, Wait("fallen"))
+                .Line(at + 200, "mouse 0 press")
+                .Line(at + 300, Wait("standing"))
+                .Line(at + 400, "mouse 0 release");
+            at = SayInRound(client, at + 500, Back(kill));
+        }
     } else if (me == kBystander) {
         client.Line(at, "keyboard 32 press")
             .Line(at + 100, Wait(std::string("near ") + kOwnPlayer + kStarboardStep))
             .Line(at + 200, "keyboard 32 release");
         at = SayInRound(client, at + 300, "OFF");
     }
-    client.Line(at, Wait("chat " + ChatOf(kNames[kHost], "GG")))
-        .Line(at + 100, Wait("scores " + std::to_string(kPlayers)))
-        .Line(at + 200, kRoundOver);
-    return client.Key(at + 1000, 57);
+    return AfterTheRound(client, at);
 }
 
 // What a wait said it found once met (the first time), without the script's clock.
@@ -201,7 +220,7 @@ TEST(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEver
         EXPECT_NEAR(z, moved.z, 1.0f) << looks[1];
     }
     // The target came back on one of the spawn points a comeback picks (a little off it), as
-    // the host sees it.
+    // the host, lying where it fell, sees it the first time.
     const std::vector<std::string> again = run[kHost].LinesStartingWith("Input script: bodies 3 at ");
     ASSERT_EQ(again.size(), 2u) << report;
     float backX = 0.0f, backZ = 0.0f;
@@ -210,13 +229,13 @@ TEST(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEver
         << again[1];
     EXPECT_NEAR(backZ, 0.1f, 0.5f) << again[1];
     for (size_t i = 0; i < run.Size(); ++i) {
-        // One table of scores on every machine: the shooter's kill and the target's death, the
-        // host's suicide (a frag off, a death on).
-        EXPECT_EQ(Found(run[i], "scores 4"), " (4: 1 HELIA -1/1, 2 ORVEN 0/1, 3 BRESK 0/0, 4 TULMA 1/0)")
+        // One table of scores on every machine: the host's suicide (a frag off, a death on), the
+        // shooter's five kills and the target's five deaths.
+        EXPECT_EQ(Found(run[i], "scores 4"), " (4: 1 HELIA -1/1, 2 ORVEN 0/5, 3 BRESK 0/0, 4 TULMA 5/0)")
             << run[i].Name() << report;
         EXPECT_TRUE(run[i].Said(std::string("Network: ") + kKillLine)) << run[i].Name() << report;
         EXPECT_TRUE(run[i].Said(std::string("Network: ") + kSuicideLine)) << run[i].Name() << report;
-        // Once the round's minute was up, every machine was back in the lobby.
+        // The fifth kill reached the frag limit: every machine was back in the lobby.
         EXPECT_EQ(run[i].LinesStartingWith("Input script: screen 12 at ").size(), 2u) << run[i].Name() << report;
         // The beacon the host picked up was taken on every machine.
         EXPECT_NE(Found(run[i], "taken 1").find("Vessrigg_Beacon"), std::string::npos) << run[i].Name() << report;

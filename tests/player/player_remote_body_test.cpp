@@ -195,7 +195,8 @@ TEST_F(RemoteBodyTest, ADeathLastsTheMeanOfItsWeightedFallsFromTheFirstBuiltFram
     body->Update(9.1, 0.0f);
     EXPECT_EQ(owner->GetMode(), AIMODE_DEAD);
     EXPECT_FALSE(owner->GetRenderInstance()->IsVisible());
-    EXPECT_FALSE(owner->IsActive());
+    // It stays in the frame's work, lying dead, so that once revived it can fall again.
+    EXPECT_TRUE(owner->IsActive());
     EXPECT_NEAR(owner->GetPosition().y, -100.0f, 1e-4f);
     EXPECT_TRUE(dead->GetRenderInstance()->IsVisible());
     EXPECT_NEAR(dead->GetMatrix().m[3][1], 0.0f, 1e-4f);
