@@ -4,7 +4,9 @@
 // Ratios shown:
 // - BM_ListRun's "ratio": one listed action's run (the list's live check, the run rule, the
 //   action's Execute) over the floor of a bare virtual Execute call on the same actions, timed
-//   in the same iterations. Goal: at most 2.
+//   in the same iterations. Goal: at most 2. Its "x_run" is the listed run over the same
+//   actions' own Run called one by one (the run rule without the list), timed in the same
+//   iterations: what the list itself adds (its live check and its own run).
 // - BM_QueuedRuns's "ratio": one fired EventAIAction (its chance roll, the action's live check
 //   and its Execute, the queue's removal and the event's deletion) over its peer, a plain event
 //   that only counts, fired from the same queue in the same iterations.
@@ -99,7 +101,7 @@ void BM_ListRun(benchmark::State& state) {
     std::vector<AIAction*> bare(scene.m_Actions.begin(), scene.m_Actions.end());
     // Enough runs a side that each is timed over a good stretch.
     const int repeats = std::max(1, 100000 / count);
-    double listed = 0, floor = 0;
+    double listed = 0, floor = 0, direct = 0;
     for (auto _ : state) {
         double start = benchdata::ThreadSeconds();
         for (int r = 0; r < repeats; ++r) scene.m_List.Run(nullptr);
@@ -111,11 +113,19 @@ void BM_ListRun(benchmark::State& state) {
                 action->Execute(nullptr);
             }
         floor += benchdata::ThreadSeconds() - start;
+        start = benchdata::ThreadSeconds();
+        for (int r = 0; r < repeats; ++r)
+            for (AIAction* action : bare) {
+                benchmark::DoNotOptimize(action);
+                action->Run(nullptr);
+            }
+        direct += benchdata::ThreadSeconds() - start;
     }
     const double runs = double(state.iterations()) * repeats * count;
     state.counters["ns_per_listed_run"] = listed / runs * 1e9;
     state.counters["ns_per_bare_execute"] = floor / runs * 1e9;
     state.counters["ratio"] = listed / floor;
+    state.counters["x_run"] = direct > 0 ? listed / direct : 0;
 }
 BENCHMARK(BM_ListRun)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
