@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "Multiplayer/ServerRecord.h"
 #include "platform/net/Address.h"
 #include "platform/net/NetConnection.h"
+#include "platform/net/NetObject.h"
 #include "platform/os/RefCounted.h"
 
 class Abstract;
@@ -501,6 +503,12 @@ public:
     void SetRoundStarted(bool started);
     // The team rule of a team line: each player of the team hears it, the host shows it itself.
     void DeliverTeamLine(MultiplayerNetObject* on, const std::string& line, int32_t team);
+    // A chat line on the object `on` to every client, or to the clients of one team (team >= 0).
+    // A call on an object reaches only clients that hold its ghost, so a line to a client whose
+    // ghost of it is not known to be there yet (a player who has only just joined) waits until
+    // it is; each client gets its lines in the order they were said.
+    void DeliverLine(MultiplayerNetObject* on, size_t call, const std::string& line, int32_t team);
+    size_t WaitingLineCount() const { return m_WaitingLines.size(); }
     bool IsRoundStarted() const { return m_RoundStarted; }
     int32_t GetAveragePing() const { return m_AveragePing; }
     SpawnPointTable& GetSpawnPoints() { return m_SpawnPoints; }
@@ -510,8 +518,18 @@ private:
     // Each client hears, once, of every player in a slot (itself among them) on the host
     // player's object, when that object's ghost has reached it.
     void TellPlayerSlots();
+    // Posts the waiting lines whose client now holds their ghost; drops those whose client left.
+    void PostWaitingLines();
     void PollAcks();
 
+    struct WaitingLine {
+        plat::Ref<net::NetConnection> to;
+        net::SafePtr<MultiplayerNetObject> on;
+        plat::Ref<NetCallEvent> event;
+    };
+    // At most kMaxWaitingLines: a client that never gets the ghost loses its oldest lines.
+    static constexpr size_t kMaxWaitingLines = 64;
+    std::deque<WaitingLine> m_WaitingLines;
     PerfTimer m_AckTimer{2.0};
     SpawnPointTable m_SpawnPoints;
     int32_t m_AveragePing = 70;

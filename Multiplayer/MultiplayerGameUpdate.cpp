@@ -283,6 +283,7 @@ void MultiplayerServerGame::Update() {
     ServePendingAddresses();
     SyncJoiners();
     TellPlayerSlots();
+    PostWaitingLines();
     PollAcks();
     // A moved entity's ghosts get its new position with this tick's updates.
     if (!GetLinks().empty()) GatherScopedNetObjects(*this);

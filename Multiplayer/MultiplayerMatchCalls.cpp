@@ -109,7 +109,7 @@ void MultiplayerGame::HandleMatchCall(size_t call, const NetCallArgs& args, Mult
         if (!entity) return;
         const std::string line = ChatLineText(ArgText(args, 0));
         ShowCenterMessage(line, false);
-        through->Call(chatDown, {net::StringPtr(line)});
+        if (auto* server = MultiplayerServerGame::Get()) server->DeliverLine(through, chatDown, line, -1);
     } else if ((call == chatDown || call == teamDown) && fromServer) {
         if (through) ShowCenterMessage(ChatLineText(ArgText(args, 0)), call == teamDown);
     } else if (call == teamUp && !fromServer) {

@@ -1,5 +1,7 @@
 // Rounds, scores and chat lines: the server decides when a round ends and relays every line.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "Multiplayer/MultiplayerHost.h"
@@ -128,7 +130,7 @@ void MultiplayerGame::SendChatLine(const std::string& name, const std::string& t
             server->DeliverTeamLine(object, line, m_PlayerSlots[0].team);
             return;
         }
-        if (object) object->Call(Call("rpcPlayerChat_S2C"), {net::StringPtr(line)});
+        if (object) server->DeliverLine(object, Call("rpcPlayerChat_S2C"), line, -1);
         ShowCenterMessage(line, false);
         return;
     }
@@ -146,14 +148,41 @@ void MultiplayerGame::SendChatLine(const std::string& name, const std::string& t
 }
 
 void MultiplayerServerGame::DeliverTeamLine(MultiplayerNetObject* on, const std::string& line, int32_t team) {
-    plat::Ref<NetCallEvent> event(on ? on->ConstructCall(Call("rpcPlayerChatTEAM_S2C"), {net::StringPtr(line)})
-                                     : nullptr);
-    for (int32_t id = 1; id <= 32; ++id) {
-        const PlayerSlot* slot = FindPlayerSlot(id);
-        if (!slot || slot->team != team) continue;
-        if (!slot->connection)
-            ShowCenterMessage(line, true);  // the host's own slot
-        else if (event)
-            slot->connection->postNetEvent(event.Get());
+    if (const PlayerSlot* host = FindPlayerSlot(1); host && host->team == team) ShowCenterMessage(line, true);
+    if (on) DeliverLine(on, Call("rpcPlayerChatTEAM_S2C"), line, team);
+}
+
+void MultiplayerServerGame::DeliverLine(MultiplayerNetObject* on, size_t call, const std::string& line, int32_t team) {
+    if (!on) return;
+    for (size_t i = 1; i < kPlayerSlots; ++i) {
+        const PlayerSlot& slot = GetPlayerSlot(i);
+        if (!(slot.flags & PlayerSlot::kInUse) || !slot.connection || (team >= 0 && slot.team != team)) continue;
+        plat::Ref<NetCallEvent> event(on->ConstructCall(call, {net::StringPtr(line)}));
+        if (!event) return;
+        if (m_WaitingLines.size() >= kMaxWaitingLines) m_WaitingLines.pop_front();
+        m_WaitingLines.push_back({slot.connection, on, event});
+    }
+    PostWaitingLines();
+}
+
+void MultiplayerServerGame::PostWaitingLines() {
+    // A client whose first waiting line cannot go yet holds back its later ones.
+    std::vector<const net::NetConnection*> held;
+    for (auto it = m_WaitingLines.begin(); it != m_WaitingLines.end();) {
+        const auto* link = dynamic_cast<const MultiplayerLink*>(it->to.Get());
+        const PlayerSlot* slot = link ? FindPlayerSlot(link->GetPlayerId()) : nullptr;
+        MultiplayerNetObject* on = it->on.get();
+        if (!on || !slot || slot->connection.Get() != link || !link->isEstablished()) {
+            it = m_WaitingLines.erase(it);  // the client left, or the object went
+            continue;
+        }
+        const bool isHeld = std::find(held.begin(), held.end(), link) != held.end();
+        if (isHeld || !link->isGhostAvailable(on)) {
+            if (!isHeld) held.push_back(link);
+            ++it;
+            continue;
+        }
+        it->to->postNetEvent(it->event.Get());
+        it = m_WaitingLines.erase(it);
     }
 }

@@ -272,8 +272,13 @@ void AIPlayer::ProcessDeadFrame() {
         if (m_pHealthMeter) m_pHealthMeter->SetFraction(0.0f);
         if (m_pShieldMeter) m_pShieldMeter->SetFraction(0.0f);
     }
-    // In a network game the dead player waiting to come back asks with the fire control.
     MultiplayerGame* game = MultiplayerGame::GetRunning();
+    // The dead keep the chat: a line begun before the death, or opened while waiting to come
+    // back, is typed and sent, and the keys it takes ask for nothing else.
+    if (game && m_bLocalPlayer && IsLocalPlayerEntity(this, false) &&
+        TypeChatLine(*game, HUDManager::Instance(), m_ControlInput))
+        m_ControlInput.ClearActions();
+    // In a network game the dead player waiting to come back asks with the fire control.
     if (game && m_bLocalPlayer && m_ControlInput.firePrimary &&
         game->RequestRespawn(this, m_Now - m_NetDeathTime)) {
         m_ControlInput.firePrimary = m_ControlInput.fireSecondary = m_ControlInput.jump = false;

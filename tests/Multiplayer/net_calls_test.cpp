@@ -813,6 +813,52 @@ TEST_F(NetCallsKitTest, TheHostRelaysEveryLineAndTeamLinesOnlyToTheSendersTeam) 
 }
 
 
+// A call on an object reaches only clients that hold its ghost: lines said while a player is
+// still joining, before the host knows its client holds the host's player, wait and then reach
+// it in the order said; lines to a client that leaves first are dropped with it.
+TEST_F(NetCallsKitTest, LinesSaidBeforeAJoinerHoldsTheHostsPlayerReachItOnceItDoes) {
+    MultiplayerHost hooks = GetMultiplayerHost();
+    hooks.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 ? &mast : nullptr; };
+    SetMultiplayerHost(hooks);
+    Connect();
+    ASSERT_NE(server->FindPlayerSlot(2), nullptr);
+    ASSERT_FALSE(server->GetLinks()[0]->isGhostAvailable(object));
+    server->SendChatLine("Helia", "first", false);
+    server->SendChatLine("Helia", "second", false);
+    EXPECT_EQ(server->WaitingLineCount(), 2u);
+    const size_t chatDown = size_t(FindNetCall("rpcPlayerChat_S2C"));
+    const auto heard = [&] {
+        std::vector<std::string> texts;
+        for (const Received& r : mast.received)
+            if (r.call == chatDown && r.through != object) texts.push_back(std::get<net::StringPtr>(r.args[0]).str());
+        return texts;
+    };
+    ASSERT_TRUE(RunUntil([&] { return heard().size() == 2; }));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"(Helia) first", "(Helia) second"}));
+    EXPECT_EQ(server->WaitingLineCount(), 0u);
+
+    // A second joiner that is gone before its ghost came: its lines go with it.
+    auto other = std::make_unique<net::NetInterface>(network.makeTransport(), net::Address("IP:127.0.0.4:3307"));
+    plat::Ref<MultiplayerLink> second(new MultiplayerLink);
+    second->SetPlayerName("Tessaly");
+    ASSERT_TRUE(second->connect(other.get(), net::Address("IP:127.0.0.2:3307")));
+    const auto runBoth = [&](auto done) {
+        return RunUntil([&] {
+            other->Tick();
+            return done();
+        });
+    };
+    ASSERT_TRUE(runBoth([&] { return server->FindPlayerSlot(3) && server->FindPlayerSlot(3)->connection; }));
+    ASSERT_FALSE(server->GetLinks()[1]->isGhostAvailable(object));
+    server->SendChatLine("Helia", "third", false);
+    ASSERT_TRUE(runBoth([&] { return heard().size() == 3; }));  // the first joiner holds the ghost
+    EXPECT_EQ(server->WaitingLineCount(), 1u);
+    second->disconnect("gone");
+    ASSERT_TRUE(runBoth([&] { return server->WaitingLineCount() == 0; }));
+    second = nullptr;
+    other.reset();
+}
+
 TEST_F(NetCallsKitTest, TheHostsPlayerDyingWithAnObjectiveBringsItBackForEveryClient) {
     int32_t carried = 1;
     std::vector<Abstract*> shown;

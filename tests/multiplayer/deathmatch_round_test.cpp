@@ -31,6 +31,9 @@ struct Variant {
     const char* faults;  // every process's fault relay, seeded apart; null: none
     const char* hostile;  // a hostile peer's address, throwing mutated packets in the round; null: none
     int gameType = 0;     // steps right of deathmatch on the create screen: 1 is team deathmatch
+    // The arena's spawn points all moved onto the first: the players stand on each other's
+    // heads, and the top one, pushed high up, may die of the fall while the round's chat runs.
+    bool oneSpawnPoint = false;
 };
 constexpr Variant kVariants[] = {
     {"clean", {"HELIA", "127.0.0.70"}, {{"ORVEN", "127.0.0.71"}, {"BRESK", "127.0.0.72"}, {"TULMA", "127.0.0.73"}}, nullptr, nullptr},
@@ -45,7 +48,11 @@ constexpr Variant kVariants[] = {
     {"teams",
      {"HELIA", "127.0.0.100"},
      {{"ORVEN", "127.0.0.101"}, {"BRESK", "127.0.0.102"}, {"TULMA", "127.0.0.103"}},
-     nullptr, nullptr, 1}};
+     nullptr, nullptr, 1},
+    {"stacked",
+     {"HELIA", "127.0.0.124"},
+     {{"ORVEN", "127.0.0.125"}, {"BRESK", "127.0.0.126"}, {"TULMA", "127.0.0.127"}},
+     nullptr, nullptr, 0, true}};
 // The readers whose fuzz seeds the hostile peer mutates.
 const std::vector<std::string> kHostileSeeds = {"net_packet", "net_handshake", "net_info", "net_raw", "net_ghost",
                                                 "net_rpc",    "net_join",      "mm_session", "mm_route", "server_record"};
@@ -117,8 +124,9 @@ std::string Found(mptest::GameMachine& machine, const std::string& wait) {
 
 // Played on a clean loopback; with every process behind its own seeded fault relay (packets
 // lost, reordered, doubled and delayed); with a hostile peer throwing mutated packets at the
-// host and a client during the round; and as a team deathmatch. The outcome must be the same
-// each time.
+// host and a client during the round; as a team deathmatch; and with every player on one spawn
+// point, where a player who dies of the fall off the others' heads still says its line. The
+// outcome must be the same each time.
 class MultiplayerDeathmatchTest : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheRoundWithOneTableOfPlayers) {
@@ -131,6 +139,15 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
         if (v.faults) more.emplace_back("TOLVENAR_NET_FAULTS", "seed=" + std::to_string(seed) + "," + v.faults);
         return more;
     };
+    if (v.oneSpawnPoint) {
+        const char* const kArena = "OV/MP_Vessrigg/Scripts/MP_Vessrigg.instances";
+        for (size_t i = 0; i < run.Size(); ++i)
+            for (const char* x : {"9.5", "13.5", "7.5"}) {
+                run[i].Data().Replace(kArena, std::string("Min_X: { \"") + x + "\" }", "Min_X: { \"5.5\" }");
+                const std::string right = std::to_string(std::stoi(x) + 1) + ".5";
+                run[i].Data().Replace(kArena, "Max_X: { \"" + right + "\" }", "Max_X: { \"6.5\" }");
+            }
+    }
     host.Start(HostScript(v), faults(11), kRunLimitSeconds);
     for (size_t i = 1; i < run.Size(); ++i) {
         mptest::Settings more = faults(11 + int(i));
@@ -154,7 +171,9 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
     for (size_t i = 0; i < run.Size(); ++i) {
         const std::string board = Found(run[i], "board 4");
         for (const char* name : {v.host.name, v.clients[0].name, v.clients[1].name, v.clients[2].name}) {
-            EXPECT_NE(board.find(std::string(name) + " 0/0"), std::string::npos) << run[i].Name() << ": " << name << " " << board;
+            // On one spawn point a player may have died of its fall before the board was read.
+            const std::string row = std::string(name) + (v.oneSpawnPoint ? " 0/" : " 0/0");
+            EXPECT_NE(board.find(row), std::string::npos) << run[i].Name() << ": " << name << " " << board;
             if (std::string(name) != v.host.name) {
                 EXPECT_TRUE(run[i].Said("Network: " + ChatOf(name, kClientLine))) << run[i].Name() << ": " << name << report;
             }

@@ -1,6 +1,6 @@
 // Which of the program's registered classes and hooks its runs reach: the campaign played
-// through, Cinderholt lost and retried, the extra level Velloran and a network round (a host and
-// a client, two processes), each run of the game executable writing its reach report
+// through, Cinderholt lost and retried, the extra level Velloran, the front end's screens walked
+// through and a network round (a host and a client, two processes), each run of the game executable writing its reach report
 // (app/AppReachReport.h). Every class is made by some run or
 // listed, with its reason, in unreached.txt beside this test; a listed class a run makes is an
 // error too, so the list only ever holds what no run can make. Every hook counts its calls and
@@ -99,6 +99,56 @@ void PlayAndAdd(Reach& reach, const std::string& name, const Script& script, std
     ASSERT_TRUE(AddReport(reach, report)) << name << ": no reach report\n" << game.output;
 }
 
+// The front end walked as a player would: a game setting changed and saved, a key bound anew,
+// a spare profile made and deleted, the extras and the credits looked at; then the command ship
+// played for a moment, its objectives panel held up, the game saved under a name, and out
+// through the pause screen and the main menu's exit.
+Script FrontEndScript() {
+    constexpr int kOptions = 16, kGraphicsOptions = 19, kGameOptions = 21, kControls = 22, kExtras = 17,
+                  kCredits = 18, kSaveScreen = 28;
+    constexpr int kLookUpRowY = 260, kShowInfo = 15, kBindKey = 37;  // the look-up row; Tab; K
+    // A game option row's right arrow (rows 200 to 850 across, 20 high): auto-reload's.
+    constexpr float kRightArrowX = 830.0f, kAutoReloadY = 260.0f;
+    // The profile list's buttons, under the list, 36 apart: load, new, delete.
+    constexpr float kLoadProfileY = kNewProfileY - 36.0f, kDeleteProfileY = kNewProfileY + 36.0f;
+    constexpr float kFirstListRowY = 210.0f;
+    // The save screen's name field and its save button, under its list.
+    constexpr float kSaveNameY = 508.0f, kSaveButtonY = 556.0f;
+    // The pause screen's save.
+    constexpr float kPauseSaveY = 285.0f;
+
+    Script script;
+    NewProfileToMainMenu(script, [](Script& s) { s.Type("VARNO"); });
+    // Options → game: auto-reload stepped (a setting set), saved as the screen is left.
+    script.Click(kMenuX, 320.0f).WaitScreen(kOptions).Click(kMenuX, 355.0f).WaitScreen(kGameOptions);
+    script.Click(kRightArrowX, kAutoReloadY).Pause(200).Key(kEscape).WaitScreen(kOptions);
+    // Graphics, looked at and left.
+    script.Click(kMenuX, 285.0f).WaitScreen(kGraphicsOptions).Key(kEscape).WaitScreen(kOptions);
+    // Controls: look up bound to K, which no other action holds.
+    script.Click(kMenuX, 390.0f).WaitScreen(kControls).Click(600.0f, kLookUpRowY).Pause(300).Key(kBindKey);
+    script.Pause(300).Key(kEscape).WaitScreen(kOptions);
+    // A spare profile made, then deleted from the list, and the first one loaded again.
+    script.Click(kMenuX, 250.0f).WaitScreen(kProfiles).Click(kNewProfileX, kNewProfileY).WaitScreen(kNewProfile);
+    script.Click(kNameFieldX, kNameFieldY).Type("SPARE").Key(kReturn).Click(kCreateX, kCreateY);
+    script.Wait("dialog").Click(kMenuX, kDialogY).WaitScreen(kMainMenu);
+    script.Click(kMenuX, 320.0f).WaitScreen(kOptions).Click(kMenuX, 250.0f).WaitScreen(kProfiles);
+    script.Click(kNewProfileX, kDeleteProfileY).Wait("dialog").Click(kYesX, kDialogY).WaitScreen(kProfiles);
+    script.Click(kNewProfileX, kFirstListRowY).Click(kNewProfileX, kLoadProfileY).WaitScreen(kMainMenu);
+    // The extras and the credits.
+    script.Click(kMenuX, 355.0f).WaitScreen(kExtras).Key(kEscape).WaitScreen(kMainMenu);
+    script.Click(kMenuX, 390.0f).WaitScreen(kCredits).Pause(500).Key(kEscape).WaitScreen(kMainMenu);
+    // The command ship: its objectives panel held up, then saved by name from the pause screen.
+    NewCampaign(script).Wait("level Level_CommandShip").WaitScreen(kBriefing).Click(kBriefingStartX, kBriefingStartY);
+    script.Wait("playing").Wait("hud").Hold(kShowInfo, 1000);
+    script.Key(kEscape).WaitScreen(kPause).Click(kMenuX, kPauseSaveY).WaitScreen(kSaveScreen);
+    script.Click(kNameFieldX, kSaveNameY).Type("ASHFALL").Key(kReturn).Click(kNewProfileX, kSaveButtonY);
+    script.Wait("dialog").Click(kMenuX, kDialogY).WaitScreen(kPause);  // saved: back to the pause screen
+    script.Click(kMenuX, kExitRow).Wait("dialog").Click(kYesX, kDialogY);
+    script.Wait("level Level_UserInterface").WaitScreen(kMainMenu).Click(kMenuX, kExitRow);
+    // The exit asks the application to quit as the interface closes: the script runs on past it.
+    return script.Wait("dialog").Click(kYesX, kDialogY).Pause(3000).Line("keyboard 57 press");
+}
+
 // A deathmatch on Vessrigg between two processes on their own loopback addresses, a minute
 // long: the host creates it with that time limit, the client finds and joins it, both enter the
 // round, read the scoreboard and trade a chat line, and once the minute is up and the round's end
@@ -169,9 +219,10 @@ TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled)
     PlayAndAdd(reach, "reachcampaign", WholeCampaignScript(), {});
     PlayAndAdd(reach, "reachfailure", FailurePathScript(), {"-l", "Level_Cinderholt"});
     PlayAndAdd(reach, "reachextras", ExtraLevelsScript(), {});
+    PlayAndAdd(reach, "reachfrontend", FrontEndScript(), {});
     PlayNetworkRoundAndAdd(reach);
     if (HasFatalFailure()) return;
-    ASSERT_EQ(reach.reports, 5);
+    ASSERT_EQ(reach.reports, 6);
     ASSERT_FALSE(reach.classes.empty());
 
     std::string errors;
