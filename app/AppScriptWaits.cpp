@@ -274,6 +274,22 @@ WaitAnswer Rounds(const std::vector<std::string>& words, std::string& why, std::
     return Answer((Same(words[0], "shots") ? fired : hit) >= uint64_t(count));
 }
 
+// "fired": met at once; the line says how long ago, in milliseconds of game time, each shot of
+// the player's weapons the run remembers was fired (the oldest first), so a run can look for
+// each of its rounds in its capture at the frame the game fired it.
+WaitAnswer Fired(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    if (words.size() != 1) {
+        why = "\"fired\" takes nothing more";
+        return WaitAnswer::Unknown;
+    }
+    const double now = GameTime::GetSessionGameTime();
+    said = " (shots fired:";
+    for (const double shot : AIWeapon::GetPlayerShotTimes())
+        if (shot <= now) said += " " + std::to_string(std::lround((now - shot) * 1000.0));
+    said += " ms ago)";
+    return WaitAnswer::Holds;
+}
+
 // "kills <kind> <n>": the level's register counts n or more kills of that kind of bug by the
 // player (or by nobody); the kinds are the level records' names (BabyPlasma, Blaster, ...). Met,
 // the line says every kind counted.
@@ -765,6 +781,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "switch")) return SwitchState(words, why);
     if (Same(words[0], "past")) return Past(words, why);
     if (Same(words[0], "kills")) return Kills(words, why, said);
+    if (Same(words[0], "fired")) return Fired(words, why, said);
     if (Same(words[0], "bolts")) return Bolts(words, why, said);
     if (Same(words[0], "thrown") || Same(words[0], "blown")) return Grenade(words, why, said);
     if (Same(words[0], "hurt")) return Hurt(words, why, said);

@@ -24,6 +24,8 @@
 //                                  with a span, held until one has burst that near within it
 //   shots <n>                      the player's weapons have fired n rounds (pellets) or more
 //   hits <n>                       n or more of the player's rounds have struck an entity
+//   fired                          met at once: the line says how long ago each shot of the
+//                                  player's weapons the run remembers was fired
 //   thrown                         a hand grenade the player threw is out and not yet blown
 //   blown                          the last hand grenade the player threw has gone off
 //   hurt                           the player's shield or health below full

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -306,6 +307,12 @@ public:
     // run's statistics tell it.
     static uint64_t GetPlayerRoundsFired() { return s_PlayerRoundsFired; }
     static uint64_t GetPlayerRoundsHit() { return s_PlayerRoundsHit; }
+    // When the last shots of player-held weapons were fired (session game time, one entry a
+    // shot however many pellets it holds), the newest last: the run's own record of its shots,
+    // for the scripted runs that look for each one in their capture. A shot of a session whose
+    // clock has started again clears the older ones.
+    static constexpr size_t kPlayerShotRecords = 256;
+    static const std::deque<double>& GetPlayerShotTimes() { return s_PlayerShotTimes; }
     // What the last hit-scan shot's last struck pellet hit (none if all missed, or once gone).
     WorldObject* GetLastShotHit() const { return m_LastShotHit.Get(); }
     // Where a bullet shot starts and where it goes: the aim matrix's translation and forward
@@ -506,6 +513,7 @@ private:
     bool m_FiredSinceRest = false;
     static inline uint64_t s_PlayerRoundsFired = 0;
     static inline uint64_t s_PlayerRoundsHit = 0;
+    static inline std::deque<double> s_PlayerShotTimes;
     std::array<ResourcePtr<ResourceSound>, kSoundCount> m_Sounds;
     std::array<AudioPlayable*, kSoundCount> m_Playables{};
     std::array<ResourceSound*, kSoundCount> m_PlayableMakers{};

@@ -194,6 +194,12 @@ Vec3& AIWeapon::FireHitScan(Vec3& lastPoint, const Vec3& origin, const Vec3& dir
     WorldObject* target = m_PlayerHeld ? nullptr : GetTarget();
     AIEntity* owner = GetOwner();
     m_LastShotHit.Reset(nullptr);
+    if (m_PlayerHeld && pellets > 0) {
+        const double now = GameTime::GetSessionGameTime();
+        if (!s_PlayerShotTimes.empty() && now < s_PlayerShotTimes.back()) s_PlayerShotTimes.clear();
+        s_PlayerShotTimes.push_back(now);
+        if (s_PlayerShotTimes.size() > kPlayerShotRecords) s_PlayerShotTimes.pop_front();
+    }
     if (target && IsSteep(Sub(e, origin))) {
         auto* entity = dynamic_cast<AIEntity*>(target);
         const Vec3 t = entity ? entity->GetTargetPoint(0.0f) : target->GetWorldBox().GetCentre();

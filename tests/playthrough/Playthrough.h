@@ -421,9 +421,9 @@ inline Walk OpenFireOnTheBrood(Script& script) {
 inline Script& TheBroodInTheSquare(Script& script) {
     Walk walk = OpenFireOnTheBrood(script);
     script.Wait("hits 5").Wait("kills BabyPlasma 1");
-    // The rounds fired, said once the burst is over, and the blasts of the bugs' burning sprays'
-    // flames so far (both met at once: the steps after keep their times).
-    script.Line("mouse 0 release").Pause(500).Line("wait shots 0").Line("wait flames 1");
+    // The rounds fired, said once the burst is over, when each shot was fired, and the blasts of
+    // the bugs' burning sprays' flames so far (all met at once: the steps after keep their times).
+    script.Line("mouse 0 release").Pause(500).Line("wait shots 0").Line("wait fired").Line("wait flames 1");
     // A hand grenade lobbed high up the slope left of the crack, the key held a moment and let
     // go: it rolls back down to rest more than twelve paces off (nearer the player, a grenade
     // waits), and goes off there. The bugs' blows are taken meanwhile. The view then turned back

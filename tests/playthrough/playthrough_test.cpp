@@ -65,58 +65,18 @@ std::vector<Heard> HeardBetween(const std::vector<int16_t>& mix, const std::vect
                                 least, size_t(testsupport::kMixRate / 100));
 }
 
-// The rifle's burst: the longest run of the player's shots, each 5 or 6 frames of the 60 a
-// second after the one before (the rifle's rate; a round fired is heard from the start of the
-// next frame mixed). A shot drowned by the others now and then is passed over: counted, at the
-// time between its neighbours. Shots of the soldiers' rifles (the same sound) fall between.
-struct Burst {
-    std::vector<double> rounds;  // seconds into the capture
-    int missed = 0;
-    size_t index = 0;  // (the shot last added, while the burst is traced)
-};
-Burst LongestBurst(const std::vector<Heard>& shots) {
-    // For each shot, the burst ending there that holds the most rounds (the fewest drowned among
-    // equals): one shot after a shot before, or two or three with those between drowned, whole
-    // frames (735 samples) apart to within a few samples.
-    struct Link {
-        size_t rounds = 1;
-        int missed = 0;
-        size_t before = SIZE_MAX;
-    };
-    std::vector<Link> links(shots.size());
-    for (size_t i = 0; i < shots.size(); ++i)
-        for (size_t j = i; j-- > 0;) {
-            const double gap = double(shots[i].frame - shots[j].frame) / 735.0;
-            if (gap > 18.2) break;
-            const double whole = std::round(gap);
-            int count = 1;
-            while (count <= 3 && !(whole >= 5 * count && whole <= 6 * count)) ++count;
-            if (count > 3 || std::abs(gap - whole) > 0.01) continue;
-            const Link link{links[j].rounds + size_t(count), links[j].missed + count - 1, j};
-            if (link.rounds > links[i].rounds || (link.rounds == links[i].rounds && link.missed < links[i].missed))
-                links[i] = link;
-        }
-    Burst burst;
-    size_t last = SIZE_MAX;
-    for (size_t i = 0; i < links.size(); ++i)
-        if (last == SIZE_MAX || links[i].rounds > links[last].rounds ||
-            (links[i].rounds == links[last].rounds && links[i].missed < links[last].missed))
-            last = i;
-    if (last == SIZE_MAX) return burst;
-    burst.missed = links[last].missed;
-    for (size_t i = last; i != SIZE_MAX; i = links[i].before) {
-        const double at = testsupport::MixSeconds(shots[i].frame);
-        if (!burst.rounds.empty()) {
-            // Those drowned between this shot and the next, at even steps.
-            const double next = burst.rounds.back();
-            const size_t count = (links[burst.index].rounds - links[i].rounds);
-            for (size_t k = count - 1; k > 0; --k) burst.rounds.push_back(at + (next - at) * double(k) / double(count));
-        }
-        burst.rounds.push_back(at);
-        burst.index = i;
-    }
-    std::reverse(burst.rounds.begin(), burst.rounds.end());
-    return burst;
+// The times (seconds of the script's clock) the game says the player's shots were fired, as the
+// wait "fired" lists them (each so many milliseconds before the wait was met); none when the run
+// never asked.
+std::vector<double> ShotsFired(const std::string& output) {
+    std::smatch said;
+    std::vector<double> shots;
+    if (!std::regex_search(output, said, std::regex("fired at ([0-9]+) ms \\(shots fired:([0-9 ]*) ms ago\\)")))
+        return shots;
+    const double asked = std::stod(said[1]) / 1000.0;
+    std::istringstream ago(said[2]);
+    for (double ms = 0; ago >> ms;) shots.push_back(asked - ms / 1000.0);
+    return shots;
 }
 
 // What Cinderholt's capture holds, placed by the waits' times: the rifle's shots in the brood's
@@ -138,57 +98,99 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
         << output;
 
     // The rifle (the Mk2 with its sight, Cinderholt's own) held from the foot of the crate until
-    // the first bug dies: bursts at its rate, heard alike on both sides (the player's own gun), as
-    // many rounds as the game counted when the hold was over, the fifth (the fifth hit) at the
-    // frame the wait for it was met. The rifle's magazine holds a hundred rounds: a hold longer
-    // than that is a burst of the whole magazine, the reload's pause (well over a second, when
-    // no round is fired), and a burst of the rest. The command ship's shot is the run's first
-    // round.
+    // the first bug dies. The game's own record says when each of its shots was fired (asked once
+    // the hold is over): as many in the hold as the rounds the game counted, the first after the
+    // objective began, the fifth (the fifth hit) in the frame the wait for it was met, the last
+    // before the kill; 5 or 6 frames of the 60 a second apart (the rifle's rate, met at whole
+    // frames), but for the reload's pause (well over a second) each time its 100-round magazine
+    // is spent. The command ship's shot is the run's first round.
     constexpr size_t kMagazine = 100;
     const int before = RoundsFiredAt(output, "hits 5"), rounds = RoundsFiredAt(output, "shots 0");
-    ASSERT_GT(before, 0) << output;
+    ASSERT_GT(before, 1) << output;
     ASSERT_GT(rounds, before) << output;
-    // (A soldier's shot from one side a frame or two before the player's takes up to a third
-    // off the player's round on that side; a soldier's own shot is heard at under a fifth on
-    // its far side.)
-    std::vector<Heard> shots;
-    for (const Heard& shot : HeardBetween(mix, HeardWav("Globals/Sounds/FX/Weapons/mk2_zoom_shot_primary.wav"),
-                                          brood, killed, 0.2))
-        if (std::min(shot.left, shot.right) > 0.1 &&
-            std::abs(shot.left - shot.right) < 0.4 * std::max(shot.left, shot.right))
-            shots.push_back(shot);
-    std::vector<Burst> held;
-    size_t heard = 0;
-    int missed = 0;
-    for (std::vector<Heard> after = shots; heard < size_t(rounds - 1) && held.size() < 3;) {
-        Burst burst = LongestBurst(after);
-        if (burst.rounds.empty()) break;
-        std::printf("[ rifle    ] %zu rounds heard from %.3f s to %.3f s (%d drowned)\n", burst.rounds.size(),
-                    burst.rounds.front(), burst.rounds.back(), burst.missed);
-        heard += burst.rounds.size();
-        missed += burst.missed;
-        const double end = burst.rounds.back();
-        std::erase_if(after, [&](const Heard& shot) { return testsupport::MixSeconds(shot.frame) <= end + 0.01; });
-        held.push_back(std::move(burst));
+    std::vector<double> fight;
+    for (const double t : ShotsFired(output))
+        if (t > brood && t < killed + 0.2) fight.push_back(t);
+    ASSERT_EQ(int(fight.size()), rounds - 1) << output;
+    std::printf("[ rifle    ] %zu shots fired from %.3f s to %.3f s; the fifth hit at %.3f s\n", fight.size(),
+                fight.front(), fight.back(), fifth);
+    // (The record's times and the waits' are whole milliseconds: two roundings.)
+    constexpr double kRounding = 0.002;
+    EXPECT_NEAR(fight[size_t(before - 2)], fifth, 1.0 / 60.0 + kRounding) << "the fifth round";
+    for (size_t i = 1; i < fight.size(); ++i) {
+        const double gap = fight[i] - fight[i - 1];
+        if (i % kMagazine == 0)
+            EXPECT_GT(gap, 1.0) << "no reload after the magazine's " << i << " rounds";
+        else
+            EXPECT_TRUE(std::abs(gap - 5.0 / 60.0) < kRounding || std::abs(gap - 6.0 / 60.0) < kRounding)
+                << "the shot at " << fight[i] << " s comes " << gap << " s after the one before";
     }
-    std::printf("[ rifle    ] %zu rounds heard in %zu bursts; %d fired, the fifth hit at %.3f s\n", heard,
-                held.size(), rounds - 1, fifth);
-    ASSERT_FALSE(held.empty()) << output;
-    ASSERT_GE(held[0].rounds.size(), size_t(before)) << output;
-    EXPECT_EQ(int(heard), rounds - 1);
-    // A round is drowned when a warden's shot, louder, starts a few hundredths of a second after
-    // it (the wardens' carbines sound near enough the rifle to be found as it). The wardens fire at their own pace however long the hold
-    // is, so even a hold of a few rounds can lose one: one drowned round is allowed for every
-    // ten fired or part of ten.
-    EXPECT_LE(missed, (rounds - 1 + 9) / 10);
-    EXPECT_NEAR(held[0].rounds[size_t(before - 2)], fifth, 0.06) << "the fifth round";
-    EXPECT_GT(held[0].rounds.front(), brood);
-    EXPECT_LT(held.back().rounds.back(), killed + 0.2);
-    for (size_t i = 1; i < held.size(); ++i) {
-        EXPECT_EQ(held[i - 1].rounds.size(), kMagazine) << "a burst cut short of the magazine's end";
-        EXPECT_GT(held[i].rounds.front() - held[i - 1].rounds.back(), 1.0) << "no reload between";
+
+    // Each of those shots is heard in the capture at its own frame: the rifle's report starting
+    // there, on both sides (the player's own gun). The wardens' carbines have a report near
+    // enough the rifle's to be found as it, so the capture alone cannot tell their rounds from
+    // his: the game's frames do. The capture runs ahead of the clock by the same lead for every
+    // shot of the level (within the tolerance the fifth round had before: 0.06 s), and each shot
+    // is looked for at it, to within the roundings. A warden firing in the very same frame adds
+    // his report to one side of the player's (the balance then says nothing); a report the game
+    // did not fire is never counted.
+    const std::vector<double> report = HeardWav("Globals/Sounds/FX/Weapons/mk2_zoom_shot_primary.wav");
+    const size_t from = testsupport::MixFrame(fight.front() - 0.1);
+    const std::vector<Heard> each =
+        testsupport::MatchEach(mix, report, from, testsupport::MixFrame(fight.back() + 0.1));
+    ASSERT_FALSE(each.empty()) << output;
+    const auto bestNear = [&](double at, double within) {
+        const Heard* best = nullptr;
+        for (size_t f = testsupport::MixFrame(at - within); f <= testsupport::MixFrame(at + within); ++f)
+            if (f >= from && f - from < each.size() && (!best || each[f - from].match > best->match))
+                best = &each[f - from];
+        return best;
+    };
+    // The lead: of the leads within that tolerance, a millisecond apart, the one at which the
+    // most shots are matched (the best summed match among equals). A warden's report matches at
+    // a lead of its own for one shot, the player's at the one lead for all of them.
+    double lead = 0.0;
+    size_t most = 0;
+    double bestSum = -1.0;
+    for (int ms = -60; ms <= 60; ++ms) {
+        size_t matched = 0;
+        double sum = 0.0;
+        for (const double t : fight)
+            if (const Heard* best = bestNear(t + ms / 1000.0, kRounding); best && best->match >= 0.15) {
+                ++matched;
+                sum += best->match;
+            }
+        if (matched > most || (matched == most && sum > bestSum)) {
+            most = matched;
+            bestSum = sum;
+            lead = ms / 1000.0;
+        }
     }
-    EXPECT_LE(held.back().rounds.size(), kMagazine);
+    int drowned = 0, shared = 0;
+    for (const double t : fight) {
+        const Heard* best = bestNear(t + lead, kRounding);
+        double left = 0.0, right = 0.0, power = 0.0;
+        for (size_t i = 0; best && i < report.size(); ++i) {
+            left += mix[2 * (best->frame + i)] * report[i];
+            right += mix[2 * (best->frame + i) + 1] * report[i];
+            power += report[i] * report[i];
+        }
+        if (best) left /= power, right /= power;
+        if (!best || best->match < 0.15 || std::min(left, right) < 0.1) {
+            std::printf("[ rifle    ] the shot at %.3f s drowned (match %.2f, left %.2f, right %.2f)\n", t,
+                        best ? best->match : 0.0, left, right);
+            ++drowned;
+        } else if (std::abs(left - right) >= 0.4 * std::max(left, right)) {
+            ++shared;
+        }
+    }
+    std::printf("[ rifle    ] heard %+.4f s off the clock: %d of %zu heard, %d drowned, %d with a warden's on "
+                "one side\n",
+                lead, int(fight.size()) - drowned, fight.size(), drowned, shared);
+    // A round is drowned when a louder report starts a hair after it (a warden's); the wardens
+    // fire at their own pace however long the hold is: one drowned round allowed for every ten
+    // fired or part of ten.
+    EXPECT_LE(drowned, (rounds - 1 + 9) / 10);
 
     // The bugs: at the shaft's mouth their plasma bolts burst close by the player. The level's own
     // record says when each burst within twenty metres of the player (the burst's sound is at
@@ -286,6 +288,7 @@ TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderho
         "Input script: objective Cinderholt_Objective_Brood main at",
         "Input script: hits 5 at",
         "Input script: kills BabyPlasma 1 at",
+        "Input script: fired at",
         "Input script: flames 1 at",
         "Input script: thrown at",
         "Input script: hurt at",
@@ -485,6 +488,7 @@ TEST(PlaythroughTest, AWaitForWhatIsNotThereStopsTheRunWithALineNamingIt) {
         {"ammo Pebbles 3", "(wait ammo Pebbles 3): \"ammo\" takes a kind of ammunition and a number"},
         {"bolts near", "(wait bolts near): \"bolts\" takes a distance in metres"},
         {"flames some", "(wait flames some): \"flames\" takes a number"},
+        {"fired 20", "(wait fired 20): \"fired\" takes nothing more"},
         {"bolts 20 soon", "(wait bolts 20 soon): \"bolts\" takes a distance in metres and, to wait"},
         {"past Vessmere_Nobody 0 0 90",
          "(wait past Vessmere_Nobody 0 0 90): there is no placed object Vessmere_Nobody"},
