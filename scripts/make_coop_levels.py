@@ -240,10 +240,12 @@ class_AISpawner:
 \t}}
 }}
 
-// The burrow's start, which the objective's opening runs.
+// The burrow's start, which the objective's opening runs: the first warrior comes out forty
+// seconds into the level, once the players have found their feet.
 class_AIA_SpawnGroup_StartSpawning:
 {{
 \t__GUID: {{ "{short}_BurrowStart" }}
+\tDelay_Min: {{ "40" }}
 \tTarget: {{ "{short}_BurrowGroup" }}
 }}
 

@@ -97,7 +97,7 @@ public:
     int32_t GetDecisionCount() const { return m_Decisions; }
 
     // Struck by its model's polygons at every level (bullets, objects, the player, sight and the
-    // electric fence); a warrior without a model is struck by nothing.
+    // electric fence); a warrior without a model is struck by nothing, as before it wears one.
     static constexpr uint32_t kCollisionFlags = 0xD6;
     void BuildCollidables() override;
     // One step of the walk at the time, `step` seconds long; whether the warrior moved.

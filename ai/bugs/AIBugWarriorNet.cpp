@@ -33,8 +33,11 @@ AIBugWarriorBase::AIBugWarriorBase() {
 void AIBugWarriorBase::Process() {
     if (!m_KindLooked) {
         m_KindLooked = true;
-        if (!GetModel())
+        if (!GetModel()) {
             WearModel(dynamic_cast<ResourceObjectModel*>(ObjectRegistry::Instance().FindByName(kModelName)));
+            // Struck by the body it now wears.
+            if (GetModel()) BuildCollidables();
+        }
         // The walk loaded now, on a copy too, so that its animation is in the network game's
         // table before the host names it. Only a clip read from its compiled file enters the
         // table; one the level built from its source (its first load, which writes the compiled
@@ -62,6 +65,7 @@ void AIBugWarriorBase::Process() {
 }
 
 void AIBugWarriorBase::BuildCollidables() {
+    if (!GetModel()) return;
     CollisionInfo& collision = GetCollisionInfo();
     for (int level = 0; level < CollisionInfo::kLevelCount; ++level)
         collision.SetCollidable(level, COLLIDABLE_POLYGON, 0.6f);

@@ -4,7 +4,8 @@
 // fires the same at the host. Each projectile shows on the other machine as a copy; the missiles
 // end everywhere where they hit on the machine that fired them, and both projectile tables are
 // empty again. Then a warrior crawls out of the burrow and walks its path in to the gate on both
-// machines alike, the client's copy playing the walk the host's warrior asks for.
+// machines alike, the client's copy playing the walk the host's warrior asks for. The guard at
+// the deck's far end, in the host's line of fire, dies on both by the host's hit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,9 +71,9 @@ InputScript HostScript() {
     // The client's three show here; then every missile has ended on both sides.
     host.Line(at, Wait("copies 3")).Line(at + 100, Wait("projectiles 0"));
     at = SayInRound(host, at + 500, "CLEAR");
-    // The warrior walks in to the gate.
+    // The warrior walks in to the gate; the guard lies dead.
     host.Line(at, Wait("warriors 2")).Line(at + 100, Wait("chat " + ChatOf(kClient.name, "ARRIVED")));
-    host.Line(at + 200, Wait("warriors 1 near 7 0"));
+    host.Line(at + 200, Wait("warriors 1 near 7 0")).Line(at + 300, Wait("slain 1"));
     at = SayInRound(host, at + 600, "GG");
     return host.Key(at + 1500, 57);
 }
@@ -91,7 +92,7 @@ InputScript ClientScript() {
         .Line(at + 300, Wait("warriors 2"))
         .Line(at + 400, Wait("warriors 1 near 7 0"));
     at = SayInRound(client, at + 500, "ARRIVED");
-    client.Line(at + 400, Wait("chat " + ChatOf(kHost.name, "GG")));
+    client.Line(at, Wait("slain 1")).Line(at + 400, Wait("chat " + ChatOf(kHost.name, "GG")));
     return client.Key(at + 1500, 57);
 }
 
@@ -102,27 +103,38 @@ std::string Found(mptest::GameMachine& machine, const std::string& wait, size_t 
     return lines[n].substr(lines[n].find(" ms") + 3);
 }
 
-// The first warrior a "warriors" line gives: its name, where it stands, its requests and the
-// last one's animation.
+// A warrior a "warriors" or "slain" line gives: the first, or the first dead one; its name,
+// where it stands, its health, its requests and the last one's animation.
 struct Sighting {
-    bool read = false;
+    bool read = false, dead = false;
     std::string name, last;
     float x = 0.0f, y = 0.0f, z = 0.0f, health = 0.0f;
     int requests = 0;
 };
-Sighting FirstWarrior(const std::string& said) {
+Sighting Read(const std::string& entry) {
     Sighting s;
-    const size_t from = said.find(": "), at = said.find(" at ");
-    if (from == std::string::npos || at == std::string::npos) return s;
-    s.name = said.substr(from + 2, at - from - 2);
-    const size_t requests = said.find(" requests, last ", at);
-    const size_t count = said.rfind(", ", requests);
-    if (requests == std::string::npos || count == std::string::npos) return s;
-    s.read = std::sscanf(said.c_str() + at, " at %f %f %f health %f", &s.x, &s.y, &s.z, &s.health) == 4 &&
-             std::sscanf(said.c_str() + count, ", %d", &s.requests) == 1;
-    const size_t name = requests + 16;
-    s.last = said.substr(name, said.find_first_of(";)", name) - name);
+    const size_t at = entry.find(" at ");
+    const size_t requests = entry.find(" requests, last ", at);
+    const size_t count = entry.rfind(", ", requests);
+    if (at == std::string::npos || requests == std::string::npos || count == std::string::npos) return s;
+    s.name = entry.substr(0, at);
+    s.dead = entry.find(" dead, ") != std::string::npos;
+    s.read = std::sscanf(entry.c_str() + at, " at %f %f %f health %f", &s.x, &s.y, &s.z, &s.health) == 4 &&
+             std::sscanf(entry.c_str() + count, ", %d", &s.requests) == 1;
+    s.last = entry.substr(requests + 16);
     return s;
+}
+Sighting FindWarrior(const std::string& said, bool dead) {
+    const size_t from = said.find(": ");
+    if (from == std::string::npos) return {};
+    std::string rest = said.substr(from + 2, said.rfind(')') - from - 2);
+    for (size_t next = 0; next != std::string::npos;) {
+        next = rest.find("; ");
+        const Sighting s = Read(rest.substr(0, next));
+        if (s.read && (!dead || s.dead)) return s;
+        if (next != std::string::npos) rest = rest.substr(next + 2);
+    }
+    return {};
 }
 
 // How far a warrior walks between two of the host's keys, at the longest step of the clock.
@@ -130,7 +142,7 @@ constexpr float kOneKey = 2.0f * 0.1f;
 
 }  // namespace
 
-TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndAWarriorWalksAlikeOnBoth) {
+TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndWarriorsWalkAndDieAlikeOnBoth) {
     mptest::MultiplayerRun run;
     mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
     mptest::GameMachine& client = run.Add(kClient.name, kClient.address);
@@ -160,16 +172,31 @@ TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndAWarriorWalksA
         EXPECT_EQ(m.LinesStartingWith("Network: made a ").size(), 3u) << m.Name() << report;
         EXPECT_EQ(Found(m, "projectiles 0"), " (0)") << m.Name() << report;
     }
-    // The warrior from the burrow stands at the gate on both machines: the client's copy within
-    // a key of the host's (a step's walk at most), having played the walk the host asked for.
-    const Sighting onHost = FirstWarrior(Found(host, "warriors 1 near 7 0"));
-    const Sighting onClient = FirstWarrior(Found(client, "warriors 1 near 7 0"));
+    // The warrior from the burrow walked to the gate on both machines, the client's copy playing
+    // the walk the host asked for.
+    const Sighting onHost = FindWarrior(Found(host, "warriors 1 near 7 0"), false);
+    const Sighting onClient = FindWarrior(Found(client, "warriors 1 near 7 0"), false);
     ASSERT_TRUE(onHost.read && onClient.read) << report;
-    EXPECT_EQ(onClient.name, onHost.name + " (copy)");
-    EXPECT_NEAR(onClient.x, onHost.x, kOneKey);
-    EXPECT_NEAR(onClient.z, onHost.z, kOneKey);
-    EXPECT_GE(onHost.requests, 1);
-    EXPECT_GE(onClient.requests, 1);
-    EXPECT_EQ(onClient.last, onHost.last);
-    EXPECT_EQ(onHost.last, "AIAnim_Warrior_Walk");
+    EXPECT_EQ(onClient.name, onHost.name + " (copy)") << report;
+    EXPECT_GE(onHost.requests, 1) << report;
+    EXPECT_GE(onClient.requests, 1) << report;
+    EXPECT_EQ(onClient.last, onHost.last) << report;
+    EXPECT_EQ(onHost.last, "AIAnim_Warrior_Walk") << report;
+    // The guard at the deck's far end stood in the host's line of fire: the host's hit killed it
+    // there, and the host's answer killed the client's copy, with the host's health.
+    const Sighting deadOnHost = FindWarrior(Found(host, "slain 1"), true);
+    const Sighting deadOnClient = FindWarrior(Found(client, "slain 1"), true);
+    ASSERT_TRUE(deadOnHost.read && deadOnClient.read) << report;
+    EXPECT_EQ(deadOnHost.name, "Quellmoor2_Warrior") << report;
+    EXPECT_EQ(deadOnClient.name, "Quellmoor2_Warrior (copy)") << report;
+    EXPECT_LE(deadOnHost.health, 0.0f) << report;
+    EXPECT_EQ(deadOnClient.health, deadOnHost.health) << report;
+    // Then, the walker standing at the gate, the client's copy within a key of the host's (a
+    // step's walk at most).
+    const Sighting standingOnHost = FindWarrior(Found(host, "slain 1"), false);
+    const Sighting standingOnClient = FindWarrior(Found(client, "slain 1"), false);
+    ASSERT_TRUE(standingOnHost.read && standingOnClient.read) << report;
+    EXPECT_EQ(standingOnHost.name, onHost.name) << report;
+    EXPECT_NEAR(standingOnClient.x, standingOnHost.x, kOneKey) << report;
+    EXPECT_NEAR(standingOnClient.z, standingOnHost.z, kOneKey) << report;
 }
