@@ -527,8 +527,8 @@ private:
         net::SafePtr<MultiplayerNetObject> on;
         plat::Ref<NetCallEvent> event;
     };
-    // At most kMaxWaitingLines: a client that never gets the ghost loses its oldest lines.
-    static constexpr size_t kMaxWaitingLines = 64;
+    // At most kMaxWaitingLines for each client: one that never gets the ghost loses its oldest.
+    static constexpr size_t kMaxWaitingLines = 16;
     std::deque<WaitingLine> m_WaitingLines;
     PerfTimer m_AckTimer{2.0};
     SpawnPointTable m_SpawnPoints;

@@ -159,10 +159,20 @@ void MultiplayerServerGame::DeliverLine(MultiplayerNetObject* on, size_t call, c
         if (!(slot.flags & PlayerSlot::kInUse) || !slot.connection || (team >= 0 && slot.team != team)) continue;
         plat::Ref<NetCallEvent> event(on->ConstructCall(call, {net::StringPtr(line)}));
         if (!event) return;
-        if (m_WaitingLines.size() >= kMaxWaitingLines) m_WaitingLines.pop_front();
+        size_t waiting = 0;
+        auto oldest = m_WaitingLines.end();
+        for (auto it = m_WaitingLines.begin(); it != m_WaitingLines.end(); ++it) {
+            if (it->to.Get() != slot.connection.Get()) continue;
+            if (waiting++ == 0) oldest = it;
+        }
+        const auto* link = dynamic_cast<const net::GhostConnection*>(slot.connection.Get());
+        if (waiting == 0 && link && link->isGhostAvailable(on)) {
+            slot.connection->postNetEvent(event.Get());
+            continue;
+        }
+        if (waiting >= kMaxWaitingLines) m_WaitingLines.erase(oldest);
         m_WaitingLines.push_back({slot.connection, on, event});
     }
-    PostWaitingLines();
 }
 
 void MultiplayerServerGame::PostWaitingLines() {

@@ -830,7 +830,8 @@ TEST_F(NetCallsKitTest, LinesSaidBeforeAJoinerHoldsTheHostsPlayerReachItOnceItDo
     const auto heard = [&] {
         std::vector<std::string> texts;
         for (const Received& r : mast.received)
-            if (r.call == chatDown && r.through != object) texts.push_back(std::get<net::StringPtr>(r.args[0]).str());
+            if (r.call == chatDown && r.through != object && r.connection == link.Get())
+                texts.push_back(std::get<net::StringPtr>(r.args[0]).str());
         return texts;
     };
     ASSERT_TRUE(RunUntil([&] { return heard().size() == 2; }));
@@ -853,6 +854,11 @@ TEST_F(NetCallsKitTest, LinesSaidBeforeAJoinerHoldsTheHostsPlayerReachItOnceItDo
     server->SendChatLine("Helia", "third", false);
     ASSERT_TRUE(runBoth([&] { return heard().size() == 3; }));  // the first joiner holds the ghost
     EXPECT_EQ(server->WaitingLineCount(), 1u);
+    // However many lines are said meanwhile, a client keeps only its newest ones waiting; the
+    // one holding the ghost gets every line at once.
+    for (int i = 0; i < 40; ++i) server->SendChatLine("Helia", "more", false);
+    EXPECT_EQ(server->WaitingLineCount(), 16u);
+    ASSERT_TRUE(runBoth([&] { return heard().size() == 43; }));
     second->disconnect("gone");
     ASSERT_TRUE(runBoth([&] { return server->WaitingLineCount() == 0; }));
     second = nullptr;
