@@ -31,6 +31,13 @@ constexpr int kMissileKey = 10, kRocketKey = 8, kCarbineKey = 7, kGrenadeKey = 3
 // Half a turn of the view in mouse counts (a thousandth of a radian each), moved in small steps.
 constexpr int kTurnSteps = 20, kTurnStep = 183;
 
+// Where the host's round puts each machine's own player: spawn points 1 and 2, across the gate.
+// Each machine's own player is the level's first, on either machine.
+constexpr const char* kOwnPlayer = "AIPlayer_0001";
+constexpr int kHostSpawnX = 1, kClientSpawnX = 13;
+
+std::string OwnPlayerAt(int x) { return "near " + std::string(kOwnPlayer) + " " + std::to_string(x) + " 0 0.5"; }
+
 struct Player {
     const char* name;
     const char* address;
@@ -67,6 +74,7 @@ InputScript HostScript() {
         .Line(13900, Wait("screen 12"))
         .Line(14000, Wait("players 2"));
     JoinFromLobby(host, 15000).Line(15500, Wait("playing")).Line(16000, Wait("entered 2")).Line(16100, Wait("bodies 1"));
+    host.Line(16200, Wait(OwnPlayerAt(kHostSpawnX)));
     int at = FireAll(host, 16500);
     // The client's three show here; then every missile has ended on both sides.
     host.Line(at, Wait("copies 3")).Line(at + 100, Wait("projectiles 0"));
@@ -82,6 +90,9 @@ InputScript ClientScript() {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, kClient.name), false).Line(15000, Wait("players 2"));
     JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered 2")).Line(16600, Wait("bodies 1"));
+    // The host's round clock placed the client's own player on the point the host gave it, on
+    // its own machine as on the host's.
+    client.Line(16700, Wait(OwnPlayerAt(kClientSpawnX)));
     // The host's three show here, then the client turns to face the host and fires its own.
     client.Line(17000, Wait("copies 3"));
     for (int i = 0; i < kTurnSteps; ++i) client.Line(17100 + 50 * i, "mouse x " + std::to_string(kTurnStep));
@@ -151,6 +162,10 @@ TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndWarriorsWalkAn
     run.WaitAll();
     const std::string report = run.Report();
     for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    EXPECT_TRUE(host.Said("Input script: " + OwnPlayerAt(kHostSpawnX) + " at ")) << report;
+    EXPECT_TRUE(client.Said("Input script: " + OwnPlayerAt(kClientSpawnX) + " at ")) << report;
+    // The host shows the client's body where the client's own machine put it.
+    EXPECT_NE(Found(host, "bodies 1").find(" OMRIDEL at 13 "), std::string::npos) << report;
 
     // Each machine announced its own three and made copies of the other's three; each missile
     // ended on the other machine at its end on its own, and both tables emptied.
