@@ -22,24 +22,17 @@
 #include "Multiplayer/ServerRecord.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/os/Os.h"
+#include "tests/Multiplayer/ForkedPeers.h"
 
 namespace {
 
 constexpr int kWaitSteps = 20000;  // 1 ms apart: 20 s at the most
 
 bool Wait(const std::function<void()>& tick, const std::function<bool()>& done) {
-    for (int i = 0; i < kWaitSteps; ++i) {
-        if (done()) return true;
-        tick();
-        plat::SleepMilliseconds(1);
-    }
-    return done();
+    return forkedpeers::WaitSteps(tick, done, kWaitSteps);
 }
 
-void Stage(const char* side, const std::string& text) {
-    std::printf("%s: %s\n", side, text.c_str());
-    std::fflush(stdout);
-}
+using forkedpeers::Stage;
 
 // A process starved for seconds on a loaded machine must not lose its peer to the kit's silence
 // time-out: the test waits on the games' state, not on time.
@@ -53,15 +46,7 @@ MultiplayerHost Hooks(const char* profile) {
     return hooks;
 }
 
-struct Reap {
-    pid_t pid = 0;
-    int signal = SIGKILL;
-    ~Reap() {
-        if (pid <= 0) return;
-        ::kill(pid, signal);
-        ::waitpid(pid, nullptr, 0);
-    }
-};
+using forkedpeers::Reap;
 
 // The service: the game program with its lobby option, on any free port of 127.0.0.1; its first
 // line says where it listens.

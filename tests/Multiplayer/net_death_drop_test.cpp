@@ -22,6 +22,7 @@
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "core/Abstract.h"
 #include "platform/os/Os.h"
+#include "tests/Multiplayer/ForkedPeers.h"
 
 namespace {
 
@@ -88,18 +89,10 @@ MultiplayerHost Hooks(World& world, const char* profile) {
 constexpr int kWaitSteps = 15000;  // 1 ms apart: 15 s at the most
 
 bool Wait(const std::function<void()>& tick, const std::function<bool()>& done) {
-    for (int i = 0; i < kWaitSteps; ++i) {
-        if (done()) return true;
-        tick();
-        plat::SleepMilliseconds(1);
-    }
-    return done();
+    return forkedpeers::WaitSteps(tick, done, kWaitSteps);
 }
 
-void Stage(const char* side, const std::string& text) {
-    std::printf("%s: %s\n", side, text.c_str());
-    std::fflush(stdout);
-}
+using forkedpeers::Stage;
 
 // Every machine holds the beacon taken, and player 2 carrying it.
 void TakeTheBeacon(MultiplayerGame& game, World& world) {
@@ -160,15 +153,7 @@ int RunClient(int pipeIn, const char* name, int32_t expectedId) {
 }
 
 pid_t Spawn(int fds[2], const char* name, int32_t id) {
-    if (::pipe(fds) != 0) return -1;
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[1]);
-        ::_exit(RunClient(fds[0], name, id));
-    }
-    ::close(fds[0]);
-    return child;
+    return forkedpeers::SpawnClient(fds, [name, id](int readEnd) { return RunClient(readEnd, name, id); });
 }
 
 TEST(NetDeathDropTest, AClientsPlayerDyingWithTheObjectiveBringsItBackOnEveryMachine) {
@@ -178,14 +163,7 @@ TEST(NetDeathDropTest, AClientsPlayerDyingWithTheObjectiveBringsItBackOnEveryMac
     const pid_t b = Spawn(second, "Marrow", 3);
     ASSERT_GT(b, 0);
     // A failed check below leaves early: the client processes do not outlive the test.
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            if (pid <= 0) return;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reapA{a}, reapB{b};
+    forkedpeers::Reap reapA{a}, reapB{b};
 
     World world;
     SetMultiplayerHost(Hooks(world, "Quilla"));

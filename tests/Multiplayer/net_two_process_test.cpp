@@ -22,6 +22,7 @@
 #include "Multiplayer/ServerRecord.h"
 #include "core/Abstract.h"
 #include "platform/os/Os.h"
+#include "tests/Multiplayer/ForkedPeers.h"
 
 namespace {
 
@@ -54,18 +55,10 @@ MultiplayerHost Hooks(const char* profile) {
 constexpr int kWaitSteps = 10000;  // 1 ms apart: 10 s at the most
 
 bool Wait(const std::function<void()>& tick, const std::function<bool()>& done) {
-    for (int i = 0; i < kWaitSteps; ++i) {
-        if (done()) return true;
-        tick();
-        plat::SleepMilliseconds(1);
-    }
-    return done();
+    return forkedpeers::WaitSteps(tick, done, kWaitSteps);
 }
 
-void Stage(const char* side, const std::string& text) {
-    std::printf("%s: %s\n", side, text.c_str());
-    std::fflush(stdout);
-}
+using forkedpeers::Stage;
 
 // The host: binds an ephemeral port on 127.0.0.2, tells it through the pipe, waits for player 2
 // to join and then to leave.
@@ -111,14 +104,7 @@ TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoFollowsItsEntityAndLe
     }
     ::close(fds[1]);
     // A failed check below leaves early: the host process does not outlive the test.
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            if (pid <= 0) return;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reap{child};
+    forkedpeers::Reap reap{child};
     uint16_t port = 0;
     ASSERT_EQ(::read(fds[0], &port, sizeof port), ssize_t(sizeof port));
     ::close(fds[0]);

@@ -27,15 +27,13 @@
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/ProjectileNetCalls.h"
 #include "tests/player/weapons/GrenadeTestSupport.h"
+#include "tests/Multiplayer/ForkedPeers.h"
 
 namespace {
 
 constexpr int kWaitSteps = 15000;  // 1 ms apart: 15 s at the most
 
-void Stage(const char* side, const std::string& text) {
-    std::printf("%s: %s\n", side, text.c_str());
-    std::fflush(stdout);
-}
+using forkedpeers::Stage;
 
 TestPlayer* g_Players[3] = {};
 
@@ -208,14 +206,7 @@ TEST_F(ProjectileLoopbackTest, AMissileARocketAndAGrenadeFiredOnOneMachineAppear
         ::_exit(RunClient(fds[0]));
     }
     ::close(fds[0]);
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            if (pid <= 0) return;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reap{child};
+    forkedpeers::Reap reap{child};
 
     SetMultiplayerHost(Hooks("Corvane"));
     auto* game = new MultiplayerServerGame;
