@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -204,6 +205,21 @@ public:
     }
     void StopAll() {
         for (auto& machine : m_Machines) machine->Stop();
+    }
+    // Starts the host (the first machine) and then each client in turn, once the host has taken
+    // the one before it: each joiner's number, and so its first spawn point, is its place in
+    // line. Each client finds the host by its discovery address. A joiner the host never takes
+    // ends the starting; the waits that follow say why.
+    void StartJoinersInTurn(const InputScript& hostScript, const std::function<InputScript(int)>& clientScript,
+                            unsigned limitSeconds) {
+        GameMachine& host = *m_Machines[0];
+        host.Start(hostScript, {}, limitSeconds);
+        for (size_t i = 1; i < m_Machines.size(); ++i) {
+            m_Machines[i]->Start(clientScript(int(i)), {{"TOLVENAR_NET_DISCOVERY", host.Address() + ":3307"}},
+                                 limitSeconds);
+            if (!host.WaitForLine("Network: player " + std::to_string(i + 1) + " is " + m_Machines[i]->Name(), 120))
+                break;
+        }
     }
     // Every machine's last lines, for a failure's message.
     std::string Report() {

@@ -87,15 +87,8 @@ std::string Found(mptest::GameMachine& machine, const std::string& wait) {
 TEST(MultiplayerHatchTest, AClientUsesTheHatchControlTheHostGrantsItAndEveryMachineCountsItUsed) {
     mptest::MultiplayerRun run;
     for (int i = 0; i < kPlayers; ++i) run.Add(kNames[i], kAddresses[i]);
-    mptest::GameMachine& host = run[0];
-    host.Start(HostScript(), {}, kRunLimitSeconds);
     // One joiner at a time: the user is player 3, on the third spawn point.
-    for (int i = 1; i < kPlayers; ++i) {
-        run[size_t(i)].Start(ClientScript(i), {{"TOLVENAR_NET_DISCOVERY", std::string(kAddresses[0]) + ":3307"}},
-                             kRunLimitSeconds);
-        const std::string joined = "Network: player " + std::to_string(i + 1) + " is " + kNames[i];
-        if (!host.WaitForLine(joined, 120)) break;
-    }
+    run.StartJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds);
     run.WaitAll();
     const std::string report = run.Report();
     for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
