@@ -4,6 +4,7 @@
 
 #include "core/BoundVariable.h"
 #include "core/Builder.h"
+#include "core/KeptCast.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableTemplate.h"
@@ -88,7 +89,8 @@ EventAIAction::EventAIAction(AIAction* action, Abstract* triggerer, double fireT
 }
 
 AIAction* EventAIAction::GetAction() const {
-    return ObjectRegistry::Instance().FindLiveAs<AIAction>(m_Action);
+    // Asked by every fired run: the class's answer is kept.
+    return KeptCast<AIAction>(ObjectRegistry::Instance().FindLive(m_Action));
 }
 
 Abstract* EventAIAction::GetTriggerer() const {

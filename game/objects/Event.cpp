@@ -29,7 +29,7 @@ void Event::Schedule(double fireTime) {
     m_FireTime = std::isnan(fireTime) ? std::numeric_limits<double>::infinity() : fireTime;
     m_Queued = true;
     m_Queue = &EventQueue::Instance();
-    m_Position = m_Queue->Insert(this);
+    m_Position = m_Queue->Insert(this, m_FireTime);
 }
 
 void Event::DeclareVariables() {

@@ -4,17 +4,24 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
+#include <cstdint>
+#include <map>
 
 class Event;
 
 class EventQueue {
 public:
-    struct EarlierFire {
-        bool operator()(const Event* a, const Event* b) const;
+    // An entry's place: its fire time, then the count of schedulings before it, so equal
+    // times keep the order of scheduling. The key lives in the entry itself: ordering the
+    // queue never reads the events.
+    struct Key {
+        double fireTime;
+        uint64_t sequence;
+        bool operator<(const Key& other) const {
+            return fireTime < other.fireTime || (fireTime == other.fireTime && sequence < other.sequence);
+        }
     };
-    // A multiset inserts behind the equal keys already there: that gives the scheduling order.
-    using Queue = std::multiset<Event*, EarlierFire>;
+    using Queue = std::map<Key, Event*>;
     using Position = Queue::iterator;
 
     static EventQueue& Instance();      // made on first use
@@ -37,17 +44,41 @@ public:
 
     size_t GetCount() const { return m_Queue.size(); }
     bool IsEmpty() const { return m_Queue.empty(); }
-    Event* GetFirst() const { return m_Queue.empty() ? nullptr : *m_Queue.begin(); }
+    Event* GetFirst() const { return m_Queue.empty() ? nullptr : m_Queue.begin()->second; }
 
 private:
     friend class Event;
     EventQueue() = default;
     ~EventQueue();
 
-    Position Insert(Event* event) { return m_Queue.insert(event); }
-    void Remove(Position position) { m_Queue.erase(position); }
+    // Behind every entry already there at that time: the sequence only grows.
+    Position Insert(Event* event, double fireTime) {
+        return m_Queue.emplace_hint(m_Queue.end(), Key{fireTime, m_NextSequence++}, event);
+    }
+    void Remove(Position position) {
+        ForgetAhead(position);
+        m_Queue.erase(position);
+    }
+    // The due events up to kAhead places behind the front get their deletions' lines asked for.
+    void PrefetchAhead(Position first, double gameTime);
+    // The entry is leaving: the mark must not stay on it.
+    void ForgetAhead(Position position) {
+        if (m_AheadCount == 0) return;
+        if (position == m_Ahead)
+            m_AheadCount = 0;
+        else if (position == m_Queue.begin())
+            --m_AheadCount;
+    }
 
     Queue m_Queue;
+    uint64_t m_NextSequence = 0;
+    // Once thousands of objects live, deleting each event that ran waits on the lines of hashed
+    // tables far larger than the caches; they are asked for this many events ahead. The mark
+    // is the last entry asked for, m_AheadCount the entries from the front up to it (0: none).
+    // Entries that come or go between the front and the mark only make the count a little off.
+    static constexpr int kAhead = 12;
+    Position m_Ahead{};
+    int m_AheadCount = 0;
     Event* m_Running = nullptr;  // the event being executed; cleared when it is deleted
     bool m_Processing = false;
     bool m_DeleteWhenDone = false;

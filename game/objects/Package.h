@@ -29,6 +29,8 @@ public:
     void AddObject(GameObject* object);
     // Erases the object when it is here; the package is changed in either case.
     void RemoveObject(GameObject* object);
+    // Asks for the line where the object's entry would be found, for a removal soon after.
+    void PrefetchMember(const GameObject* object) const { m_Objects.Prefetch(object); }
     // A global package ignores the call unless forced.
     void SetChanged(bool value, bool force);
     // Destroys every object of the package and marks it changed; it keeps its name and stays

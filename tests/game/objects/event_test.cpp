@@ -2,7 +2,10 @@
 // the queue runs, deletion, and the "EventTime" property.
 #include "game/objects/Event.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "game/objects/GameTime.h"
@@ -72,6 +75,46 @@ TEST_F(EventTest, EqualTimesRunInSchedulingOrderAndAreDeleted) {
     EXPECT_TRUE(EventQueue::Instance().IsEmpty());
 }
 
+// Many events over a few times, some moved after others joined their new time, and deletions
+// while queued: each time's events run in the order of their last scheduling, never displaced
+// by the ones whose entries left around them.
+TEST_F(EventTest, TiesAmongManyRunInTheOrderOfTheirLastScheduling) {
+    const double never = std::numeric_limits<double>::quiet_NaN();  // queued as infinity
+    const double times[] = {2.0, 1.0, never, 1.0, 3.0, 2.0, -0.0, 0.0};
+    struct Expected {
+        double time;
+        int order;  // the scheduling's place among all schedulings
+        std::string tag;
+    };
+    std::vector<Expected> expected;
+    std::vector<LogEvent*> events;
+    int order = 0;
+    for (int i = 0; i < 64; ++i) {
+        const double time = times[i % 8];
+        events.push_back(At(time, std::to_string(i)));
+        expected.push_back({std::isnan(time) ? std::numeric_limits<double>::infinity() : time, order++,
+                            std::to_string(i)});
+        if (i % 5 == 4) {  // an earlier one moves to this event's time, behind it
+            const int moved = i - 3;
+            events[moved]->Schedule(time);
+            expected[moved] = {expected.back().time, order++, std::to_string(moved)};
+        }
+    }
+    for (int doomed : {7, 30, 31, 63}) {
+        delete events[doomed];
+        expected[doomed].tag.clear();
+    }
+    std::erase_if(expected, [](const Expected& e) { return e.tag.empty(); });
+    std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+        return a.time < b.time || (a.time == b.time && a.order < b.order);
+    });
+    Strings runOrder;
+    for (const Expected& e : expected) runOrder.push_back(e.tag);
+    EventQueue::Instance().ProcessUntil(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Runs(), runOrder);
+    EXPECT_TRUE(EventQueue::Instance().IsEmpty());
+}
+
 TEST_F(EventTest, AnEventRunsOnceItsTimeIsReached) {
     At(10.0, "ten");
     EventQueue::Instance().ProcessUntil(9.99);
@@ -112,6 +155,28 @@ TEST_F(EventTest, EventsQueuedWhileRunningJoinTheSamePassWhenDue) {
     EXPECT_EQ(Runs(), (Strings{"first", "past", "peer", "now"}));
     ASSERT_EQ(EventQueue::Instance().GetCount(), 1u);
     EXPECT_EQ(EventQueue::Instance().GetFirst()->GetFireTime(), 3.5);
+}
+
+// The queue looks a few due events ahead of the one it runs; an event that deletes, moves or
+// adds due events there must leave the rest running in order.
+TEST_F(EventTest, AnEventChangingTheNextDueOnesLeavesTheRestInOrder) {
+    std::vector<LogEvent*> due;
+    for (int i = 0; i < 12; ++i) due.push_back(At(1.0, "e" + std::to_string(i)));
+    At(2.0, "late");
+    due[0]->m_Action = [this, &due] {
+        delete due[1];
+        delete due[2];
+        delete due[6];
+        due[3]->Schedule(1.0);  // behind every due one
+        At(0.5, "sooner");      // runs next
+        At(1.0, "appended");
+    };
+    due[4]->m_Action = [&due] { delete due[5]; };
+    EventQueue::Instance().ProcessUntil(1.0);
+    EXPECT_EQ(Runs(), (Strings{"e0", "sooner", "e4", "e7", "e8", "e9", "e10", "e11", "e3", "appended"}));
+    ASSERT_EQ(EventQueue::Instance().GetCount(), 1u);
+    EventQueue::Instance().ProcessUntil(2.0);
+    EXPECT_EQ(Runs().back(), "late");
 }
 
 TEST_F(EventTest, DeletedOrUnscheduledEventsNeverRun) {
