@@ -1,5 +1,6 @@
 #include "Multiplayer/MultiplayerNetObject.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -372,14 +373,13 @@ void MultiplayerNetObject::rpcAIEntityGeneric_ApplyDamage_S2C(float health) {
     Record(NetCallRecord(NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C, health));
 }
 
-void MultiplayerNetObject::SendStateMatrix(uint8_t flags, const std::vector<int16_t>& ages,
-                                           const std::vector<int16_t>& poses,
+void MultiplayerNetObject::SendStateMatrix(uint8_t flags, std::vector<int16_t> ages, std::vector<int16_t> poses,
                                            uint32_t connections) {
     NetCallRecord call;
     call.call = NETCALL_4STATEMATRIX_SETSTATES;
     call.flags = flags;
-    call.ages = ages;
-    call.poses = poses;
+    call.ages = std::move(ages);
+    call.poses = std::move(poses);
     call.connections = connections;
     Record(std::move(call));
 }
@@ -585,9 +585,15 @@ const LegacyCall kLegacyCalls[] = {
 };
 
 int32_t CatalogueIndexOf(eNetCall legacy) {
-    for (const LegacyCall& c : kLegacyCalls)
-        if (c.legacy == legacy) return FindNetCall(c.name);
-    return -1;
+    // Each landed call's catalogue index, found by its name once: every call sent asks, and the
+    // search by name makes a string and compares it with every name of the catalogue.
+    static const std::array<int32_t, 256> indexes = [] {
+        std::array<int32_t, 256> found;
+        found.fill(-1);
+        for (const LegacyCall& c : kLegacyCalls) found[c.legacy] = FindNetCall(c.name);
+        return found;
+    }();
+    return indexes[legacy];
 }
 
 bool LegacyOf(size_t call, eNetCall& out) {
@@ -638,7 +644,14 @@ bool NetCallRecordToArgs(const NetCallRecord& record, size_t& call, NetCallArgs&
     args.clear();
     switch (record.call) {
     case NETCALL_AIENTITYGENERIC_APPLYDAMAGE_S2C: args = {record.value}; break;
-    case NETCALL_4STATEMATRIX_SETSTATES: args = {record.flags, record.ages, record.poses}; break;
+    case NETCALL_4STATEMATRIX_SETSTATES:
+        // Each vector copied once (a braced list would copy it twice): every warrior sends this
+        // call at every think step.
+        args.reserve(3);
+        args.emplace_back(record.flags);
+        args.emplace_back(record.ages);
+        args.emplace_back(record.poses);
+        break;
     case NETCALL_PLAYERFIRE_TO_SERVER:
     case NETCALL_PLAYERFIRE_TO_CLIENT: args = {record.bytes[0], record.bytes[1]}; break;
     case NETCALL_PLAYERPICKEDUP_C2S: args = {uint8_t(record.index), uint8_t(record.kind)}; break;

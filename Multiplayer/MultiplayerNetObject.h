@@ -316,8 +316,9 @@ public:
     void rpcAIEntityGeneric_ApplyDamage_S2C(float health);
     // Posts "rpc4StateMatrix_SetStates" to each of the 32 player connections the mask selects:
     // the moving flags (bit i: key i), the four ages and the 28 pose values, in 1/64 units.
-    void SendStateMatrix(uint8_t flags, const std::vector<int16_t>& ages,
-                         const std::vector<int16_t>& poses, uint32_t connections);
+    // The values are taken, not copied: they become the sent call's record.
+    void SendStateMatrix(uint8_t flags, std::vector<int16_t> ages, std::vector<int16_t> poses,
+                         uint32_t connections);
     // A client's player asks the server for the pickup of that index (kind 0: a weapon, 1: a
     // pickup item).
     void rpcPlayerPickedup_C2S(int32_t index, int32_t kind);

@@ -13,47 +13,19 @@ void ProjectileTable::Clear() {
 
 void ProjectileTable::ClearPlayer(int32_t playerId) {
     if (!IsValidPlayer(playerId)) return;
-    Record& record = RecordOf(playerId);
-    for (int32_t i = 0; i < kEntries; ++i) {
-        record.projectiles[size_t(i)] = nullptr;
-        record.serials[size_t(i)] = 0;
-        record.values[size_t(i)] = 0;
-        record.kinds[size_t(i)] = kAnyKind;
-    }
-    record.count = 0;
-    record.cursor = 0;
-}
-
-uint64_t ProjectileTable::DeathCount() {
-    return ObjectRegistry::DeathCount();
-}
-
-void ProjectileTable::Store(Record& record, int32_t index, int32_t value, Abstract* projectile, int32_t kind) {
-    record.projectiles[size_t(index)] = projectile;
-    record.serials[size_t(index)] = projectile->GetSerialNumber();
-    record.values[size_t(index)] = value;
-    record.kinds[size_t(index)] = kind;
-    ++record.count;
-}
-
-void ProjectileTable::Free(Record& record, int32_t index) {
-    record.projectiles[size_t(index)] = nullptr;
-    record.serials[size_t(index)] = 0;
-    record.values[size_t(index)] = 0;
-    record.kinds[size_t(index)] = kAnyKind;
-    --record.count;
+    RecordOf(playerId) = Record{};
 }
 
 void ProjectileTable::PruneDead() {
-    m_PrunedAt = DeathCount();
+    m_PrunedAt = ObjectRegistry::DeathCount();
     for (Record& record : m_Records) {
         if (record.count == 0) continue;
         for (int32_t i = 0; i < kEntries; ++i) {
-            Abstract* kept = record.projectiles[size_t(i)];
-            if (!kept) continue;
+            const Entry& entry = record.entries[size_t(i)];
+            if (!entry.projectile) continue;
             // An object made later at a dead one's address is not the one stored.
-            const Abstract* live = ObjectRegistry::Instance().FindLive(kept);
-            if (live && live->GetSerialNumber() == record.serials[size_t(i)]) continue;
+            const Abstract* live = ObjectRegistry::Instance().FindLive(entry.projectile);
+            if (live && live->GetSerialNumber() == entry.serial) continue;
             Free(record, i);
         }
     }
@@ -72,21 +44,6 @@ void ProjectileTable::Report(LineKind kind, const char* format, int32_t playerId
     net::Log(line);
 }
 
-int32_t ProjectileTable::Add(int32_t playerId, int32_t value, Abstract* projectile, int32_t kind) {
-    if (!IsValidPlayer(playerId) || !projectile) return -1;
-    Prune();
-    Record& record = RecordOf(playerId);
-    if (record.count >= kEntries) return -1;
-    // Fewer than 150 are in use, so the search ends within one turn.
-    for (;;) {
-        if (record.cursor >= kEntries || record.cursor < 0) record.cursor = 0;
-        const int32_t at = record.cursor++;
-        if (record.projectiles[size_t(at)]) continue;
-        Store(record, at, value, projectile, kind);
-        return at;
-    }
-}
-
 bool ProjectileTable::AddAt(int32_t playerId, int32_t value, int32_t index, Abstract* projectile, int32_t kind) {
     if (!IsValidPlayer(playerId) || !IsValidIndex(index)) {
         Report(kAddLine, "ADD PROJECTILE PID %d WID %d", playerId, index);
@@ -95,35 +52,14 @@ bool ProjectileTable::AddAt(int32_t playerId, int32_t value, int32_t index, Abst
     if (!projectile) return false;
     Prune();
     Record& record = RecordOf(playerId);
-    if (record.projectiles[size_t(index)]) Free(record, index);
+    if (record.entries[size_t(index)].projectile) Free(record, index);
     Store(record, index, value, projectile, kind);
     return true;
 }
 
-void ProjectileTable::Remove(int32_t playerId, int32_t index) {
-    if (!IsValidPlayer(playerId) || !IsValidIndex(index)) {
-        Report(kRemoveLine, "REMOVE PROJECTILE PID %d WID %d", playerId, index);
-        return;
-    }
-    Prune();
-    Record& record = RecordOf(playerId);
-    if (record.projectiles[size_t(index)]) Free(record, index);
-}
-
-Abstract* ProjectileTable::Get(int32_t playerId, int32_t index) {
-    if (!IsValidPlayer(playerId) || !IsValidIndex(index)) {
-        Report(kGetLine, "GETPROJECTILE PID %d WID %d", playerId, index);
-        return nullptr;
-    }
-    Prune();
-    const Record& record = RecordOf(playerId);
-    if (record.values[size_t(index)] == 0) return nullptr;
-    return record.projectiles[size_t(index)];
-}
-
 Abstract* ProjectileTable::Get(int32_t playerId, int32_t index, int32_t kind) {
     Abstract* projectile = Get(playerId, index);
-    return projectile && RecordOf(playerId).kinds[size_t(index)] == kind ? projectile : nullptr;
+    return projectile && RecordOf(playerId).entries[size_t(index)].kind == kind ? projectile : nullptr;
 }
 
 int32_t ProjectileTable::GetCount(int32_t playerId) {
@@ -139,13 +75,13 @@ int32_t ProjectileTable::GetCursor(int32_t playerId) const {
 bool ProjectileTable::IsInUse(int32_t playerId, int32_t index) {
     if (!IsValidPlayer(playerId) || !IsValidIndex(index)) return false;
     Prune();
-    return RecordOf(playerId).projectiles[size_t(index)] != nullptr;
+    return RecordOf(playerId).entries[size_t(index)].projectile != nullptr;
 }
 
 int32_t ProjectileTable::GetValue(int32_t playerId, int32_t index) const {
-    return IsValidPlayer(playerId) && IsValidIndex(index) ? RecordOf(playerId).values[size_t(index)] : 0;
+    return IsValidPlayer(playerId) && IsValidIndex(index) ? RecordOf(playerId).entries[size_t(index)].value : 0;
 }
 
 int32_t ProjectileTable::GetKind(int32_t playerId, int32_t index) const {
-    return IsValidPlayer(playerId) && IsValidIndex(index) ? RecordOf(playerId).kinds[size_t(index)] : kAnyKind;
+    return IsValidPlayer(playerId) && IsValidIndex(index) ? RecordOf(playerId).entries[size_t(index)].kind : kAnyKind;
 }

@@ -20,7 +20,8 @@
 #include <chrono>
 #include <cstdint>
 
-class Abstract;
+#include "core/Abstract.h"
+#include "core/ObjectRegistry.h"
 
 class ProjectileTable {
 public:
@@ -29,12 +30,17 @@ public:
     // The kind of an entry stored without one.
     static constexpr int32_t kAnyKind = -1;
 
+    // One entry: everything an operation reads or writes of it lies side by side, so that each
+    // touches one cache line, not one for each field.
+    struct Entry {
+        Abstract* projectile = nullptr;  // null: free
+        uint32_t serial = 0;             // the projectile's, to know it again
+        int32_t value = 0;
+        int32_t kind = kAnyKind;
+    };
     // One player's record.
     struct Record {
-        std::array<Abstract*, kEntries> projectiles{};  // null: free
-        std::array<uint32_t, kEntries> serials{};       // each projectile's, to know it again
-        std::array<int32_t, kEntries> values{};
-        std::array<int32_t, kEntries> kinds{};
+        std::array<Entry, kEntries> entries{};
         int32_t count = 0;
         int32_t cursor = 0;
     };
@@ -49,15 +55,46 @@ public:
     // The firing side: takes the next free entry from the player's cursor on (the cursor wraps
     // after 149) and answers its index; -1, nothing changed, for a bad id, no projectile, or a
     // record with 150 entries in use.
-    int32_t Add(int32_t playerId, int32_t value, Abstract* projectile, int32_t kind = kAnyKind);
+    // (Add, Remove and Get are defined here: every projectile call and position message asks the
+    // table, and a call into another unit would cost more than the work itself.)
+    int32_t Add(int32_t playerId, int32_t value, Abstract* projectile, int32_t kind = kAnyKind) {
+        if (!IsValidPlayer(playerId) || !projectile) return -1;
+        Prune();
+        Record& record = RecordOf(playerId);
+        if (record.count >= kEntries) return -1;
+        // Fewer than 150 are in use, so the search ends within one turn.
+        for (;;) {
+            if (record.cursor >= kEntries || record.cursor < 0) record.cursor = 0;
+            const int32_t at = record.cursor++;
+            if (record.entries[size_t(at)].projectile) continue;
+            Store(record, at, value, projectile, kind);
+            return at;
+        }
+    }
     // A receiver: stores another machine's projectile at the index it gave, replacing what was
     // there (counted once); the cursor stays. False for a bad id or index, or no projectile.
     bool AddAt(int32_t playerId, int32_t value, int32_t index, Abstract* projectile, int32_t kind = kAnyKind);
     // Frees the entry (the projectile is not deleted); a free entry is left alone.
-    void Remove(int32_t playerId, int32_t index);
+    void Remove(int32_t playerId, int32_t index) {
+        if (!IsValidPlayer(playerId) || !IsValidIndex(index)) [[unlikely]] {
+            Report(kRemoveLine, "REMOVE PROJECTILE PID %d WID %d", playerId, index);
+            return;
+        }
+        Prune();
+        Record& record = RecordOf(playerId);
+        if (record.entries[size_t(index)].projectile) Free(record, index);
+    }
     // The entry's projectile while it lives and the entry's value is not 0; null otherwise. The
     // second form also wants the entry to be of that kind.
-    Abstract* Get(int32_t playerId, int32_t index);
+    Abstract* Get(int32_t playerId, int32_t index) {
+        if (!IsValidPlayer(playerId) || !IsValidIndex(index)) [[unlikely]] {
+            Report(kGetLine, "GETPROJECTILE PID %d WID %d", playerId, index);
+            return nullptr;
+        }
+        Prune();
+        const Entry& entry = RecordOf(playerId).entries[size_t(index)];
+        return entry.value != 0 ? entry.projectile : nullptr;
+    }
     Abstract* Get(int32_t playerId, int32_t index, int32_t kind);
 
     // Readers of the state (none of them logs): for a bad id or index, 0, false or kAnyKind.
@@ -81,12 +118,18 @@ private:
     // Frees every entry whose projectile died since the last look (only then are the entries
     // looked at: while nothing died, every stored projectile still lives).
     void Prune() {
-        if (DeathCount() != m_PrunedAt) PruneDead();
+        if (ObjectRegistry::DeathCount() != m_PrunedAt) [[unlikely]]
+            PruneDead();
     }
     void PruneDead();
-    static uint64_t DeathCount();
-    void Store(Record& record, int32_t index, int32_t value, Abstract* projectile, int32_t kind);
-    static void Free(Record& record, int32_t index);
+    static void Store(Record& record, int32_t index, int32_t value, Abstract* projectile, int32_t kind) {
+        record.entries[size_t(index)] = {projectile, projectile->GetSerialNumber(), value, kind};
+        ++record.count;
+    }
+    static void Free(Record& record, int32_t index) {
+        record.entries[size_t(index)] = Entry{};
+        --record.count;
+    }
     void Report(LineKind kind, const char* format, int32_t playerId, int32_t index);
 
     std::array<Record, kPlayers> m_Records{};

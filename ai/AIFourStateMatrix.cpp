@@ -1,6 +1,7 @@
 #include "ai/AIFourStateMatrix.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Multiplayer/MultiplayerNetObject.h"
@@ -72,7 +73,7 @@ void AIFourStateMatrix::SyncStates(uint32_t connections) const {
             poses.push_back(ToNetUnits(value));
         }
     }
-    net->SendStateMatrix(flags, ages, poses, connections);
+    net->SendStateMatrix(flags, std::move(ages), std::move(poses), connections);
 }
 
 bool AIFourStateMatrix::GetNetState(FourStateNetRecord& record) const {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Multiplayer/MultiplayerNetObject.h"
+#include "Multiplayer/NetCalls.h"
 #include "ai/AIEntityGeometry.h"
 #include "ai/AIFlyerTwoStateMatrix.h"
 #include "ai/AIFourStateMatrix.h"
@@ -18,6 +20,7 @@
 #include "core/PQVariable.h"
 #include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
+#include "platform/net/BitStream.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/models/ModelsSupport.h"
 #include "world/CollisionInfo.h"
@@ -560,6 +563,48 @@ TEST_F(StateMatrixTest, SynchronisedKeysLoseTheirTiltAndAreTruncatedTo64ths) {
     ownerless.SyncStates(0xFFFFFFFF);  // no owner: nothing to send, nothing breaks
     FourStateNetRecord record;
     EXPECT_FALSE(ownerless.GetNetState(record));
+}
+
+TEST_F(StateMatrixTest, TheKeysCallKeepsItsBytesOnTheWire) {
+    // The bytes a peer of any build reads: the flags, a count of 4 and the ages, a count of 28
+    // and the seven values of each key, every value 16 bits little-endian. One key of each sort:
+    // a quarter turn, an upright pose, values past the 16 bits, a key ahead of the clock.
+    auto* sender = Placed(new FourKeyEntity);
+    sender->CreateNetObject(1, 43, 0, 1);
+    At(10.0);
+    const float rows[4][3][3] = {
+        {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+    };
+    const Vec3 at[4] = {{10, 0, -3.5f}, {1, 2, 3}, {600, -700, 0.01f}, {-1.5f, 0, 2}};
+    const double times[4] = {9.5, 9.75, -1000.0, 10.125};
+    for (int i = 0; i < 4; ++i) {
+        Matrix44 key;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) key.m[r][c] = rows[i][r][c];
+        key.m[3][0] = at[i].x, key.m[3][1] = at[i].y, key.m[3][2] = at[i].z;
+        sender->keys.SetKey(i, times[i], key, i == 1 || i == 2);
+    }
+    sender->keys.SyncStates(0x4);
+    ASSERT_EQ(sender->GetNetObject()->GetSentCalls().size(), 1u);
+    size_t call = 0;
+    NetCallArgs args;
+    ASSERT_TRUE(NetCallRecordToArgs(sender->GetNetObject()->GetSentCalls().back(), call, args));
+    EXPECT_EQ(call, size_t(FindNetCall("rpc4StateMatrix_SetStates")));
+    net::BitStream out(256);
+    ASSERT_TRUE(WriteNetCallArgs(call, args, out));
+    const std::vector<uint8_t> expected = {
+        0x06, 0x04, 0x20, 0x00, 0x10, 0x00, 0xFF, 0x7F, 0xF8, 0xFF,  // flags, 4 ages: 32 16 32767 -8
+        0x1C,                                                        // 28 values
+        0x00, 0x00, 0xC0, 0xFF, 0x40, 0x00, 0x00, 0x00, 0x80, 0x02, 0x00, 0x00, 0x20, 0xFF,
+        0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x40, 0x00, 0x80, 0x00, 0xC0, 0x00,
+        0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00,
+        0xC0, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xC0, 0xFF, 0xA0, 0xFF, 0x00, 0x00, 0x80, 0x00,
+    };
+    ASSERT_EQ(out.getBitPosition(), expected.size() * 8);
+    EXPECT_EQ(std::vector<uint8_t>(out.getBuffer(), out.getBuffer() + expected.size()), expected);
 }
 
 TEST_F(StateMatrixTest, TheWholeRecordTravelsAndBadRecordsAreIgnored) {
