@@ -1,7 +1,10 @@
 #include "ai/AIActionList.h"
 
+#include <string>
+
 #include "core/Builder.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableLock.h"
 
 PQ_REGISTER_BUILDER(AIActionList);
 
@@ -10,8 +13,25 @@ namespace {
 const char* const kActions = "Actions";
 
 // The plain list of references: unlike PQVariableListAbstractRef it keeps a name listed twice,
-// and an action listed twice runs twice.
-using ActionReferences = PQVariableListTemplate<PQVariableAbstractRef>;
+// and an action listed twice runs twice. Scripts often name a single action without the list's
+// brackets ("GroupDeathAction: { "Brood_Cleared" }"); that reads as the list of that one action
+// instead of leaving the list as it was. It is written back in the list form.
+class ActionReferences : public PQVariableListTemplate<PQVariableAbstractRef> {
+public:
+    explicit ActionReferences(const std::string& name) : PQVariableListTemplate<PQVariableAbstractRef>(name) {}
+    // A name that names nothing ("" or "_NULL_") leaves the list empty.
+    bool FromString(const std::string& text, bool force) override {
+        if (!force && GetLockState() == kVariableValueLocked) return false;
+        Clear();
+        if (!text.empty()) Append(text, force);
+        return true;
+    }
+    PQVariable* Clone() const override {
+        auto* copy = new ActionReferences(GetName());
+        CopyElementsInto(*copy);
+        return copy;
+    }
+};
 
 }  // namespace
 

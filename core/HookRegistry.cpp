@@ -1,5 +1,7 @@
 #include "core/HookRegistry.h"
 
+#include <map>
+#include <string>
 #include <utility>
 
 namespace {
@@ -9,6 +11,13 @@ namespace {
 std::vector<DeclaredHook>& Hooks() {
     static auto* hooks = new std::vector<DeclaredHook>;
     return *hooks;
+}
+
+// Each use counter's slot, by its hook's name: counters declared under one name share it. Never
+// destroyed, and a map's entries never move.
+uint64_t** UseSlot(const std::string& name) {
+    static auto* slots = new std::map<std::string, uint64_t*>;
+    return &(*slots)[name];
 }
 
 }  // namespace
@@ -21,10 +30,11 @@ void DeclareHook(const std::string& name, std::function<bool()> isInstalled,
 }
 
 HookUseCounter::HookUseCounter(const char* name, std::function<bool()> isInstalled) {
-    // Counting is the keeper's own and always on: the wrapper it is given does nothing.
-    DeclareHook(name, std::move(isInstalled), [](const HookCallCounter&) {});
-    for (const DeclaredHook& hook : Hooks())
-        if (hook.name == name) m_Uses = hook.calls.get();
+    uint64_t** slot = UseSlot(name);
+    m_Uses = slot;
+    // Asked to count, the hook points its slot at the registry's counter, and the keeper counts
+    // from then on.
+    DeclareHook(name, std::move(isInstalled), [slot](const HookCallCounter& calls) { *slot = calls.get(); });
 }
 
 void CountHookCalls() {

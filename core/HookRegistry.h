@@ -130,17 +130,21 @@ struct HookDeclaration {
 };
 
 // A hook kept as an interface cannot be wrapped from outside: its keeper counts each time it
-// hands the interface out to a caller (Count, one increment), so that a run can still say the
-// hook was never used.
+// hands the interface out to a caller (Count), so that a run can still say the hook was never
+// used. As with the wrapped hooks, nothing is counted until CountHookCalls is asked while the
+// hook is installed: until then a use costs one test, with nothing written (some of these are
+// read on every collision query).
 class HookUseCounter {
 public:
     HookUseCounter(const char* name, std::function<bool()> isInstalled);
     void Count() const {
-        if (m_Uses) ++*m_Uses;
+        if (uint64_t* uses = *m_Uses) ++*uses;
     }
 
 private:
-    uint64_t* m_Uses = nullptr;  // the registry's, kept to the program's end
+    // The registry's slot for this hook's counter, empty until counting is asked; the slot and
+    // the counter are kept to the program's end, past exit's destructors.
+    uint64_t* const* m_Uses;
 };
 
 // The storage of a hook kept as an interface pointer, declared with it: it reads as the pointer

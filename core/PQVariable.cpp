@@ -165,7 +165,8 @@ PQVariable* PQVariableSet::Clone() const {
 //   clone, which keeps the value as cloned, only when the target accepts new members. For an
 //   existing namesake, unless the types must match and do not, nested sets merge recursively,
 //   lists replace their elements, and other values travel as text, each step only when forced
-//   or the target member is not locked against validation.
+//   or the target member is not locked against validation (a value meeting a list is offered
+//   to the list as text, which most lists refuse).
 //   The target member always takes the source member's lock state, even when its value did
 //   not change. A set meeting a non-set, or a list meeting a non-list, copies no value.
 // The target's owner is not told; the caller decides when it reads its variables.
@@ -201,9 +202,8 @@ void PQVariableSet::CopyInto(PQVariableSet& target, bool checkTypes, bool force)
                     if (auto* targetList = dynamic_cast<PQVariableList*>(counterpart)) {
                         sourceList->CopyTo(*targetList, force);
                     }
-                } else if (!member->IsStructPolymorph() &&
-                           !dynamic_cast<PQVariableSet*>(counterpart) &&
-                           !dynamic_cast<PQVariableList*>(counterpart)) {
+                } else if (!member->IsStructPolymorph() && !dynamic_cast<PQVariableSet*>(counterpart)) {
+                    // A list takes a lone value only when its class reads one (most refuse it).
                     counterpart->FromString(member->ToString(), force);
                 }
             }

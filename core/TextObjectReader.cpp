@@ -536,7 +536,12 @@ void MergeInto(const std::vector<std::unique_ptr<Decl>>& children, bool top, PQV
             }
         } else if (d.GetKind() == Decl::Kind::kValue) {
             const auto* value = static_cast<const ValueDecl*>(&d);
-            if (!counterpart->AsSet() && !counterpart->AsList()) {
+            if (PQVariableList* list = counterpart->AsList()) {
+                // Most lists take no lone value; those that do read it as a list of one.
+                if (list->FromString(value->m_Value, true) && g_ReflectedCheck &&
+                    dynamic_cast<PQVariableListTemplate<PQVariableAbstractRef>*>(list))
+                    NamedReferences().insert(list);
+            } else if (!counterpart->AsSet()) {
                 if (!counterpart->FromString(value->m_Value, true))
                     SayRefusedValue(target, top, *counterpart, value->m_Value);
                 if (g_ReflectedCheck && dynamic_cast<PQVariableAbstractRef*>(counterpart))

@@ -72,10 +72,14 @@ bool Multiplayer() {
     return GetMultiplayerMode() != MULTIPLAYER_NONE;
 }
 
-// Without the application the setting is on, as it is by default.
+// Without the application the settings are on, as they are by default.
 bool PostProcessing() {
     const auto setting = GetPlayerHooks().postProcessingSetting;
     return !setting || setting() == 1;
+}
+bool GunVisible() {
+    const auto setting = GetPlayerHooks().gunVisibilitySetting;
+    return !setting || setting() != 0;
 }
 
 using aigeometry::Row;
@@ -587,7 +591,11 @@ void AIPlayer::Reincarnate() {
     m_NetAttackerId = m_NetVictimId = 0;
     ReviveMode();
     RegisterAsTarget();
-    if (!Multiplayer()) return;
+    if (!Multiplayer()) {
+        // The gun in hand comes back as the settings show it.
+        if (AIWeapon* held = GetActiveWeapon()) held->SetRender(GunVisible());
+        return;
+    }
     // Another machine's player left its body when it was laid down; this machine's player
     // leaves it now, where it fell, and takes up what it started with.
     if (m_pBodyAnimator) {

@@ -70,6 +70,10 @@ bool PostProcessing() {
     const auto setting = GetPlayerHooks().postProcessingSetting;
     return !setting || setting() == 1;
 }
+bool HUDShown() {
+    const auto setting = GetPlayerHooks().hudSetting;
+    return !setting || setting() == 1;
+}
 
 ScreenSprite* MeterSprite(HUDBar* meter) {
     return meter ? meter->GetFill() : nullptr;
@@ -98,9 +102,17 @@ ChatTyping& Chat() {
 }
 
 // Opens the chat line on the chat keys, then types into it until Enter sends the message (to
-// everyone, or the player's team) or Escape drops it. True while the line has the keys.
-bool TypeChatLine(MultiplayerGame& game, HUDManager& hud, const ControlInput& input) {
+// everyone, or the player's team) or Escape drops it. True while the line has the keys. The
+// chat line is the HUD's: with the HUD switched off the chat keys do nothing, and a line being
+// typed is dropped.
+bool TypeChatLine(MultiplayerGame& game, HUDManager& hud, ControlInput& input) {
     ChatTyping& chat = Chat();
+    if (!HUDShown()) {
+        input.chat = input.teamChat = false;
+        chat = ChatTyping{};
+        hud.SetChatLineVisible(false);
+        return false;
+    }
     if (!chat.active) {
         if (!input.chat && !input.teamChat) return false;
         chat = ChatTyping{};

@@ -1,10 +1,11 @@
 // Spawn groups: a wave that closes at its last join and restarts when its last member dies, the
 // live limit lowered by the renderer's adaptive load, a group with neither, the start by
-// spotting that a script's stop refuses, the group-death actions that wait for every spawner to
-// be used up, member ids that are never reused, respawns queued per death, and what a departure
-// inside the member's own destruction may still reach.
+// spotting that a script's stop refuses, the group-death actions (named as a list or alone)
+// that wait for every spawner to be used up, member ids that are never reused, respawns queued
+// per death, and what a departure inside the member's own destruction may still reach.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,63 @@ TEST_F(SpawnGroupTest, TheDeathActionsWaitForEverySpawnerToBeUsedUp) {
     auto* fallen = Template("Cinder_Fallen");
     m_Group->AddMember(fallen);
     delete fallen;  // leaves inside its destruction: the actions run without it
+    RunDue();
+    EXPECT_EQ(g_Log, std::vector<std::string>{"Mourn"});
+}
+
+// A death action may be written as one name, without the list's brackets: it reads as the list
+// of that one action, as the list form does. Either way it is written back in the list form,
+// which reads the same again.
+TEST_F(SpawnGroupTest, ADeathActionNamedAloneReadsAsAListOfOne) {
+    Make<LogAction>("Mourn");
+    Make<LogAction>("Toll");
+    Make<action_test::Fixture>("Cairn");
+    const struct {
+        const char* text;
+        std::vector<std::string> actions;
+    } cases[] = {
+        {"{ \"Mourn\" }", {"Mourn"}},
+        {"{ [ \"Mourn\" ] }", {"Mourn"}},
+        {"{ [ \"Toll\" , \"Mourn\" , \"Toll\" ] }", {"Toll", "Mourn", "Toll"}},
+        {"{ [  ] }", {}},
+        {"{ \"Cairn\" }", {}},  // no action
+        {"{ \"Nobody\" }", {}},
+        {"{ \"_NULL_\" }", {}},
+        {"{ \"\" }", {}},
+    };
+    const auto names = [](AISpawnGroup& group) {
+        std::vector<std::string> listed;
+        for (AIAction* action : group.GetGroupDeathActions().GetLive()) listed.push_back(action->GetName());
+        return listed;
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string name = "Cinder_Read_" + std::to_string(index++);
+        Load(Object("AISpawnGroup", name, std::string("\tGroupDeathAction: ") + c.text + "\n"));
+        auto* group = Named<AISpawnGroup>(name);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(names(*group), c.actions);
+
+        group->WriteVariables();
+        std::ostringstream written;
+        group->GetVariableSet()->Find("GroupDeathAction")->WriteText(written, 1);
+        EXPECT_EQ(written.str().rfind("\tGroupDeathAction: { [ ", 0), 0u) << written.str();
+        Load(Object("AISpawnGroup", name + "_Again", written.str()));
+        auto* again = Named<AISpawnGroup>(name + "_Again");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(names(*again), c.actions);
+    }
+
+    // Read alone, the action runs when the group is gone, as a listed one does.
+    Load(Object("AISpawnGroup", "Cinder_Alone", "\tGroupDeathAction: { \"Mourn\" }\n"));
+    auto* alone = Named<AISpawnGroup>("Cinder_Alone");
+    ASSERT_NE(alone, nullptr);
+    alone->SetLimits(-1, -1, -1);
+    Spawner("Vent_Alone", alone, m_Template, 1);
+    alone->StartSpawning(false);
+    ASSERT_EQ(Members(*alone).size(), 1u);
+    delete Members(*alone)[0];
     RunDue();
     EXPECT_EQ(g_Log, std::vector<std::string>{"Mourn"});
 }

@@ -1,6 +1,7 @@
 // The Mk4's spark in the running program: the sample level's player, handed the ridge's Mk4
 // rifle, walks up to the square's chariot and holds the trigger with the chariot in its sights;
-// every round that strikes the chariot sparks a hit flash a tenth short of where it struck.
+// every round that strikes the chariot sparks a hit flash a tenth short of where it struck, drawn
+// with the look the shared particle resources give it.
 // The player is moved as its own frame moves it (its position, which its step places), and the
 // chariot is left where it stands, its collision where the level put it.
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ TEST_F(Mk4SparkRunTest, EveryRoundIntoTheChariotSparksAHitFlashJustShortOfIt) {
         bool trigger = false;
         uint64_t flashesBefore = 0, flashes = 0, roundsBefore = 0, rounds = 0, bugHits = 0;
         float farthest = 0.0f;  // the farthest a live flash stood from the chariot's box
+        uint64_t unlooked = 0;  // live flashes with no look to draw with
         int frames = 0;
     } run;
     App().CreatePlayers();
@@ -112,8 +114,10 @@ TEST_F(Mk4SparkRunTest, EveryRoundIntoTheChariotSparksAHitFlashJustShortOfIt) {
                 AimAt(*player, *mk4, box.GetCentre());
                 if (mk4->GetLastShotHit() == chariot) ++run.bugHits;
                 for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
-                    if (auto* flash = dynamic_cast<ParticleSystemMoritiaMk4HitFlash*>(object))
+                    if (auto* flash = dynamic_cast<ParticleSystemMoritiaMk4HitFlash*>(object)) {
                         run.farthest = std::max(run.farthest, Outside(flash->GetPosition(), box));
+                        if (!flash->GetFlash().m_Type || !flash->GetSpray().m_Type) ++run.unlooked;
+                    }
                 if (++run.frames < kFramesFiring) return;
                 run.trigger = false;
                 run.flashes = ParticleSystemMoritiaMk4HitFlash::GetStartCount() - run.flashesBefore;
@@ -137,4 +141,6 @@ TEST_F(Mk4SparkRunTest, EveryRoundIntoTheChariotSparksAHitFlashJustShortOfIt) {
     EXPECT_EQ(run.flashes, run.rounds) << "one spark for every round that struck";
     // A tenth short of the hull, along the shot: within reach of the box, never off in the street.
     EXPECT_LE(run.farthest, 0.11f);
+    // The flash takes its look from the shared particle resources, or draws nothing.
+    EXPECT_EQ(run.unlooked, 0u) << "a flash without its particle type";
 }

@@ -1,6 +1,6 @@
 // The hook list: a table of hooks declares each of its members, and a table whose declaration
 // leaves a member out declares a hook that is never installed, so that the application's hook
-// test names it.
+// test names it; and each kind of hook counts its calls once asked to.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,6 +60,8 @@ struct Answerer {
     virtual int Answer() { return 42; }
 };
 InterfaceHook<Answerer> g_Answerer("tests/answerer.h:SetAnswerer");
+// Installed only by the test of when uses start to count.
+InterfaceHook<Answerer> g_LateAnswerer("tests/late.h:SetLateAnswerer");
 
 const DeclaredHook* Find(const std::string& name) {
     for (const DeclaredHook& hook : GetDeclaredHooks())
@@ -201,4 +203,26 @@ TEST(HookRegistryTest, PointerAndInterfaceHooksCountTheirUses) {
     DoublerStorage() = nullptr;
     Pointers().ping = nullptr;
     g_Answerer = nullptr;
+}
+
+TEST(HookRegistryTest, AnInterfaceCountsNoUseUntilAskedWhileItIsInstalled) {
+    const DeclaredHook* late = Find("tests/late.h:SetLateAnswerer");
+    ASSERT_TRUE(late);
+    const uint64_t before = *late->calls;
+    // Asked while nothing is installed: what is installed afterwards is not counted yet.
+    CountHookCalls();
+    Answerer answerer42;
+    g_LateAnswerer = &answerer42;
+    EXPECT_EQ(g_LateAnswerer->Answer(), 42);
+    EXPECT_EQ(static_cast<Answerer*>(g_LateAnswerer), &answerer42);
+    EXPECT_EQ(*late->calls, before);
+    CountHookCalls();
+    EXPECT_EQ(g_LateAnswerer->Answer(), 42);
+    EXPECT_EQ(*late->calls - before, 1u);
+    // Once counting, it goes on counting whatever is installed next.
+    Answerer another;
+    g_LateAnswerer = &another;
+    EXPECT_EQ(g_LateAnswerer->Answer(), 42);
+    EXPECT_EQ(*late->calls - before, 2u);
+    g_LateAnswerer = nullptr;
 }

@@ -1,6 +1,6 @@
 // What the network's player calls do to a player: the weapon a call names taken up (made on first
-// use, not player-held), the host's health and shield values kept in range, the revival; and a
-// hit decided here in a network game: the host's rule over it, a client's report.
+// use, not player-held), the host's health and shield values kept in range, the revival and its
+// gun; and a hit decided here in a network game: the host's rule over it, a client's report.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,6 +91,32 @@ TEST_F(PlayerNetworkTest, AReincarnatedPlayerIsWholeAndMovingAtThePointItIsPlace
     player->OnNetPlaceAt(nowhere);
     ASSERT_TRUE(player->OnNetGetPosition(where));
     EXPECT_EQ(where[0], 4.0f);
+}
+
+// Outside a network game the revived player's gun comes back shown or hidden as the settings
+// say; a network game's revival leaves it to the game.
+TEST_F(PlayerNetworkTest, ARevivalOutsideANetworkGameShowsTheGunAsTheSettingsSay) {
+    static int setting = 1;
+    const struct {
+        bool installed;
+        int setting;
+        bool shown;
+    } cases[] = {{false, 0, true}, {true, 0, false}, {true, 1, true}, {true, 2, true}};
+    AIPlayer* player = MakePlayer("Rover Quill");
+    ASSERT_NE(player, nullptr);
+    AIWeapon carbine;
+    player->SetActiveWeapon(&carbine);
+    for (const auto& c : cases) {
+        PlayerHooks hooks;
+        if (c.installed) hooks.gunVisibilitySetting = [] { return setting; };
+        SetPlayerHooks(hooks);
+        setting = c.setting;
+        carbine.SetRender(!c.shown);
+        player->SetMode(AIMODE_DEAD);
+        player->OnNetReincarnate();
+        EXPECT_EQ(carbine.GetRenderInstance()->IsVisible(), c.shown) << c.installed << " " << c.setting;
+    }
+    player->SetActiveWeapon(nullptr);
 }
 
 }  // namespace

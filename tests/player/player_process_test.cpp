@@ -1,6 +1,7 @@
 // The player's frame, step by step: the controls smoothed before anything reads them, the kill
-// plane, the use of what is in reach, a manned gun keeping the controls, a dead player's view
-// and meters, the warnings of low health and a recent loss, and the hit effect's fade.
+// plane, the use of what is in reach, the chat line under the HUD setting, a manned gun keeping
+// the controls, a dead player's view and meters, the warnings of low health and a recent loss,
+// and the hit effect's fade.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Multiplayer/MultiplayerGame.h"
 #include "ai/AIManager.h"
 #include "ai/AIUsable.h"
 #include "render/post/PostProcessDistortion.h"
@@ -150,6 +152,42 @@ TEST_F(ProcessTest, OnePressUsesEveryUsableInReachEvenWhenAUseChangesTheList) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->uses, 0);
     delete made;
+}
+
+// In a network game the chat keys open the HUD's chat line, which takes the controls while it is
+// typed; with the HUD switched off they do nothing, and a line being typed is dropped.
+TEST_F(ProcessTest, TheChatKeysOpenALineOnlyWhileTheHUDIsShown) {
+    static int hud = 1;
+    static int asked = 0;
+    PlayerHooks hooks;
+    hooks.hudSetting = [] {
+        ++asked;
+        return hud;
+    };
+    SetPlayerHooks(hooks);
+    MultiplayerServerGame server;
+    server.SetLocalPlayerEntity(m_Player);
+    Lever lever;
+    const auto chatAndUse = [](ControlInput& in) { in.chat = in.use = true; };
+    const auto use = [](ControlInput& in) { in.use = true; };
+
+    hud = 0;
+    asked = 0;
+    Frame(chatAndUse);
+    EXPECT_GT(asked, 0) << "the player asks the HUD setting";
+    EXPECT_EQ(lever.uses, 1) << "no line opened: the use goes through";
+    Frame(use);
+    EXPECT_EQ(lever.uses, 2);
+
+    hud = 1;
+    Frame(chatAndUse);
+    EXPECT_EQ(lever.uses, 2) << "the line opened and took the controls";
+    hud = 0;
+    Frame(use);
+    EXPECT_EQ(lever.uses, 3) << "the line was dropped with the HUD";
+    hud = 1;
+    Frame(use);
+    EXPECT_EQ(lever.uses, 4) << "and does not come back";
 }
 
 TEST_F(ProcessTest, AMannedGunKeepsTheControlsUntilItLetsGo) {

@@ -1,7 +1,10 @@
 // The squad: where members belong (the formation table turned by the angle, bent along the
 // path behind the leader), joining, leaving and renumbering, the man-down, open-fire and
-// cease-fire calls, and the properties and quick-save group.
+// cease-fire calls, the death actions, and the properties and quick-save group.
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "ai/AIHotspot.h"
 #include "core/PQVariableEnum.h"
@@ -183,6 +186,20 @@ TEST_F(SquadTest, TheLastMemberDyingRunsTheDeathActionsOnce) {
     again->SetMode(AIMODE_DYING);
     squad->RemoveIfMember(again);
     EXPECT_EQ(count->runs, 1) << "once";
+}
+
+TEST_F(SquadTest, ADeathActionNamedAloneIsAListOfOneWrittenBackAsAList) {
+    Load(ScriptObject("AIActionList", "Fen_Toll", "") +
+         ScriptObject("AISquad", "Fen_Rearguard", "\tGroupDeathAction: { \"Fen_Toll\" }\n"));
+    auto* squad = Find<AISquad>("Fen_Rearguard");
+    ASSERT_NE(squad, nullptr);
+    const std::vector<AIAction*> listed = squad->GetGroupDeathActions().GetLive();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], Find<AIAction>("Fen_Toll"));
+    squad->WriteVariables();
+    std::ostringstream written;
+    squad->GetVariableSet()->Find("GroupDeathAction")->WriteText(written, 0);
+    EXPECT_EQ(written.str(), "GroupDeathAction: { [ \"Fen_Toll\" ] }\n");
 }
 
 TEST_F(SquadTest, ManDownIsCalledByAnotherLivingMemberOnly) {
