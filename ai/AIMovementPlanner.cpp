@@ -405,6 +405,21 @@ bool AIMovementPlanner::PlanStraight(const Matrix44& current, const Matrix44& ba
     return arrived;
 }
 
+bool AIMovementPlanner::PlanAlongPath(const Matrix44& current, const Matrix44& base, double time,
+                                      const Vec3& target) {
+    const bool arrived = PlanStraight(current, base, time, target);
+    // No levels, or already on the point: no step to test.
+    if (m_Speeds.empty() || Vec3LengthSq(Row(m_FirstStep, 3) - Row(base, 3)) <= 0.0f) return arrived;
+    const double step = m_Speeds[size_t(m_ChosenSpeed)].m_StepTime;
+    const double t1 = time + step, t2 = t1 + step;
+    if (IsMoveUnobstructed(current, time, m_FirstStep, t1) &&
+        IsMoveUnobstructed(m_FirstStep, t1, m_SecondStep, t2)) {
+        m_Stalled = false;
+        return arrived;
+    }
+    return PlanStep(current, base, time, target);
+}
+
 namespace {
 
 float Gradient(const Vec3& from, const Vec3& to) {

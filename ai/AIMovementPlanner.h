@@ -81,15 +81,15 @@ public:
     // Two steps straight at the target, on any slope, without a search.
     bool PlanStraight(const Matrix44& current, const Matrix44& base, double time,
                       const Vec3& target);
-    // The step of a body that keeps to its waypoint path (walking bugs and soldiers told to
-    // stick to their waypoints): the owner gives the steer point on the path's segment, and the
-    // step goes straight at it on any slope, so the body never leaves the line a search would
-    // bend round an obstacle or a steep bank. There is no path search here: the path is the
-    // owner's waypoints, the planner only takes the next step along it.
+    // The step of a body that keeps to its waypoint path (walking bugs on their network,
+    // soldiers and bugs told to stick to their waypoints): the owner gives the point on its path
+    // to make for, and the two steps go straight at it on any slope (as PlanStraight: the body
+    // keeps to the line a search would bend round a steep bank, and arriving stands on the point
+    // itself). Only another body's planned move in the way of those steps turns the body off
+    // its line: then the step is the search's (PlanStep), round it, and the next plan makes for
+    // the point again. There is no path search here: the path is the owner's waypoints.
     bool PlanAlongPath(const Matrix44& current, const Matrix44& base, double time,
-                       const Vec3& target) {
-        return PlanStraight(current, base, time, target);
-    }
+                       const Vec3& target);
     // IsMoveClear (not recording the direction), then IsMoveUnobstructed; when the second
     // fails the ground object is what it was before the call.
     bool TryMove(const Matrix44& from, double fromTime, double toTime, Matrix44& to);

@@ -937,6 +937,87 @@ std::string BabyPlasmaSway() {
     return out.str();
 }
 
+// The bug's walk, keyed over 4800 ticks and stretched to each walking clip's length: the legs
+// step in two tripods (front right, middle left and rear right; then the other three), each leg
+// planted for a fifth of the clip, lifted, swung and set down again, and the head bobs as in the
+// sway. A leg's footfall is the point its bone carries for the bug's surface effects (the same
+// offsets the bug gives its footfall emitters): planted, that point presses a little below the
+// bug's ground plane; lifted, it stands above it. So each leg's point passes down through the
+// plane once a clip, where the foot is set down, and never at the clip's start or end, where
+// every point stands above the plane: a walk begun or ended from the standing pose (every point
+// well above) strikes only at its footfalls. A leg rocks about its own forward axis to put its
+// point there, so that the point stands beside the body, outwards; the left legs mirror the
+// right ones (a half turn about the vertical after the rock), as their points are the same.
+struct PlasmaLeg {
+    const char* frame;
+    Vec at;        // the leg's place below the root, as the model has it
+    Vec footfall;  // the footfall point in the leg's own frame
+    float plant;   // the clip's fraction at which the leg is planted
+};
+const PlasmaLeg kPlasmaLegs[] = {
+    {"FRLeg2_A_Child", {4.0f, 1.0f, 3.0f}, {5.25f, 2.0f, 0.0f}, 0.25f},
+    {"MLLeg2_A_Child", {-4.5f, 1.0f, 0.0f}, {1.75f, 4.75f, -0.125f}, 0.25f},
+    {"RRLeg2_A_Child", {4.0f, 1.0f, -3.0f}, {-4.5f, 2.375f, -0.125f}, 0.25f},
+    {"FLLeg2_A_Child", {-4.0f, 1.0f, 3.0f}, {5.25f, 2.0f, 0.0f}, 0.75f},
+    {"MRLeg2_A_Child", {4.5f, 1.0f, 0.0f}, {1.75f, 4.75f, -0.125f}, 0.75f},
+    {"RLLeg2_A_Child", {-4.0f, 1.0f, -3.0f}, {-4.5f, 2.375f, 0.125f}, 0.75f},
+};
+
+// How far a leg is raised, 0 planted to 1 swung, at fraction u of its cycle from its planting:
+// planted to 0.2, lifted by 0.3, swung to 0.85, set down by 1.0.
+float PlasmaLegRaise(float u) {
+    if (u < 0.2f) return 0.0f;
+    if (u < 0.3f) return (u - 0.2f) / 0.1f;
+    if (u < 0.85f) return 1.0f;
+    return (1.0f - u) / 0.15f;
+}
+
+std::string BabyPlasmaWalk() {
+    constexpr int kKeys = 17;  // every sixteenth of the clip, the first and last alike
+    std::ostringstream out;
+    out << "xof 0303txt 0032\nFrame BabyPlasma_Root {\n";
+    for (const PlasmaLeg& leg : kPlasmaLegs) out << " Frame " << leg.frame << " {\n }\n";
+    out << " Frame Head_A_Child {\n }\n}\n";
+    out << "AnimationSet BabyPlasmaWalk {\n";
+    for (const PlasmaLeg& leg : kPlasmaLegs) {
+        const bool left = leg.at.x < 0.0f;
+        const float reach = std::sqrt(leg.footfall.x * leg.footfall.x + leg.footfall.y * leg.footfall.y);
+        const float rest = std::atan2(leg.footfall.y, leg.footfall.x);
+        std::ostringstream rotations, positions;
+        for (int k = 0; k < kKeys; ++k) {
+            const float t = float(k) / float(kKeys - 1);
+            float u = t - leg.plant;
+            u -= std::floor(u);
+            const float raise = PlasmaLegRaise(u);
+            const float lift = 0.3f * raise;            // the leg's own rise
+            const float height = -0.3f + 1.1f * raise;  // its point's height over the plane
+            // The rock about the leg's forward axis that sets the point at that height, the
+            // point on the outer side: y = reach sin(rest + rock) + the leg's height.
+            const float rock =
+                std::asin(std::clamp((height - leg.at.y - lift) / reach, -1.0f, 1.0f)) - rest;
+            // The file's keys are w, x, y, z, and the import turns them the other way round: a
+            // rock of `rock` (x' = x cos - y sin as a row vector) is written with -sin. A left
+            // leg turns half round the vertical after it.
+            const float c = std::cos(0.5f * rock), s = std::sin(0.5f * rock);
+            const float q[4] = {left ? 0.0f : c, left ? s : 0.0f, left ? c : 0.0f, left ? 0.0f : -s};
+            const char* end = k + 1 < kKeys ? "," : ";";
+            rotations << "   " << k * 300 << ";4;" << F(q[0]) << "," << F(q[1]) << "," << F(q[2]) << "," << F(q[3])
+                      << ";;" << end << "\n";
+            positions << "   " << k * 300 << ";3;" << F(leg.at.x) << "," << F(leg.at.y + lift) << ","
+                      << F(leg.at.z) << ";;" << end << "\n";
+        }
+        out << " Animation {\n  { " << leg.frame << " }\n  AnimationKey {\n   0;\n   " << kKeys << ";\n"
+            << rotations.str() << "  }\n  AnimationKey {\n   2;\n   " << kKeys << ";\n" << positions.str()
+            << "  }\n }\n";
+    }
+    out << " Animation {\n  { Head_A_Child }\n  AnimationKey {\n   2;\n   3;\n";
+    const float rise[3] = {2.5f, 2.8f, 2.5f};
+    for (int k = 0; k < 3; ++k)
+        out << "   " << k * 2400 << ";3;0.000000," << F(rise[k]) << ",4.500000;;" << (k < 2 ? "," : ";") << "\n";
+    out << "  }\n }\n}\n";
+    return out.str();
+}
+
 // A clip every set of a ground bug reads, stretched to its own length: the named part rises by
 // `lift` and comes back, keyed over 4800 ticks (its place below the root, at `at`).
 std::string Bob(const std::string& root, const std::string& part, Vec at, float lift) {
@@ -1490,6 +1571,7 @@ int main(int argc, char** argv) {
     const std::string plasma = BabyPlasma();
     const std::string plasmaDead = BabyPlasmaDead();
     const std::string plasmaSway = BabyPlasmaSway();
+    const std::string plasmaWalk = BabyPlasmaWalk();
     ok = ok && WriteTga(models / "BabyPlasmaSac.tga", 8, 8, [](int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
              // The sac's pale green, brighter towards its middle.
              const int edge = std::min({x, y, 7 - x, 7 - y});
@@ -1499,7 +1581,8 @@ int main(int argc, char** argv) {
          });
     ok = ok && WriteFile(models / "baby_plasma.x", plasma.data(), plasma.size()) &&
          WriteFile(models / "baby_plasma_dead.x", plasmaDead.data(), plasmaDead.size()) &&
-         WriteFile(models / "baby_plasma_sway.x", plasmaSway.data(), plasmaSway.size());
+         WriteFile(models / "baby_plasma_sway.x", plasmaSway.data(), plasmaSway.size()) &&
+         WriteFile(models / "baby_plasma_walk.x", plasmaWalk.data(), plasmaWalk.size());
     // The ground bugs of the ridge and the square, alive and dead, and each one's clip file.
     const struct {
         const char* file;

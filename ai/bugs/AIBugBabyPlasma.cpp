@@ -400,6 +400,15 @@ void AIBugBabyPlasma::BuildCloseAttackTable() {
     for (int slot = 0; slot < kStrikeSlotCount; ++slot) data.strikeSlots.push_back(slot);
 }
 
+const std::array<AIBugBabyPlasma::Foot, 6>& AIBugBabyPlasma::GetFeet() {
+    static const std::array<Foot, 6> feet = {{
+        {11, {5.25f, 2.0f, 0}, TUNE_FRONT_LEG},         {1, {5.25f, 2.0f, 0}, TUNE_FRONT_LEG},
+        {8, {1.75f, 4.75f, -0.125f}, TUNE_MIDDLE_LEG},  {17, {1.75f, 4.75f, -0.125f}, TUNE_MIDDLE_LEG},
+        {4, {-4.5f, 2.375f, 0.125f}, TUNE_REAR_LEG},    {20, {-4.5f, 2.375f, -0.125f}, TUNE_REAR_LEG},
+    }};
+    return feet;
+}
+
 void AIBugBabyPlasma::BuildCollidables() {
     CollisionInfo& collision = GetCollisionInfo();
     for (int level = 0; level < CollisionInfo::kLevelCount; ++level)
@@ -419,17 +428,8 @@ void AIBugBabyPlasma::BuildCollidables() {
     // Emitters only once: a second activation must not double every strike.
     if (!m_pSurfaceEffects->HasEmitters()) {
         const size_t bones = GetRenderInstance()->GetMatrices().size();
-        const struct {
-            int bone;
-            Vec3 offset;
-            int strength;
-        } feet[] = {
-            {11, {5.25f, 2.0f, 0}, TUNE_FRONT_LEG},         {1, {5.25f, 2.0f, 0}, TUNE_FRONT_LEG},
-            {8, {1.75f, 4.75f, -0.125f}, TUNE_MIDDLE_LEG},  {17, {1.75f, 4.75f, -0.125f}, TUNE_MIDDLE_LEG},
-            {4, {-4.5f, 2.375f, 0.125f}, TUNE_REAR_LEG},    {20, {-4.5f, 2.375f, -0.125f}, TUNE_REAR_LEG},
-        };
         // A bone the model lacks carries no foot.
-        for (const auto& foot : feet)
+        for (const Foot& foot : GetFeet())
             if (size_t(foot.bone) < bones)
                 m_pSurfaceEffects->AddEmitter(foot.bone, foot.offset,
                                               airules::Tuning(foot.strength));

@@ -105,6 +105,16 @@ public:
         TUNE_BOLT_MIN_DISTANCE = 686, TUNE_BOLT_SPEED = 687,
     };
 
+    // One footfall emitter: the bone its point rides on, the point in that bone's frame, and the
+    // tuning value of its strength.
+    struct Foot {
+        int bone;
+        Vec3 offset;
+        int strength;
+    };
+    // The six feet: the front pair, the middle pair and the rear pair.
+    static const std::array<Foot, 6>& GetFeet();
+
     // One entry of the close-attack table: the set played, the direction (in the bug's frame)
     // it answers and its weight.
     struct CloseAttack {

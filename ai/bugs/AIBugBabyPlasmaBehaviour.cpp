@@ -266,9 +266,13 @@ void AIBugBabyPlasma::WalkToWaypoint() {
         return;
     }
     AIMovementPlanner& planner = GetPlanner();
-    // On its network the bug arrives to fight, and stands a while before it may move again.
+    // On its network the bug keeps to the link it walks, arrives on the waypoint to fight, and
+    // stands a while before it may move again.
     const bool network = m_PBSpecialMode == AIBPBSM_MULTIWAYPOINT_NETWORK;
-    if (planner.PlanStep(GetKeyMatrix(0), GetKeyMatrix(1), GetKeyTime(0), next->GetPosition())) {
+    const bool arrived =
+        network ? planner.PlanAlongPath(GetKeyMatrix(0), GetKeyMatrix(1), GetKeyTime(0), next->GetPosition())
+                : planner.PlanStep(GetKeyMatrix(0), GetKeyMatrix(1), GetKeyTime(0), next->GetPosition());
+    if (arrived) {
         if (network) {
             m_minMoveTime = Now() + double(airules::Tuning(TUNE_MIN_TIME_BEFORE_MOVE));
             m_multiWPDeltaHealth = airules::Tuning(TUNE_WP_DELTA_HEALTH);

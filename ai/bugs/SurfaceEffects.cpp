@@ -30,6 +30,9 @@ const Matrix44& BoneMatrix(const AIBug& owner, int bone) {
 
 }  // namespace
 
+uint64_t SurfaceEffects::s_StrikeCount = 0;
+SurfaceEffects::Strike SurfaceEffects::s_LastStrike;
+
 // ---- One emitter ----------------------------------------------------------------------------
 
 void SurfaceEffectsEmitter::UpdatePosition() {
@@ -53,7 +56,10 @@ bool SurfaceEffectsEmitter::CheckFootfall() {
     const float speed = step > 0.0 ? float((before - after) / step) : 0.0f;
 
     m_Collider.m_Query.Set(m_Position + up, m_Position - up, 0.0f, 1.0f, 1.0f, 1.0f);
-    if (WorldObject* hit = WorldQueryManager::Instance().Collide(m_Collider, m_pOwner)) {
+    WorldObject* hit = WorldQueryManager::Instance().Collide(m_Collider, m_pOwner);
+    ++SurfaceEffects::s_StrikeCount;
+    SurfaceEffects::s_LastStrike = {m_pOwner, hit ? m_Collider.m_Query.m_Contact : m_Position, hit != nullptr};
+    if (hit) {
         DamageInfo damage(m_Collider.m_Query.m_Contact, m_Collider.m_Query.m_Normal, previous, m_pOwner, 1.0f);
         damage.m_Intensity[DAMAGETYPE_PUNCH] = speed * m_Strength;
         hit->ApplyDamage(damage);

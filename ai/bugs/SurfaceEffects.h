@@ -13,6 +13,7 @@
 // the material, and a released system belongs to itself.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,17 @@ public:
     // the player when that is above 0, each angle lowered to its limit.
     static Vec3 ShakeAmplitudes(float strength, float speed, float distanceSq);
 
+    // One footfall: the bug whose foot struck, the point, and whether the ground ray found
+    // something under it to strike.
+    struct Strike {
+        const AIBug* owner = nullptr;
+        Vec3 point{0, 0, 0};
+        bool struck = false;
+    };
+    // Footfalls so far, program-wide, and the last of them.
+    static uint64_t GetStrikeCount() { return s_StrikeCount; }
+    static const Strike& GetLastStrike() { return s_LastStrike; }
+
 private:
     // The system's new rate; a higher one restarts its emission from now.
     static void Restart(ParticleSystemDust& dust, double rate);
@@ -111,4 +123,8 @@ private:
     Vec3 m_Position{0, 0, 0};
     bool m_GroundSought = false;  // the dust has been set up: a bug off the ground looks again
     Vec3 m_LastProbe{0, 0, 0};
+
+    friend struct SurfaceEffectsEmitter;
+    static uint64_t s_StrikeCount;
+    static Strike s_LastStrike;
 };

@@ -1,7 +1,7 @@
 // The movement planner on small worlds: the step pairs it plans (speed, turn and the two keys)
 // on flat ground, before a wall, on a gentle and a steep ramp, up a step and inside a ring of
-// wall; its ground test's refusals; the gradient setting, the half-step test, the candidate fan
-// and the straight plan.
+// wall; its ground test's refusals; the gradient setting, the half-step test, the candidate fan,
+// the straight plan and the plan along a path.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -402,6 +402,71 @@ TEST_F(MovementPlannerTest, TheStraightPlanGoesAtTheTargetOnAnySlope) {
     // Arriving: the first key stands on the target.
     EXPECT_TRUE(m_Planner.PlanStraight(base, base, 0.0, {0.3f, 0, 0.3f}));
     ExpectNear(Row(m_Planner.GetStepMatrix(), 3), {0.3f, 0, 0.3f}, 1e-5f, "on the target");
+}
+
+}  // namespace
+
+namespace {
+
+// Along a path the two steps go straight at the point on any slope, as the straight plan's do,
+// and only another body's planned move in their way turns them off the line: then the step is
+// the search's, round it.
+TEST_F(MovementPlannerTest, TheAlongPathPlanKeepsToItsLineAndStepsRoundOnlyAnotherBody) {
+    enum Expect { AT, UP_THE_BANK, ROUND };
+    struct Case {
+        const char* name;
+        bool steep;                // a 60-degree bank ahead instead of flat ground
+        std::optional<Vec3> body;  // another body standing there meanwhile
+        Vec3 target;
+        bool arrived;
+        Expect expect;
+        Vec3 first;  // the first key's place, for AT
+    };
+    const Case rows[] = {
+        {"flat and clear: straight at the point", false, {}, {2, 0, 2}, false, AT, {0.7071f, 0, 0.7071f}},
+        {"up a bank the search would refuse", true, {}, {0, 0, 2}, false, UP_THE_BANK, {}},
+        {"another body well off the line", false, Vec3{3, 1, 1}, {0, 0, 2}, false, AT, {0, 0, 1}},
+        {"another body standing on the line: round it", false, Vec3{0, 1, 1}, {0, 0, 2}, false, ROUND, {}},
+        {"arriving: on the point itself", false, {}, {0.3f, 0, 0.3f}, true, AT, {0.3f, 0, 0.3f}},
+    };
+    AITestEntity other;
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        if (c.steep)
+            Ramp(0.5f, 60);
+        else
+            Floor();
+        std::optional<AvoidanceVolume> volume;
+        if (c.body) {
+            volume.emplace(&other);
+            volume->SetRadius(0.3f);
+            volume->SetPath(*c.body, 10.0, *c.body, 12.0);
+        }
+        const Matrix44 base = Pose(0, {0, 0, 0});
+        EXPECT_EQ(m_Planner.PlanAlongPath(base, base, 10.0, c.target), c.arrived);
+        EXPECT_FALSE(m_Planner.IsStalled());
+        const Matrix44& first = m_Planner.GetStepMatrix();
+        const Matrix44& second = m_Planner.GetSecondStepMatrix();
+        ASSERT_TRUE(Finite(first) && Finite(second));
+        switch (c.expect) {
+            case AT:
+                ExpectNear(Row(first, 3), c.first, 1e-3f, "first");
+                EXPECT_NEAR(m_Planner.GetTurnAngle(), std::atan2(c.first.x, c.first.z), 1e-5f);
+                break;
+            case UP_THE_BANK:
+                EXPECT_NEAR(Row(second, 1).y, 0.5f, 1e-3f);  // standing on the bank
+                EXPECT_NEAR(m_Planner.GetTurnAngle(), 0.0f, 1e-5f);
+                break;
+            case ROUND:
+                // The search's step: turned off the line, at the walking level, clear of the body.
+                EXPECT_EQ(m_Planner.GetChosenSpeed(), 1);
+                EXPECT_GT(std::fabs(m_Planner.GetTurnAngle()), 0.1f);
+                EXPECT_GT(Vec3Length(Row(first, 3) - Vec3{0, 0, 1}), 0.3f);
+                break;
+        }
+    }
+    EXPECT_EQ(m_Planner.GetMaxGradientCosine(), 0.707f);
 }
 
 }  // namespace

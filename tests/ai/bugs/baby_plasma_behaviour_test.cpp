@@ -1,10 +1,11 @@
 // The baby plasma bug's steps: its choice of attack by range and bearing, its turns, the aim
 // that narrows on one target, a strike between frames, the network moves when hurt and by
-// chance, and the end of its dying step.
+// chance, the walk to a waypoint on and off the network, and the end of its dying step.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "ai/AIRules.h"
 #include "ai/AIWaypoint.h"
 #include "ai/EntityCombatant.h"
 #include "ai/RegisterManager.h"
@@ -223,6 +224,44 @@ TEST_F(BabyPlasmaBehaviourTest, InTheNetworkAHurtBugMovesFourTimesInFiveAndNotBy
     }
     EXPECT_TRUE(movedLater);
     bug->SetTarget(nullptr, false);
+}
+
+// Walking to a waypoint: on its network the bug keeps to the link and arrives standing on the
+// waypoint, where the next link starts; off it, it stops where its steps leave it, short of it.
+TEST_F(BabyPlasmaBehaviourTest, OnItsNetworkTheBugArrivesOnTheWaypointOffItWhereItsStepsEnd) {
+    Floor(0.0f);
+    const struct {
+        const char* what;
+        bool network;
+    } rows[] = {{"on the network", true}, {"off it", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto* here = new AIMultiLinkWaypoint;
+        here->SetPosition({0, 0, 0});
+        auto* there = new AIMultiLinkWaypoint;
+        there->SetPosition({3, 0, 20});
+        here->Link(there);
+        AIBugBabyPlasma* bug = Plasma();
+        if (row.network) bug->SetSpecialMode(AIBPBSM_MULTIWAYPOINT_NETWORK);
+        bug->SetPrevWaypoint(here);
+        bug->StartInPlay();
+        bug->SetNextWaypoint(there);
+        bug->SetMode(AIMODE_MOVING);
+        for (int i = 0; i < 1000 && bug->GetNextWaypoint() == there; ++i) {
+            Frame();
+            bug->Process();
+        }
+        ASSERT_NE(bug->GetNextWaypoint(), there) << "arrived";
+        RunStep(*bug);  // the arriving step walked
+        const float off = Vec3Length(bug->GetPosition() - there->GetPosition());
+        if (row.network) {
+            EXPECT_LT(off, 1e-3f);
+        } else {
+            EXPECT_GT(off, 0.5f);
+            EXPECT_LT(off, airules::Tuning(AIBugBabyPlasma::TUNE_SPEED1_STEP));
+        }
+        delete bug;
+    }
 }
 
 TEST_F(BabyPlasmaBehaviourTest, APreviousWaypointWithNoWayOnKeepsTheBugFighting) {
