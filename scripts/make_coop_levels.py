@@ -14,8 +14,8 @@ changes. What makes them co-operative levels is their own:
   which is how the results screen finds the level that follows the first;
 - the instances: each machine's own player with the carbine, the missile launcher and the
   rocket launcher, spawn points for everyone (the first two face each other across the gate), a
-  royal warrior standing guard, a burrow that sends warriors along a path past the gate once the
-  level starts, a supply crate (a generic entity whose health the host decides) and the
+  royal warrior standing guard, a burrow that sends warriors down the deck toward the gate once
+  the level starts, a supply crate (a generic entity whose health the host decides) and the
   objective that ends the level: hold the outpost for a while, then the mission is won;
 - the arena's bodies for the other players and its racks of launchers (rockets, missiles, the
   grenade launcher), copied from its instances;
@@ -152,16 +152,17 @@ class_AIBugWarriorRoyal:
 \t}}
 }}
 
-// The warriors' path from the burrow: along the starboard wall, then in to the middle of the
-// gate, between the first two spawn points.
+// The warriors' path from the burrow: toward the starboard wall, then down the middle of the
+// deck to a halt short of the second spawn point. A warrior's body is wider than the deck
+// between its walls: one walking on to the gate would push the player on that point before it.
 class_AIWaypoint:
 {{
 \t__GUID: {{ "{short}_Path_1" }}
 \tPos:
 \t{{
-\t\tx: {{ "20" }}
+\t\tx: {{ "25" }}
 \t\ty: {{ "0" }}
-\t\tz: {{ "-2.5" }}
+\t\tz: {{ "-2" }}
 \t}}
 \tNextWaypoint: {{ "{short}_Path_2" }}
 }}
@@ -171,7 +172,7 @@ class_AIWaypoint:
 \t__GUID: {{ "{short}_Path_2" }}
 \tPos:
 \t{{
-\t\tx: {{ "7" }}
+\t\tx: {{ "20" }}
 \t\ty: {{ "0" }}
 \t\tz: {{ "0" }}
 \t}}

@@ -1,11 +1,14 @@
 // A fight on the second Quellmoor level played by two processes of the game: the host creates
 // the co-operative game on that level, a client joins. Standing across the gate from each other,
-// the host fires a missile, a rocket and a hand grenade at the client; the client turns round and
-// fires the same at the host. Each projectile shows on the other machine as a copy; the missiles
-// end everywhere where they hit on the machine that fired them, and both projectile tables are
-// empty again. Then a warrior crawls out of the burrow and walks its path in to the gate on both
-// machines alike, the client's copy playing the walk the host's warrior asks for. The guard at
-// the deck's far end, in the host's line of fire, dies on both by the host's hit.
+// the host fires a missile, a rocket and a hand grenade toward the client; the client turns and
+// fires the same. Each projectile shows on the other machine as a copy; the missiles end
+// everywhere where they hit on the machine that fired them, and both projectile tables are empty
+// again. The blast of the client's missile kills the guard at the deck's far end. Then a warrior
+// crawls out of the burrow and walks its path down the deck on both machines alike, the client's
+// copy playing the walk the host's warrior asks for, and halts short of the client. The client
+// faces it and fires its carbine until it dies: each hit on the copy goes to the host, which
+// applies it and answers every machine with the health; the host credits the client with both
+// kills, and both machines see both warriors slain.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,8 +31,13 @@ constexpr float kSecondLevelX = 200.0f, kSecondLevelY = 442.0f;
 // The keys of the carried weapons by their type (the number row from 1): the missile launcher
 // is the ninth, the rocket launcher the seventh, the carbine the sixth; G throws a hand grenade.
 constexpr int kMissileKey = 10, kRocketKey = 8, kCarbineKey = 7, kGrenadeKey = 34;
-// Half a turn of the view in mouse counts (a thousandth of a radian each), moved in small steps.
+// A mouse count turns the view a thousandth of a half turn; a turn is moved in small steps. The
+// round places a player but keeps its heading, so both players first face down the deck toward
+// the burrow. The client's first turn (3660 counts) leaves it a sixth of a turn off that line,
+// toward the deck's side; its second makes the two together two whole turns, so that it faces
+// down the deck again.
 constexpr int kTurnSteps = 20, kTurnStep = 183;
+constexpr int kFaceSteps = 17, kFaceStep = 20;
 
 // Where the host's round puts each machine's own player: spawn points 1 and 2, across the gate.
 // Each machine's own player is the level's first, on either machine.
@@ -79,9 +87,11 @@ InputScript HostScript() {
     // The client's three show here; then every missile has ended on both sides.
     host.Line(at, Wait("copies 3")).Line(at + 100, Wait("projectiles 0"));
     at = SayInRound(host, at + 500, "CLEAR");
-    // The warrior walks in to the gate; the guard lies dead.
+    // The warrior walks down the deck and halts; the guard lies dead. Then the client's carbine
+    // kills the warrior: the host applies the client's hits and credits it with both kills.
     host.Line(at, Wait("warriors 2")).Line(at + 100, Wait("chat " + ChatOf(kClient.name, "ARRIVED")));
-    host.Line(at + 200, Wait("warriors 1 near 7 0")).Line(at + 300, Wait("slain 1"));
+    host.Line(at + 200, Wait("warriors 1 near 20 0")).Line(at + 300, Wait("slain 1"));
+    host.Line(at + 400, Wait("slain 2")).Line(at + 500, Wait("bugs 2 2")).Line(at + 550, Wait("bugs 1 0"));
     at = SayInRound(host, at + 600, "GG");
     return host.Key(at + 1500, 57);
 }
@@ -93,18 +103,25 @@ InputScript ClientScript() {
     // The host's round clock placed the client's own player on the point the host gave it, on
     // its own machine as on the host's.
     client.Line(16700, Wait(OwnPlayerAt(kClientSpawnX)));
-    // The host's three show here, then the client turns to face the host and fires its own.
+    // The host's three show here, then the client turns and fires its own.
     client.Line(17000, Wait("copies 3"));
     for (int i = 0; i < kTurnSteps; ++i) client.Line(17100 + 50 * i, "mouse x " + std::to_string(kTurnStep));
     int at = FireAll(client, 17100 + 50 * kTurnSteps + 500);
     client.Line(at, Wait("chat " + ChatOf(kHost.name, "CLEAR"))).Line(at + 100, Wait("projectiles 0"));
-    // The warrior out of the burrow, on its way and then at the gate; the carbine in hand.
+    // The warrior out of the burrow, on its way and then halted short of the client; the carbine
+    // in hand.
     client.Key(at + 200, kCarbineKey)
         .Line(at + 300, Wait("warriors 2"))
-        .Line(at + 400, Wait("warriors 1 near 7 0"));
+        .Line(at + 400, Wait("warriors 1 near 20 0"));
     at = SayInRound(client, at + 500, "ARRIVED");
-    client.Line(at, Wait("slain 1")).Line(at + 400, Wait("chat " + ChatOf(kHost.name, "GG")));
-    return client.Key(at + 1500, 57);
+    client.Line(at, Wait("slain 1"));
+    // Facing it, the client holds the trigger until the host's answers have killed its copy.
+    for (int i = 0; i < kFaceSteps; ++i) client.Line(at + 100 + 50 * i, "mouse x " + std::to_string(kFaceStep));
+    at += 100 + 50 * kFaceSteps + 500;
+    client.Line(at, "mouse 0 press").Line(at + 100, Wait("slain 2")).Line(at + 200, "mouse 0 release");
+    client.Line(at + 300, Wait("hits 1")).Line(at + 400, Wait("bugs 2 2"));
+    client.Line(at + 500, Wait("chat " + ChatOf(kHost.name, "GG")));
+    return client.Key(at + 2000, 57);
 }
 
 // What a wait said it found, the n-th time it was met.
@@ -114,8 +131,8 @@ std::string Found(mptest::GameMachine& machine, const std::string& wait, size_t 
     return lines[n].substr(lines[n].find(" ms") + 3);
 }
 
-// A warrior a "warriors" or "slain" line gives: the first, or the first dead one; its name,
-// where it stands, its health, its requests and the last one's animation.
+// A warrior a "warriors" or "slain" line gives: the first, the first dead one, or the one of that
+// name; its name, where it stands, its health, its requests and the last one's animation.
 struct Sighting {
     bool read = false, dead = false;
     std::string name, last;
@@ -135,14 +152,14 @@ Sighting Read(const std::string& entry) {
     s.last = entry.substr(requests + 16);
     return s;
 }
-Sighting FindWarrior(const std::string& said, bool dead) {
+Sighting FindWarrior(const std::string& said, bool dead, const std::string& name = "") {
     const size_t from = said.find(": ");
     if (from == std::string::npos) return {};
     std::string rest = said.substr(from + 2, said.rfind(')') - from - 2);
     for (size_t next = 0; next != std::string::npos;) {
         next = rest.find("; ");
         const Sighting s = Read(rest.substr(0, next));
-        if (s.read && (!dead || s.dead)) return s;
+        if (s.read && (!dead || s.dead) && (name.empty() || s.name == name)) return s;
         if (next != std::string::npos) rest = rest.substr(next + 2);
     }
     return {};
@@ -187,18 +204,18 @@ TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndWarriorsWalkAn
         EXPECT_EQ(m.LinesStartingWith("Network: made a ").size(), 3u) << m.Name() << report;
         EXPECT_EQ(Found(m, "projectiles 0"), " (0)") << m.Name() << report;
     }
-    // The warrior from the burrow walked to the gate on both machines, the client's copy playing
-    // the walk the host asked for.
-    const Sighting onHost = FindWarrior(Found(host, "warriors 1 near 7 0"), false);
-    const Sighting onClient = FindWarrior(Found(client, "warriors 1 near 7 0"), false);
+    // The warrior from the burrow walked down the deck to its halt on both machines, the client's
+    // copy playing the walk the host asked for.
+    const Sighting onHost = FindWarrior(Found(host, "warriors 1 near 20 0"), false);
+    const Sighting onClient = FindWarrior(Found(client, "warriors 1 near 20 0"), false);
     ASSERT_TRUE(onHost.read && onClient.read) << report;
     EXPECT_EQ(onClient.name, onHost.name + " (copy)") << report;
     EXPECT_GE(onHost.requests, 1) << report;
     EXPECT_GE(onClient.requests, 1) << report;
     EXPECT_EQ(onClient.last, onHost.last) << report;
     EXPECT_EQ(onHost.last, "AIAnim_Warrior_Walk") << report;
-    // The guard at the deck's far end stood in the host's line of fire: the host's hit killed it
-    // there, and the host's answer killed the client's copy, with the host's health.
+    // The client's missile's blast reached the guard at the deck's far end: the host applied the
+    // client's report, and its answer killed the client's copy, with the host's health.
     const Sighting deadOnHost = FindWarrior(Found(host, "slain 1"), true);
     const Sighting deadOnClient = FindWarrior(Found(client, "slain 1"), true);
     ASSERT_TRUE(deadOnHost.read && deadOnClient.read) << report;
@@ -206,7 +223,7 @@ TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndWarriorsWalkAn
     EXPECT_EQ(deadOnClient.name, "Quellmoor2_Warrior (copy)") << report;
     EXPECT_LE(deadOnHost.health, 0.0f) << report;
     EXPECT_EQ(deadOnClient.health, deadOnHost.health) << report;
-    // Then, the walker standing at the gate, the client's copy within a key of the host's (a
+    // Then, the walker standing at its halt, the client's copy within a key of the host's (a
     // step's walk at most).
     const Sighting standingOnHost = FindWarrior(Found(host, "slain 1"), false);
     const Sighting standingOnClient = FindWarrior(Found(client, "slain 1"), false);
@@ -214,4 +231,15 @@ TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndWarriorsWalkAn
     EXPECT_EQ(standingOnHost.name, onHost.name) << report;
     EXPECT_NEAR(standingOnClient.x, standingOnHost.x, kOneKey) << report;
     EXPECT_NEAR(standingOnClient.z, standingOnHost.z, kOneKey) << report;
+    // The client's carbine struck the walker's copy; the host applied the hits, and its answer
+    // killed the copy. The walker is dead on both, and both tables credit the client, not the
+    // host's player, with the two kills.
+    const Sighting slainOnHost = FindWarrior(Found(host, "slain 2"), true, onHost.name);
+    const Sighting slainOnClient = FindWarrior(Found(client, "slain 2"), true, onClient.name);
+    ASSERT_TRUE(slainOnHost.read && slainOnClient.read) << report;
+    EXPECT_LE(slainOnHost.health, 0.0f) << report;
+    EXPECT_LE(slainOnClient.health, 0.0f) << report;
+    EXPECT_EQ(Found(host, "bugs 2 2"), " (OMRIDEL 2)") << report;
+    EXPECT_EQ(Found(client, "bugs 2 2"), " (OMRIDEL 2)") << report;
+    EXPECT_EQ(Found(host, "bugs 1 0"), " (TESSAVAR 0)") << report;
 }
