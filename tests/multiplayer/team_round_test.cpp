@@ -26,6 +26,7 @@ using namespace mpscript;
 
 constexpr unsigned kRunLimitSeconds = 360;
 constexpr int kPlayers = 4;
+// The create screen's game type, one step right of deathmatch.
 constexpr int kTeamDeathmatch = 1;
 
 // In join order: the host and the second shooter on the first team, the target and the
@@ -116,7 +117,8 @@ InputScript HostScript() {
     InputScript host;
     ToMultiplayerMenu(host, kNames[kHost]);
     // Each click's press comes 200 ms after its move: the next move waits for it.
-    host.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15").ClickAt(12550, kGameTypeX, kGameTypeY);
+    host.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15");
+    for (int i = 0; i < kTeamDeathmatch; ++i) host.ClickAt(12550 + 300 * i, kGameTypeX, kGameTypeY);
     for (int i = 0; i < kFragSteps; ++i) host.ClickAt(12850 + 300 * i, kFragLeftX, kFragY);
     host.ClickAt(14000, 880.0f, 500.0f).Line(14500, Wait("screen 12"));
     host.Line(14600, Wait("players " + std::to_string(kPlayers)));
