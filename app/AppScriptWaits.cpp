@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
 #include <iterator>
 #include <sstream>
 #include <tuple>
@@ -47,6 +48,8 @@
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 #include "ui/UIWidget.h"
+#include "ui/UIWidgetText.h"
+#include "ui/screens/UIScreenLobby.h"
 #include "render/screen/TextElement.h"
 #include "ui/hud/HUDManager.h"
 #include "world/Positionable.h"
@@ -511,7 +514,8 @@ WaitAnswer Saved(const std::vector<std::string>& words, std::string& why, std::s
 // screen shows them as it refreshes). "players <n>": the running network game's player table
 // holds n players or more; "entered <n>": n or more of them are in the running round. Without a
 // network game none holds yet. "scores <n>": as "players", and the line gives each one's frags
-// and deaths too, so that the scores of several machines compare once a round is over.
+// and deaths too, so that the scores of several machines compare once a round is over;
+// "tallies <n>": as "scores", with each one's bug kills after its deaths.
 // "board <n>": the HUD's scoreboard is up with n or more rows (met, the line lists each
 // player's name, frags and deaths in the board's order).
 WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why, std::string& said) {
@@ -544,7 +548,8 @@ WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why,
     } else if (game) {
         // In use, or (entered) in the running round too.
         const uint8_t wanted = Same(words[0], "entered") ? PlayerSlot::kInRound : PlayerSlot::kInUse;
-        const bool scores = Same(words[0], "scores");
+        const bool tallies = Same(words[0], "tallies");
+        const bool scores = tallies || Same(words[0], "scores");
         std::string names;
         for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i)
             if (const PlayerSlot& slot = game->GetPlayerSlot(i);
@@ -552,6 +557,7 @@ WaitAnswer NetworkCount(const std::vector<std::string>& words, std::string& why,
                 ++have;
                 names += (names.empty() ? ": " : ", ") + std::to_string(slot.playerId) + " " + slot.name;
                 if (scores) names += " " + std::to_string(slot.frags) + "/" + std::to_string(slot.deaths);
+                if (tallies) names += "/" + std::to_string(slot.score);
             }
         // Met, the line names them in slot order, so that the tables of several machines compare.
         said = " (" + std::to_string(have) + names + ")";
@@ -593,11 +599,11 @@ WaitAnswer Chat(const std::vector<std::string>& words, std::string& why) {
     return Answer(appnet::WasLineShown(text));
 }
 
-// "frags <id> <n>": in the running network game the player of that id has n or more frags in
-// this machine's table (a kill line's score has come). Met, the line gives its frags and deaths.
-// "bugs <id> <n>": as "frags", for the bugs the host credited to that player (its warrior kills);
-// met, the line gives the count. An id outside 1-32 names nothing.
-WaitAnswer Frags(const std::vector<std::string>& words, std::string& why, std::string& said) {
+// "frags <id> <n>", "deaths <id> <n>", "bugkills <id> <n>": in the running network game the
+// player of that id has n or more of them in this machine's table (a kill line's score, or a
+// bug's kill credited, has come). Met, the line gives its frags, deaths and bug kills. An id
+// outside 1-32 names nothing.
+WaitAnswer Tally(const std::vector<std::string>& words, std::string& why, std::string& said) {
     int id = 0, count = 0;
     if (words.size() != 3 || !Number(words[1], id) || !Number(words[2], count) || id < 1 ||
         id > int(MultiplayerGame::kPlayerSlots)) {
@@ -607,12 +613,36 @@ WaitAnswer Frags(const std::vector<std::string>& words, std::string& why, std::s
     MultiplayerGame* game = MultiplayerGame::GetRunning();
     const PlayerSlot* slot = game ? game->FindPlayerSlot(id) : nullptr;
     if (!slot) return WaitAnswer::NotYet;
-    if (Same(words[0], "bugs")) {
-        said = " (" + slot->name + " " + std::to_string(slot->score) + ")";
-        return Answer(slot->score >= count);
+    said = " (" + slot->name + " " + std::to_string(slot->frags) + "/" + std::to_string(slot->deaths) + "/" +
+           std::to_string(slot->score) + ")";
+    const int32_t have = Same(words[0], "frags") ? slot->frags : Same(words[0], "deaths") ? slot->deaths : slot->score;
+    return Answer(have >= count);
+}
+
+// "teamscores <n>": the lobby of a team deathmatch is shown and one of its two team scores reads
+// n or more. Met, the line gives both as the lobby shows them, so that the lobbies of several
+// machines compare and show which team reached the limit. A lobby without team scores (another
+// game type) names nothing there is.
+WaitAnswer TeamScores(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = 0;
+    if (words.size() != 2 || !Number(words[1], count)) {
+        why = "\"teamscores\" takes one number";
+        return WaitAnswer::Unknown;
     }
-    said = " (" + slot->name + " " + std::to_string(slot->frags) + "/" + std::to_string(slot->deaths) + ")";
-    return Answer(slot->frags >= count);
+    const UIManager* ui = UIManager::FindInstance();
+    if (!ui || !ScreenShown(*ui, UIScreenLobby::kScreenId)) return WaitAnswer::NotYet;
+    const auto* lobby = dynamic_cast<const UIScreenLobby*>(ui->GetScreen());
+    if (!lobby || !lobby->GetTeamScore(0) || !lobby->GetTeamScore(1)) {
+        why = "the lobby shows no team scores";
+        return WaitAnswer::Unknown;
+    }
+    int32_t shown[2] = {0, 0};
+    for (int t = 0; t < 2; ++t) {
+        const std::wstring& text = lobby->GetTeamScore(t)->text.text;
+        shown[t] = int32_t(std::wcstol(text.c_str(), nullptr, 10));
+    }
+    said = " (team 1 " + std::to_string(shown[0]) + ", team 2 " + std::to_string(shown[1]) + ")";
+    return Answer(shown[0] >= count || shown[1] >= count);
 }
 
 // "bodies <n>": n or more other players of the running network game stand in this machine's
@@ -797,7 +827,9 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "outcome")) return Outcome(words, why);
     if (Same(words[0], "chat")) return Chat(words, why);
     if (Same(words[0], "team")) return Team(words, why);
-    if (Same(words[0], "frags") || Same(words[0], "bugs")) return Frags(words, why, said);
+    if (Same(words[0], "frags") || Same(words[0], "deaths") || Same(words[0], "bugkills"))
+        return Tally(words, why, said);
+    if (Same(words[0], "teamscores")) return TeamScores(words, why, said);
     if (Same(words[0], "bodies")) return Bodies(words, why, said);
     if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);
     if (Same(words[0], "taken")) return Taken(words, why, said);
@@ -805,7 +837,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "warriors") || Same(words[0], "slain")) return Warriors(words, why, said);
     if (Same(words[0], "used")) return Used(words, why, said);
     if (Same(words[0], "servers") || Same(words[0], "players") || Same(words[0], "entered") ||
-        Same(words[0], "scores") || Same(words[0], "board"))
+        Same(words[0], "scores") || Same(words[0], "tallies") || Same(words[0], "board"))
         return NetworkCount(words, why, said);
     why = "no such condition: " + words[0];
     return WaitAnswer::Unknown;

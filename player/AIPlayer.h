@@ -249,6 +249,10 @@ public:
     // All the shield, then more than all the health: always dies.
     void Kill();
     void Kill(bool /*setOnFire*/, bool /*gib*/, float /*gibForce*/) override { Kill(); }
+    // Down at a network round's end, by nobody's hand: nothing is scored whoever struck last,
+    // and on the host every machine takes the empty shield and health. A player already
+    // falling or down is left as it is.
+    void FallAtRoundEnd();
     // The hit screen effect of a hit from that position.
     void ShowHitFromPosition(const Vec3& position);
     // The side of the player a hit comes from: among 4 (or 6) axes of the world matrix, the

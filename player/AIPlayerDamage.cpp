@@ -517,6 +517,23 @@ void AIPlayer::Kill() {
     LoseHealth(GetHealth() + 0.1f, 0);
 }
 
+void AIPlayer::FallAtRoundEnd() {
+    if (GetMode() >= AIMODE_DYING) return;
+    // Not a loss of the network's damage road: that would score the host's own player's end as
+    // a suicide, credit the last player who struck, or, for a client's player last struck by
+    // another client, wait for a report that never comes.
+    m_NetAttackerId = 0;
+    m_bHitPositionPending = false;
+    m_ShieldVal = 0.0f;
+    SetHealth(0.0f);
+    if (MultiplayerServerGame::Get())
+        if (MultiplayerNetObject* object = GetNetObject()) {
+            object->rpcAIPlayer_ApplyShieldDamage2Client(0.0f, {}, 0);
+            object->rpcAIPlayer_ApplyDamage2Client(0.0f, {}, 0);
+        }
+    Die();
+}
+
 // ---- The network's player calls ----------------------------------------------------------------
 
 bool AIPlayer::OnNetGetPlayerState(float& health, float& shield, int32_t& mode) const {

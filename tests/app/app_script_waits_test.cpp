@@ -1,8 +1,8 @@
 // An input script's waits on saved games and on the mission's outcome, asked as a scripted run
 // asks them (the judge the application's services install): "saved" counts the current
 // profile's whole saves in the saves folder, not its level-start records nor another profile's
-// saves; "outcome" waits while no mission end shows; "team" waits while no network game runs;
-// words a condition cannot take name nothing there is.
+// saves; "outcome" waits while no mission end shows; "team" and the scores wait while no
+// network game runs; words a condition cannot take name nothing there is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,8 +65,9 @@ TEST_F(ScriptWaitsTest, OutcomeWaitsForTheMissionsEnd) {
 TEST_F(ScriptWaitsTest, TeamWaitsWithoutANetworkGame) {
     EXPECT_EQ(Ask("team 1 1"), WaitAnswer::NotYet);
     EXPECT_EQ(Ask("team 32 2"), WaitAnswer::NotYet);
-    EXPECT_EQ(Ask("frags 4 5"), WaitAnswer::NotYet);  // nor has anyone frags
-    EXPECT_EQ(Ask("bugs 2 1"), WaitAnswer::NotYet);   // nor bug kills
+    // Nor has anyone a score, nor is a lobby showing team scores.
+    for (const char* wait : {"frags 4 5", "deaths 2 1", "bugkills 3 1", "tallies 1", "teamscores 0"})
+        EXPECT_EQ(Ask(wait), WaitAnswer::NotYet) << wait;
 }
 
 TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
@@ -96,8 +97,14 @@ TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
         {"frags 0 1", "\"frags\" takes a player's number (1 to 32) and a number"},
         {"frags 33 1", "\"frags\" takes a player's number (1 to 32) and a number"},
         {"frags 2 many", "\"frags\" takes a player's number (1 to 32) and a number"},
-        {"bugs 2", "\"bugs\" takes a player's number (1 to 32) and a number"},
-        {"bugs 33 1", "\"bugs\" takes a player's number (1 to 32) and a number"},
+        {"deaths 0 1", "\"deaths\" takes a player's number (1 to 32) and a number"},
+        {"deaths 2", "\"deaths\" takes a player's number (1 to 32) and a number"},
+        {"bugkills 33 1", "\"bugkills\" takes a player's number (1 to 32) and a number"},
+        {"bugkills 2 1 1", "\"bugkills\" takes a player's number (1 to 32) and a number"},
+        {"tallies", "\"tallies\" takes one number"},
+        {"tallies four", "\"tallies\" takes one number"},
+        {"teamscores", "\"teamscores\" takes one number"},
+        {"teamscores 1 2", "\"teamscores\" takes one number"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;

@@ -85,4 +85,21 @@ inline int SayInLobby(InputScript& script, int at, const std::string& text) {
 // The lobby's join button: the host starts the round, a client enters the host's.
 inline InputScript& JoinFromLobby(InputScript& script, int at) { return script.ClickAt(at, 920.0f, 729.0f); }
 
+// The lobby's team choice in a team deathmatch, laid out on the local player's row (the rows
+// follow the slots from the top, 185 and a row step of 16 units on): its right arrow picks the
+// second team.
+constexpr float kLobbyTeamArrowX = 566.4f, kLobbyFirstRowY = 185.0f, kLobbyRowStep = 16.0f;
+inline InputScript& PickSecondTeam(InputScript& script, int at, int row) {
+    return script.ClickAt(at, kLobbyTeamArrowX, kLobbyFirstRowY + kLobbyRowStep * float(row - 1));
+}
+
+// A key held from `at` until the condition holds (a walk or a side step to a place), then let
+// go at once; the time after it.
+inline int HoldKeyUntil(InputScript& script, int at, int key, const std::string& condition) {
+    script.Line(at, "keyboard " + std::to_string(key) + " press")
+        .Line(at + 100, "wait " + condition + kNetworkWait)
+        .Line(at + 101, "keyboard " + std::to_string(key) + " release");
+    return at + 300;
+}
+
 }  // namespace mpscript

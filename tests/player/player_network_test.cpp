@@ -330,3 +330,32 @@ TEST_F(PlayerNetworkHitTest, TheHostsPlayerDownedByNobodyIsASuicide) {
     EXPECT_EQ(game->FindPlayerSlot(1)->frags, -1);
     EXPECT_EQ(game->FindPlayerSlot(1)->deaths, 1);
 }
+
+// The round's end downs every player by nobody's hand: the host's own player is no suicide, a
+// player last struck by the host's is no frag of the host's, and one last struck by a client's
+// player falls at once, with no report to wait for. Every machine takes the empty health.
+TEST_F(PlayerNetworkHitTest, TheRoundsEndDownsEveryPlayerAndScoresNothing) {
+    Make(true);
+    MultiplayerServerGame* game = MultiplayerServerGame::Get();
+    target->m_bLocalPlayer = false;  // a client's player, as the host holds it
+    DamageInfo hit = Shot(shooter);
+    target->ApplyDamage(hit);  // last struck by the host's player
+    DamageInfo back = Shot(target);
+    shooter->ApplyDamage(back);  // a client's shot replayed here: struck last by that client
+    for (AIPlayer* p : {shooter, target}) {
+        p->FallAtRoundEnd();
+        EXPECT_GE(p->GetMode(), AIMODE_DYING) << p->GetName();
+        const auto& told = p->GetNetObject()->GetCallLog().back();
+        EXPECT_EQ(told.call, size_t(FindNetCall("rpcAIPlayer_ApplyDamage2Client"))) << p->GetName();
+        EXPECT_FLOAT_EQ(std::get<float>(told.args[0]), 0.0f) << p->GetName();
+    }
+    for (int32_t id : {1, 2}) {
+        EXPECT_EQ(game->FindPlayerSlot(id)->frags, 0) << id;
+        EXPECT_EQ(game->FindPlayerSlot(id)->deaths, 0) << id;
+    }
+    EXPECT_EQ(Count(shooter->GetNetObject(), "rpcAIPlayerUpdateScores2Client"), 0u);
+    // Already down, a second end changes nothing.
+    const size_t calls = target->GetNetObject()->GetCallLog().size();
+    target->FallAtRoundEnd();
+    EXPECT_EQ(target->GetNetObject()->GetCallLog().size(), calls);
+}
