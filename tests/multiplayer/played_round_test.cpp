@@ -54,25 +54,8 @@ constexpr const char* kKillLine = "TULMA downed ORVEN";
 constexpr const char* kSuicideLine = "HELIA fell to their own hand";
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
-std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
 std::string Back(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
 std::string ShooterFrags(int n) { return Wait("frags " + std::to_string(kShooter + 1) + " " + std::to_string(n)); }
-
-// A line said in the round's chat (T opens it); the time after it.
-int SayInRound(InputScript& script, int at, const std::string& text) {
-    script.Key(at, LetterKey('T'));
-    const int end = Type(script, at + 300, text);
-    script.Key(end + 200, 28);
-    return end + 400;
-}
-
-// Into the round: entered by all, and every other player seen as a body on the deck.
-InputScript& IntoTheRound(InputScript& script, int at) {
-    JoinFromLobby(script, at)
-        .Line(at + 500, Wait("playing"))
-        .Line(at + 600, Wait("entered " + std::to_string(kPlayers)));
-    return script.Line(at + 700, Wait("bodies " + std::to_string(kPlayers - 1)));
-}
 
 // The round over (the frag limit): back in the lobby, the scores read, and away. The five kills
 // take longer than one network wait's bound.
@@ -90,7 +73,7 @@ InputScript HostScript() {
     for (int i = 0; i < kFragSteps; ++i) host.ClickAt(12550 + 150 * i, kFragLeftX, kFragY);
     host.ClickAt(13100, 880.0f, 500.0f).Line(13600, std::string("wait screen 12") + kNetworkWait);
     host.Line(14000, Wait("players " + std::to_string(kPlayers)));
-    IntoTheRound(host, 15000);
+    IntoTheRound(host, 15000, kPlayers);
     // Off the first spawn point to port, onto the beacon.
     host.Line(16000, "keyboard 30 press")
         .Line(16100, Wait(std::string("near ") + kOwnPlayer + kOnBeacon))
@@ -121,7 +104,7 @@ InputScript ClientScript(int me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, kNames[me]), false).Line(15000, Wait("players " + std::to_string(kPlayers)));
     // The host's beacon is seen taken on every machine.
-    IntoTheRound(client, 15500).Line(16300, Wait("taken 1"));
+    IntoTheRound(client, 15500, kPlayers).Line(16300, Wait("taken 1"));
     int at = 16500;
     if (me == kShooter) {
         // Once the others are off the line it looks at them; once the host has fallen it steps
