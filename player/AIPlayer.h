@@ -248,6 +248,9 @@ public:
     void LoseHealth(float amount, int flags);
     // All the shield, then more than all the health: always dies.
     void Kill();
+    // The end of a network round downs every player as Kill does, but by no one's hand: the
+    // host's own player alive at the end is no suicide, and no score changes.
+    void KillAtRoundEnd();
     void Kill(bool /*setOnFire*/, bool /*gib*/, float /*gibForce*/) override { Kill(); }
     // The hit screen effect of a hit from that position.
     void ShowHitFromPosition(const Vec3& position);
@@ -291,6 +294,8 @@ public:
     // -1: a warrior bug).
     int32_t GetNetAttackerId() const { return m_NetAttackerId; }
     static constexpr int32_t kWarriorAttacker = -1;
+    // The round's end: a death nobody scores.
+    static constexpr int32_t kRoundEndAttacker = -2;
     // In a network game, a loss this machine decided (mode 0) goes the host's way: a client
     // reports its own player's hits on any player, and a loss nobody caused to its own player, to
     // the host and changes nothing; the host takes every hit but the clients' players' (they

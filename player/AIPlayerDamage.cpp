@@ -513,6 +513,11 @@ void AIPlayer::Kill() {
     LoseHealth(GetHealth() + 0.1f, 0);
 }
 
+void AIPlayer::KillAtRoundEnd() {
+    m_NetAttackerId = kRoundEndAttacker;
+    Kill();
+}
+
 // ---- The network's player calls ----------------------------------------------------------------
 
 bool AIPlayer::OnNetGetPlayerState(float& health, float& shield, int32_t& mode) const {

@@ -117,7 +117,7 @@ MultiplayerHost MakeMultiplayerHost(AppGame& app) {
         if (AIManager* manager = AIManager::GetCurrent()) manager->FadeOutAndDelete(dynamic_cast<AIEntity*>(entity));
     };
     host.killPlayerEntity = [](Abstract* entity) {
-        if (auto* player = dynamic_cast<AIPlayer*>(entity)) player->Kill();
+        if (auto* player = dynamic_cast<AIPlayer*>(entity)) player->KillAtRoundEnd();
     };
     // A weapon is shown again; a pickup becomes available (and shown) again.
     host.showRespawnedItem = [](Abstract* item) {

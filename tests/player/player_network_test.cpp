@@ -304,3 +304,21 @@ TEST_F(PlayerNetworkHitTest, TheHostsPlayerDownedByNobodyIsASuicide) {
     EXPECT_EQ(game->FindPlayerSlot(1)->frags, -1);
     EXPECT_EQ(game->FindPlayerSlot(1)->deaths, 1);
 }
+
+// The round's end downs every player standing, the host's own among them, and every client
+// hears of it; nobody's score changes (the host's player alive at the end is no suicide).
+TEST_F(PlayerNetworkHitTest, TheRoundsEndDownsEveryPlayerAndScoresNoOne) {
+    Make(true);
+    MultiplayerServerGame* game = MultiplayerServerGame::Get();
+    target->m_bLocalPlayer = false;  // a client's player, as the host holds it
+    for (AIPlayer* player : {shooter, target}) {
+        player->KillAtRoundEnd();
+        EXPECT_GE(player->GetMode(), AIMODE_DYING);
+        EXPECT_EQ(Count(player->GetNetObject(), "rpcAIPlayer_ApplyDamage2Client"), 1u);
+    }
+    for (int32_t id : {1, 2}) {
+        EXPECT_EQ(game->FindPlayerSlot(id)->frags, 0) << id;
+        EXPECT_EQ(game->FindPlayerSlot(id)->deaths, 0) << id;
+    }
+    EXPECT_EQ(Count(shooter->GetNetObject(), "rpcAIPlayerUpdateScores2Client"), 0u);
+}
