@@ -26,11 +26,21 @@ void RespawnList::SetPresent(int32_t index, bool present) {
     const Entry* found = Find(index);
     if (!found || !found->object) return;
     Entry& entry = m_Entries[static_cast<size_t>(index)];
-    entry.present = present;
-    if (!present) {
-        entry.timer.SetPeriod(m_Period);
-        entry.timer.Start();
+    if (present) {
+        if (!entry.present) ComeBack(entry);
+        return;
     }
+    entry.present = false;
+    entry.takenAt = PerfCounterNow();
+    entry.timer.SetPeriod(m_Period);
+    entry.timer.Start();
+}
+
+void RespawnList::ComeBack(Entry& entry) {
+    entry.present = true;
+    ++entry.returns;
+    const uint64_t now = PerfCounterNow();
+    entry.lastAway = now >= entry.takenAt ? double(now - entry.takenAt) / double(PerfCounterFrequency()) : 0.0;
 }
 
 Abstract* RespawnList::GetPresent(int32_t index) const {
@@ -62,11 +72,21 @@ uint32_t RespawnList::GetUses(int32_t index) const {
     return entry ? entry->uses : 0;
 }
 
+uint32_t RespawnList::GetReturns(int32_t index) const {
+    const Entry* entry = Find(index);
+    return entry ? entry->returns : 0;
+}
+
+double RespawnList::GetLastAway(int32_t index) const {
+    const Entry* entry = Find(index);
+    return entry ? entry->lastAway : 0.0;
+}
+
 void RespawnList::TakeDue(std::vector<int32_t>& out) {
     for (size_t i = 0; i < m_Entries.size(); ++i) {
         Entry& entry = m_Entries[i];
         if (entry.present || entry.objective || !entry.timer.HasElapsed()) continue;
-        entry.present = true;
+        ComeBack(entry);
         out.push_back(static_cast<int32_t>(i));
     }
 }

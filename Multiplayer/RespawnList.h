@@ -25,6 +25,10 @@ public:
         bool objective = false;
         PerfTimer timer;
         uint32_t uses = 0;  // a usable object's uses reported on this machine
+        // The times a taken entry came back here, and how long (seconds) it was last away.
+        uint32_t returns = 0;
+        double lastAway = 0.0;
+        uint64_t takenAt = 0;  // the counter's value when it was last taken
     };
 
     // Stores the kind and the period (seconds) and forgets every entry.
@@ -46,6 +50,10 @@ public:
     // A use of the entry's object was reported here (a usable object); nothing outside the list.
     void NoteUse(int32_t index);
     uint32_t GetUses(int32_t index) const;
+    // What a run's checks read of an item's comebacks on this machine: how many, and the last
+    // one's time away by the list's own clock. 0 outside the list.
+    uint32_t GetReturns(int32_t index) const;
+    double GetLastAway(int32_t index) const;
 
     // The indexes of the entries away long enough to come back now (taken, not an objective,
     // their period over), in index order; each is marked present.
@@ -57,6 +65,7 @@ public:
 
 private:
     const Entry* Find(int32_t index) const;
+    static void ComeBack(Entry& entry);
 
     std::vector<Entry> m_Entries;
     uint8_t m_Kind = kUsables;

@@ -714,6 +714,34 @@ WaitAnswer Taken(const std::vector<std::string>& words, std::string& why, std::s
     return Answer(have >= count);
 }
 
+// "gone <name>": the running network game's weapon or pickup of that name is taken on this
+// machine (away from its place until it comes back); "returned <name> <n>": it has come back
+// there n or more times (the host's respawn, a dropped objective). Met, "returned" says the count
+// and how long the item was last away, in seconds of the game's respawn clock. Without a network
+// game neither holds yet; an object the game did not register names nothing there is.
+WaitAnswer Comebacks(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    const bool gone = Same(words[0], "gone");
+    int count = 0;
+    if (gone ? words.size() != 2 : words.size() != 3 || !Number(words[2], count)) {
+        why = gone ? "\"gone\" takes a weapon's or pickup's name" : "\"returned\" takes a weapon's or pickup's name and a number";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return WaitAnswer::NotYet;
+    for (RespawnList* list : {&game->GetWeaponList(), &game->GetPickupList()})
+        for (size_t i = 0; i < list->Size(); ++i) {
+            Abstract* item = list->GetEntry(int32_t(i));
+            if (!item || item->GetName() != words[1]) continue;
+            if (gone) return Answer(!list->IsPresent(int32_t(i)));
+            char away[32];
+            std::snprintf(away, sizeof away, "%.2f", list->GetLastAway(int32_t(i)));
+            said = " (" + std::to_string(list->GetReturns(int32_t(i))) + ", last away " + away + " s)";
+            return Answer(list->GetReturns(int32_t(i)) >= uint32_t(count));
+        }
+    why = "the network game has no weapon or pickup " + words[1];
+    return WaitAnswer::Unknown;
+}
+
 // "copies <n>": n or more copies of other machines' projectiles were made on this machine.
 // "projectiles <n>": the running network game's projectile table holds exactly n entries (0: every
 // copy and every projectile of this machine that took an entry has ended).
@@ -833,6 +861,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "bodies")) return Bodies(words, why, said);
     if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);
     if (Same(words[0], "taken")) return Taken(words, why, said);
+    if (Same(words[0], "gone") || Same(words[0], "returned")) return Comebacks(words, why, said);
     if (Same(words[0], "copies") || Same(words[0], "projectiles")) return Projectiles(words, why, said);
     if (Same(words[0], "warriors") || Same(words[0], "slain")) return Warriors(words, why, said);
     if (Same(words[0], "used")) return Used(words, why, said);

@@ -105,8 +105,12 @@ TEST_F(NetRoundsTest, TakenItemsComeBackAtTheFirstFrameTheirTimeIsOver) {
             EXPECT_EQ(shown, std::vector<std::string>{"Grist Carbine"});
             game->Update();  // once back, it stays and is not shown again
             EXPECT_EQ(shown.size(), 1u);
+            // Back once, after the time it was away by the list's clock.
+            EXPECT_EQ(list.GetReturns(index), 1u);
+            EXPECT_DOUBLE_EQ(list.GetLastAway(index), double(c.backMs) / 1000.0);
         } else {
             EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(list.GetReturns(index), 0u);
         }
         EXPECT_TRUE(list.IsPresent(0));
         DestroyMultiplayerGames();
@@ -157,6 +161,8 @@ TEST_F(NetRoundsTest, AClientBringsBackWhatTheServerSaysCameBack) {
     client->HandleMatchCall(pickupCall, {int32_t(0)}, nullptr, nullptr);  // already back: once
     EXPECT_EQ(client->GetPickupById(0), &kit);
     EXPECT_EQ(shown, (std::vector<std::string>{"Grist Carbine", "Field Kit"}));
+    EXPECT_EQ(client->GetPickupList().GetReturns(0), 1u);
+    EXPECT_EQ(client->GetWeaponList().GetReturns(0), 1u);
 }
 
 

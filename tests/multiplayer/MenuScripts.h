@@ -102,4 +102,26 @@ inline int HoldKeyUntil(InputScript& script, int at, int key, const std::string&
     return at + 300;
 }
 
+// Into the round from the lobby: the join button, then the level playing and all `players` of
+// the round entered in this machine's table; with `bodies`, every other player also seen as a
+// body standing in the arena (a machine that counts them entered may not have placed them yet).
+inline InputScript& IntoTheRound(InputScript& script, int at, int players, bool bodies = true) {
+    JoinFromLobby(script, at)
+        .Line(at + 500, std::string("wait playing") + kNetworkWait)
+        .Line(at + 600, "wait entered " + std::to_string(players) + kNetworkWait);
+    if (bodies) script.Line(at + 700, "wait bodies " + std::to_string(players - 1) + kNetworkWait);
+    return script;
+}
+
+// A line said in the round's chat (T opens it, Enter sends it); the time after it.
+inline int SayInRound(InputScript& script, int at, const std::string& text) {
+    script.Key(at, LetterKey('T'));
+    const int end = Type(script, at + 300, text);
+    script.Key(end + 200, 28);
+    return end + 400;
+}
+
+// A chat line as every machine shows it: the sender's name in brackets before the text.
+inline std::string ChatOf(const std::string& name, const std::string& text) { return "(" + name + ") " + text; }
+
 }  // namespace mpscript

@@ -60,6 +60,7 @@ public:
     // The process runs in that network namespace (`ip netns exec`), bound to any:3307 there,
     // its address being the namespace's own.
     void SetNamespace(const std::string& name) { m_Namespace = name; }
+    bool InNamespace() const { return !m_Namespace.empty(); }
 
     // Starts the program on the script; the settings come on top of the harness's own.
     void Start(const InputScript& script, Settings more, unsigned limitSeconds) {
@@ -208,15 +209,17 @@ public:
     }
     // Starts the host (the first machine) and then each client in turn, once the host has taken
     // the one before it: each joiner's number, and so its first spawn point, is its place in
-    // line. Each client finds the host by its discovery address. A joiner the host never takes
-    // ends the starting; the waits that follow say why.
+    // line. Each client finds the host by its discovery address, or in a network namespace by
+    // a real broadcast. `settings`, when given, adds each machine's own (the host is machine 0).
+    // A joiner the host never takes ends the starting; the waits that follow say why.
     void StartJoinersInTurn(const InputScript& hostScript, const std::function<InputScript(int)>& clientScript,
-                            unsigned limitSeconds) {
+                            unsigned limitSeconds, const std::function<Settings(int)>& settings = {}) {
         GameMachine& host = *m_Machines[0];
-        host.Start(hostScript, {}, limitSeconds);
+        host.Start(hostScript, settings ? settings(0) : Settings{}, limitSeconds);
         for (size_t i = 1; i < m_Machines.size(); ++i) {
-            m_Machines[i]->Start(clientScript(int(i)), {{"TOLVENAR_NET_DISCOVERY", host.Address() + ":3307"}},
-                                 limitSeconds);
+            Settings more = settings ? settings(int(i)) : Settings{};
+            if (!m_Machines[i]->InNamespace()) more.emplace_back("TOLVENAR_NET_DISCOVERY", host.Address() + ":3307");
+            m_Machines[i]->Start(clientScript(int(i)), more, limitSeconds);
             if (!host.WaitForLine("Network: player " + std::to_string(i + 1) + " is " + m_Machines[i]->Name(), 120))
                 break;
         }
@@ -233,6 +236,15 @@ public:
 private:
     std::vector<std::unique_ptr<GameMachine>> m_Machines;
 };
+
+// The readers whose fuzz seeds a hostile peer mutates: every packet reader of the network and the
+// lobby service.
+inline const std::vector<std::string>& HostileSeedTargets() {
+    static const std::vector<std::string> targets = {"net_packet", "net_handshake", "net_info", "net_raw",
+                                                     "net_ghost",  "net_rpc",       "net_join", "mm_session",
+                                                     "mm_route",   "server_record"};
+    return targets;
+}
 
 // A hostile peer on its own loopback address: datagrams mutated, with a fixed seed, from the
 // seeds of the fuzz targets of the network's readers, thrown at the game processes' ports. The

@@ -21,7 +21,7 @@ constexpr const char* kClientAddress = "127.0.0.75";
 TEST(MultiplayerConnectionLossTest, AClientWhoseHostLeavesShowsTheConnectionErrorAndGoesBackToTheMenus) {
     InputScript host;
     CreateServer(ToMultiplayerMenu(host, "SELVA"), false).Line(14000, std::string("wait players 2") + kNetworkWait);
-    JoinFromLobby(host, 14500).Line(15000, "wait playing").Line(15500, std::string("wait entered 2") + kNetworkWait);
+    IntoTheRound(host, 14500, 2, false);
     host.Key(16000, 57);  // the script ends here, and the host with it
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, "DORRIK"), false);

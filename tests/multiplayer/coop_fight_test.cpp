@@ -54,14 +54,6 @@ constexpr Player kHost = {"TESSAVAR", "127.0.0.170"};
 constexpr Player kClient = {"OMRIDEL", "127.0.0.171"};
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
-std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
-
-int SayInRound(InputScript& script, int at, const std::string& text) {
-    script.Key(at, LetterKey('T'));
-    const int end = Type(script, at + 300, text);
-    script.Key(end + 200, 28);
-    return end + 400;
-}
 
 // A missile, a rocket and a hand grenade, each once its weapon is in hand; the time after.
 int FireAll(InputScript& script, int at) {

@@ -46,24 +46,7 @@ constexpr const char* kAtTheGate = "warriors 1 near 7 0";
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 // The burrow's first warrior comes forty seconds into the level, and walks for a while.
 std::string WaitLong(const std::string& what) { return "wait " + what + " within 150000"; }
-std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
 std::string Of(int player, const char* what) { return std::string(what) + " " + std::to_string(player + 1) + " 1"; }
-
-// A line said in the round's chat (T opens it); the time after it.
-int SayInRound(InputScript& script, int at, const std::string& text) {
-    script.Key(at, LetterKey('T'));
-    const int end = Type(script, at + 300, text);
-    script.Key(end + 200, 28);
-    return end + 400;
-}
-
-// Into the round: entered by all, and every other player seen as a body on the deck.
-InputScript& IntoTheRound(InputScript& script, int at) {
-    JoinFromLobby(script, at)
-        .Line(at + 500, Wait("playing"))
-        .Line(at + 600, Wait("entered " + std::to_string(kPlayers)));
-    return script.Line(at + 700, Wait("bodies " + std::to_string(kPlayers - 1)));
-}
 
 // The first level's round, won by holding the outpost: every machine on the results screen, then
 // in the second level's lobby (the host's continue, pressed twice: each press starts the clients'
@@ -78,7 +61,7 @@ int ThroughTheFirstLevel(InputScript& script, int me) {
     script.Line(19500, Wait("level MP_Quellmoor_2"))
         .Line(20000, Wait("screen 12"))
         .Line(20500, Wait("players " + std::to_string(kPlayers)));
-    IntoTheRound(script, 21500);
+    IntoTheRound(script, 21500, kPlayers);
     script.Line(22300, Wait("near " + Own(std::to_string(kSpawnX[me]) + " 0 0.5")));
     return 22500;
 }

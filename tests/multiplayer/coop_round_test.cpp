@@ -38,14 +38,14 @@ std::string Count(const char* what) { return Wait(std::string(what) + " " + std:
 InputScript HostScript() {
     InputScript host;
     CreateServer(ToMultiplayerMenu(host, kHost.name), false, kCooperative).Line(14000, Count("players"));
-    JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Count("entered"));
+    IntoTheRound(host, 15000, kPlayers, false);
     host.Line(16500, Wait("screen 13"))
         .ClickAt(18500, kContinueX, kContinueY)
         .ClickAt(19000, kContinueX, kContinueY)
         .Line(19500, Wait("level MP_Quellmoor_2"))
         .Line(20000, Wait("screen 12"))
         .Line(20500, Count("players"));
-    JoinFromLobby(host, 21500).Line(22000, "wait playing").Line(22500, Count("entered"));
+    IntoTheRound(host, 21500, kPlayers, false);
     return host.Key(23500, 57);
 }
 
@@ -54,12 +54,12 @@ InputScript HostScript() {
 InputScript ClientScript(const Player& me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, me.name), false).Line(15000, Count("players"));
-    JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Count("entered"));
+    IntoTheRound(client, 15500, kPlayers, false);
     client.Line(17000, Wait("screen 13"))
         .Line(17500, Wait("level MP_Quellmoor_2"))
         .Line(18000, Wait("screen 12"))
         .Line(18500, Count("players"));
-    JoinFromLobby(client, 19500).Line(20000, Wait("playing")).Line(20500, Count("entered"));
+    IntoTheRound(client, 19500, kPlayers, false);
     return client.Key(23000, 57);
 }
 

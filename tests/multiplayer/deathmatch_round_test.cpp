@@ -8,7 +8,6 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "tests/multiplayer/MenuScripts.h"
 #include "tests/multiplayer/MultiplayerHarness.h"
@@ -53,9 +52,6 @@ constexpr Variant kVariants[] = {
      {"HELIA", "127.0.0.124"},
      {{"ORVEN", "127.0.0.125"}, {"BRESK", "127.0.0.126"}, {"TULMA", "127.0.0.127"}},
      nullptr, nullptr, 0, true}};
-// The readers whose fuzz seeds the hostile peer mutates.
-const std::vector<std::string> kHostileSeeds = {"net_packet", "net_handshake", "net_info", "net_raw", "net_ghost",
-                                                "net_rpc",    "net_join",      "mm_session", "mm_route", "server_record"};
 constexpr size_t kHostilePackets = 3000;
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.what; }
 
@@ -72,16 +68,6 @@ InputScript& HoldScoreboard(InputScript& script, int at) {
         .Line(at + 500, "keyboard 15 release");
 }
 
-// A line said in the round's chat (T opens it); the time after it.
-int SayInRound(InputScript& script, int at, const std::string& text) {
-    script.Key(at, LetterKey('T'));
-    const int end = Type(script, at + 300, text);
-    script.Key(end + 200, 28);
-    return end + 400;
-}
-
-std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
-
 // The host reads its board, waits until each client's line in the round's chat has reached
 // it, then says a last line, which tells the clients they may go: a client that left at once
 // could leave before the host had heard that it entered.
@@ -90,8 +76,7 @@ InputScript HostScript(const Variant& v) {
     CreateServer(ToMultiplayerMenu(host, v.host.name), false, v.gameType)
         .Line(14000, Wait("players " + std::to_string(kPlayers)));
     SayInLobby(host, 14200, "HI");
-    JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered " + std::to_string(kPlayers)));
-    host.Line(16200, Wait("bodies " + std::to_string(kPlayers - 1)));
+    IntoTheRound(host, 15000, kPlayers);
     HoldScoreboard(host, 16500);
     int at = 17200;
     for (const Player& client : v.clients) host.Line(at += 100, Wait("chat " + ChatOf(client.name, kClientLine)));
@@ -104,8 +89,7 @@ InputScript HostScript(const Variant& v) {
 InputScript ClientScript(const Variant& v, const Player& me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, me.name), false).Line(15000, Wait("players " + std::to_string(kPlayers)));
-    JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered " + std::to_string(kPlayers)));
-    client.Line(16700, Wait("bodies " + std::to_string(kPlayers - 1)));
+    IntoTheRound(client, 15500, kPlayers);
     HoldScoreboard(client, 17000);
     int at = SayInRound(client, 18000, kClientLine);
     for (const Player& other : v.clients) client.Line(at += 100, Wait("chat " + ChatOf(other.name, kClientLine)));
@@ -158,7 +142,7 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
         // Into the round: the host and one client get the packets while all four play.
         mptest::HostilePeer peer(v.hostile, 29);
         ASSERT_TRUE(peer.IsOpen());
-        ASSERT_GT(peer.LoadSeeds(kHostileSeeds), 0u);
+        ASSERT_GT(peer.LoadSeeds(mptest::HostileSeedTargets()), 0u);
         if (host.WaitForLine("Input script: entered 4")) {
             EXPECT_GT(peer.Throw({{v.host.address, 3307}, {v.clients[0].address, 3307}}, kHostilePackets), 0u);
         }

@@ -29,28 +29,13 @@ constexpr const char* kAtTheHatch = " 23.5 0 0.5";
 constexpr int kForwardKey = 17, kUseKey = 18;
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
-std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
 std::string UsedOnce() { return Wait(std::string("used ") + kHatch + " 1"); }
-
-int SayInRound(InputScript& script, int at, const std::string& text) {
-    script.Key(at, LetterKey('T'));
-    const int end = Type(script, at + 300, text);
-    script.Key(end + 200, 28);
-    return end + 400;
-}
-
-InputScript& IntoTheRound(InputScript& script, int at) {
-    JoinFromLobby(script, at)
-        .Line(at + 500, Wait("playing"))
-        .Line(at + 600, Wait("entered " + std::to_string(kPlayers)));
-    return script.Line(at + 700, Wait("bodies " + std::to_string(kPlayers - 1)));
-}
 
 // The host sees the use, waits for both clients to say they saw it, and lets them go.
 InputScript HostScript() {
     InputScript host;
     CreateServer(ToMultiplayerMenu(host, kNames[kHost]), false).Line(14000, Wait("players 3"));
-    IntoTheRound(host, 15000).Line(16000, UsedOnce());
+    IntoTheRound(host, 15000, kPlayers).Line(16000, UsedOnce());
     int at = 16100;
     for (int i : {kWitness, kUser}) host.Line(at += 100, Wait("chat " + ChatOf(kNames[i], "SEEN")));
     const int end = SayInRound(host, at + 500, "BYE");
@@ -60,7 +45,7 @@ InputScript HostScript() {
 InputScript ClientScript(int me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, kNames[me]), false).Line(15000, Wait("players 3"));
-    IntoTheRound(client, 15500);
+    IntoTheRound(client, 15500, kPlayers);
     int at = 16500;
     if (me == kUser) {
         client.Line(at, "keyboard " + std::to_string(kForwardKey) + " press")

@@ -31,15 +31,6 @@ constexpr Player kClients[] = {{"ODERVA", "127.0.0.152"}, {"WRENTHA", "127.0.0.1
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 
-int SayInRound(InputScript& script, int at, const std::string& text) {
-    script.Key(at, LetterKey('T'));
-    const int end = Type(script, at + 300, text);
-    script.Key(end + 200, 28);
-    return end + 400;
-}
-
-std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
-
 // Holds the scoreboard up (Tab) until it lists everyone.
 InputScript& HoldScoreboard(InputScript& script, int at) {
     return script.Line(at, "keyboard 15 press").Line(at + 100, Wait("board 3")).Line(at + 500, "keyboard 15 release");
@@ -50,7 +41,7 @@ InputScript& HoldScoreboard(InputScript& script, int at) {
 InputScript HostScript() {
     InputScript host;
     CreateServer(ToMultiplayerMenu(host, kHost.name), true).Line(14000, Wait("players 3"));
-    JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered 3"));
+    IntoTheRound(host, 15000, 3, false);
     HoldScoreboard(host, 16500);
     int at = 17200;
     for (const Player& client : kClients) host.Line(at += 100, Wait("chat " + ChatOf(client.name, "HEY")));
@@ -61,7 +52,7 @@ InputScript HostScript() {
 InputScript ClientScript(const Player& me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, me.name), true).Line(15000, Wait("players 3"));
-    JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered 3"));
+    IntoTheRound(client, 15500, 3, false);
     HoldScoreboard(client, 17000);
     const int end = SayInRound(client, 18000, "HEY");
     return client.Line(end + 200, Wait("chat " + ChatOf(kHost.name, "BYE"))).Key(end + 1000, 57);

@@ -2,85 +2,119 @@
 // 5; the clients join one after another, so that each has a known number and so a known first
 // place on the deck. In the round every machine shows the other three players as bodies standing
 // where their own machines put them. The host steps off its spawn point onto the beacon (a pickup
-// taken, and seen taken on every machine), the second joiner steps off to the other side, and the
-// last joiner looks at them. The host then falls by its own hand grenades; the last joiner steps
-// back down the middle and fires at the first joiner until it is downed, five times, the downed
-// player asking to come back each time and standing again on a spawn point. The fifth kill
-// reaches the frag limit: the kill and suicide lines show on every machine, every machine has the
-// same table of scores and is back in the lobby.
+// taken, and seen taken on every machine), the second joiner steps aft off its spawn point, the
+// third steps off to the other side, and the last joiner looks at them. The third then walks aft
+// to the grenade launcher's rack, takes the launcher and steps back out of its reach; every
+// machine sees it come back the round's weapon time later. The host falls by its own hand grenades (the beacon it carried comes
+// back on every machine), comes back on its feet once it has lain long enough, and steps off the
+// line of fire; the last joiner, having seen it up, steps back down the middle and fires at the
+// second joiner until it is downed, five times, the downed player asking to come back each time
+// and standing again on a spawn point. The fifth kill reaches the frag limit: the kill and
+// suicide lines show on every machine, every machine has the same table of scores and is back
+// in the lobby.
+//
+// The round is played on a clean loopback, with a hostile peer throwing mutated packets at the
+// host and a client, and with every process in a network namespace of its own; the outcome must
+// be the same each time.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/multiplayer/MenuScripts.h"
 #include "tests/multiplayer/MultiplayerHarness.h"
+#include "tests/multiplayer/NetworkNamespaces.h"
 
 namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 300;
+constexpr unsigned kRunLimitSeconds = 480;
 constexpr int kPlayers = 4;
 
 // In join order: the host, the target, the bystander, the shooter.
 constexpr const char* kNames[kPlayers] = {"HELIA", "ORVEN", "BRESK", "TULMA"};
-constexpr const char* kAddresses[kPlayers] = {"127.0.0.110", "127.0.0.111", "127.0.0.112", "127.0.0.113"};
 enum { kHost, kTarget, kBystander, kShooter };
+
+// Each variant its own addresses: ctest may run them at once.
+struct Variant {
+    const char* what;
+    const char* addresses[kPlayers];
+    const char* faults;       // every process's fault relay, seeded apart; null: none
+    const char* hostile;      // a hostile peer's address, throwing mutated packets in the round; null: none
+    bool namespaces = false;  // each process in a network namespace of its own, found by broadcast
+};
+constexpr Variant kVariants[] = {
+    {"clean", {"127.0.0.110", "127.0.0.111", "127.0.0.112", "127.0.0.113"}, nullptr, nullptr},
+    {"hostile", {"127.0.0.214", "127.0.0.215", "127.0.0.216", "127.0.0.217"}, nullptr, "127.0.0.218"},
+    {"namespaces", {}, nullptr, nullptr, true}};
+constexpr size_t kHostilePackets = 3000;
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.what; }
 
 // The frag limit's left arrow on the create screen: 20 (where it starts) → 15 → 10 → 5. The time
 // limit stays off: the round ends on the shooter's fifth kill, and that takes every machine back
-// to the lobby.
+// to the lobby. The weapon time stays at the screen's 10 seconds.
 constexpr float kFragLeftX = 730.0f, kFragY = 260.0f;
 constexpr int kFragSteps = 3;
 constexpr int kFragLimit = 5;
+constexpr double kWeaponSeconds = 10.0;
 constexpr const char* kRoundOver = "wait screen 12 within 180000";
 // Each machine's own player is the level's first.
 constexpr const char* kOwnPlayer = "AIPlayer_0001";
 // The first three spawn points stand down the middle at x 6, 10 and 14, the fourth at 8, all
 // facing aft; the beacon lies 3 to port of the first.
 constexpr const char* kOnBeacon = " 6 3 0.6";
+// The target's place, aft of its spawn point and halfway to the next: still on the line of fire,
+// and out of the way of a comeback on either point.
+constexpr const char* kTargetStep = " 12 0 0.6";
 constexpr const char* kStarboardStep = " 14 -3 0.6";
+// Aft along the starboard wall from there, until within reach of the grenade launcher on its
+// rack (x 18) and short of the carbine's (x 21).
+constexpr const char* kPastTheLauncher = " 17 0 90";
+// Back fore from there, out of the launcher's reach (2 from it).
+constexpr const char* kOutOfItsReach = " 15 0 270";
+constexpr const char* kLauncher = "Vessrigg_RackLauncher";
+constexpr const char* kBeacon = "Vessrigg_Beacon";
 // Back from the beacon to the deck's forward end, more than a grenade's reach from every spawn
 // point and from where the others stand.
 constexpr const char* kForeEnd = " 0 3 0.6";
+// Off a spawn point to port, clear of the line of fire down the middle.
+constexpr const char* kOffTheLine = " 0 2 0";
 // The shooter's firing place, back down the middle from its spawn point: every point a comeback
 // picks lies ahead of it on its line of fire.
 constexpr const char* kFiringPlace = " 2 0 0.6";
 // The lines every machine shows when the shooter downs the target and when the host downs itself.
 constexpr const char* kKillLine = "TULMA downed ORVEN";
 constexpr const char* kSuicideLine = "HELIA fell to their own hand";
+// The keys: forward (aft here), back, strafe to port and to starboard; a hand grenade.
+constexpr int kForwardKey = 17, kBackKey = 31, kPortKey = 30, kStarboardKey = 32, kGrenadeKey = 34;
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
-std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
+std::string Heard(int player, const std::string& text) { return Wait("chat " + ChatOf(kNames[player], text)); }
 std::string Back(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
 std::string ShooterFrags(int n) { return Wait("frags " + std::to_string(kShooter + 1) + " " + std::to_string(n)); }
+std::string Key(int key, const char* how) { return "keyboard " + std::to_string(key) + " " + how; }
 
-// A line said in the round's chat (T opens it); the time after it.
-int SayInRound(InputScript& script, int at, const std::string& text) {
-    script.Key(at, LetterKey('T'));
-    const int end = Type(script, at + 300, text);
-    script.Key(end + 200, 28);
-    return end + 400;
+// Holds a movement key until the own player has got to a place; the time after.
+int Walk(InputScript& script, int at, int key, const std::string& until) {
+    script.Line(at, Key(key, "press")).Line(at + 100, Wait(until)).Line(at + 200, Key(key, "release"));
+    return at + 300;
 }
+std::string Near(const char* place) { return std::string("near ") + kOwnPlayer + place; }
+std::string Past(const char* line) { return std::string("past ") + kOwnPlayer + line; }
 
-// Into the round: entered by all, and every other player seen as a body on the deck.
-InputScript& IntoTheRound(InputScript& script, int at) {
-    JoinFromLobby(script, at)
-        .Line(at + 500, Wait("playing"))
-        .Line(at + 600, Wait("entered " + std::to_string(kPlayers)));
-    return script.Line(at + 700, Wait("bodies " + std::to_string(kPlayers - 1)));
-}
-
-// The round over (the frag limit): back in the lobby, the scores read, and away. The five kills
-// take longer than one network wait's bound.
+// The round over (the frag limit): the launcher and the beacon back, the round over, the scores
+// read, back in the lobby, and away. The five kills take longer than one network wait's bound.
 InputScript& AfterTheRound(InputScript& script, int at) {
-    return script.Line(at, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000")
-        .Line(at + 100, Wait("scores " + std::to_string(kPlayers)))
-        .Line(at + 200, kRoundOver)
-        .Key(at + 1200, 57);
+    return script.Line(at, Wait(std::string("returned ") + kLauncher + " 1"))
+        .Line(at + 100, Wait(std::string("returned ") + kBeacon + " 1"))
+        .Line(at + 200, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000")
+        .Line(at + 300, Wait("scores " + std::to_string(kPlayers)))
+        .Line(at + 400, kRoundOver)
+        .Key(at + 1400, 57);
 }
 
 InputScript HostScript() {
@@ -90,58 +124,60 @@ InputScript HostScript() {
     for (int i = 0; i < kFragSteps; ++i) host.ClickAt(12550 + 150 * i, kFragLeftX, kFragY);
     host.ClickAt(13100, 880.0f, 500.0f).Line(13600, std::string("wait screen 12") + kNetworkWait);
     host.Line(14000, Wait("players " + std::to_string(kPlayers)));
-    IntoTheRound(host, 15000);
+    IntoTheRound(host, 15000, kPlayers);
     // Off the first spawn point to port, onto the beacon.
-    host.Line(16000, "keyboard 30 press")
-        .Line(16100, Wait(std::string("near ") + kOwnPlayer + kOnBeacon))
-        .Line(16200, "keyboard 30 release")
-        .Line(16300, Wait("taken 1"));
-    int at = SayInRound(host, 16400, "ON");
+    int at = Walk(host, 16000, kPortKey, Near(kOnBeacon));
+    host.Line(at, Wait("taken 1"));
+    at = SayInRound(host, at + 100, "ON");
     // Once the shooter has looked, the host falls by its own hand: back to the deck's forward
     // end, well away from the others, the eye turned down, three hand grenades at its feet, each
     // thrown before the last went off (the shield takes the first two whole, and it grows back
-    // only a while after its last loss). It stays down: the round's end brings it back.
-    host.Line(at, Wait("chat " + ChatOf(kNames[kShooter], "LOOKED")))
-        .Line(at + 100, "keyboard 31 press")
-        .Line(at + 200, Wait(std::string("near ") + kOwnPlayer + kForeEnd))
-        .Line(at + 300, "keyboard 31 release")
-        .Line(at + 400, "mouse y 500")
-        .Line(at + 500, "mouse y 500");
+    // only a while after its last loss).
+    host.Line(at, Heard(kShooter, "LOOKED"));
+    at = Walk(host, at + 100, kBackKey, Near(kForeEnd));
+    host.Line(at, "mouse y 500").Line(at + 100, "mouse y 500");
     for (int i = 0; i < 3; ++i)
-        host.Line(at + 1000 + 2000 * i, "keyboard 34 press").Line(at + 1100 + 2000 * i, "keyboard 34 release");
-    at += 6000;
-    // Where the target came back the first time is looked at.
+        host.Line(at + 600 + 2000 * i, Key(kGrenadeKey, "press")).Line(at + 700 + 2000 * i, Key(kGrenadeKey, "release"));
+    at += 5600;
+    // Its comeback: the fire control held while it lies, which the host's own game grants only
+    // once it has lain three seconds; then off the line of fire, and it says so.
     host.Line(at, "wait fallen within 15000")
-        .Line(at + 100, Wait("chat " + ChatOf(kNames[kTarget], Back(1))))
-        .Line(at + 200, Wait("bodies " + std::to_string(kPlayers - 1)));
-    return AfterTheRound(host, at + 300);
+        .Line(at + 100, "mouse 0 press")
+        .Line(at + 200, Wait("standing"))
+        .Line(at + 300, "mouse 0 release");
+    at = Walk(host, at + 400, kPortKey, Past(kOffTheLine));
+    at = SayInRound(host, at, "UP");
+    // Where the target came back the first time is looked at.
+    host.Line(at, Heard(kTarget, Back(1))).Line(at + 100, Wait("bodies " + std::to_string(kPlayers - 1)));
+    return AfterTheRound(host, at + 200);
 }
 
 InputScript ClientScript(int me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, kNames[me]), false).Line(15000, Wait("players " + std::to_string(kPlayers)));
     // The host's beacon is seen taken on every machine.
-    IntoTheRound(client, 15500).Line(16300, Wait("taken 1"));
+    IntoTheRound(client, 15500, kPlayers).Line(16300, Wait("taken 1"));
     int at = 16500;
     if (me == kShooter) {
-        // Once the others are off the line it looks at them; once the host has fallen it steps
-        // back to its firing place and fires at the target until it is downed, again each time
-        // the target is back, until the fifth kill ends the round.
-        client.Line(at, Wait("chat " + ChatOf(kNames[kBystander], "OFF")))
-            .Line(at + 100, Wait("chat " + ChatOf(kNames[kHost], "ON")))
-            .Line(at + 200, Wait("bodies " + std::to_string(kPlayers - 1)));
-        at = SayInRound(client, at + 300, "LOOKED");
-        client.Line(at, Wait(std::string("chat ") + kSuicideLine))
-            .Line(at + 100, "keyboard 31 press")
-            .Line(at + 200, Wait(std::string("near ") + kOwnPlayer + kFiringPlace))
-            .Line(at + 300, "keyboard 31 release");
-        at += 400;
+        // Once the others are off their points it looks at them; once the host has fallen it
+        // steps back to its firing place, and once the host is up again and off the line it
+        // looks again and fires at the target until it is downed, again each time the target is
+        // back, until the fifth kill ends the round.
+        client.Line(at, Heard(kBystander, "OFF")).Line(at + 100, Heard(kHost, "ON")).Line(at + 200, Heard(kTarget, "IN"));
+        client.Line(at + 300, Wait("bodies " + std::to_string(kPlayers - 1)));
+        at = SayInRound(client, at + 400, "LOOKED");
+        client.Line(at, Wait(std::string("chat ") + kSuicideLine));
+        at = Walk(client, at + 100, kBackKey, Near(kFiringPlace));
+        client.Line(at, Heard(kHost, "UP")).Line(at + 100, Wait("bodies " + std::to_string(kPlayers - 1)));
+        at += 200;
         for (int kill = 1; kill <= kFragLimit; ++kill) {
-            if (kill > 1) client.Line(at, Wait("chat " + ChatOf(kNames[kTarget], Back(kill - 1))));
+            if (kill > 1) client.Line(at, Heard(kTarget, Back(kill - 1)));
             client.Line(at + 100, "mouse 0 press").Line(at + 200, ShooterFrags(kill)).Line(at + 300, "mouse 0 release");
             at += 400;
         }
     } else if (me == kTarget) {
+        at = Walk(client, at, kForwardKey, Near(kTargetStep));
+        at = SayInRound(client, at, "IN");
         // Downed, it asks to come back with the fire control, held: the host takes the request
         // only once its copy has fallen and lies waiting, which this machine cannot see. It says
         // so once it stands again; the fifth time the round is over.
@@ -154,10 +190,14 @@ InputScript ClientScript(int me) {
             at = SayInRound(client, at + 500, Back(kill));
         }
     } else if (me == kBystander) {
-        client.Line(at, "keyboard 32 press")
-            .Line(at + 100, Wait(std::string("near ") + kOwnPlayer + kStarboardStep))
-            .Line(at + 200, "keyboard 32 release");
-        at = SayInRound(client, at + 300, "OFF");
+        at = Walk(client, at, kStarboardKey, Near(kStarboardStep));
+        at = SayInRound(client, at, "OFF");
+        // Once the shooter has looked, aft along the wall to the launcher, which it takes, and
+        // back out of its reach, so that it is not taken again when it comes back.
+        client.Line(at, Heard(kShooter, "LOOKED"));
+        at = Walk(client, at + 100, kForwardKey, Past(kPastTheLauncher));
+        client.Line(at, Wait(std::string("gone ") + kLauncher));
+        at = Walk(client, at + 100, kBackKey, Past(kOutOfItsReach));
     }
     return AfterTheRound(client, at);
 }
@@ -176,13 +216,46 @@ bool PlaceOf(const std::string& line, const std::string& name, float& x, float& 
     return at != std::string::npos && std::sscanf(line.c_str() + at + name.size() + 5, "%f %f %f", &x, &y, &z) == 3;
 }
 
+// Whether x is on one of the spawn points a comeback picks (a little off it).
+bool OnAComebackPoint(float x) {
+    return std::abs(x - 6.0f) < 0.5f || std::abs(x - 10.0f) < 0.5f || std::abs(x - 14.0f) < 0.5f;
+}
+
 }  // namespace
 
-TEST(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEveryPickupTaken) {
+class MultiplayerPlayedRoundTest : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEveryPickupTaken) {
+    const Variant& v = GetParam();
+    mptest::Namespaces spaces;
+    if (v.namespaces) {
+        std::string why;
+        if (!spaces.Make(kPlayers, why)) {
+            std::printf("Network namespaces: skipped: %s\n", why.c_str());
+            GTEST_SKIP() << why;
+        }
+    }
     mptest::MultiplayerRun run;
-    for (int i = 0; i < kPlayers; ++i) run.Add(kNames[i], kAddresses[i]);
+    for (int i = 0; i < kPlayers; ++i) {
+        mptest::GameMachine& machine = run.Add(kNames[i], v.namespaces ? spaces.Address(i) : v.addresses[i]);
+        if (v.namespaces) machine.SetNamespace(spaces.Of(i));
+    }
+    const auto settings = [&](int i) {
+        mptest::Settings more;
+        if (v.faults) more.emplace_back("TOLVENAR_NET_FAULTS", "seed=" + std::to_string(31 + i) + "," + v.faults);
+        return more;
+    };
     // One joiner at a time: each one's number, and so its first place, is its place in line.
-    run.StartJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds);
+    run.StartJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds, settings);
+    if (v.hostile) {
+        // Into the round: the host and the target get the packets while all four play.
+        mptest::HostilePeer peer(v.hostile, 37);
+        ASSERT_TRUE(peer.IsOpen());
+        ASSERT_GT(peer.LoadSeeds(mptest::HostileSeedTargets()), 0u);
+        if (run[kHost].WaitForLine("Input script: entered 4")) {
+            EXPECT_GT(peer.Throw({{v.addresses[kHost], 3307}, {v.addresses[kTarget], 3307}}, kHostilePackets), 0u);
+        }
+    }
     run.WaitAll();
     const std::string report = run.Report();
     for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
@@ -198,29 +271,49 @@ TEST(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEver
                 EXPECT_NE(bodies.find(entry), std::string::npos) << run[i].Name() << ": " << entry << " in" << bodies;
             }
     }
-    // The shooter, looking again before it fires, sees the host and the bystander where their
-    // own machines moved them, off the line of fire to either side.
+    // The shooter, looking again before it fires, sees the others where their own machines
+    // moved them: the host and the bystander off the line of fire to either side, the target
+    // aft on it.
     const std::vector<std::string> looks = run[kShooter].LinesStartingWith("Input script: bodies 3 at ");
-    ASSERT_EQ(looks.size(), 2u) << report;
+    ASSERT_EQ(looks.size(), 3u) << report;
     const struct {
         int player;
         float x, z;
-    } kMoved[] = {{kHost, 6.0f, 3.0f}, {kBystander, 14.0f, -3.0f}};
+    } kMoved[] = {{kHost, 6.0f, 3.0f}, {kBystander, 14.0f, -3.0f}, {kTarget, 12.0f, 0.0f}};
     for (const auto& moved : kMoved) {
         float x = 0.0f, z = 0.0f;
         ASSERT_TRUE(PlaceOf(looks[1], kNames[moved.player], x, z)) << looks[1];
         EXPECT_NEAR(x, moved.x, 1.0f) << looks[1];
         EXPECT_NEAR(z, moved.z, 1.0f) << looks[1];
     }
+    // The host came back: the shooter sees it off a spawn point a comeback picks, to port of the
+    // line, no longer lying at the forward end where it fell.
+    {
+        float x = 0.0f, z = 0.0f;
+        ASSERT_TRUE(PlaceOf(looks[2], kNames[kHost], x, z)) << looks[2];
+        EXPECT_TRUE(OnAComebackPoint(x)) << looks[2];
+        EXPECT_GT(z, 1.0f) << looks[2];
+    }
+    EXPECT_TRUE(run[kHost].Said("Input script: fallen at ")) << report;
+    EXPECT_TRUE(run[kHost].Said("Input script: standing at ")) << report;
     // The target came back on one of the spawn points a comeback picks (a little off it), as
-    // the host, lying where it fell, sees it the first time.
+    // the host, up again and off the line, sees it the first time.
     const std::vector<std::string> again = run[kHost].LinesStartingWith("Input script: bodies 3 at ");
     ASSERT_EQ(again.size(), 2u) << report;
     float backX = 0.0f, backZ = 0.0f;
     ASSERT_TRUE(PlaceOf(again[1], kNames[kTarget], backX, backZ)) << again[1];
-    EXPECT_TRUE(std::abs(backX - 6.0f) < 0.5f || std::abs(backX - 10.0f) < 0.5f || std::abs(backX - 14.0f) < 0.5f)
-        << again[1];
+    EXPECT_TRUE(OnAComebackPoint(backX)) << again[1];
     EXPECT_NEAR(backZ, 0.1f, 0.5f) << again[1];
+    // The launcher the bystander took was away on the host for the round's weapon time, by the
+    // host's own clock, and came back on the first frame after it.
+    {
+        const std::string back = Found(run[kHost], std::string("returned ") + kLauncher + " 1");
+        double away = 0.0;
+        ASSERT_EQ(std::sscanf(back.c_str(), " (1, last away %lf s)", &away), 1) << back << report;
+        EXPECT_GE(away, kWeaponSeconds) << back;
+        EXPECT_LT(away, kWeaponSeconds + 1.0) << back;
+    }
+    EXPECT_TRUE(run[kBystander].Said(std::string("Input script: gone ") + kLauncher + " at ")) << report;
     for (size_t i = 0; i < run.Size(); ++i) {
         // One table of scores on every machine: the host's suicide (a frag off, a death on), the
         // shooter's five kills and the target's five deaths.
@@ -230,8 +323,15 @@ TEST(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEver
         EXPECT_TRUE(run[i].Said(std::string("Network: ") + kSuicideLine)) << run[i].Name() << report;
         // The fifth kill reached the frag limit: every machine was back in the lobby.
         EXPECT_EQ(run[i].LinesStartingWith("Input script: screen 12 at ").size(), 2u) << run[i].Name() << report;
-        // The beacon the host picked up was taken on every machine.
-        EXPECT_NE(Found(run[i], "taken 1").find("Vessrigg_Beacon"), std::string::npos) << run[i].Name() << report;
+        // The beacon the host picked up was taken on every machine, and came back on every
+        // machine when the host fell; the launcher came back once on every machine.
+        EXPECT_NE(Found(run[i], "taken 1").find(kBeacon), std::string::npos) << run[i].Name() << report;
+        EXPECT_TRUE(run[i].Said(std::string("Input script: returned ") + kBeacon + " 1 at ")) << run[i].Name() << report;
+        EXPECT_EQ(Found(run[i], std::string("returned ") + kLauncher + " 1").rfind(" (1, ", 0), 0u)
+            << run[i].Name() << report;
         EXPECT_FALSE(run[i].Said("Input script: stopped")) << run[i].Name() << report;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Loopback, MultiplayerPlayedRoundTest, ::testing::ValuesIn(kVariants),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.what); });

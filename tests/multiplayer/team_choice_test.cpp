@@ -39,15 +39,7 @@ InputScript& ReadBoard(InputScript& script, int at) {
         .Line(at + 800, "keyboard 15 release");
 }
 
-// A line said in the round's chat (T opens it); the time after it.
-int SayInRound(InputScript& script, int at, const std::string& text) {
-    script.Key(at, LetterKey('T'));
-    const int end = Type(script, at + 300, text);
-    script.Key(end + 200, 28);
-    return end + 400;
-}
-
-std::string ChatOf(const Player& who, const std::string& text) { return "(" + std::string(who.name) + ") " + text; }
+std::string ChatOf(const Player& who, const std::string& text) { return mpscript::ChatOf(who.name, text); }
 
 // The host reads its board, waits for both clients' "OK" in the round's chat, then says "GG",
 // which lets the clients go: a client that left at once could go before the host heard that it
@@ -55,7 +47,7 @@ std::string ChatOf(const Player& who, const std::string& text) { return "(" + st
 InputScript HostScript() {
     InputScript host;
     CreateServer(ToMultiplayerMenu(host, kHost.name), false, kTeamDeathmatch).Line(14000, Wait("players 3"));
-    JoinFromLobby(host, 15000).Line(15500, "wait playing").Line(16000, Wait("entered 3"));
+    IntoTheRound(host, 15000, 3, false);
     ReadBoard(host, 16500);
     host.Line(18000, Wait("chat " + ChatOf(kChooser, "OK"))).Line(18100, Wait("chat " + ChatOf(kOther, "OK")));
     const int end = SayInRound(host, 18500, "GG");
@@ -68,7 +60,7 @@ InputScript ClientScript(const Player& me, bool choose) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, me.name), false).Line(15000, Wait("players 3"));
     if (choose) client.ClickAt(15100, kTeamArrowX, kSecondRowY).Line(15400, Wait("team 2 2"));
-    JoinFromLobby(client, 15500).Line(16000, Wait("playing")).Line(16500, Wait("entered 3"));
+    IntoTheRound(client, 15500, 3, false);
     ReadBoard(client, 17000);
     const int end = SayInRound(client, 18500, "OK");
     return client.Line(end + 200, Wait("chat " + ChatOf(kHost, "GG"))).Key(end + 1000, 57);

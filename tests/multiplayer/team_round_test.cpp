@@ -62,31 +62,9 @@ constexpr const char* kRoundOver = "wait screen 12 within 240000";
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 // A wait on several kills, which take longer than one network wait's bound.
 std::string WaitLong(const std::string& what) { return "wait " + what + " within 240000"; }
-std::string ChatOf(const char* name, const std::string& text) { return "(" + std::string(name) + ") " + text; }
 std::string Back(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
 std::string Frags(int player, int n) { return "frags " + std::to_string(player + 1) + " " + std::to_string(n); }
 std::string TargetDeaths(int n) { return Wait("deaths " + std::to_string(kTarget + 1) + " " + std::to_string(n)); }
-
-// A line said in the round's chat (T opens it); the time after it.
-int SayInRound(InputScript& script, int at, const std::string& text) {
-    script.Key(at, LetterKey('T'));
-    const int end = Type(script, at + 300, text);
-    script.Key(end + 200, 28);
-    return end + 400;
-}
-
-// Into the round: entered by all, and every other player seen as a body on the deck.
-InputScript& IntoTheRound(InputScript& script, int at) {
-    JoinFromLobby(script, at)
-        .Line(at + 500, Wait("playing"))
-        .Line(at + 600, Wait("entered " + std::to_string(kPlayers)));
-    return script.Line(at + 700, Wait("bodies " + std::to_string(kPlayers - 1)));
-}
-
-// Into the round before the last joiner: the three others entered.
-InputScript& IntoTheRoundFirst(InputScript& script, int at) {
-    return JoinFromLobby(script, at).Line(at + 500, Wait("playing")).Line(at + 600, Wait("entered 3"));
-}
 
 // Fires at the target until this machine's player has `kills` frags, beginning after the
 // target's `after`-th comeback (none for the first); the time after it.
@@ -122,7 +100,7 @@ InputScript HostScript() {
     for (int i = 0; i < kFragSteps; ++i) host.ClickAt(12850 + 300 * i, kFragLeftX, kFragY);
     host.ClickAt(14000, 880.0f, 500.0f).Line(14500, Wait("screen 12"));
     host.Line(14600, Wait("players " + std::to_string(kPlayers)));
-    IntoTheRoundFirst(host, 15000);
+    IntoTheRound(host, 15000, 3, false);
     int at = HoldKeyUntil(host, 16000, kBack, kFiringPlace);
     at = SayInRound(host, at, "SET");
     // Once the last joiner has entered and everyone else is off the line, the three kills; then
@@ -151,7 +129,7 @@ InputScript ClientScript(int me) {
         // held (the host takes the request only once its copy lies waiting, which this machine
         // cannot see), and says so once it stands again; after the host's kills it steps to port
         // first, into the second shooter's line. The last time the round is over.
-        IntoTheRoundFirst(client, at);
+        IntoTheRound(client, at, 3, false);
         at = SayInRound(client, HoldKeyUntil(client, at + 1000, kBack, kTargetPlace), "SET");
         for (int kill = 1; kill < kTeamLimit; ++kill) {
             client.Line(at, TargetDeaths(kill));
@@ -173,7 +151,7 @@ InputScript ClientScript(int me) {
     } else if (me == kSecondShooter) {
         // Off the line to port; once the host has made its kills and stepped aside, down the
         // port side over the beacon to the host's distance, and two kills.
-        IntoTheRoundFirst(client, at);
+        IntoTheRound(client, at, 3, false);
         at = SayInRound(client, HoldKeyUntil(client, at + 1000, kPort, kToPort), "OFF");
         client.Line(at, WaitLong(Frags(kHost, kHostKills)))
             .Line(at + 100, Wait("chat " + ChatOf(kNames[kHost], "CLEAR")))
