@@ -165,7 +165,7 @@ InputScript ClientScript(int me) {
         // It enters once the first team's spawn points are free, and steps off the line.
         client.Line(at, Wait("chat " + ChatOf(kNames[kHost], "SET")))
             .Line(at + 100, Wait("chat " + ChatOf(kNames[kTarget], "SET")));
-        IntoTheRound(client, at + 200);
+        IntoTheRound(client, at + 200, kPlayers);
         at = SayInRound(client, HoldKeyUntil(client, at + 1200, kStarboard, kToStarboard), "OFF");
         client.Line(at, WaitLong("taken 1"));
         at += 100;
