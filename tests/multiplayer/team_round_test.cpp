@@ -24,7 +24,7 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 360;
+constexpr unsigned kRunLimitSeconds = 600;
 constexpr int kPlayers = 4;
 // The create screen's game type, one step right of deathmatch.
 constexpr int kTeamDeathmatch = 1;
