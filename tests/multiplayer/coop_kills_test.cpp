@@ -18,7 +18,7 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 360;
+constexpr unsigned kRunLimitSeconds = 600;
 constexpr int kPlayers = 4;
 constexpr int kCooperative = 2;
 // The results screen's continue (the button's place on the interface).

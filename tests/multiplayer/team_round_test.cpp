@@ -1,11 +1,11 @@
-// A team deathmatch on Vessrigg played by four processes of the game, to a team frag limit of 5.
+// A team deathmatch on Vessrigg played by four processes of the game, to a team frag limit of 10.
 // The host and the second joiner play on the first team, the first and the last joiner pick the
 // second team in the lobby. The first joiner, the target, steps back onto its team's one spawn
 // point, where every comeback of its team stands; the host steps back behind it and fires until
-// it is downed, three times, the target coming back each time. The host steps aside; the second
+// it is downed, six times, the target coming back each time. The host steps aside; the second
 // joiner walks down the port side (over the beacon, which every machine sees taken) to the
 // host's distance, and the target, back again, steps to port in front of it, as far as the
-// second joiner stepped (the same step of the same walk); it is downed twice more. No player
+// second joiner stepped (the same step of the same walk); it is downed four times more. No player
 // reaches the limit alone: the first team's sum does, and that ends the round. Every machine is
 // back in the lobby with the same table, both teams' scores the same everywhere, the first
 // team's at the limit.
@@ -24,7 +24,7 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 360;
+constexpr unsigned kRunLimitSeconds = 600;
 constexpr int kPlayers = 4;
 // The create screen's game type, one step right of deathmatch.
 constexpr int kTeamDeathmatch = 1;
@@ -35,12 +35,13 @@ constexpr const char* kNames[kPlayers] = {"RANVIK", "OSSERY", "PELDAN", "WYNMOR"
 constexpr const char* kAddresses[kPlayers] = {"127.0.0.200", "127.0.0.201", "127.0.0.202", "127.0.0.203"};
 enum { kHost, kTarget, kSecondShooter, kBystander };
 
-// The frag limit's left arrow on the create screen: 20 (where it starts) → 15 → 10 → 5.
+// The frag limit's left arrow on the create screen: 20 (where it starts) → 15 → 10. The screen
+// offers the limits in fives; 10 is the first above the eight a team's round asks.
 constexpr float kFragLeftX = 730.0f, kFragY = 260.0f;
-constexpr int kFragSteps = 3;
-constexpr int kTeamLimit = 5;
+constexpr int kFragSteps = 2;
+constexpr int kTeamLimit = 10;
 // The host's kills; the second shooter's are the rest of the limit.
-constexpr int kHostKills = 3;
+constexpr int kHostKills = 6;
 constexpr int kSecondKills = kTeamLimit - kHostKills;
 
 // The keys held to walk: back (the deck's forward end, -x), and sideways to port (+z) and to
@@ -103,7 +104,7 @@ InputScript HostScript() {
     IntoTheRound(host, 15000, 3, false);
     int at = HoldKeyUntil(host, 16000, kBack, kFiringPlace);
     at = SayInRound(host, at, "SET");
-    // Once the last joiner has entered and everyone else is off the line, the three kills; then
+    // Once the last joiner has entered and everyone else is off the line, the six kills; then
     // off the line to starboard, and the second shooter's walk over the beacon is seen.
     host.Line(at, Wait("entered " + std::to_string(kPlayers)))
         .Line(at + 100, Wait("chat " + ChatOf(kNames[kTarget], "SET")))
@@ -150,7 +151,7 @@ InputScript ClientScript(int me) {
         }
     } else if (me == kSecondShooter) {
         // Off the line to port; once the host has made its kills and stepped aside, down the
-        // port side over the beacon to the host's distance, and two kills.
+        // port side over the beacon to the host's distance, and four kills.
         IntoTheRound(client, at, 3, false);
         at = SayInRound(client, HoldKeyUntil(client, at + 1000, kPort, kToPort), "OFF");
         client.Line(at, WaitLong(Frags(kHost, kHostKills)))
@@ -192,16 +193,16 @@ TEST(MultiplayerTeamRoundTest, TheFirstTeamsSumReachesTheLimitAndEveryLobbyShows
     const std::string report = run.Report();
     for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
 
-    const std::string table = " (4: 1 RANVIK 3/0/0, 2 OSSERY 0/5/0, 3 PELDAN 2/0/0, 4 WYNMOR 0/0/0)";
+    const std::string table = " (4: 1 RANVIK 6/0/0, 2 OSSERY 0/10/0, 3 PELDAN 4/0/0, 4 WYNMOR 0/0/0)";
     for (size_t i = 0; i < run.Size(); ++i) {
         mptest::GameMachine& m = run[i];
         EXPECT_TRUE(m.Said(std::string("Level MP_Vessrigg: the lobby as the ") + (i ? "client" : "host") +
                            " of a team deathmatch"))
             << m.Name() << report;
-        // One table everywhere: the host's three kills and the second shooter's two, neither at
-        // the limit alone; the first team's five in the lobby, the second's none.
+        // One table everywhere: the host's six kills and the second shooter's four, neither at
+        // the limit alone; the first team's ten in the lobby, the second's none.
         EXPECT_EQ(Found(m, "tallies 4"), table) << m.Name() << report;
-        EXPECT_EQ(Found(m, "teamscores 5"), " (team 1 5, team 2 0)") << m.Name() << report;
+        EXPECT_EQ(Found(m, "teamscores 10"), " (team 1 10, team 2 0)") << m.Name() << report;
         // The lobby, the round, and the lobby again when the sum reached the limit.
         EXPECT_EQ(m.LinesStartingWith("Input script: screen 12 at ").size(), 2u) << m.Name() << report;
         for (const char* killer : {"RANVIK", "PELDAN"})
