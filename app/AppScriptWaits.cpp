@@ -595,8 +595,8 @@ WaitAnswer Chat(const std::vector<std::string>& words, std::string& why) {
 
 // "frags <id> <n>": in the running network game the player of that id has n or more frags in
 // this machine's table (a kill line's score has come). Met, the line gives its frags and deaths.
-// "bugs <id> <n>": as "frags", for the bugs the host credited to that player (its warrior kills);
-// met, the line gives the count. An id outside 1-32 names nothing.
+// "bugkills <id> <n>": as "frags", for the bugs the host credited to that player (its warrior
+// kills); met, the line gives its frags, deaths and bug kills. An id outside 1-32 names nothing.
 WaitAnswer Frags(const std::vector<std::string>& words, std::string& why, std::string& said) {
     int id = 0, count = 0;
     if (words.size() != 3 || !Number(words[1], id) || !Number(words[2], count) || id < 1 ||
@@ -607,8 +607,9 @@ WaitAnswer Frags(const std::vector<std::string>& words, std::string& why, std::s
     MultiplayerGame* game = MultiplayerGame::GetRunning();
     const PlayerSlot* slot = game ? game->FindPlayerSlot(id) : nullptr;
     if (!slot) return WaitAnswer::NotYet;
-    if (Same(words[0], "bugs")) {
-        said = " (" + slot->name + " " + std::to_string(slot->score) + ")";
+    if (Same(words[0], "bugkills")) {
+        said = " (" + slot->name + " " + std::to_string(slot->frags) + "/" + std::to_string(slot->deaths) + "/" +
+               std::to_string(slot->score) + ")";
         return Answer(slot->score >= count);
     }
     said = " (" + slot->name + " " + std::to_string(slot->frags) + "/" + std::to_string(slot->deaths) + ")";
@@ -797,7 +798,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "outcome")) return Outcome(words, why);
     if (Same(words[0], "chat")) return Chat(words, why);
     if (Same(words[0], "team")) return Team(words, why);
-    if (Same(words[0], "frags") || Same(words[0], "bugs")) return Frags(words, why, said);
+    if (Same(words[0], "frags") || Same(words[0], "bugkills")) return Frags(words, why, said);
     if (Same(words[0], "bodies")) return Bodies(words, why, said);
     if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);
     if (Same(words[0], "taken")) return Taken(words, why, said);

@@ -66,7 +66,7 @@ TEST_F(ScriptWaitsTest, TeamWaitsWithoutANetworkGame) {
     EXPECT_EQ(Ask("team 1 1"), WaitAnswer::NotYet);
     EXPECT_EQ(Ask("team 32 2"), WaitAnswer::NotYet);
     EXPECT_EQ(Ask("frags 4 5"), WaitAnswer::NotYet);  // nor has anyone frags
-    EXPECT_EQ(Ask("bugs 2 1"), WaitAnswer::NotYet);   // nor bug kills
+    EXPECT_EQ(Ask("bugkills 3 1"), WaitAnswer::NotYet);  // nor bug kills
 }
 
 TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
@@ -96,8 +96,8 @@ TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
         {"frags 0 1", "\"frags\" takes a player's number (1 to 32) and a number"},
         {"frags 33 1", "\"frags\" takes a player's number (1 to 32) and a number"},
         {"frags 2 many", "\"frags\" takes a player's number (1 to 32) and a number"},
-        {"bugs 2", "\"bugs\" takes a player's number (1 to 32) and a number"},
-        {"bugs 33 1", "\"bugs\" takes a player's number (1 to 32) and a number"},
+        {"bugkills 33 1", "\"bugkills\" takes a player's number (1 to 32) and a number"},
+        {"bugkills 2 1 1", "\"bugkills\" takes a player's number (1 to 32) and a number"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;

@@ -91,7 +91,7 @@ InputScript HostScript() {
     // kills the warrior: the host applies the client's hits and credits it with both kills.
     host.Line(at, Wait("warriors 2")).Line(at + 100, Wait("chat " + ChatOf(kClient.name, "ARRIVED")));
     host.Line(at + 200, Wait("warriors 1 near 20 0")).Line(at + 300, Wait("slain 1"));
-    host.Line(at + 400, Wait("slain 2")).Line(at + 500, Wait("bugs 2 2")).Line(at + 550, Wait("bugs 1 0"));
+    host.Line(at + 400, Wait("slain 2")).Line(at + 500, Wait("bugkills 2 2")).Line(at + 550, Wait("bugkills 1 0"));
     at = SayInRound(host, at + 600, "GG");
     return host.Key(at + 1500, 57);
 }
@@ -119,7 +119,7 @@ InputScript ClientScript() {
     for (int i = 0; i < kFaceSteps; ++i) client.Line(at + 100 + 50 * i, "mouse x " + std::to_string(kFaceStep));
     at += 100 + 50 * kFaceSteps + 500;
     client.Line(at, "mouse 0 press").Line(at + 100, Wait("slain 2")).Line(at + 200, "mouse 0 release");
-    client.Line(at + 300, Wait("hits 1")).Line(at + 400, Wait("bugs 2 2"));
+    client.Line(at + 300, Wait("hits 1")).Line(at + 400, Wait("bugkills 2 2"));
     client.Line(at + 500, Wait("chat " + ChatOf(kHost.name, "GG")));
     return client.Key(at + 2000, 57);
 }
@@ -239,7 +239,7 @@ TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndWarriorsWalkAn
     ASSERT_TRUE(slainOnHost.read && slainOnClient.read) << report;
     EXPECT_LE(slainOnHost.health, 0.0f) << report;
     EXPECT_LE(slainOnClient.health, 0.0f) << report;
-    EXPECT_EQ(Found(host, "bugs 2 2"), " (OMRIDEL 2)") << report;
-    EXPECT_EQ(Found(client, "bugs 2 2"), " (OMRIDEL 2)") << report;
-    EXPECT_EQ(Found(host, "bugs 1 0"), " (TESSAVAR 0)") << report;
+    EXPECT_EQ(Found(host, "bugkills 2 2"), " (OMRIDEL 0/0/2)") << report;
+    EXPECT_EQ(Found(client, "bugkills 2 2"), " (OMRIDEL 0/0/2)") << report;
+    EXPECT_EQ(Found(host, "bugkills 1 0"), " (TESSAVAR 0/0/0)") << report;
 }
