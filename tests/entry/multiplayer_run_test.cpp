@@ -78,7 +78,13 @@ InputScript HostScript(bool internet) {
         .Line(16500, "keyboard 15 press")               // the scoreboard held up
         .Line(16600, std::string("wait board 2") + kNetworkWait)
         .Line(17000, "keyboard 15 release")
-        .Key(17500, 57);
+        // "GG" in the round's chat (T opens it): the client stays until it has seen it, so it
+        // cannot leave before the host's scoreboard has listed it.
+        .Key(17200, 20)                                 // T
+        .Key(17500, 34)                                 // G
+        .Key(17600, 34)                                 // G
+        .Key(17800, 28)                                 // sent
+        .Key(18500, 57);
     return host;
 }
 
@@ -94,6 +100,7 @@ InputScript ClientScript(bool internet) {
         .Line(14500, "wait screen 12")
         .ClickAt(15500, 920.0f, 729.0f)                  // join: into the host's round
         .Line(16000, std::string("wait playing") + kNetworkWait)
+        .Line(16100, std::string("wait chat (HELIA) GG") + kNetworkWait)
         .Key(17000, 57);
     return client;
 }
@@ -140,7 +147,7 @@ TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRou
         EXPECT_NE(hostRun.output.find(line), std::string::npos) << line << "\n" << hostRun.output;
     for (const char* line : {"Input script: servers 1", "Level MP_Vessrigg: the lobby as the client",
                              "Network: joined as player 2", "Network: player 1 is HELIA", "Network: (HELIA) HI",
-                             "Network: the round started", "Input script: playing"})
+                             "Network: the round started", "Input script: playing", "Network: (HELIA) GG"})
         EXPECT_NE(clientRun.output.find(line), std::string::npos) << line << "\n" << clientRun.output;
 }
 
@@ -162,6 +169,6 @@ TEST_F(MultiplayerRunTest, ThroughTheLocalLobbyServiceTheClientFindsTheSessionAn
                              "Network: (HELIA) HI", "Input script: entered 2", "Input script: board 2"})
         EXPECT_NE(hostRun.output.find(line), std::string::npos) << line << "\n" << hostRun.output;
     for (const char* line : {"Network: matchmaking status 3", "Input script: servers 1", "Network: joined as player 2",
-                             "Network: (HELIA) HI", "Input script: playing"})
+                             "Network: (HELIA) HI", "Input script: playing", "Network: (HELIA) GG"})
         EXPECT_NE(clientRun.output.find(line), std::string::npos) << line << "\n" << clientRun.output;
 }
