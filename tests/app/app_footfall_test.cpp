@@ -29,6 +29,7 @@ struct Walk : RunFindings {
     float deepest = 0.0f;   // the farthest a strike stood from the floor's height, up or down
     AIWaypoint* setOffFrom = nullptr;
     double arrivingEnd = -1.0;  // the end of the step that arrives, once planned
+    Vec3 arrivingAt{};          // where that step ends
 };
 
 using FootfallRunTest = AppSampleLevelTest;
@@ -116,12 +117,18 @@ TEST_F(FootfallRunTest, TheBroodKeepersFeetStrikeTheTrenchFloorAsItWalksALinkToI
                     walk.deepest = std::max(walk.deepest, std::fabs(d.y));
                 }
                 // Arrived: the step that ends on the waypoint is the one planned as it arrived.
-                if (bug->GetMode() != AIMODE_MOVING && walk.arrivingEnd < 0.0) walk.arrivingEnd = bug->GetKeyTime(1);
+                if (bug->GetMode() != AIMODE_MOVING && walk.arrivingEnd < 0.0) {
+                    walk.arrivingEnd = bug->GetKeyTime(1);
+                    const Matrix44& end = bug->GetKeyMatrix(1);
+                    walk.arrivingAt = {end.m[3][0], end.m[3][1], end.m[3][2]};
+                }
                 if (walk.arrivingEnd >= 0.0 && now > walk.arrivingEnd) {
                     const AIWaypoint* at = bug->GetPrevWaypoint();
                     walk.Expect(at != nullptr && at != walk.setOffFrom, "it arrives at another waypoint");
                     if (at) {
-                        const float off = Vec3Length(bug->GetPosition() - at->GetPosition());
+                        // Where the arriving step ends, not where the bug stands on the first frame
+                        // after it: what it does next moves it by as much as that frame is long.
+                        const float off = Vec3Length(walk.arrivingAt - at->GetPosition());
                         std::printf("[ footfall ] %llu strikes on the way; %.4f from the waypoint at the end\n",
                                     static_cast<unsigned long long>(walk.keeperStrikes), double(off));
                         walk.Expect(off < 0.01f, "it stands on the waypoint");

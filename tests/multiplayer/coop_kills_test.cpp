@@ -4,8 +4,8 @@
 // stand down the deck's middle facing aft. The first joiner, the foremost, fires at the guard at
 // the deck's far end until it lies dead on every machine; the last joiner, just behind it, then
 // downs it: in a co-operative game that earns no frag, only a death. The second joiner and the
-// last step off the middle, and the host downs the warrior that walks out of the burrow in to
-// the gate. Every machine ends with one table: a bug kill each for the host and the first
+// last step off the middle, and the host downs the warrior that walks out of the burrow down the
+// middle of the deck. Every machine ends with one table: a bug kill each for the host and the first
 // joiner, the first joiner's death, no frags.
 #include <gtest/gtest.h>
 
@@ -35,13 +35,13 @@ constexpr const char* kOwnPlayer = "AIPlayer_0001";
 std::string Own(const std::string& rest) { return std::string(kOwnPlayer) + " " + rest; }
 // Off the deck's middle, two and a half units: to port (the left-hand key, facing aft) clear
 // of the burrow's warrior's path, which comes in from starboard; to starboard for the one near
-// the gate, clear of the supply crate on the port side.
+// the host, clear of the supply crate on the port side.
 constexpr int kPortKey = 30, kStarboardKey = 32;
 const std::string kToPort = "past " + Own("0 2.5 0");
 const std::string kToStarboard = "past " + Own("0 -2.5 180");
-// The burrow's warrior at the end of its path, between the first two spawn points; the host's
+// The burrow's warrior where its path halts, short of the first joiner's spawn point; the host's
 // line of fire once the second joiner has stepped aside.
-constexpr const char* kAtTheGate = "warriors 1 near 7 0";
+constexpr const char* kAtItsHalt = "warriors 1 near 20 0";
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 // The burrow's first warrior comes forty seconds into the level, and walks for a while.
@@ -98,11 +98,11 @@ InputScript HostScript() {
         .Line(14000, Wait("players " + std::to_string(kPlayers)));
     int at = ThroughTheFirstLevel(host, kHost);
     // Once the guard is dead and the two in front off the middle, the burrow's warrior is
-    // downed at the gate.
+    // downed where its path halts.
     host.Line(at, WaitLong("slain 1"))
         .Line(at + 100, WaitLong("chat " + ChatOf(kNames[kBystander], "OFF")))
         .Line(at + 200, WaitLong("chat " + ChatOf(kNames[kKiller], "OFF")))
-        .Line(at + 300, WaitLong(kAtTheGate));
+        .Line(at + 300, WaitLong(kAtItsHalt));
     at = FireUntil(host, at + 400, Wait("slain 2"));
     return AfterTheFight(host, at, kHost);
 }
