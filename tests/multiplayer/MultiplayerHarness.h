@@ -181,6 +181,14 @@ private:
     bool m_Ended = false;
 };
 
+// What a wait said it found, the n-th time it was met (the first by default), without the
+// script's clock, which differs from machine to machine.
+inline std::string Found(GameMachine& machine, const std::string& wait, size_t n = 0) {
+    const auto lines = machine.LinesStartingWith("Input script: " + wait + " at ");
+    if (lines.size() <= n) return "(" + wait + " not met " + std::to_string(n + 1) + " times)";
+    return lines[n].substr(lines[n].find(" ms") + 3);
+}
+
 // The machines of one run.
 class MultiplayerRun {
 public:

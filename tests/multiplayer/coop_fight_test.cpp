@@ -116,13 +116,6 @@ InputScript ClientScript() {
     return client.Key(at + 2000, 57);
 }
 
-// What a wait said it found, the n-th time it was met.
-std::string Found(mptest::GameMachine& machine, const std::string& wait, size_t n = 0) {
-    const auto lines = machine.LinesStartingWith("Input script: " + wait + " at ");
-    if (lines.size() <= n) return "(" + wait + " not met " + std::to_string(n + 1) + " times)";
-    return lines[n].substr(lines[n].find(" ms") + 3);
-}
-
 // A warrior a "warriors" or "slain" line gives: the first, the first dead one, or the one of that
 // name; its name, where it stands, its health, its requests and the last one's animation.
 struct Sighting {

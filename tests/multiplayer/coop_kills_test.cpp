@@ -126,13 +126,6 @@ InputScript ClientScript(int me) {
     return AfterTheFight(client, at + 100, me);
 }
 
-// What a wait said it found, the n-th time it was met, without the script's clock.
-std::string Found(mptest::GameMachine& machine, const std::string& wait, size_t n = 0) {
-    const auto lines = machine.LinesStartingWith("Input script: " + wait + " at ");
-    if (lines.size() <= n) return "(" + wait + " not met " + std::to_string(n + 1) + " times)";
-    return lines[n].substr(lines[n].find(" ms") + 3);
-}
-
 }  // namespace
 
 TEST(MultiplayerCoopKillsTest, BugKillsAreCreditedAlikeEverywhereAndAPlayersKillEarnsNoFrag) {

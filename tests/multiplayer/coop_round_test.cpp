@@ -63,13 +63,6 @@ InputScript ClientScript(const Player& me) {
     return client.Key(23000, 57);
 }
 
-// What a wait said it found, the n-th time it was met (the players in slot order).
-std::string Found(mptest::GameMachine& machine, const std::string& wait, size_t n) {
-    const auto lines = machine.LinesStartingWith("Input script: " + wait + " at ");
-    if (lines.size() <= n) return "(" + wait + " not met " + std::to_string(n + 1) + " times)";
-    return lines[n].substr(lines[n].find(" ms") + 3);
-}
-
 }  // namespace
 
 TEST(MultiplayerCoopTest, AWonLevelTakesTheHostAndEveryClientToTheNextLevelOfThePair) {

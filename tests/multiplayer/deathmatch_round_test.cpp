@@ -96,14 +96,6 @@ InputScript ClientScript(const Variant& v, const Player& me) {
     return client.Line(at + 500, Wait("chat " + ChatOf(v.host.name, "GG"))).Key(at + 1000, 57);
 }
 
-// What a wait said it found once met (the players in slot order, the board's rows), without
-// the script's clock, which differs from machine to machine.
-std::string Found(mptest::GameMachine& machine, const std::string& wait) {
-    for (const std::string& line : machine.LinesStartingWith("Input script: " + wait + " at "))
-        return line.substr(line.find(" ms") + 3);
-    return "(" + wait + " not met)";
-}
-
 }  // namespace
 
 // Played on a clean loopback; with every process behind its own seeded fault relay (packets

@@ -61,12 +61,6 @@ InputScript ClientScript(int me) {
     return client.Key(at + 1000, 57);
 }
 
-std::string Found(mptest::GameMachine& machine, const std::string& wait) {
-    for (const std::string& line : machine.LinesStartingWith("Input script: " + wait + " at "))
-        return line.substr(line.find(" ms") + 3);
-    return "(" + wait + " not met)";
-}
-
 }  // namespace
 
 TEST(MultiplayerHatchTest, AClientUsesTheHatchControlTheHostGrantsItAndEveryMachineCountsItUsed) {

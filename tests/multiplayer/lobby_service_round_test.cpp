@@ -58,12 +58,6 @@ InputScript ClientScript(const Player& me) {
     return client.Line(end + 200, Wait("chat " + ChatOf(kHost.name, "BYE"))).Key(end + 1000, 57);
 }
 
-std::string Found(mptest::GameMachine& machine, const std::string& wait) {
-    for (const std::string& line : machine.LinesStartingWith("Input script: " + wait + " at "))
-        return line.substr(line.find(" ms") + 3);
-    return "(" + wait + " not met)";
-}
-
 }  // namespace
 
 TEST(MultiplayerLobbyServiceTest, TwoClientsFindTheSessionThroughTheLobbyServiceAndPlayTheRound) {

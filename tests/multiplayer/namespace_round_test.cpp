@@ -23,12 +23,6 @@ const char* const kNames[kPlayers] = {"HELIA", "ORVEN", "BRESK", "TULMA"};
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 
-std::string Found(mptest::GameMachine& machine, const std::string& wait) {
-    for (const std::string& line : machine.LinesStartingWith("Input script: " + wait + " at "))
-        return line.substr(line.find(" ms") + 3);
-    return "(" + wait + " not met)";
-}
-
 }  // namespace
 
 TEST(MultiplayerNamespaceTest, FourProcessesInNamespacesOfTheirOwnFindEachOtherByBroadcastAndPlay) {

@@ -202,13 +202,6 @@ InputScript ClientScript(int me) {
     return AfterTheRound(client, at);
 }
 
-// What a wait said it found once met (the first time), without the script's clock.
-std::string Found(mptest::GameMachine& machine, const std::string& wait) {
-    for (const std::string& line : machine.LinesStartingWith("Input script: " + wait + " at "))
-        return line.substr(line.find(" ms") + 3);
-    return "(" + wait + " not met)";
-}
-
 // Where a "bodies" line puts a player: its x and z (true), or false when the line does not name it.
 bool PlaceOf(const std::string& line, const std::string& name, float& x, float& z) {
     const size_t at = line.find(" " + name + " at ");

@@ -174,13 +174,6 @@ InputScript ClientScript(int me) {
     return AfterTheRound(client, at);
 }
 
-// What a wait said it found once met (the first time), without the script's clock.
-std::string Found(mptest::GameMachine& machine, const std::string& wait) {
-    for (const std::string& line : machine.LinesStartingWith("Input script: " + wait + " at "))
-        return line.substr(line.find(" ms") + 3);
-    return "(" + wait + " not met)";
-}
-
 }  // namespace
 
 TEST(MultiplayerTeamRoundTest, TheFirstTeamsSumReachesTheLimitAndEveryLobbyShowsTheSameScores) {
