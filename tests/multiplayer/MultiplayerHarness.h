@@ -119,7 +119,10 @@ public:
     void Stop() {
         if (m_Pid > 0 && !m_Reaped && !Ended()) kill(m_Pid, SIGKILL);
     }
+    // A machine never started (a joiner the host did not take before it) has ended too, or a run
+    // that stopped starting would wait for it for ever.
     bool Ended() {
+        if (m_Pid < 0) return true;
         std::lock_guard lock(m_Mutex);
         return m_Ended;
     }
