@@ -32,7 +32,7 @@ constexpr int kTeamDeathmatch = 1;
 // In join order: the host and the second shooter on the first team, the target and the
 // bystander on the second.
 constexpr const char* kNames[kPlayers] = {"RANVIK", "OSSERY", "PELDAN", "WYNMOR"};
-constexpr const char* kAddresses[kPlayers] = {"127.0.0.200", "127.0.0.201", "127.0.0.202", "127.0.0.203"};
+constexpr const char* kAddresses[kPlayers] = {"127.0.0.220", "127.0.0.221", "127.0.0.222", "127.0.0.223"};
 enum { kHost, kTarget, kSecondShooter, kBystander };
 
 // The frag limit's left arrow on the create screen: 20 (where it starts) → 15 → 10. The screen
