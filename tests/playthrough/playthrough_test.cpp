@@ -271,7 +271,8 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
 
 TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderholtBackToTheMainMenu) {
     PlayRun run("playcampaign");
-    const GameRun game = run.Play(WholeCampaignScript());
+    const SharedReachReport shared("campaign");
+    const GameRun game = run.Play(WholeCampaignScript(), {shared.Variable()});
     ASSERT_EQ(game.exitCode, 0) << game.output;
     // Each screen reached and each objective's phase, in order, between the levels' stages.
     std::vector<std::string> stages = CommandShipStages();
