@@ -340,8 +340,7 @@ TEST_F(TriggerBoxTest, ABoxDeletedByAnEnteringActionEndsItsCheckAfterThatList) {
         Abstract* box = nullptr;
     };
     auto* demolish = new Demolish;
-    auto* entering = Make<AITrigger>("Entering");
-    entering->AddAction(Make<LogAction>("In"));
+    AITrigger* entering = Trigger("Razing");
     entering->AddAction(demolish);
     AITriggerBox* box = Box(1.0, {{AITriggerBox::LIST_ENTERING, entering},
                                   {AITriggerBox::LIST_INTERSECT, Trigger("Here")}});
@@ -349,7 +348,7 @@ TEST_F(TriggerBoxTest, ABoxDeletedByAnEnteringActionEndsItsCheckAfterThatList) {
     box->Check();
     std::vector<std::string> fired = Fired();
     std::sort(fired.begin(), fired.end());
-    EXPECT_EQ(fired, (std::vector<std::string>{"In<Aldous", "In<Berwyn"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"Razing<Aldous", "Razing<Berwyn"}));
     EXPECT_EQ(ObjectRegistry::Instance().FindLive(box), nullptr);
     delete demolish;
 }
