@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -121,10 +120,7 @@ void RenShader::BindImp() {
     RenderStatistics& statistics = Statistics();
     if (g_Current) {
         if (RenShaderImp* currentImp = g_Current->GetImp()) {
-            // One implementation serves one class: another class of the same type name (the
-            // two- and three-texture blends share theirs) has its own programs to begin.
-            if (currentImp == imp && g_Current->GetTypeName() == GetTypeName() &&
-                g_Current->GetProgramVariant() == GetProgramVariant()) {
+            if (g_Current->GetTypeName() == GetTypeName() && g_Current->GetProgramVariant() == GetProgramVariant()) {
                 if (g_Current != this) {
                     currentImp->EndMaterial(g_Current);
                     imp->BindMaterial(this);
@@ -159,13 +155,6 @@ float RenShader::InstanceSizeThreshold(uint32_t modeWidth, int32_t* unscaled) {
     return static_cast<float>(threshold) * static_cast<float>(modeWidth) / 1024.0f;
 }
 
-bool RenShader::SameClassSetup(const RenShader& a, const RenShader& b) {
-    // The type name alone is not enough: classes that share one (the two- and three-texture
-    // blends) each set their own programs and states in Begin, and which of them draws first
-    // follows the items' order in the pass, which the heap decides.
-    return a.GetTypeName() == b.GetTypeName() && typeid(a) == typeid(b);
-}
-
 void RenShader::Bind() {
     RenderStatistics& statistics = Statistics();
     if (!g_Current) {
@@ -173,7 +162,7 @@ void RenShader::Bind() {
         BindMaterial();
         ++statistics.shaderSwitches[0];
         ++statistics.shaderSwitches[1];
-    } else if (!SameClassSetup(*g_Current, *this)) {
+    } else if (g_Current->GetTypeName() != GetTypeName()) {
         g_Current->EndMaterial();
         g_Current->End();
         Begin();

@@ -101,9 +101,9 @@ public:
     // shader's own operations.
     virtual RenShaderImp* GetImp() const { return nullptr; }
 
-    // ---- Drawing. A shader's class-wide setup (Begin, End) runs when the type name or the class
-    // changes, its material (BindMaterial, EndMaterial) when the shader object changes, nothing
-    // between consecutive items of one shader. The base sets nothing.
+    // ---- Drawing. A shader's class-wide setup (Begin, End) runs when the type name changes, its
+    // material (BindMaterial, EndMaterial) when the shader object changes, nothing between
+    // consecutive items of one shader. The base sets nothing.
     virtual void Begin() {}
     virtual void BindMaterial() {}
     // Per-object constants for one instance (null in the pre-lit light pass, 4).
@@ -125,8 +125,8 @@ public:
     // EndMaterial and End) and forgets it: the next draw binds again.
     static void EndCurrent();
     // Makes this shader current through its class's implementation; nothing without one. A
-    // current shader of the same implementation, type name and program variant only changes the
-    // material; a current shader drawn without implementation is not ended here.
+    // current shader of the same type name and program variant only changes the material; a
+    // current shader drawn without implementation is not ended here.
     void BindImp();
 
     // The bone palette assembled for the vertex constants from c15 on: three registers per bone,
@@ -151,9 +151,6 @@ private:
     friend class RenShaderManager;
     // Makes this shader current by the rules above, counting the changes.
     void Bind();
-    // Whether one shader's class-wide setup (Begin) serves the other: the same type name and
-    // the same class.
-    static bool SameClassSetup(const RenShader& a, const RenShader& b);
     // Whether an instanced model's instance is left out by the screen-size test (flagging it).
     bool CullsInstance(RenModelComponent& component, RenSceneInstance& instance, bool& prepared);
     // The instance's parameter block for this shader, or null (none at a coarser detail level).

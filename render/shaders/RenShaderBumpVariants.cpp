@@ -516,6 +516,11 @@ void RenShaderBumpTexBlend2::Begin() {
 }
 
 void RenShaderBumpTexBlend2::BindMaterial() {
+    // The three-texture blend shares this class's type name, so a material of this class may be
+    // bound straight after one of that class, without this class's Begin: its programs and states
+    // are then still the other class's, and the surface draws black. Which of the two comes first
+    // in a pass follows the items' order, which the heap decides.
+    if (!TexBlend2Programs().HasCurrentVertex()) Begin();
     const RenLight* light = CurrentLight;
     const int32_t type = light ? light->GetType() : RenLight::kDirectional;
     const int32_t mode = PassMode();

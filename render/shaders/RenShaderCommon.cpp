@@ -63,6 +63,14 @@ RenVertexShader* ShaderProgramSet::Vertex(size_t index) const {
     return index < m_Programs.size() ? m_Programs[index].vertex.get() : nullptr;
 }
 
+bool ShaderProgramSet::HasCurrentVertex() const {
+    const RenVertexShader* current = RenVertexShader::Current();
+    if (!current) return false;
+    for (const Entry& entry : m_Programs)
+        if (entry.vertex.get() == current) return true;
+    return false;
+}
+
 RenPixelShader* ShaderProgramSet::Pixel(size_t index) const {
     return index < m_Programs.size() ? m_Programs[index].pixel.get() : nullptr;
 }

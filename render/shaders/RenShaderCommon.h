@@ -48,6 +48,8 @@ public:
     // Whether the programs at these positions exist and built; one not built yet is tried again
     // (it may have been made before the device or its file).
     bool Built(std::initializer_list<size_t> indexes) const;
+    // Whether the current vertex program is one of this set's.
+    bool HasCurrentVertex() const;
     // Makes the program at the position current through the program caches.
     void SetVertex(size_t index) const;
     void SetPixel(size_t index) const;

@@ -124,6 +124,9 @@ void RenShaderTexBlend3::Begin() {
 }
 
 void RenShaderTexBlend3::BindMaterial() {
+    // The two-texture blend shares this class's type name: bound straight after one of its
+    // materials, this class's Begin has not run (see RenShaderBumpTexBlend2::BindMaterial).
+    if (!Programs().HasCurrentVertex()) Begin();
     for (uint32_t i = 0; i < 3; ++i) SetTexture(i, textures[i]);
     VertexConstant(kTextureRegister, {scales[0], scales[1], scales[2], scales[3]});
     const RenLight* light = CurrentLight;

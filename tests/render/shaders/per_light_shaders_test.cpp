@@ -338,18 +338,31 @@ TEST_F(PerLightShadersTest, ThePreLitPassTakesTheAveragedProgramOnlyWithVertexLi
     }
 }
 
+// The same type name: only EndMaterial and BindMaterial run between the two classes, yet each
+// draws with its own programs. Which comes first in a pass follows the heap, so either order.
 TEST_F(PerLightShadersTest, ATwoTextureBlendAfterAThreeTextureBlendOnlyChangesTheMaterial) {
     gfx::Material colours;
     RenShaderTexBlend3 three(TextureHandle(), TextureHandle(), TextureHandle(), colours, InternedName("Field"));
     RenShaderBumpTexBlend2 two;
     auto sun = MakeLight(RenLight::kDirectional);
     CurrentLight = sun.get();
-    three.Render(nullptr);
-    RenVertexShader* before = RenVertexShader::Current();
-    ASSERT_NE(before, nullptr);
-    two.Render(nullptr);  // the same type name: no Begin, so the programs stay the first one's
-    EXPECT_EQ(RenShader::Current(), &two);
-    EXPECT_EQ(RenVertexShader::Current(), before);
+    struct Case {
+        const char* what;
+        RenShader* first;
+        RenShader* second;
+    };
+    const Case cases[] = {{"three, then two", &three, &two}, {"two, then three", &two, &three}};
+    for (const Case& c : cases) {
+        RenShader::EndCurrent();
+        c.second->Render(nullptr);
+        RenVertexShader* own = RenVertexShader::Current();
+        RenShader::EndCurrent();
+        c.first->Render(nullptr);
+        ASSERT_NE(RenVertexShader::Current(), own) << c.what;
+        c.second->Render(nullptr);
+        EXPECT_EQ(RenShader::Current(), c.second) << c.what;
+        EXPECT_EQ(RenVertexShader::Current(), own) << c.what << ": the first class's programs stayed";
+    }
 }
 
 TEST(ExtraLights, SpheresThatReachTheBoxAddTheirWeightedColour) {

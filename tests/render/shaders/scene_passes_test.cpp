@@ -45,12 +45,6 @@ private:
     std::string m_Tag;
 };
 
-// Another class under a type name a LogShader may share: its own class-wide setup.
-class OtherLogShader final : public LogShader {
-public:
-    using LogShader::LogShader;
-};
-
 class Instance final : public RenSceneInstance {
 public:
     Instance(std::string name, const Vec3& centre) : name(std::move(name)) { bounds.SetCentreSize(centre, {1, 1, 1}); }
@@ -212,26 +206,6 @@ TEST_F(ScenePassesTest, ShadersBindOnlyWhatChanged) {
     ReleaseRenderGlobals();  // ends the current shader, and the next draw binds again
     EXPECT_EQ(Story(), (std::vector<std::string>{"c endmaterial", "c end"}));
     EXPECT_EQ(RenShader::Current(), nullptr);
-}
-
-// Two classes that share a type name each begin their own class-wide setup: which of them draws
-// first follows the items' order in the pass, so a skipped Begin would leave the other class's
-// programs on the device for a whole material, in whichever order the heap gave.
-TEST_F(ScenePassesTest, ShadersOfAnotherClassUnderTheSameTypeNameBeginTheirOwnSetup) {
-    Instance one("one", {0, 0, 5});
-    LogShader* a = Shader("Blend", "a");
-    shaders.push_back(std::make_unique<OtherLogShader>(*this, "Blend", "d", 1));
-    LogShader* d = shaders.back().get();
-    LogShader* e = Shader("Blend", "e");
-    RenModelComponentRef* first = Item(a, "first", 1, {&one});
-    RenModelComponentRef* second = Item(d, "second", 1, {&one});
-    RenModelComponentRef* third = Item(e, "third", 1, {&one});
-    ClearLog();
-    for (RenModelComponentRef* item : {first, second, third}) item->shader->Render(item->component);
-    EXPECT_EQ(Story(), (std::vector<std::string>{
-                           "a begin", "a bind", "a object instance", "draw first",  //
-                           "a endmaterial", "a end", "d begin", "d bind", "d object instance", "draw second",
-                           "d endmaterial", "d end", "e begin", "e bind", "e object instance", "draw third"}));
 }
 
 TEST_F(ScenePassesTest, InstancesAreStampedAndTheirBlocksSwappedAroundOneDraw) {
