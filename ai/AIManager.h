@@ -46,6 +46,11 @@ public:
     // The player entity at that index when it is in range and still alive, else none.
     Abstract* GetPlayer(int index) const;
     int GetPlayerCount() const { return static_cast<int>(m_Players.size()); }
+    // The entry at that index as it was added, live or not (none out of range): for a caller
+    // that already knows the entity lived when it last looked and that nothing died since.
+    Abstract* GetPlayerEntry(int index) const {
+        return index >= 0 && index < GetPlayerCount() ? m_Players[static_cast<std::vector<Abstract*>::size_type>(index)] : nullptr;
+    }
 
     // The manager of the running session, or none.
     static AIManager* GetCurrent();

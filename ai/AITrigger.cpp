@@ -98,22 +98,6 @@ void AITrigger::WriteVariables() {
     }
 }
 
-bool AITrigger::Accepts(AIEntity* entity) const {
-    // Every test only reads, and all must hold: the trigger's own come first, and the entity's
-    // active flag last, so that a filter refusing a crowd's members (a box listening for the
-    // player among hundreds of bugs) reads as little of each as it can.
-    if (!entity || m_TimesToTrigger == 0) return false;
-    if (m_EntityFilter.IsSet() && m_EntityFilter.Get() != static_cast<Abstract*>(entity))
-        return false;
-    if (m_MemberIdFilter >= 0 && entity->GetMemberId() != m_MemberIdFilter) return false;
-    if (m_GroupFilter.IsSet()) {
-        Abstract* group = m_GroupFilter.Get();
-        if (!group || group != static_cast<Abstract*>(entity->GetGroup())) return false;
-    }
-    if (m_TypeFilter != AITYPEID_NULL && !entity->IsA(m_TypeFilter)) return false;
-    return entity->IsActive();
-}
-
 void AITrigger::Fire(AIEntity* triggerer) {
     // An action may delete another, or this trigger's other actions: each is asked afresh.
     const std::vector<SerialPointer<AIAction>> actions = m_Actions;
@@ -123,12 +107,6 @@ void AITrigger::Fire(AIEntity* triggerer) {
     // An action may have deleted the trigger itself.
     if (!self.Get()) return;
     if (m_TimesToTrigger > 0) --m_TimesToTrigger;
-}
-
-bool AITrigger::TryFire(AIEntity* entity) {
-    if (!Accepts(entity)) return false;
-    Fire(entity);
-    return true;
 }
 
 void AITrigger::AddAction(AIAction* action) {

@@ -17,12 +17,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/AIEntity.h"
+#include "ai/AIGroup.h"
 #include "core/LivePointer.h"
 #include "game/objects/GameObject.h"
 #include "world/AITypeID.h"
 
 class AIAction;
-class AIEntity;
 
 class AITrigger : public GameObject {
     PQ_DECLARE_CLASS(AITrigger)
@@ -39,13 +40,18 @@ public:
     void WriteVariables() override;
 
     // Whether the entity may set the trigger off: active, the count not spent, inside every
-    // filter that is set. Null is refused.
+    // filter that is set. Null is refused. Inline (below): a box offers every entity it finds to
+    // each trigger of its lists, and most triggers refuse most of a crowd.
     bool Accepts(AIEntity* entity) const;
     // Runs every living action with the triggerer (none allowed), then counts one use. Tests
     // neither the filter nor the count.
     void Fire(AIEntity* triggerer);
     // Accepts, then Fire; whether it fired.
-    bool TryFire(AIEntity* entity);
+    bool TryFire(AIEntity* entity) {
+        if (!Accepts(entity)) return false;
+        Fire(entity);
+        return true;
+    }
 
     int32_t GetTimesToTrigger() const { return m_TimesToTrigger; }
     void SetTimesToTrigger(int32_t times) { m_TimesToTrigger = times; }
@@ -72,3 +78,19 @@ private:
     int32_t m_TimesToTrigger = -1;
     std::vector<SerialPointer<AIAction>> m_Actions;
 };
+
+inline bool AITrigger::Accepts(AIEntity* entity) const {
+    // Every test only reads, and all must hold: the trigger's own come first, and the entity's
+    // active flag last, so that a filter refusing a crowd's members (a box listening for the
+    // player among hundreds of bugs) reads as little of each as it can.
+    if (!entity || m_TimesToTrigger == 0) return false;
+    if (m_EntityFilter.IsSet() && m_EntityFilter.Get() != static_cast<Abstract*>(entity))
+        return false;
+    if (m_MemberIdFilter >= 0 && entity->GetMemberId() != m_MemberIdFilter) return false;
+    if (m_GroupFilter.IsSet()) {
+        Abstract* group = m_GroupFilter.Get();
+        if (!group || group != static_cast<Abstract*>(entity->GetGroup())) return false;
+    }
+    if (m_TypeFilter != AITYPEID_NULL && !entity->IsA(m_TypeFilter)) return false;
+    return entity->IsActive();
+}

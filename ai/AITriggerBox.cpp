@@ -166,6 +166,12 @@ std::vector<AITrigger*> AITriggerBox::GetTriggers(eList list) const {
 
 std::vector<AIEntity*> AITriggerBox::GetEntitiesLastInside() const {
     std::vector<AIEntity*> live;
+    CollectEntitiesLastInside(live);
+    return live;
+}
+
+void AITriggerBox::CollectEntitiesLastInside(std::vector<AIEntity*>& live) const {
+    live.clear();
     live.reserve(m_EntitiesLast.size());
     const bool nothingDied = ObjectRegistry::DeathCount() == m_LastLivedAt;
     for (const Kept& kept : m_EntitiesLast) {
@@ -175,7 +181,6 @@ std::vector<AIEntity*> AITriggerBox::GetEntitiesLastInside() const {
         }
         live.push_back(kept.entity);
     }
-    return live;
 }
 
 void AITriggerBox::DropDeadTriggers() {
@@ -235,20 +240,25 @@ void AITriggerBox::Check() {
     DropDeadTriggers();
     const SerialPointer<AITriggerBox> self(this);
 
-    std::vector<AIEntity*> inside;
+    // The lists are the check's own while actions run (an action may delete the box); they
+    // take the room of the last check's and give it back at the end.
+    std::vector<AIEntity*> inside = std::move(m_ListRoom[0]);
+    std::vector<AIEntity*> entering = std::move(m_ListRoom[1]);
+    std::vector<AIEntity*> exiting = std::move(m_ListRoom[2]);
+    std::vector<AIEntity*> last = std::move(m_ListRoom[3]);
     CollectEntitiesInside(inside);
     const uint64_t livedAt = ObjectRegistry::DeathCount();
     // A deleted entity is simply gone: it does not exit.
-    const std::vector<AIEntity*> last = GetEntitiesLastInside();
+    CollectEntitiesLastInside(last);
     // One table of the last check's entities: an entity found inside again takes itself out,
     // so what is left of them has gone. The table ends empty and keeps its size for the next
     // check: no allocation per entity.
     for (AIEntity* entity : last) m_Matching.Insert(entity);
-    std::vector<AIEntity*> entering;
+    entering.clear();
     entering.reserve(inside.size());
     for (AIEntity* entity : inside)
         if (!m_Matching.Erase(entity)) entering.push_back(entity);
-    std::vector<AIEntity*> exiting;
+    exiting.clear();
     exiting.reserve(last.size());
     for (AIEntity* entity : last)
         if (m_Matching.Erase(entity)) exiting.push_back(entity);
@@ -286,4 +296,5 @@ void AITriggerBox::Check() {
     for (AIEntity* entity : inside)
         if (nothingDied || registry.FindLive(entity)) m_EntitiesLast.push_back({entity, entity->GetSerialNumber()});
     m_LastLivedAt = ObjectRegistry::DeathCount();
+    m_ListRoom = {std::move(inside), std::move(entering), std::move(exiting), std::move(last)};
 }

@@ -91,6 +91,8 @@ private:
     bool SeesBox(AIEntity* entity);
     bool AllListsEmpty() const;
     void DropDeadTriggers();
+    // GetEntitiesLastInside into a list of the caller's.
+    void CollectEntitiesLastInside(std::vector<AIEntity*>& out) const;
     // FireList for entities that all lived when the registry's death count was `livedAt`:
     // while nothing has died since, none needs looking up.
     void FireList(eList list, const std::vector<AIEntity*>& entities, uint64_t livedAt);
@@ -106,6 +108,9 @@ private:
     std::vector<Kept> m_EntitiesLast;
     uint64_t m_LastLivedAt = 0;  // the death count when m_EntitiesLast was taken
     PointerSet<AIEntity> m_Matching;  // empty between checks
+    // The room of the last check's inside, entering, exiting and last lists, lent to the next
+    // check so that a check allocates nothing once it has seen its crowd.
+    std::array<std::vector<AIEntity*>, 4> m_ListRoom;
     ColliderGenerateList m_BoxQuery;
     Collider m_SightQuery;
     double m_CheckTime = 1.0;

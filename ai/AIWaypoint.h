@@ -39,7 +39,9 @@ public:
     // The cube of edge 1 centred on the position.
     void UpdateBounds() override;
 
-    Vec3 GetPosition() const override { return m_Position; }
+    // Final: the squads read the positions of their waypoint history for every member's slot,
+    // and a call the compiler can see through reads the position without the object's table.
+    Vec3 GetPosition() const final { return m_Position; }
     // Stores the position, re-places the waypoint and tells its networked object.
     void SetPosition(const Vec3& position) override;
 

@@ -1,17 +1,23 @@
 // Ammunition pickups and the electric fence.
 //
 // BM_Pickups: 100 to 10,000 supply crates and bundles (half each, one every 20 units on a grid,
-// looking at the tuning's intervals) with four players about, standing where no pickup reaches
-// them; each iteration is one frame (1/30 s) of every pickup's Process. The floor is the same
-// number of processables that do nothing, called the same way in the same iterations.
-// Counters: "x_floor" = pickup frame / floor (goal: at most 1.5), "ns_object" = the pickup frame
-// per object; compare "ns_object" across the sizes for flatness.
+// looking at the tuning's intervals; the bundles hold bullets, as the game's do) with four
+// players about, standing where no pickup reaches them; each iteration is one frame (1/30 s) of
+// every pickup's Process. The floor is what every pickup's frame must do whatever it is: the
+// same number of processables that each compare the game time with their next look and, when it
+// is due, take each live player of the session's list, measure its distance to their box's
+// centre against the tuning's radius and set the next look by the tuning's interval, called the
+// same way in the same iterations. Counters: "x_floor" = pickup frame / floor (goal: at most
+// 1.5), "x_idle" = pickup frame / processables that do nothing (the earlier floor), "ns_object"
+// = the pickup frame per object; compare "ns_object" across the sizes for flatness.
 //
 // BM_FenceTest: one test of a fence whose posts stand 10 apart among 1,000 soldiers, against the
 // floor of one bare segment query (the same collider and mask over the same gap), timed in the
 // same iterations. Counter "x_floor" = test / query (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,10 +25,13 @@
 #include "bench/BenchWorld.h"
 #include "bench/BenchmarkData.h"
 #include "core/ObjectRegistry.h"
+#include "core/PQVariable.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameTime.h"
 #include "game/objects/Processable.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "player/AIAmmoPickups.h"
+#include "player/ResourceAmmoPickup.h"
 #include "player/weapons/AIElectricFence.h"
 #include "player/weapons/AIWeaponHolder.h"
 #include "tests/ai/AITestEntity.h"
@@ -35,7 +44,7 @@ namespace {
 
 constexpr float kSpacing = 20.0f;
 
-// The floor's object: a processable whose frame does nothing.
+// The earlier floor's object: a processable whose frame does nothing.
 class Idle : public GameObject, public Processable {
     PQ_DECLARE_CLASS(Idle)
 public:
@@ -59,6 +68,38 @@ public:
     bool IsLocalPlayerInMultiplayer() const override { return false; }
 };
 
+// The floor's object: a pickup's look without the pickup, at the same point with the same tuning.
+class Looker : public GameObject, public Processable {
+    PQ_DECLARE_CLASS(Looker)
+public:
+    Looker(const AABoundingBox& box, int radiusIndex, int intervalIndex)
+        : m_Box(box), m_RadiusIndex(radiusIndex), m_IntervalIndex(intervalIndex) {}
+    void Process() override {
+        const double now = GameTime::GetSessionGameTime();
+        if (!(now > m_NextCheckTime)) return;
+        const float radius = TuningDataManager::Value(m_RadiusIndex);
+        const AIManager* ai = AIManager::GetCurrent();
+        // The players found live at the last look live still while nothing has died since.
+        const bool nothingDied = ObjectRegistry::DeathCount() == m_LivedAt;
+        const Vec3 centre = m_Box.GetCentre();
+        for (int i = 0; i < ai->GetPlayerCount(); ++i)
+            if (Abstract* live = nothingDied ? ai->GetPlayerEntry(i) : ai->GetPlayer(i))
+                if (radius >
+                    std::sqrt(Vec3LengthSq(static_cast<Taker*>(live)->GetPosition() - centre)))
+                    ++m_InReach;
+        m_LivedAt = ObjectRegistry::DeathCount();
+        m_NextCheckTime += TuningDataManager::Value(m_IntervalIndex);
+    }
+    int InReach() const { return m_InReach; }
+
+private:
+    AABoundingBox m_Box;
+    int m_RadiusIndex, m_IntervalIndex;
+    double m_NextCheckTime = 0.0;
+    uint64_t m_LivedAt = ~uint64_t{0};
+    int m_InReach = 0;
+};
+
 // The bench world with the session's AI manager, whose player list the pickups look at.
 struct World : benchdata::World {
     AIManager ai;
@@ -72,7 +113,14 @@ void BM_Pickups(benchmark::State& state) {
     while (side * side < count) ++side;
     const float extent = float(side) * kSpacing * 0.5f + 50.0f;
     World world(extent);
-    std::vector<Processable*> pickups, idle;
+    // What the game's bundles hold: bullets.
+    auto* bullets = new ResourceAmmoPickup;
+    bullets->GetVariableSet()
+        ->FindAs<PQVariableSet>("PickupAmount")
+        ->Find("AIAT_BULLET")
+        ->FromString("100", false);
+    bullets->ReadVariables();
+    std::vector<Processable*> pickups, floor, idle;
     for (int i = 0; i < count; ++i) {
         const Vec3 at{float(i % side) * kSpacing - extent + 50.0f, 0, float(i / side) * kSpacing - extent + 50.0f};
         WorldObjectModel* pickup = nullptr;
@@ -81,12 +129,16 @@ void BM_Pickups(benchmark::State& state) {
             pickups.push_back(box);
             pickup = box;
         } else {
-            auto* bundle = new AIAmmoBundle(nullptr);
+            auto* bundle = new AIAmmoBundle(bullets);
             pickups.push_back(bundle);
             pickup = bundle;
         }
         pickup->SetPosition(at);
         pickup->UpdateContext();
+        const bool box = i % 2;
+        floor.push_back(new Looker(pickup->GetWorldBox(),
+                                   box ? AIAmmoBox::kCheckRadius : AIAmmoBundle::kCheckRadius,
+                                   box ? AIAmmoBox::kCheckTime : AIAmmoBundle::kCheckTime));
         idle.push_back(new Idle);
     }
     // Four players between the pickups, out of their reach.
@@ -96,20 +148,32 @@ void BM_Pickups(benchmark::State& state) {
         player->UpdateContext();
         world.ai.AddPlayer(player);
     }
-    double pickupTime = 0, floorTime = 0;
+    double pickupTime = 0, floorTime = 0, idleTime = 0;
     for (auto _ : state) {
         world.clock.Advance();
         double start = benchdata::ThreadSeconds();
         for (Processable* pickup : pickups) pickup->Process();
         pickupTime += benchdata::ThreadSeconds() - start;
         start = benchdata::ThreadSeconds();
-        for (Processable* object : idle) object->Process();
+        for (Processable* object : floor) object->Process();
         floorTime += benchdata::ThreadSeconds() - start;
+        start = benchdata::ThreadSeconds();
+        for (Processable* object : idle) object->Process();
+        idleTime += benchdata::ThreadSeconds() - start;
         benchmark::ClobberMemory();
     }
     const double frames = double(state.iterations()) * double(count);
     state.counters["x_floor"] = floorTime > 0 ? pickupTime / floorTime : 0;
+    state.counters["x_idle"] = idleTime > 0 ? pickupTime / idleTime : 0;
     state.counters["ns_object"] = frames > 0 ? pickupTime * 1e9 / frames : 0;
+    int inReach = 0;
+    for (Processable* object : floor) {
+        auto* looker = dynamic_cast<Looker*>(object);
+        inReach += looker->InReach();
+        delete looker;
+    }
+    // The players stand out of every pickup's reach.
+    if (inReach != 0) state.SkipWithError("a player stood in a pickup's reach");
     for (Processable* object : idle) delete dynamic_cast<Idle*>(object);
 }
 

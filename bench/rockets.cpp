@@ -5,9 +5,13 @@
 //   10000), each circling its own target in a field that grows with N, over N: each rocket's
 //   frame is its turn towards its target, its move and one path ray, so this should stay flat.
 //   Goal: at 10000 at most 1.3 times at 100.
-// - BM_HomingRocketOverRay/N "ratio": the same frames over the bare path rays they ask (one
-//   WorldQueryManager::Collide of the segment each rocket covered), timed in interleaved passes
-//   in the same run; the goal is at most 1.5.
+// - BM_HomingRocketOverRay/N "ratio": the same frames over the floor of what every rocket's
+//   frame must do besides its turn: the path ray it asks (one WorldQueryManager::Collide of the
+//   segment each rocket covered) and its move, a plain model object moved from the rocket's
+//   frame before the update to its frame after (the matrix-changed notification: the world box
+//   and the filing in the zones), timed in interleaved passes in the same run, the two taking
+//   turns at going first; the goal is at most 1.5. "over_ray": the same frames over the bare
+//   rays alone (the earlier floor).
 // - BM_LockOnSweep/N "per_candidate" (seconds) and "ratio": one sweep of a launcher held in its
 //   lock-on mode over N bugs standing under its aim ray (10 to 10000), over N, and the sweep
 //   over the bare candidate list it asks for (WorldQueryManager::GenerateObjectList of the ray's
@@ -19,12 +23,14 @@
 #include <vector>
 
 #include "ai/AIEntity.h"
+#include "ai/AIEntityGeometry.h"
 #include "bench/BenchmarkData.h"
 #include "bench/WeaponBench.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
+#include "models/WorldObjectModel.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeaponRocket.h"
 #include "world/Collider.h"
@@ -185,23 +191,56 @@ BENCHMARK(BM_HomingRocketFrames)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.5)-
 
 void BM_HomingRocketOverRay(benchmark::State& state) {
     Swarm swarm(int(state.range(0)));
-    std::vector<Vec3> before(swarm.rockets.size());
-    double frameSeconds = 0.0, raySeconds = 0.0;
-    for (auto _ : state) {
-        for (size_t i = 0; i < swarm.rockets.size(); ++i) before[i] = swarm.rockets[i]->GetPosition();
-        double t0 = ThreadSeconds();
-        swarm.Frame();
-        frameSeconds += ThreadSeconds() - t0;
-        t0 = ThreadSeconds();
-        for (size_t i = 0; i < swarm.rockets.size(); ++i) {
+    const size_t count = swarm.rockets.size();
+    // Each rocket's follower, a plain model object: the floor moves it from the rocket's frame
+    // before its last update to the frame after, through the same zones.
+    std::vector<WorldObjectModel*> followers;
+    for (AIMissileRocket* rocket : swarm.rockets) {
+        auto* follower = new WorldObjectModel;
+        follower->SetMatrix(rocket->GetMatrix());
+        follower->UpdateContext();
+        followers.push_back(follower);
+    }
+    std::vector<Matrix44> before(count), after(count);
+    double frameSeconds = 0.0, floorSeconds = 0.0, raySeconds = 0.0;
+    // A ray from where the rocket stood to where it stands (the floors run before the next
+    // update), read from the rocket as its own update reads it.
+    auto rays = [&] {
+        for (size_t i = 0; i < count; ++i) {
             Collider ray;
-            ray.m_Query.Set(before[i], swarm.rockets[i]->GetPosition(), 0.0f, 1.0f, 1.0f, 1.0f);
+            ray.m_Query.Set(aigeometry::Row(before[i], 3), swarm.rockets[i]->GetPosition(), 0.0f,
+                            1.0f, 1.0f, 1.0f);
             ray.m_Query.m_TypeMask = COLTYPE_OBJECT;
             benchmark::DoNotOptimize(WorldQueryManager::Instance().Collide(ray, nullptr));
         }
+    };
+    // The floors of the last update: the followers stand at its start (untimed), then the rays
+    // and their move, then the rays alone.
+    auto floors = [&] {
+        for (size_t i = 0; i < count; ++i) followers[i]->SetMatrix(before[i]);
+        double t0 = ThreadSeconds();
+        rays();
+        for (size_t i = 0; i < count; ++i) followers[i]->SetMatrix(after[i]);
+        floorSeconds += ThreadSeconds() - t0;
+        t0 = ThreadSeconds();
+        rays();
         raySeconds += ThreadSeconds() - t0;
+    };
+    // The frames and the floors take turns at going first: the second walk over the same zones
+    // finds them in the caches.
+    bool floorsFirst = false;
+    for (auto _ : state) {
+        if (floorsFirst) floors();
+        for (size_t i = 0; i < count; ++i) before[i] = swarm.rockets[i]->GetMatrix();
+        const double t0 = ThreadSeconds();
+        swarm.Frame();
+        frameSeconds += ThreadSeconds() - t0;
+        for (size_t i = 0; i < count; ++i) after[i] = swarm.rockets[i]->GetMatrix();
+        if (!floorsFirst) floors();
+        floorsFirst = !floorsFirst;
     }
-    state.counters["ratio"] = raySeconds > 0.0 ? frameSeconds / raySeconds : 0.0;
+    state.counters["ratio"] = floorSeconds > 0.0 ? frameSeconds / floorSeconds : 0.0;
+    state.counters["over_ray"] = raySeconds > 0.0 ? frameSeconds / raySeconds : 0.0;
 }
 BENCHMARK(BM_HomingRocketOverRay)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

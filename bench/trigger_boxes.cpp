@@ -1,12 +1,16 @@
 // A trigger box watching 10 to 1,000 AI entities that walk in and out of it: each frame a third
 // of them cross its side, and the box's check (AITriggerBox::Check, with an entering, an exiting
-// and an intersect trigger whose filter refuses everyone) runs. The floor is what every check
-// must make before any of its lists: the box query (WorldQueryManager::Collide with a
-// ColliderGenerateList over the same box) and, for each object it finds, the test the check's
-// lists are all built from: is it an AI entity, and is its movement mode below dying. Timed in
-// every iteration of the same run, the two taking turns at going first. Counters: "x_floor" =
-// check / floor, "x_query" = check / the query alone (the earlier floor, timed in the same
-// iterations), "ns_entity" = the check per entity.
+// and an intersect trigger whose filter refuses everyone) runs. The floor is the work every check
+// must do by its rules, written plainly: the box query (WorldQueryManager::Collide with a
+// ColliderGenerateList over the same box); for each object it finds, the inside test (is it an
+// AI entity, and is its movement mode below dying); the entering and the exiting entities, by
+// one flat table of the last check's entities (nothing dies in this run, so no entity needs a
+// look-up in the registry); each entering, exiting and inside entity offered to its list's one
+// trigger, whose filter reads the entity's member id; and the inside entities kept for the next
+// check. Timed in every iteration of the same run, the passes taking turns at going first.
+// Counters: "x_floor" = check / floor, "x_inside" = check / the query and the inside test alone,
+// "x_query" = check / the query alone (the two earlier floors, timed in the same iterations),
+// "ns_entity" = the check per entity.
 //
 // Second benchmark: the same for 10 and for 1,000 entities in one run; "x_linear" = the check
 // per entity at 1,000 / at 10 (the entering and exiting sets are no quadratic search).
@@ -21,10 +25,11 @@
 #include "bench/BenchmarkData.h"
 #include "core/KeptCast.h"
 #include "core/ObjectRegistry.h"
+#include "core/PointerSet.h"
 #include "game/objects/GameTime.h"
 #include "world/Collidable.h"
-#include "world/CollisionInfo.h"
 #include "world/Collider.h"
+#include "world/CollisionInfo.h"
 #include "world/WorldObjectContext.h"
 #include "world/WorldQueryManager.h"
 
@@ -39,6 +44,9 @@ public:
     void FreeClassData() override {}
     void LoadClassData() override {}
 };
+
+// A member id no walker has.
+constexpr int kRefusedId = 99;
 
 class Crowd {
 public:
@@ -64,7 +72,7 @@ public:
         box->SetCheckTime(0.0);
         for (auto list : {AITriggerBox::LIST_ENTERING, AITriggerBox::LIST_EXITING, AITriggerBox::LIST_INTERSECT}) {
             auto* trigger = new AITrigger;
-            trigger->SetMemberIdFilter(99);  // refuses everyone: the check alone is timed
+            trigger->SetMemberIdFilter(kRefusedId);  // refuses everyone: the check alone is timed
             box->AddTrigger(list, trigger);
             triggers.push_back(trigger);
         }
@@ -85,21 +93,25 @@ public:
         const bool crossing = i % 3 == frame % 3;
         return {crossing ? (x < 0 ? x + 100.0f : x - 100.0f) : x, 0.0f, float((i * 13) % 90 - 45)};
     }
-    void Frame(int frame, double& checkTime, double& floorTime, double& queryTime) {
+    // Times of one pass each: the check, the floor, the query and inside test, the query.
+    struct Times {
+        double check = 0, floor = 0, inside = 0, query = 0;
+    };
+    void Frame(int frame, Times& times) {
         for (size_t i = 0; i < walkers.size(); ++i) walkers[i]->SetPosition(Place(int(i), frame));
         // The check and the floors take turns at going first: the second walk over the same
         // boxes finds them in the caches.
-        const int first = frame % 3;
-        for (int pass = 0; pass < 3; ++pass) {
-            const int which = (first + pass) % 3;
+        const int first = frame % 4;
+        for (int pass = 0; pass < 4; ++pass) {
+            const int which = (first + pass) % 4;
             const double start = benchdata::ThreadSeconds();
             if (which == 0) {
                 box->Check();
-                checkTime += benchdata::ThreadSeconds() - start;
+                times.check += benchdata::ThreadSeconds() - start;
                 continue;
             }
             WorldQueryManager::Instance().Collide(floor, nullptr);
-            if (which == 1) {
+            if (which != 3) {
                 inside.clear();
                 for (WorldObject* object : floor.m_Objects) {
                     auto* entity = KeptCast<AIEntity>(object);
@@ -107,10 +119,25 @@ public:
                 }
                 benchmark::DoNotOptimize(inside.data());
             }
+            if (which == 1) Offer();
             benchmark::DoNotOptimize(floor.m_Objects.data());
             floor.m_Objects.clear();
-            (which == 1 ? floorTime : queryTime) += benchdata::ThreadSeconds() - start;
+            (which == 1   ? times.floor
+             : which == 2 ? times.inside
+                          : times.query) += benchdata::ThreadSeconds() - start;
         }
+    }
+    // The floor's entering and exiting entities, each offered with the inside ones to a filter
+    // of the member id; the inside entities are the next check's last.
+    void Offer() {
+        for (AIEntity* entity : last) matching.Insert(entity);
+        for (AIEntity* entity : inside)
+            if (!matching.Erase(entity)) offered += entity->GetMemberId() == kRefusedId;
+        for (AIEntity* entity : last)
+            if (matching.Erase(entity)) offered += entity->GetMemberId() == kRefusedId;
+        for (AIEntity* entity : inside) offered += entity->GetMemberId() == kRefusedId;
+        last.swap(inside);
+        benchmark::DoNotOptimize(offered);
     }
 
     WorldObjectContext* root = nullptr;
@@ -118,37 +145,42 @@ public:
     std::vector<AITrigger*> triggers;
     AITriggerBox* box = nullptr;
     ColliderGenerateList floor;
-    std::vector<AIEntity*> inside;
+    std::vector<AIEntity*> inside, last;
+    PointerSet<AIEntity> matching;
+    int offered = 0;
 };
 
 void BM_TriggerBox(benchmark::State& state) {
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     Crowd crowd(int(state.range(0)));
-    double checkTime = 0, floorTime = 0, queryTime = 0;
+    Crowd::Times times;
     int frame = 0;
-    for (auto _ : state) crowd.Frame(++frame, checkTime, floorTime, queryTime);
+    for (auto _ : state) crowd.Frame(++frame, times);
     const double checks = double(state.iterations()) * double(state.range(0));
-    state.counters["x_floor"] = floorTime > 0 ? checkTime / floorTime : 0;
-    state.counters["x_query"] = queryTime > 0 ? checkTime / queryTime : 0;
-    state.counters["ns_entity"] = checks > 0 ? checkTime * 1e9 / checks : 0;
+    state.counters["x_floor"] = times.floor > 0 ? times.check / times.floor : 0;
+    state.counters["x_inside"] = times.inside > 0 ? times.check / times.inside : 0;
+    state.counters["x_query"] = times.query > 0 ? times.check / times.query : 0;
+    state.counters["ns_entity"] = checks > 0 ? times.check * 1e9 / checks : 0;
+    // The floor's filter refuses everyone, as the box's triggers do.
+    if (crowd.offered != 0) state.SkipWithError("a walker had the refused member id");
 }
 
 void BM_TriggerBoxLinear(benchmark::State& state) {
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-    double fewCheck = 0, fewFloor = 0, fewQuery = 0, manyCheck = 0, manyFloor = 0, manyQuery = 0;
+    Crowd::Times few, many;
     int frame = 0;
     // One crowd at a time: the world has one root.
     {
-        Crowd few(10);
-        for (auto _ : state) few.Frame(++frame, fewCheck, fewFloor, fewQuery);
+        Crowd crowd(10);
+        for (auto _ : state) crowd.Frame(++frame, few);
     }
     const auto iterations = state.iterations();
     {
-        Crowd many(1000);
-        for (benchmark::IterationCount i = 0; i < iterations; ++i) many.Frame(++frame, manyCheck, manyFloor, manyQuery);
+        Crowd crowd(1000);
+        for (benchmark::IterationCount i = 0; i < iterations; ++i) crowd.Frame(++frame, many);
     }
-    state.counters["x_linear"] = fewCheck > 0 ? manyCheck / (fewCheck * 100.0) : 0;
-    state.counters["x_floor_1000"] = manyFloor > 0 ? manyCheck / manyFloor : 0;
+    state.counters["x_linear"] = few.check > 0 ? many.check / (few.check * 100.0) : 0;
+    state.counters["x_floor_1000"] = many.floor > 0 ? many.check / many.floor : 0;
 }
 
 }  // namespace

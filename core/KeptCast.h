@@ -34,16 +34,25 @@ T* KeptCast(Object* object) {
     };
     constexpr std::size_t kSlots = 16;
     static Answer answers[kSlots];
+    // The answer for the class met last, asked first. Its place is fixed, so the result's
+    // address does not wait for the object's table to come from memory: only the compare does,
+    // a branch the processor predicts, and what the caller reads through the result (another
+    // line of the same object) is asked for meanwhile. A slot of the table is found from the
+    // table's address, and everything read through its answer waits for that.
+    static Answer last;
     const void* table = nullptr;
     std::memcpy(&table, static_cast<const void*>(object), sizeof table);
+    char* const at = reinterpret_cast<char*>(object);
+    if (last.table == table) return last.found ? reinterpret_cast<T*>(at + last.offset) : nullptr;
     // Tables lie at least 8 bytes apart; the address's low bits say little.
     const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(table);
     Answer& answer = answers[((key >> 3) ^ (key >> 9)) % kSlots];
-    char* const at = reinterpret_cast<char*>(object);
-    if (answer.table == table) return answer.found ? reinterpret_cast<T*>(at + answer.offset) : nullptr;
-    T* cast = dynamic_cast<T*>(object);
-    answer.table = table;
-    answer.found = cast != nullptr;
-    answer.offset = cast ? reinterpret_cast<char*>(cast) - at : 0;
-    return cast;
+    if (answer.table != table) {
+        T* cast = dynamic_cast<T*>(object);
+        answer.table = table;
+        answer.found = cast != nullptr;
+        answer.offset = cast ? reinterpret_cast<char*>(cast) - at : 0;
+    }
+    last = answer;
+    return answer.found ? reinterpret_cast<T*>(at + answer.offset) : nullptr;
 }

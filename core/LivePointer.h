@@ -96,6 +96,13 @@ public:
         }
         return m_Live;
     }
+    // Get's answer while no object has died since the last check, with no type test to make
+    // (so T may be only declared where this is read); false when Get must check again.
+    bool GetIfChecked(T*& live) const {
+        if (ObjectRegistry::DeathCount() != m_CheckedAt) return false;
+        live = m_Live;
+        return true;
+    }
 
 private:
     Abstract* m_Raw = nullptr;

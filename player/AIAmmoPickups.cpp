@@ -53,9 +53,13 @@ struct PlayerCasts {
 };
 constexpr int kKeptPlayerCasts = 8;
 
-PlayerCasts& CastsOf(Abstract* player, int index) {
+PlayerCasts& KeptCasts(int index) {
     static PlayerCasts kept[kKeptPlayerCasts];
-    PlayerCasts& casts = kept[index % kKeptPlayerCasts];
+    return kept[index % kKeptPlayerCasts];
+}
+
+PlayerCasts& CastsOf(Abstract* player, int index) {
+    PlayerCasts& casts = KeptCasts(index);
     const uint64_t deaths = ObjectRegistry::DeathCount();
     if (casts.player != player || casts.deaths != deaths || !casts.player)
         casts = {player, deaths, dynamic_cast<WorldObject*>(player), nullptr, false};
@@ -71,8 +75,12 @@ void ForEachPlayerInReach(const Vec3& centre, float radius, Serve serve) {
     if (!ai) return;
     const int count = ai->GetPlayerCount();
     for (int i = 0; i < count; ++i) {
-        // The manager answers only players that live.
-        Abstract* live = ai->GetPlayer(i);
+        // The manager answers only players that live; a player this place kept is still alive
+        // while nothing has died since, and then the registry need not be asked.
+        Abstract* live = ai->GetPlayerEntry(i);
+        const PlayerCasts& kept = KeptCasts(i);
+        if (!live || live != kept.player || kept.deaths != ObjectRegistry::DeathCount())
+            live = ai->GetPlayer(i);
         if (!live) continue;
         PlayerCasts& casts = CastsOf(live, i);
         WorldObject* player = casts.object;
@@ -256,15 +264,17 @@ void AIAmmoBundle::Process() {
     // A bundle hidden for its respawn comes back here.
     GetRenderInstance()->SetVisible(true);
     bool taken = false;
-    if (const ResourceAmmoPickup* pickup = m_PickupType.Get()) {
-        ForEachPlayerInReach(GetWorldBox().GetCentre(), Tuning(kCheckRadius), [pickup, &taken](AIWeaponHolder& holder) {
-            // Every player in reach is offered the full counts.
-            for (int type = 0; type < AIAT_NUM; ++type) {
-                const int32_t count = pickup->GetPickupAmount(type);
-                if (count > 0 && holder.AddAmmo(type, count) > 0) taken = true;
-            }
-        });
-    }
+    // Most looks find nobody in reach: the pickup type is asked for only once someone is.
+    ForEachPlayerInReach(GetWorldBox().GetCentre(), Tuning(kCheckRadius),
+                         [this, &taken](AIWeaponHolder& holder) {
+                             const ResourceAmmoPickup* pickup = m_PickupType.Get();
+                             if (!pickup) return;
+                             // Every player in reach is offered the full counts.
+                             for (int type = 0; type < AIAT_NUM; ++type) {
+                                 const int32_t count = pickup->GetPickupAmount(type);
+                                 if (count > 0 && holder.AddAmmo(type, count) > 0) taken = true;
+                             }
+                         });
     if (!taken) {
         m_NextCheckTime += Tuning(kCheckTime);
         return;

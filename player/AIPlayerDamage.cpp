@@ -28,6 +28,7 @@
 #include "render/post/PostProcessDistortion.h"
 #include "render/post/PostProcessManager.h"
 #include "ui/UIManager.h"
+#include "ui/hud/HUDBar.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
 #include "world/WorldQueryManager.h"
@@ -608,11 +609,13 @@ void AIPlayer::Reincarnate() {
     m_NetAttackerId = m_NetVictimId = 0;
     ReviveMode();
     RegisterAsTarget();
-    if (!Multiplayer()) {
-        // The gun in hand comes back as the settings show it.
+    const bool network = Multiplayer();
+    // The gun in hand comes back as the settings show it.
+    if (!network)
         if (AIWeapon* held = GetActiveWeapon()) held->SetRender(GunVisible());
-        return;
-    }
+    // The meter left empty at the death shows the revived health at once, not a frame later.
+    if (m_bLocalPlayer && m_pHealthMeter) m_pHealthMeter->SetFraction(GetHealth());
+    if (!network) return;
     // Another machine's player left its body when it was laid down; this machine's player
     // leaves it now, where it fell, and takes up what it started with.
     if (m_pBodyAnimator) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A long run of the fight, to find what grows or stalls only with time: Cinderholt from its
-# briefing, the muster walked as the campaign's playthrough walks it, then the brood in the square
-# played for SOAK_MINUTES (30) by a seeded random input script: walks and strafes, turns, bursts of
-# fire, weapon switches and now and then a grenade; every minute a quick load of the last quick
-# save (F9) and a new quick save (F5) a moment later, so the fight starts again from a minute
-# back and never leaves the square. The game runs headless on the recording device, on a copy of
+# briefing, the muster walked and the brood in the square fought as the campaign's playthrough
+# plays them, then the fight at the shaft's mouth played for SOAK_MINUTES (30) by a seeded random
+# input script: walks and strafes, turns, bursts of fire, weapon switches and now and then a
+# grenade; every minute a quick load of the last quick save (F9) and a new quick save (F5) a
+# moment later, so the fight starts again from a minute back and never leaves the square. The
+# game runs headless on the recording device, on a copy of
 # the sample installation, its frames profiled (app/AppFrameProfile.h); its resident memory is
 # read every few seconds.
 # Passes (exit 0) when the game exits with 0, its script never stopped, the resident memory at
@@ -60,11 +61,53 @@ line("keyboard 32 press"); pause(50); wait("away AIPlayer_0001 16 30 1.2"); line
 line("keyboard 17 press"); pause(50); wait("near AIPlayer_0001 22 28 1.5"); line("keyboard 17 release")
 pause(50); wait("objective Cinderholt_Objective_Muster success")
 wait("objective Cinderholt_Objective_Brood main")
+# The brood in the square fought as the campaign's playthrough fights it: from beside the well
+# (facing along +x), west of the supply crate and up to eight paces short of the crack the brood
+# climbs from, faced to the crack's foot, fire until a bug is killed, a hand grenade lobbed up the
+# slope, then fire on the bellows until the objective is won. The random minutes are played in
+# the shaft mouth's fight after it: the brood's objective keeps the watch alive, and a burst or a
+# grenade of the random input into the squad around the well would end the mission within the
+# minute (the quick load a minute on comes too late for a mission that has ended).
+import math
+x, z, heading = 21.52, 27.82, 90.0
+def face(tx, tz):
+    global heading
+    to = math.degrees(math.atan2(tx - x, tz - z))
+    line(f"mouse x {round(math.remainder(to - heading, 360.0) * counts_per_degree)}"); pause(100)
+    heading = to
+def walk_to(tx, tz):
+    global x, z
+    face(tx, tz)
+    along = math.hypot(tx - x, tz - z)
+    k = (along - 1.05) / along if along > 1.05 else 0.0
+    line("keyboard 17 press"); pause(50)
+    wait(f"past AIPlayer_0001 {x + (tx - x) * k:.2f} {z + (tz - z) * k:.2f} {heading:.2f}")
+    line("keyboard 17 release"); pause(400)
+    x, z = tx, tz
+walk_to(18.5, 27.8); walk_to(16, 36); face(13.5, 43.5)
+line(f"mouse y {round(-21.6 * counts_per_degree)}"); pause(300)
+line("mouse 0 press"); pause(100)
+wait("hits 5"); wait("kills BabyPlasma 1")
+line("mouse 0 release"); pause(500)
+line(f"mouse x {round(-25 * counts_per_degree)}"); line(f"mouse y {round(-30 * counts_per_degree)}"); pause(200)
+line("keyboard 34 press"); pause(300); line("keyboard 34 release"); pause(50)
+wait("thrown within 5000"); wait("blown within 60000")
+line(f"mouse y {round(30 * counts_per_degree)}"); line(f"mouse x {round(25 * counts_per_degree)}"); pause(200)
+face(12, 38); pause(200)
+line("mouse 0 press"); pause(100)
+wait("objective Cinderholt_Objective_Brood success within 150000")
+line("mouse 0 release"); pause(500)
+wait("objective Cinderholt_Objective_ShaftMouth main")
 # The fight's first quick save, then the random minutes from here.
 tap(63); wait("saved 1 within 10000")
 start = at
-print(f"fight_start_ms {start}", file=open(keys, "w"))
+# The waits hold the lines after them until they are met, so the game's clock runs ahead of the
+# times written here by as long as they held: the save's wait, said with the clock it was met
+# at, gives how far (no line after it waits).
+print(f"fight_start_ms {start}\nfight_wait_ms {at - 100}", file=open(keys, "w"))
 key_times = [at - 150]
+# A quick load gives back the view of the save before, the one the script started from (nothing
+# turns it between a load and the save after): the tilt kept within 20 degrees of it.
 tilt = 0.0
 moves = [17, 30, 31, 32]   # forward, strafe left, back, strafe right
 weapons = [2, 3, 4, 5, 6]  # the number keys' slots
@@ -78,12 +121,13 @@ while at < end:
         key_times.append(at); tap(67); pause(1500)
         key_times.append(at); tap(63); pause(500)
         next_minute += 60000
+        tilt = 0.0
         continue
     pick = rng.random()
     if pick < 0.35:  # a walk or a strafe, held a while
         code = rng.choice(moves)
         line(f"keyboard {code} press"); pause(rng.randint(150, 900)); line(f"keyboard {code} release")
-    elif pick < 0.60:  # a turn, and a little tilt kept within 20 degrees of level
+    elif pick < 0.60:  # a turn, and a little tilt kept within 20 degrees of the saved view's
         line(f"mouse x {round(rng.uniform(-60, 60) * counts_per_degree)}")
         step = max(-20 - tilt, min(20 - tilt, rng.uniform(-8, 8)))
         tilt += step
@@ -127,14 +171,19 @@ fi
 grep -E "Input script: stopped|Quick load:|^Level " "$work/output.txt" | sort | uniq -c | sort -rn | head -8 || true
 
 python3 - "$work" "$status" << 'EOF'
-import os, sys
+import os, re, sys
 work, status = sys.argv[1], int(sys.argv[2])
 keys = {"save_or_load_ms": []}
 for line in open(os.path.join(work, "keys.txt")):
     name, value = line.split()
     if name == "save_or_load_ms": keys[name].append(int(value))
     else: keys[name] = int(value)
-start, end = keys["fight_start_ms"], keys["fight_end_ms"]
+met = re.search(r"^Input script: saved 1 at (\d+) ms", open(os.path.join(work, "output.txt"), errors="replace").read(), re.M)
+if not met:
+    print("soak: the fight's first quick save was never made"); sys.exit(1)
+shift = int(met.group(1)) - keys["fight_wait_ms"]
+start, end = keys["fight_start_ms"] + shift, keys["fight_end_ms"] + shift
+keys["save_or_load_ms"] = [t + shift for t in keys["save_or_load_ms"]]
 frames = []
 with open(os.path.join(work, "frames.txt")) as f:
     next(f)

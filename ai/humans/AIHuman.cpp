@@ -620,7 +620,7 @@ void AIHuman::OnVariablesRead() {
     m_nSquadMemberID = GetMemberId();
 }
 
-AISquad* AIHuman::GetSquad() const {
+AISquad* AIHuman::CheckSquad() const {
     return m_pSquad.Get();
 }
 
@@ -1329,11 +1329,6 @@ void AIHuman::SwitchToWeapon(AIWeapon* weapon) {
     if (weapon && weapon->GetWeaponType() == AIWT_STATIC_DOUBLE) ManStaticGun(weapon);
 }
 
-void AIHuman::SetSpecialMode(eAIHumanSpecialMode mode) {
-    if (m_HumanSpecialMode == AIHSM_FLYING) return;
-    m_HumanSpecialMode = mode;
-}
-
 void AIHuman::ManStaticGun(AIWeapon* gun) {
     if (!gun || m_eHumanType == AIHUMAN_KELTAN_PSYOP) return;
     AIWeapon* held = m_pActiveWeapon.Get();
@@ -1410,11 +1405,6 @@ void AIHuman::DeleteAllWeapons() {
         carried.Set(nullptr);
     }
     m_pActiveWeapon.Set(nullptr);
-}
-
-void AIHuman::SetGunOn(bool on) {
-    m_bGunState = on;
-    if (AIWeapon* weapon = m_pActiveWeapon.Get()) weapon->SetRender(on);
 }
 
 bool AIHuman::IsRemoteCopy() const {

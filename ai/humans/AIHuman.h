@@ -196,7 +196,10 @@ public:
     // The carried weapons are deleted and the hand emptied (a mounted gun is forgotten).
     void DeleteAllWeapons();
     // "GunVisible": the weapon in hand is shown or hidden at once, and stays so with the body.
-    void SetGunOn(bool on);
+    void SetGunOn(bool on) {
+        m_bGunState = on;
+        if (AIWeapon* weapon = m_pActiveWeapon.Get()) weapon->SetRender(on);
+    }
     // In a multiplayer game, a soldier that is not this machine's player.
     bool IsRemoteCopy() const;
     bool IsRemotePlayer() const override { return IsRemoteCopy(); }
@@ -215,7 +218,9 @@ public:
     // slot order, a weight of 0 included.
     void BuildStaticGunAimBlend(const float weights[9], float timeScale, AnimationBlendSet& out) const;
     // Refused while flying.
-    void SetSpecialMode(eAIHumanSpecialMode mode);
+    void SetSpecialMode(eAIHumanSpecialMode mode) {
+        if (m_HumanSpecialMode != AIHSM_FLYING) m_HumanSpecialMode = mode;
+    }
     bool HasInitialised() const { return m_bInitialised; }
 
     // ---- Copies
@@ -263,7 +268,12 @@ public:
     const Vec3& GetSize() const { return m_vSize; }
     AIMovementPlanner* GetMovementPlanner() const { return m_pMovementPlanner.get(); }
     AvoidanceVolume* GetAvoidance(int index) const;
-    AISquad* GetSquad() const;
+    // The soldier's squad while it lives; answered here, without a call, while no object has
+    // died since the last look (script actions ask it of every soldier they set off).
+    AISquad* GetSquad() const {
+        AISquad* squad = nullptr;
+        return m_pSquad.GetIfChecked(squad) ? squad : CheckSquad();
+    }
     int32_t GetSquadMemberId() const { return m_nSquadMemberID; }
     bool GetGunState() const { return m_bGunState; }
     bool GetDropToGround() const { return m_bDropToGround; }
@@ -520,7 +530,27 @@ private:
     void ReleaseEffectSound();
     void ReadQuickSave();
     void WriteQuickSave();
+    // GetSquad's look after a death: the squad checked alive and a squad again.
+    AISquad* CheckSquad() const;
 
+    // What the scripts' soldier and squad actions set, first of the soldier's own fields and
+    // next to the special mode: an action reaches the soldier through its first line (the class
+    // test), and of a level's thousands of soldiers each spans two pages; a field far from that
+    // line is on the other page as often as not, one more address translation per action.
+    SerialPointer<AISquad> m_pSquad;
+    // The squad reads these two of every member whenever it places one: side by side.
+    int32_t m_nSquadMemberID = -1;
+    int32_t m_nSquadPathSegment = 0;
+    SerialPointer<AIWeapon> m_pActiveWeapon;
+    SerialPointer<AIEntity> m_pBreakIgnoreTarget;
+    bool m_bBreakIgnore = false;
+    bool m_bGunState = true;
+    bool m_bAccuratePoints = false;
+    bool m_bWasSentry = false;
+    float m_fAccuratePointHeading = 0.0f;
+    float m_fPersonalGrenadeChance = 100.0f;
+    float m_fPersonalAttractTurnChance = 100.0f;
+    float m_fPersonalKneelChance = 100.0f;
     // What every frame of a soldier reads and writes (its think, its pose, its bounds), side by
     // side: a level holds thousands of soldiers, and each field on a line of its own is one more
     // miss per soldier per frame.
@@ -542,7 +572,6 @@ private:
     ResourcePtr<ResourceHumanCharacter> m_Character;
     std::array<SerialPointer<AIWeapon>, kCarriedWeapons> m_apCarriedWeapons;
     std::array<SerialPointer<AIWeapon>, kCarriedWeapons> m_apPendingWeapons;
-    SerialPointer<AIWeapon> m_pActiveWeapon;
     SerialPointer<AIWeapon> m_pSwitchWeapon;
     std::array<bool, kCarriedWeapons> m_abStartWeapons{};
     std::array<bool, kCarriedWeapons> m_abOwnedWeapons{};
@@ -575,10 +604,6 @@ private:
     std::string m_SpineBoneName, m_GunBoneName, m_LeftHandBoneName, m_LeftHandBoneName2;
     std::unique_ptr<AIMovementPlanner> m_pMovementPlanner;
     std::array<std::unique_ptr<AvoidanceVolume>, 2> m_apAvoidance;
-    SerialPointer<AISquad> m_pSquad;
-    // The squad reads these two of every member whenever it places one: side by side.
-    int32_t m_nSquadMemberID = -1;
-    int32_t m_nSquadPathSegment = 0;
     float m_fPreviousGradient = 0.0f;
     int32_t m_nPreviousSpeed = 0;
     eAIMode m_ePrevMode = AIMODE_STILL;
@@ -598,18 +623,10 @@ private:
     int32_t m_nDropShipStage = 0;
     int32_t m_nDropShipSide = 0;
     bool m_bKneeling = false;
-    bool m_bAccuratePoints = false;
-    float m_fAccuratePointHeading = 0.0f;
     int32_t m_nAccuratePointWait = 0;
     bool m_bGibNotLaunch = false;
     float m_fGibForce = 5.0f;
     SerialPointer<Abstract> m_pHotSpot;
-    SerialPointer<AIEntity> m_pBreakIgnoreTarget;
-    bool m_bBreakIgnore = false;
-    bool m_bGunState = true;
-    float m_fPersonalGrenadeChance = 100.0f;
-    float m_fPersonalAttractTurnChance = 100.0f;
-    float m_fPersonalKneelChance = 100.0f;
     bool m_bForceToSpot = false;
     SerialPointer<Abstract> m_pTurnToFaceObject;
     float m_fTurnToFaceAngle = -3.14159265f;
@@ -629,7 +646,6 @@ private:
     int32_t m_nSaluteStage = 0;
     float m_fSaluteAngle = 0.0f;
     float m_fSalutePrevAngle = 0.0f;
-    bool m_bWasSentry = false;
     float m_fSaluteRadius = 10.0f;
     double m_dTemporaryIgnoreTime = -1.0;
     // The quick-save variables in group order, kept so that reading and writing look nothing up.

@@ -110,12 +110,19 @@ bool ValidMemberNumber(int n) {
     return n >= 0 && n < AISquad::kMaxMembers;
 }
 
+// The library's own calls use this and the other inline forms below: an exported function
+// called from inside its library still goes through the library's table of entry points, and
+// cannot be inlined there.
+inline const AISquad::FormationRow& RowOf(eAISquadFormation formation, int member) {
+    const int f = formation >= 0 && formation < AISquad::kFormations ? formation : AISQUADFORMATION_DIAMOND;
+    const int m = ValidMemberNumber(member) ? member : 0;
+    return kFormationTable[f][m];
+}
+
 }  // namespace
 
 const AISquad::FormationRow& AISquad::GetFormationRow(eAISquadFormation formation, int member) {
-    const int f = formation >= 0 && formation < kFormations ? formation : AISQUADFORMATION_DIAMOND;
-    const int m = ValidMemberNumber(member) ? member : 0;
-    return kFormationTable[f][m];
+    return RowOf(formation, member);
 }
 
 AISquad::AISquad() {
@@ -196,14 +203,18 @@ void AISquad::RenumberMembers() {
 
 // ---- Slots ---------------------------------------------------------------------------------------
 
-Vec3 AISquad::Rotated(const Vec3& offset) const {
+inline Vec3 AISquad::Rotated(const Vec3& offset) const {
     const float c = std::cos(m_Angle), s = std::sin(m_Angle);
     return {offset.x * c + offset.z * s, offset.y, -offset.x * s + offset.z * c};
 }
 
-void AISquad::LocalToWorld(Vec3& offset, Vec3& position) const {
+inline void AISquad::Place(Vec3& offset, Vec3& position) const {
     offset = Rotated(offset);
     position = m_Position + offset;
+}
+
+void AISquad::LocalToWorld(Vec3& offset, Vec3& position) const {
+    Place(offset, position);
 }
 
 void AISquad::GetFormationSlot(AIHuman* member, Vec3& position, float& heading, bool followPath,
@@ -223,16 +234,18 @@ void AISquad::GetFormationSlot(AIHuman* member, Vec3& position, float& heading, 
         n = int(it - list.begin());
     }
     if (!ValidMemberNumber(n)) return;
-    if (AIHotspot* spot = m_MemberHotSpots[size_t(n)].Get();
-        spot && (m_Mode == AISQUADMODE_GOTOHOTSPOTS_DONTUSE || (m_bMembersAtTempHotspots && m_bMemberNearSlot[size_t(n)]))) {
-        position = spot->GetPosition();
-        heading = spot->GetAngle();
-        return;
+    // The modes first: outside the hot-spot modes the member's hot spot is not read at all.
+    if (m_Mode == AISQUADMODE_GOTOHOTSPOTS_DONTUSE || (m_bMembersAtTempHotspots && m_bMemberNearSlot[size_t(n)])) {
+        if (AIHotspot* spot = m_MemberHotSpots[size_t(n)].Get()) {
+            position = spot->GetPosition();
+            heading = spot->GetAngle();
+            return;
+        }
     }
     // A segment from a save outside the history is no place on it.
     const int32_t segment = member->GetSquadPathSegment();
     if (listed && !ignoreHistory && segment >= 0 && segment <= int32_t(m_History.size()) - 3) {
-        const FormationRow& row = GetFormationRow(m_Formation, n);
+        const FormationRow& row = RowOf(m_Formation, n);
         const size_t entry = size_t(segment) + 1;
         if (AIWaypoint* waypoint = m_History[entry].Get()) {
             position = waypoint->GetPosition() + Rotated({row.x, row.y, row.z});
@@ -240,33 +253,45 @@ void AISquad::GetFormationSlot(AIHuman* member, Vec3& position, float& heading, 
             return;
         }
     }
-    GetSlotPosition(n, position, heading);
+    SlotPosition(n, position, heading);
 }
 
-void AISquad::GetSlotPosition(int n, Vec3& position, float& heading) const {
-    const FormationRow& row = GetFormationRow(m_Formation, n);
+// Inlined into every caller, GetFormationSlot too (the compiler would call it there): it is most
+// of the slot every member asks for each frame.
+[[gnu::always_inline]] inline void AISquad::SlotPosition(int n, Vec3& position, float& heading) const {
+    const FormationRow& row = RowOf(m_Formation, n);
     Vec3 off{row.x, row.y, row.z};
     if (m_Formation != AISQUADFORMATION_GRUNTDROPSHIP_ON && m_Formation != AISQUADFORMATION_GRUNTDROPSHIP_OFF)
         off = off * m_fSpacing;
     heading = m_Angle + row.heading;
+    // A slot level with the reference point or ahead of it never bends: no history read.
+    if (off.z >= 0.0f) {
+        Place(off, position);
+        return;
+    }
     const size_t h = m_History.size();
     AIWaypoint* newest = h >= 1 ? m_History[h - 1].Get() : nullptr;
     AIWaypoint* previous = h >= 2 ? m_History[h - 2].Get() : nullptr;
-    if (!newest || !previous || off.z >= 0.0f) {
-        LocalToWorld(off, position);
+    if (!newest || !previous) {
+        Place(off, position);
         return;
     }
     Vec3 seg = newest->GetPosition() - previous->GetPosition();
-    if (Vec3Dot(m_Position - previous->GetPosition(), seg) * Vec3Length(seg) > -off.z) {
-        LocalToWorld(off, position);
+    // The length of the stretch in hand: each root is taken once, for the test, the walk and the
+    // direction alike.
+    float length = Vec3Length(seg);
+    if (Vec3Dot(m_Position - previous->GetPosition(), seg) * length > -off.z) {
+        Place(off, position);
         return;
     }
     float remaining = -off.z;
     AIWaypoint* a = newest;
     AIWaypoint* b = previous;
     for (ptrdiff_t k = ptrdiff_t(h) - 3; k >= 0; --k) {
-        seg = a->GetPosition() - b->GetPosition();
-        const float length = Vec3Length(seg);
+        if (k != ptrdiff_t(h) - 3) {  // the first stretch is the one measured above
+            seg = a->GetPosition() - b->GetPosition();
+            length = Vec3Length(seg);
+        }
         if (length > remaining) break;
         remaining -= length;
         a = b;
@@ -275,13 +300,17 @@ void AISquad::GetSlotPosition(int n, Vec3& position, float& heading) const {
     }
     if (Vec3LengthSq(seg) <= 0.0f) {
         // Waypoints on one point give no direction: the plain slot.
-        LocalToWorld(off, position);
+        Place(off, position);
         return;
     }
-    const Vec3 dir = Vec3Normalize(seg);
+    const Vec3 dir = length > 0.0f ? seg * (1.0f / length) : Vec3{};
     // The right of the direction, as the formation's x runs on a straight path.
     const Vec3 right{dir.z, 0.0f, -dir.x};
     position = a->GetPosition() - dir * remaining + right * off.x;
+}
+
+void AISquad::GetSlotPosition(int n, Vec3& position, float& heading) const {
+    SlotPosition(n, position, heading);
 }
 
 void AISquad::GetPathPoint(AIHuman* member, Vec3& position, float& heading) const {
@@ -290,7 +319,7 @@ void AISquad::GetPathPoint(AIHuman* member, Vec3& position, float& heading) cons
     const size_t h = m_History.size();
     AIWaypoint* a = s >= 0 && size_t(s) < h ? m_History[size_t(s)].Get() : nullptr;
     if (!a) {
-        GetSlotPosition(member->GetSquadMemberId(), position, heading);
+        SlotPosition(member->GetSquadMemberId(), position, heading);
         return;
     }
     heading = m_Angle;
@@ -324,13 +353,13 @@ void AISquad::UpdateBounds() {
     for (int i = 0; i < std::min(m_nMembers, int32_t(kMaxMembers)); ++i) {
         Vec3 p;
         float h = 0.0f;
-        GetSlotPosition(i, p, h);
+        SlotPosition(i, p, h);
         box.AddPoint(p);
     }
 }
 
 float AISquad::GetKneelChanceScale(int memberNumber) const {
-    return GetFormationRow(m_Formation, memberNumber).kneelScale;
+    return RowOf(m_Formation, memberNumber).kneelScale;
 }
 
 eAIAlert AISquad::GetHighestAlertOfOthers(int position) const {
@@ -358,11 +387,6 @@ AIEntity* AISquad::GetNearestMemberTarget(const Vec3& point) const {
         }
     }
     return nearest;
-}
-
-void AISquad::SetFormation(eAISquadFormation formation) {
-    if (formation < 0 || formation >= kFormations) return;
-    m_Formation = formation;
 }
 
 bool AISquad::IsMemberNearSlot(int memberNumber) const {

@@ -115,7 +115,9 @@ public:
     // The target of a member nearest to the point; none when no member has one.
     AIEntity* GetNearestMemberTarget(const Vec3& point) const;
     // A value outside the table is refused.
-    void SetFormation(eAISquadFormation formation);
+    void SetFormation(eAISquadFormation formation) {
+        if (formation >= 0 && formation < kFormations) m_Formation = formation;
+    }
     void SetFormationSpacing(float spacing) { m_fSpacing = spacing; }
 
     // ---- Speech ------------------------------------------------------------------------------
@@ -130,7 +132,9 @@ public:
     // ---- Process and movement ----------------------------------------------------------------
     void Process() override;
     // No change when equal; leaving the hot spots releases them, entering fills the list.
-    void SetMode(eAISquadMode mode);
+    void SetMode(eAISquadMode mode) {
+        if (mode != m_Mode) ChangeMode(mode);
+    }
     eAISquadMode GetMode() const { return m_Mode; }
     eAISquadMode GetPrevMode() const { return m_ePrevMode; }
     // The next waypoint (anything but a living waypoint is none), appended to the history
@@ -145,7 +149,11 @@ public:
     size_t GetHistoryLength() const { return m_History.size(); }
     // Follow the entity with the mode; without one (and the mode current) stop following.
     void AttachOnPath(AIEntity* entity, eAISquadMode mode);
-    void Detach();
+    // Stops following: a following mode becomes still.
+    void Detach() {
+        m_FollowEntity.Set(nullptr);
+        if (m_Mode == AISQUADMODE_FOLLOWONPATH || m_Mode == AISQUADMODE_FOLLOWFREE) m_Mode = AISQUADMODE_STILL;
+    }
     void GoToHotSpots(eAIHotspotType type, float radius);
     bool AssignHotSpots(eAIHotspotType type, float radius);
     void ReleaseHotSpots();
@@ -204,7 +212,13 @@ private:
     bool DisembarkStep(double now);
     void WriteQuickSave(PQVariableSet* set);
     void ReadQuickSave(PQVariableSet* set);
+    // The inline forms of LocalToWorld and GetSlotPosition, for this library's own calls; they
+    // and Rotated are defined (and only used) where the slots are.
     Vec3 Rotated(const Vec3& offset) const;
+    void Place(Vec3& offset, Vec3& position) const;
+    void SlotPosition(int n, Vec3& position, float& heading) const;
+    // SetMode past its no-change test.
+    void ChangeMode(eAISquadMode mode);
 
     int32_t m_nMembers = 0;
     eAISquadMode m_Mode = AISQUADMODE_STILL;
@@ -213,6 +227,9 @@ private:
     float m_fSpacing = 1.0f;
     Vec3 m_Position{0, 0, 0};
     float m_Angle = 0.0f;
+    // With the fields above, what every member's slot reads: a few lines per squad.
+    bool m_bMembersAtTempHotspots = false;
+    std::deque<SerialPointer<AIWaypoint>> m_History;
     SerialPointer<AIWaypoint> m_NextWaypoint;
     SerialPointer<AIWaypoint> m_PrevWaypoint;
     float m_fSpeed = 3.0f;
@@ -221,14 +238,12 @@ private:
     std::array<SerialPointer<AIHotspot>, kMaxMembers> m_MemberHotSpots;
     std::array<int32_t, kMaxMembers> m_MemberAlert{};
     std::array<bool, kMaxMembers> m_bMemberNearSlot{true, true, true, true, true, true};
-    std::deque<SerialPointer<AIWaypoint>> m_History;
     double m_dTime0 = 0.0;
     double m_dTime1 = 0.0;
     int32_t m_nNextToDisembark = 0;
     int32_t m_MembersToWaitFor = 0;
     double m_dLastCheckMemberDistanceTime = 0.0;
     bool m_bNeedToCatchup = false;
-    bool m_bMembersAtTempHotspots = false;
     eAIHotspotType m_SearchHotspotType = AIHST_NONE;
     float m_fSearchHotspotRadius = 100.0f;
     double m_dCeaseFireTime = -1.0;

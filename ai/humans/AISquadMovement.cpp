@@ -76,8 +76,7 @@ std::vector<AIWaypoint*> AISquad::GetHistory() const {
     return live;
 }
 
-void AISquad::SetMode(eAISquadMode mode) {
-    if (mode == m_Mode) return;
+void AISquad::ChangeMode(eAISquadMode mode) {
     if (m_Mode == AISQUADMODE_GOTOHOTSPOTS_DONTUSE) ReleaseHotSpots();
     m_Mode = mode;
     if (mode == AISQUADMODE_GOTOHOTSPOTS_DONTUSE && m_HotSpotList.empty()) {
@@ -103,11 +102,6 @@ void AISquad::AttachOnPath(AIEntity* entity, eAISquadMode mode) {
     if (mode != m_Mode) return;
     m_FollowEntity.Set(nullptr);
     Stop();
-}
-
-void AISquad::Detach() {
-    m_FollowEntity.Set(nullptr);
-    if (m_Mode == AISQUADMODE_FOLLOWONPATH || m_Mode == AISQUADMODE_FOLLOWFREE) m_Mode = AISQUADMODE_STILL;
 }
 
 // ---- Hot spots -------------------------------------------------------------------------------------

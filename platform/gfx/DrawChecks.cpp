@@ -41,6 +41,7 @@ void IndexBounds::Reset(uint64_t count) {
     const size_t blocks = static_cast<size_t>((count + kBlockIndices - 1) / kBlockIndices);
     m_Min.assign(blocks, 0);
     m_Max.assign(blocks, 0);
+    m_Changed.assign(blocks, 0);
 }
 
 void IndexBounds::Update(const void* indices, uint32_t indexSize, uint64_t first, uint64_t count) {
@@ -56,6 +57,7 @@ void IndexBounds::Update(const void* indices, uint32_t indexSize, uint64_t first
         if (from == begin && to == end) {
             m_Min[block] = lo;
             m_Max[block] = hi;
+            m_Changed[block] = 0;
         } else {
             m_Min[block] = std::min(m_Min[block], lo);
             m_Max[block] = std::max(m_Max[block], hi);
@@ -63,11 +65,31 @@ void IndexBounds::Update(const void* indices, uint32_t indexSize, uint64_t first
     }
 }
 
-bool IndexBounds::Bound(uint64_t first, uint64_t count, uint32_t& min, uint32_t& max) const {
+void IndexBounds::Invalidate(uint64_t first, uint64_t count) {
+    if (first >= m_Count) return;
+    count = std::min(count, m_Count - first);
+    for (uint64_t block = first / kBlockIndices; block * kBlockIndices < first + count; ++block)
+        m_Changed[block] = 1;
+}
+
+bool IndexBounds::Bound(uint64_t first, uint64_t count, uint32_t& min, uint32_t& max, const void* indices,
+                        uint32_t indexSize) const {
     if (count == 0 || first >= m_Count || count > m_Count - first) return false;
+    const bool readable = indices && (indexSize == 2 || indexSize == 4);
     min = std::numeric_limits<uint32_t>::max();
     max = 0;
     for (uint64_t block = first / kBlockIndices; block * kBlockIndices < first + count; ++block) {
+        if (m_Changed[block]) {
+            if (!readable) {
+                min = 0;
+                max = std::numeric_limits<uint32_t>::max();
+                continue;
+            }
+            const uint64_t begin = block * kBlockIndices;
+            MeasureIndices(static_cast<const uint8_t*>(indices) + begin * indexSize, indexSize,
+                           std::min<uint64_t>(kBlockIndices, m_Count - begin), m_Min[block], m_Max[block]);
+            m_Changed[block] = 0;
+        }
         min = std::min(min, m_Min[block]);
         max = std::max(max, m_Max[block]);
     }
@@ -136,7 +158,8 @@ const char* CheckIndexedDraw(const LayoutNeeds& layout, const StreamBinding* str
     if (count == 0) return "no primitives";
     if (indices.indexSize == 0 || !indices.bounds) return "no indices bound";
     uint32_t lo, hi;
-    if (!indices.bounds->Bound(startIndex, count, lo, hi)) return "index past the end of its buffer";
+    if (!indices.bounds->Bound(startIndex, count, lo, hi, indices.indices, indices.indexSize))
+        return "index past the end of its buffer";
     if (!CheckVertices(layout, streams, int64_t{baseVertexIndex} + lo, int64_t{baseVertexIndex} + hi)) return nullptr;
     // The blocks bound the range loosely; the indices themselves decide where the backend has them.
     if (!indices.indices) return "index names a vertex outside its buffer";

@@ -27,14 +27,25 @@ public:
     // range covers whole are measured exactly; blocks it covers in part take in the new values
     // beside their old bounds. Parts past the buffer's end are ignored.
     void Update(const void* indices, uint32_t indexSize, uint64_t first, uint64_t count);
+    // Indices [first, first + count) may have changed in the buffer's memory: the blocks around
+    // them are measured again from that memory when a draw first asks for them. A fill that locks
+    // a whole buffer and writes a little of it (the particles' every pass) then costs only the
+    // blocks that are drawn, not the whole buffer at each unlock.
+    void Invalidate(uint64_t first, uint64_t count);
     // The smallest and largest index stored among [first, first + count), bounded by whole
     // blocks (the true values may lie inside). False for an empty range or one past the end.
-    bool Bound(uint64_t first, uint64_t count, uint32_t& min, uint32_t& max) const;
+    // `indices` is the buffer's memory (each `indexSize` bytes, 2 or 4), read for the blocks that
+    // changed since they were measured; without it such a block bounds nothing (0 to the largest
+    // index there can be).
+    bool Bound(uint64_t first, uint64_t count, uint32_t& min, uint32_t& max, const void* indices = nullptr,
+               uint32_t indexSize = 0) const;
 
 private:
     uint64_t m_Count = 0;
-    std::vector<uint32_t> m_Min;
-    std::vector<uint32_t> m_Max;
+    // Measured when asked: a draw's check reads through a const binding.
+    mutable std::vector<uint32_t> m_Min;
+    mutable std::vector<uint32_t> m_Max;
+    mutable std::vector<uint8_t> m_Changed;
 };
 
 // The exact smallest and largest of `count` indices.

@@ -468,7 +468,7 @@ Result GlIndexBuffer::Unlock() {
         const uint32_t isz = IndexSize();
         const uint64_t first = offset / isz;
         const uint64_t last = (uint64_t{offset} + size + isz - 1) / isz;  // one past
-        m_Bounds.Update(m_Store.Copy() + first * isz, isz, first, last - first);
+        m_Bounds.Invalidate(first, last - first);
     }
     return r;
 }

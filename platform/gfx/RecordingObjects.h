@@ -298,13 +298,10 @@ public:
 
 protected:
     void Unlocked(uint32_t offset, uint32_t size) override {
-        // The whole blocks around the range are measured again from the bytes, exactly.
-        const uint64_t block = IndexBounds::kBlockIndices;
-        const uint64_t first = (offset / IndexSize()) / block * block;
-        const uint64_t end = std::min<uint64_t>(((uint64_t{offset} + size + IndexSize() - 1) / IndexSize() + block - 1) /
-                                                    block * block,
-                                                m_Bounds.Count());
-        if (end > first) m_Bounds.Update(Bytes() + first * IndexSize(), IndexSize(), first, end - first);
+        // The blocks around the range are measured again from the bytes, exactly, when drawn.
+        const uint64_t first = offset / IndexSize();
+        const uint64_t end = (uint64_t{offset} + size + IndexSize() - 1) / IndexSize();
+        if (end > first) m_Bounds.Invalidate(first, end - first);
     }
 
 private:

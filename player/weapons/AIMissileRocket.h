@@ -116,15 +116,16 @@ private:
     void AttachTrails();
     void Announce(const Vec3& position, const Vec3& direction);
 
-    LivePointer<AIEntity> m_Owner;
-    float m_Time = 0.0f;
-    LivePointer<ParticleSystemSmokeTrail> m_FlameTrail;
-    LivePointer<ParticleSystemSmokeTrail> m_SmokeTrail;
-    AIRocketTargetInfo m_TargetInfo;
-    float m_StartWeaveX = 0.0f;
-    float m_StartWeaveY = 0.0f;
-    ProjectileSound m_ExplosionSound;
+    // What every frame reads comes first, on the line of the per-frame call's own table.
     bool m_bDetonate = false;
     bool m_Exploded = false;
+    float m_Time = 0.0f;
+    float m_StartWeaveX = 0.0f;
+    float m_StartWeaveY = 0.0f;
+    AIRocketTargetInfo m_TargetInfo;
+    LivePointer<AIEntity> m_Owner;
+    LivePointer<ParticleSystemSmokeTrail> m_FlameTrail;
+    LivePointer<ParticleSystemSmokeTrail> m_SmokeTrail;
+    ProjectileSound m_ExplosionSound;
     PQVariableSet* m_QuickSave = nullptr;
 };

@@ -329,6 +329,30 @@ TEST_F(TriggerBoxTest, TriggersAndEntitiesDeletedInPlayAreDroppedAndNeverOffered
     delete remove;
 }
 
+// An action of the entering list deleting the box itself: the list goes on over the check's own
+// copy of the entering entities, and the check ends after it, offering nothing more.
+TEST_F(TriggerBoxTest, ABoxDeletedByAnEnteringActionEndsItsCheckAfterThatList) {
+    Walker("Aldous", {-2, 0, 0});
+    Walker("Berwyn", {2, 0, 0});
+    class Demolish : public AIAction {
+    public:
+        void Execute(Abstract*) override { delete ObjectRegistry::Instance().FindLive(box); }
+        Abstract* box = nullptr;
+    };
+    auto* demolish = new Demolish;
+    AITrigger* entering = Trigger("Razing");
+    entering->AddAction(demolish);
+    AITriggerBox* box = Box(1.0, {{AITriggerBox::LIST_ENTERING, entering},
+                                  {AITriggerBox::LIST_INTERSECT, Trigger("Here")}});
+    demolish->box = box;
+    box->Check();
+    std::vector<std::string> fired = Fired();
+    std::sort(fired.begin(), fired.end());
+    EXPECT_EQ(fired, (std::vector<std::string>{"Razing<Aldous", "Razing<Berwyn"}));
+    EXPECT_EQ(ObjectRegistry::Instance().FindLive(box), nullptr);
+    delete demolish;
+}
+
 TEST_F(TriggerBoxTest, TheTriggerBoxesAreRegisteredWithTheirFlags) {
     const struct {
         const char* key;

@@ -93,6 +93,12 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
         uint64_t ventsBefore = 0;
         int32_t letGoWith = 0;
     } run;
+    // The shot is looked for in the first frame of the mix it sounds in, which the level's speech
+    // and music drown or not by chance: the wardens' chatter at the well talks on through the run
+    // (the theme once it stops), and whether the slug's frame falls on a syllable hangs on how
+    // long putting the carbine away takes. They go, with the bell and the shaft's flares; the
+    // steady wind and fires stay, as they do for the vents' hiss.
+    m_Hooks.Sample().SilenceMusicAndBell();
     App().CreatePlayers();
     App().CreateGameWindow();
     AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {

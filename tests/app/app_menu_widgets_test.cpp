@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "app/Settings.h"
+#include "core/Timer.h"
+#include "platform/input/InputDevice.h"
+#include "platform/os/Os.h"
 #include "platform/input/HeadlessInput.h"
 #include "platform/window/NativeWindow.h"
 #include "render/device/RenderDevice.h"
@@ -31,6 +34,16 @@ const gfx::WindowHandle kDeviceWindow = reinterpret_cast<gfx::WindowHandle>(0x78
 constexpr uint32_t kFrameMilliseconds = 20;
 // Far more frames than the four phases take; a run that gets stuck ends there.
 constexpr int kMostFrames = 3000;
+
+// The interface's stopwatch follows the test's clock, a frame's step each frame: its fades and
+// the question's opening then take as many frames on a quiet machine as on a busy one (on the
+// system's counter a fast machine played every frame before the question had opened). It
+// starts where the counter stood, so no stopwatch already running sees time go back.
+int64_t g_CounterBase = 0;
+int64_t FollowsTheTestsClock() {
+    return g_CounterBase + static_cast<int64_t>(plat::InputMilliseconds()) *
+                               static_cast<int64_t>(Timer::GetCounterFrequency() / 1000.0);
+}
 
 // The screen the run opens on: a selector and a list, and a question asked as it becomes active.
 class WidgetScreen : public UIScreen {
@@ -86,6 +99,9 @@ protected:
         RenderDevice::Instance().CreateForWindow(kDeviceWindow);
         plat::headless_input::Reset();
         plat::headless_input::SetManualClock(0);
+        Timer startFrequency;  // the first stopwatch reads the counter's frequency
+        g_CounterBase = plat::QueryCounter();
+        Timer::SetCounterSource(&FollowsTheTestsClock);
         plat::RegisterWindowClass({"AppMenuWidgetsTest", 0, plat::DefaultWindowProc, 0, nullptr, plat::StockBrush::None});
         plat::CreateWindowArgs args;
         args.className = "AppMenuWidgetsTest";
@@ -108,6 +124,7 @@ protected:
     }
     void TearDown() override {
         App().SetStepObserver(nullptr);
+        Timer::SetCounterSource(nullptr);
         plat::headless_input::Reset();
         if (m_Window) plat::DestroyNativeWindow(m_Window);
         gfx::SetSystemFactory(nullptr);

@@ -1,6 +1,7 @@
 // One round of the sample level's player in the running program, in the order a player would
-// play it: it raises the sight of the rifle that comes first to hand and shoots the standing stone
-// through it, takes the carbine by its key, fires it at the stone (the shots at the carbine's rate, each one out of the magazine,
+// play it: it starts with the carbine in hand, takes up the sight rifle lying on the overlook and
+// brings it to hand by its key, raises its sight and shoots the standing stone through it, takes
+// the carbine by its key, fires it at the stone (the shots at the carbine's rate, each one out of the magazine,
 // the stone, of rock in the sample data, showing every hit on its rock), reloads from its reserve, walks over the carbine lying by
 // the well and takes its rounds, throws a hand grenade onto the open ground and steps aside (the
 // fuse's five seconds, the blast once nobody stands near, shown on the stone brought beside it), walks into the shaft's fence and is
@@ -110,12 +111,12 @@ AIMissileHandGrenade* NewestGrenade(const std::vector<AIMissileHandGrenade*>& kn
 }
 
 struct Round : RunFindings {
-    enum Stage { ZOOMING, ZOOMED_SHOT, LOWERING, WAITING, FIRING, RELOADING, TO_CARBINE, THROWING, BACKING_OFF, IN_FENCE, RECHARGING, TO_WINCH,
+    enum Stage { TAKING_SIGHT, ZOOMING, ZOOMED_SHOT, LOWERING, WAITING, FIRING, RELOADING, TO_CARBINE, THROWING, BACKING_OFF, IN_FENCE, RECHARGING, TO_WINCH,
                  WINCHED, THROUGH_FENCE, KICKED, DONE };
-    static constexpr const char* kStageNames[] = {"zooming", "zoomed shot", "lowering", "waiting", "firing", "reloading",
+    static constexpr const char* kStageNames[] = {"taking the sight rifle", "zooming", "zoomed shot", "lowering", "waiting", "firing", "reloading",
                                                   "to the carbine", "throwing", "backing off", "in the fence", "recharging",
                                                   "to the winch", "winched", "through the fence", "kicked", "done"};
-    Stage stage = ZOOMING;
+    Stage stage = TAKING_SIGHT;
     // The frames played, and how many of the last ones the game clock stood still.
     int frames = 0, stillFrames = 0;
     double lastNow = -1.0;
@@ -211,16 +212,37 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
             round.blastStages = std::max(round.blastStages, stages);
         }
         switch (round.stage) {
-            case Round::ZOOMING: {
-                // The sight rifle comes first to hand (the lower type): its sight raised, a shot
-                // at the stone.
+            case Round::TAKING_SIGHT: {
+                // The carbine, the player's one start weapon, is in hand from the start; the
+                // sight rifle (whose type is the lower) lies on the overlook. Set down on it, the
+                // player takes it up onto the back, the carbine staying in hand.
+                auto* lying = Named<AIWeapon>("Cinderholt_OverlookRifle");
                 if (round.since == 0.0) {
-                    MaterialHits().clear();
-                    return next(Round::ZOOMING);
+                    round.Expect(carbine && carbine->GetWeaponType() == AIWT_MORITIA_MK2_CARBINE,
+                                 "the carbine is in hand at the start");
+                    round.Expect(!player->HasWeaponOfType(AIWT_MORITIA_MK2_ZOOM), "no sight rifle carried at the start");
+                    if (!lying) return stop(false, "a sight rifle lies on the overlook");
+                    const Vec3 at = lying->GetPosition();
+                    Place(*player, Vec3{at.x, 0.0f, at.z}, 0.0f);
+                    return next(Round::TAKING_SIGHT);
                 }
+                if (!player->HasWeaponOfType(AIWT_MORITIA_MK2_ZOOM)) {
+                    if (since > 5.0) stop(false, "the sight rifle at the player's feet is taken up");
+                    return;
+                }
+                round.Expect(player->GetWeaponOfType(AIWT_MORITIA_MK2_ZOOM) == lying, "the lying rifle is the one taken");
+                round.Expect(carbine && carbine->GetWeaponType() == AIWT_MORITIA_MK2_CARBINE,
+                             "the carbine stays in hand as the sight rifle is taken up");
+                MaterialHits().clear();
+                return next(Round::ZOOMING);
+            }
+            case Round::ZOOMING: {
+                // The sight rifle's key brings it to hand: its sight raised, a shot at the stone.
                 AIWeapon* sight = carbine;
-                if (!sight || sight->GetWeaponType() != AIWT_MORITIA_MK2_ZOOM) {
-                    if (since > 10.0) stop(false, "the sight rifle comes to hand first");
+                const bool sightInHand = sight && sight->GetWeaponType() == AIWT_MORITIA_MK2_ZOOM;
+                if (!round.sightAsked && (!sightInHand || sight->GetMode() != AIWEAPMODE_INHAND)) {
+                    if (!sightInHand) controls.weapon[AIWT_MORITIA_MK2_ZOOM] = true;
+                    if (since > 10.0) stop(false, "the sight rifle's key brings it to hand");
                     return;
                 }
                 Place(*player, kFiringSpot, HeadingTo(kFiringSpot, stone->GetWorldBox().GetCentre()));

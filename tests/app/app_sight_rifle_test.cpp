@@ -1,5 +1,6 @@
-// The sample level's player and the Mk2 sight rifle it carries, in the running program: its
-// weapon key takes the rifle up, the second trigger raises the sight, and once the sight's
+// The sample level's player and the Mk2 sight rifle lying on the overlook, in the running
+// program: taken up onto the back (the carbine, the player's start weapon, staying in hand), its
+// weapon key brings the rifle to hand, the second trigger raises the sight, and once the sight's
 // raising has played the game view's field of view is its camera's divided by the sight's
 // magnification and the HUD's zoom effect draws with the rifle's record.
 #include <gtest/gtest.h>
@@ -59,6 +60,18 @@ TEST_F(AppSightRifleTest, ThePlayerRaisesTheSightAndTheViewNarrowsByItsMagnifica
                 controller->AddBinding(ACTION_WEAPON5, new HeldBinding(ACTION_WEAPON5, controller, run.weaponKey));
                 controller->AddBinding(ACTION_FIRESECONDARY,
                                        new HeldBinding(ACTION_FIRESECONDARY, controller, run.secondTrigger));
+            }
+            // The player starts with the carbine alone; the rifle is taken up as walking over it
+            // takes it, onto the back, so that its key has a switch to make.
+            run.findings.Expect(held && held->GetWeaponType() == AIWT_MORITIA_MK2_CARBINE,
+                                "the carbine is in hand at the start");
+            if (auto* lying = Named<AIWeaponMoritiaMk2Zoom>("Cinderholt_OverlookRifle")) {
+                player->AddWeapon(lying);
+                run.findings.Expect(player->GetWeaponOfType(AIWT_MORITIA_MK2_ZOOM) == lying &&
+                                        player->GetActiveWeapon() == held,
+                                    "the overlook's rifle is carried, the carbine still in hand");
+            } else {
+                run.findings.Expect(false, "a sight rifle lies on the overlook");
             }
             run.weaponKey = true;
             run.stage = TAKING_UP;

@@ -35,9 +35,7 @@ TEST(RocketsRunTest, TheLaunchersLockOnAChariotSendsAHomingRocketThatStrikesIt) 
                  "\n\tAngle:\n\t{\n\t\tHeading: { \"90\" }\n\t}",
                  "\t__GUID: { \"AIPlayer_0001\" }\n\tPosition:\n\t{\n\t\tx: { \"-46\" }\n\t\ty: { \"0.3\" }\n\t\tz: { \"-22\" }\n\t}"
                  "\n\tAngle:\n\t{\n\t\tHeading: { \"180\" }\n\t}");
-    data.Replace(kSampleLevelInstances,
-                 "StartWeapon_Slot_1: { \"AIWT_MORITIA_MK2_CARBINE\" }\n\t\tStartWeapon_Slot_2: { \"AIWT_MORITIA_MK2_ZOOM\" }",
-                 "StartWeapon_Slot_1: { \"AIWT_ROCKET_LAUNCHER\" }\n\t\tStartWeapon_Slot_2: { \"AIWT_NONE\" }");
+    data.SetPlayerStartWeapons("AIWT_ROCKET_LAUNCHER", "AIWT_NONE");
     data.Replace(kSampleLevelInstances, "StartInDropPod: { \"1\" }", "StartInDropPod: { \"0\" }");
     data.Replace(kSampleLevelInstances, "Group: { \"Cinderholt_SquareChariots\" }\n\t\tMemberID: { \"0\" }\n\t\tActive: { \"0\" }",
                  "Group: { \"Cinderholt_SquareChariots\" }\n\t\tMemberID: { \"0\" }\n\t\tActive: { \"1\" }");

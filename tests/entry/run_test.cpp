@@ -1008,6 +1008,25 @@ TEST_F(GameRunTest, TheWatchMustersAtTheWellArmedAndIsKeptInTheSave) {
         EXPECT_NE(object.find("AIWT_MORITIA_MK2_CARBINE: { \"0\" }"), std::string::npos);
         EXPECT_EQ(object.find("Weapon_Active: { \"_NULL_\" }"), std::string::npos);
     }
+    // The player starts armed too: its one start weapon, the carbine, in hand, and no sight
+    // rifle carried (its type, the lower, would come to hand before the carbine's).
+    {
+        SCOPED_TRACE("AIPlayer_0001");
+        const size_t at = text.find("__GUID: { \"AIPlayer_0001\" }");
+        ASSERT_NE(at, std::string::npos);
+        const std::string player = text.substr(at, text.find("\nclass_", at) - at);
+        const std::string inHand = "Weapon_Active: { \"";
+        const size_t held = player.find(inHand);
+        ASSERT_NE(held, std::string::npos) << player;
+        const size_t id = held + inHand.size();
+        const std::string weapon = player.substr(id, player.find('"', id) - id);
+        const size_t block = text.find("__GUID: { \"" + weapon + "\" }");
+        ASSERT_NE(block, std::string::npos) << weapon;
+        const size_t kind = text.rfind("\nclass_", block);
+        ASSERT_NE(kind, std::string::npos);
+        EXPECT_EQ(text.substr(kind + 1, text.find(':', kind) - kind - 1), "class_AIWeaponMoritiaMk2Carbine");
+        EXPECT_NE(player.find("Weapon_Stowed5: { \"\" }"), std::string::npos) << player;
+    }
     EXPECT_NE(text.find("CharacterNames_StringTable:SERGEANT_BRANNOC"), std::string::npos);
 }
 
@@ -1533,6 +1552,8 @@ std::vector<std::string> RoleFiles(const std::string& scripts, const std::string
 TEST_F(GameRunTest, EachEffectResourceIsHeardAtItsEntitysEvents) {
     SampleDataCopy data("effectsheard");
     data.SilenceAllButThePlayer();
+    // The sight rifle carried from the start as well (the sample leaves it on the overlook).
+    data.SetPlayerStartWeapons("AIWT_MORITIA_MK2_CARBINE", "AIWT_MORITIA_MK2_ZOOM");
     // Keys: space 57, the carbine's weapon key 7 (type 5), the sighted rifle's 6 (type 4), G 34;
     // the left mouse button fires. The last event (shift, 42) ends the run.
     const std::string script = m_Home.Path() + "/input.txt";

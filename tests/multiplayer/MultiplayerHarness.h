@@ -97,12 +97,12 @@ public:
         m_Reader = std::thread([this, fd = out[0]] { Read(fd); });
     }
 
-    // Waits until the process has printed a line holding `text` (true), or has ended without
-    // it, or `limitSeconds` passed (false): the limit only stops a run that went wrong.
+    // Waits until the process has printed a line holding `text` (true), or has ended or failed
+    // without it, or `limitSeconds` passed (false): the limit only stops a run that went wrong.
     bool WaitForLine(const std::string& text, unsigned limitSeconds = 120) {
         std::unique_lock lock(m_Mutex);
         return m_Changed.wait_for(lock, std::chrono::seconds(limitSeconds), [&] {
-            return m_Output.find(text) != std::string::npos || m_Ended;
+            return m_Output.find(text) != std::string::npos || m_Ended || FailedLocked();
         }) && m_Output.find(text) != std::string::npos;
     }
     // Waits for the process to end by itself; its exit code, -1 when a signal ended it.
@@ -126,10 +126,13 @@ public:
         std::lock_guard lock(m_Mutex);
         return m_Ended;
     }
-    // The script stopped (a wait not met, a name that names nothing): the process failed.
+    // The script stopped (a wait not met, a name that names nothing), or the game could not bind
+    // its address (another run holds it, and this run's peers would reach that run instead): the
+    // process failed. A host that cannot bind still shows its lobby, hosting nothing, and its
+    // joiners find nobody; the run would otherwise sit out their waits.
     bool Failed() {
         std::lock_guard lock(m_Mutex);
-        return m_Output.find("Input script: stopped") != std::string::npos;
+        return FailedLocked();
     }
     std::string Output() {
         std::lock_guard lock(m_Mutex);
@@ -157,6 +160,10 @@ public:
     }
 
 private:
+    bool FailedLocked() const {
+        return m_Output.find("Input script: stopped") != std::string::npos ||
+               m_Output.find("Network: cannot bind") != std::string::npos;
+    }
     void Read(int fd) {
         char buffer[4096];
         ssize_t n;

@@ -1,7 +1,13 @@
 // A script that names what is not there stops its own process with a line naming it, and the
 // harness ends the other processes at once: the host, whose script waits for a player who is
-// not coming, neither hangs nor sits out its wait.
+// not coming, neither hangs nor sits out its wait. So does a process that cannot bind its
+// address, held by another run.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -45,4 +51,36 @@ TEST(MultiplayerScriptFaultTest, AWaitNamingWhatIsNotThereStopsThatProcessAndThe
         EXPECT_EQ(hosting.Wait(), -1) << c.wait << report;
         EXPECT_FALSE(hosting.Said("not met within")) << c.wait << report;
     }
+}
+
+// The game's port on the host's address is held (as by another run given the same address): the
+// host cannot bind, and shows its lobby hosting nothing, which its joiner could never find. The
+// harness ends the run at once, the line saying why in the host's report.
+TEST(MultiplayerScriptFaultTest, AnAddressAlreadyHeldEndsTheRunAtOnce) {
+    constexpr const char* kHeldAddress = "127.0.0.94";
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(3307);
+    inet_pton(AF_INET, kHeldAddress, &at.sin_addr);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+
+    InputScript host;
+    CreateServer(ToMultiplayerMenu(host, "SELVA"), false).Line(14000, std::string("wait players 2") + kNetworkWait);
+    InputScript client;
+    JoinServer(ToMultiplayerMenu(client, "DORRIK"), false).Key(15000, 57);
+    mptest::MultiplayerRun run;
+    mptest::GameMachine& hosting = run.Add("SELVA", kHeldAddress);
+    mptest::GameMachine& joining = run.Add("DORRIK", "127.0.0.95");
+    run.StartJoinersInTurn(host, [&](int) { return client; }, kRunLimitSeconds);
+    run.WaitAll();
+    close(holder);
+    const std::string report = run.Report();
+    EXPECT_TRUE(hosting.Said(std::string("Network: cannot bind IP:") + kHeldAddress + ":3307")) << report;
+    // Both ended by the harness, before their own waits ran out.
+    EXPECT_EQ(hosting.Wait(), -1) << report;
+    EXPECT_EQ(joining.Wait(), -1) << report;
+    EXPECT_FALSE(hosting.Said("not met within")) << report;
+    EXPECT_FALSE(joining.Said("not met within")) << report;
 }

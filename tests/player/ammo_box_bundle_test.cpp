@@ -190,6 +190,26 @@ TEST_F(AmmoPickupsTest, AnObjectMadeWhereADeadPlayerStoodIsSeenForWhatItIs) {
     delete box;
 }
 
+// A player served at the last look that has died since, though still listed, is passed over at
+// the next, and the player listed after it is served.
+TEST_F(AmmoPickupsTest, APlayerDeadSinceTheLastLookIsPassedOverAndTheNextServed) {
+    auto* box = Place(new AIAmmoBox, {0, 0, 0});
+    box->SetActive(true);
+    AmmoTaker* gone = Player({0.5f, 0, 0});
+    AmmoTaker* next = Player({0, 0, 0.5f});
+    FrameAt(0.05, box);
+    EXPECT_EQ(gone->GetAmmo(AIAT_BULLET), 100);
+    EXPECT_EQ(next->GetAmmo(AIAT_BULLET), 100);
+    delete gone;  // left in the list
+    FrameAt(2.2, box);
+    EXPECT_EQ(next->GetAmmo(AIAT_BULLET), 200);
+    EXPECT_EQ(next->offers, 2);
+    m_AI.RemovePlayer(gone);
+    m_AI.RemovePlayer(next);
+    delete next;
+    delete box;
+}
+
 TEST_F(AmmoPickupsTest, ActivationBringsTheNextLookToNowSoNoBurstFollowsAPause) {
     auto* box = Place(new AIAmmoBox, {0, 0, 0});
     AmmoTaker* player = Player({0, 0, 0.5f}, 0);

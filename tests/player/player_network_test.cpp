@@ -1,12 +1,14 @@
 // What the network's player calls do to a player: the weapon a call names taken up (made on first
-// use, not player-held), the host's health and shield values kept in range, the revival and its
-// gun; and a hit decided here in a network game: the host's rule over it, a client's report.
+// use, not player-held), the host's health and shield values kept in range, the revival with its
+// gun and its health meter; and a hit decided here in a network game: the host's rule over it, a
+// client's report.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "Multiplayer/NetCalls.h"
 #include "ai/AIStates.h"
 #include "tests/player/PlayerTestSupport.h"
+#include "ui/hud/HUDBar.h"
 #include "world/DamageInfo.h"
 
 namespace {
@@ -117,6 +120,40 @@ TEST_F(PlayerNetworkTest, ARevivalOutsideANetworkGameShowsTheGunAsTheSettingsSay
         EXPECT_EQ(carbine.GetRenderInstance()->IsVisible(), c.shown) << c.installed << " " << c.setting;
     }
     player->SetActiveWeapon(nullptr);
+}
+
+// The meter this machine's player showed empty while dead holds the revived health as soon as
+// the player is revived, in a network game and outside one; another machine's player has no
+// meter of this machine's to set.
+TEST_F(PlayerNetworkTest, ARevivalShowsTheRevivedHealthOnThisMachinesMeterAtOnce) {
+    const struct {
+        bool network;
+        bool local;
+        float shown;
+    } cases[] = {{false, true, 1.0f}, {true, true, 1.0f}, {false, false, 0.0f}, {true, false, 0.0f}};
+    int made = 0;
+    for (const auto& c : cases) {
+        AIPlayer* player = MakePlayer("Rover Quill " + std::to_string(made++));
+        ASSERT_NE(player, nullptr);
+        player->CreateHUD();
+        ASSERT_NE(player->m_pHealthMeter, nullptr);
+        player->m_bLocalPlayer = c.local;
+        if (c.network) {
+            auto* game = new MultiplayerServerGame;
+            game->AddHostSlot("Quill");
+            player->CreateNetObject(0, player->GetSerialNumber(), 0, 1);
+            player->GetNetObject()->SetPlayerId(1);
+            if (c.local) game->SetLocalPlayerEntity(player);
+        }
+        player->SetHealth(0.0f);
+        player->SetMode(AIMODE_DEAD);
+        player->m_pHealthMeter->SetFraction(0.0f);  // as the dead frames leave it
+        player->OnNetReincarnate();
+        EXPECT_FLOAT_EQ(player->m_pHealthMeter->GetFill()->scaleX, c.shown) << c.network << " " << c.local;
+        EXPECT_EQ(player->GetMode(), AIMODE_MOVING) << c.network << " " << c.local;
+        player->DeleteNetObject();
+        DestroyMultiplayerGames();
+    }
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ using namespace playthrough;
 
 TEST(FailurePathTest, CinderholtLostByAFallIsRetriedFromTheQuickSaveAndWon) {
     PlayRun run("playfailure");
-    const GameRun game = run.Play(FailurePathScript(), {}, {"-l", "Level_Cinderholt"});
+    const SharedReachReport shared("failure");
+    const GameRun game = run.Play(FailurePathScript(), {shared.Variable()}, {"-l", "Level_Cinderholt"});
     ASSERT_EQ(game.exitCode, 0) << game.output;
     const std::vector<std::string> stages = {
         "Level Level_Cinderholt: loaded",

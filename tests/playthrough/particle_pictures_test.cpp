@@ -105,8 +105,9 @@ std::string Without(const std::string& text, const std::vector<std::string>& nam
     return kept;
 }
 
-// The pictures of a level started from its briefing, with the gun hidden; `play` holds the steps
-// that take them. With `without`, the level's copy lacks those placed objects.
+// The pictures of a level started from its briefing; `play` holds the steps that take them. With
+// `without`, the level's copy lacks those placed objects. (The settings hide the gun only once the
+// player is revived: at the level's start it is drawn.)
 struct Pictured {
     GameRun game;
     std::vector<Shot> shots;
@@ -189,7 +190,9 @@ TEST(ParticlePicturesTest, OnEglTheSquaresAshAndSparksAreDrawnInsideTheirProject
     const auto play = [](bool sparks) {
         return [sparks](Script& script) {
             script.Wait("objective Cinderholt_Objective_Muster main").Wait("hud");
-            script.Line(TurnBy(5)).Line(TiltBy(-25)).Pause(300);
+            // Tilted up no more than this: a steeper view brings the ash's box down onto the
+            // carbine in hand, which the copy without the particles lights as pale as the ash.
+            script.Line(TurnBy(5)).Line(TiltBy(-21)).Pause(300);
             if (sparks) script.Wait("sparks Cinderholt_ForgeSparks 8");
             script.Key(kScreenshot).Pause(300);
             script.Line(TurnBy(-50)).Pause(300).Key(kScreenshot).Pause(300);

@@ -1,6 +1,6 @@
 // The campaign's pictures in play on EGL, taken by F12 as a player takes them: the command ship's
 // deck as the walk to the pod begins, Cinderholt's square once its opening has handed the view to
-// the player, and the brood's fight in the square while the rifle fires. Each shows the scene
+// the player, and the brood's fight in the square while the carbine fires. Each shows the scene
 // (not the clear colour) under the HUD: the shield and health meters where the player's HUD lays
 // them out and the radar's rings.
 #include "tests/playthrough/Playthrough.h"
@@ -58,7 +58,7 @@ void ExpectTheHUD(const testsupport::Picture& picture, bool shieldFull = true) {
 // From a new profile into the campaign: the command ship's deck pictured once its HUD has faded
 // in, the walk aft into the pod bay, the mission's end and score, then Cinderholt's briefing left
 // and the square pictured once the opening is over and the HUD is back, the muster won and the
-// brood's fight pictured while the rifle fires; out by the pause screen.
+// brood's fight pictured while the carbine fires; out by the pause screen.
 TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderTheHUD) {
     Script script;
     NewProfileToMainMenu(script, [](Script& s) { s.Type("TAMSIN"); });
@@ -76,9 +76,13 @@ TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderThe
     script.WaitScreen(kMissionEnd).Click(kMissionEndContinueX, kMissionEndContinueY);
     script.WaitScreen(kCampaignScore).Pause(1500).Click(kNextMissionX, kNextMissionY);
     script.Wait("level Level_Cinderholt").WaitScreen(kBriefing).Click(kBriefingStartX, kBriefingStartY);
-    // The opening hides the HUD as it takes the view; the muster begins under it.
-    script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main").Wait("hud").Key(kScreenshot).Pause(300);
-    // The muster won at the well, then the brood's fight: the rifle fired towards the crack's
+    // The opening hides the HUD as it takes the view; the muster begins under it. The square is
+    // pictured looking a little further down than the drop leaves the view: the meters are read
+    // by the panel beside them, and at the drop's tilt the wardens mustering ahead stand behind
+    // the panel's left end. The view is tilted back by the same counts for the muster's walk.
+    script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main").Wait("hud");
+    script.Line(TiltBy(15)).Pause(300).Key(kScreenshot).Pause(300).Line(TiltBy(-15)).Pause(300);
+    // The muster won at the well, then the brood's fight: the carbine fired towards the crack's
     // foot, pictured while it fires once its rounds have struck five times.
     TheMusterAtTheWell(script);
     OpenFireOnTheBrood(script);
@@ -119,7 +123,7 @@ TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderThe
     }
     // The fight: the square's ash drawn beyond the smithy's bellows, which stand a few paces off
     // between the player and the brood's crack and fill the middle of the view, their dim bulk
-    // in the forge's shade under the crosshair where the rifle's rounds strike, the HUD over it
+    // in the forge's shade under the crosshair where the carbine's rounds strike, the HUD over it
     // all (the brood's hits have taken some of the shield by now).
     testsupport::Picture fight;
     ASSERT_TRUE(testsupport::ReadPng(run.UserFolder("Screenshots/ovs_hires_2560x1920_002.png"), fight));

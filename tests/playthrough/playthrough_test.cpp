@@ -79,7 +79,7 @@ std::vector<double> ShotsFired(const std::string& output) {
     return shots;
 }
 
-// What Cinderholt's capture holds, placed by the waits' times: the rifle's shots in the brood's
+// What Cinderholt's capture holds, placed by the waits' times: the carbine's shots in the brood's
 // fight, the bugs' bolts bursting, and the level's speech lines in their order, each found by
 // its own samples among the level's other sounds and checked for when and how loud it was.
 void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>& mix) {
@@ -97,14 +97,14 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
                 shaftWon > shaft && dropship > shaftWon && dropshipWon > dropship && end > dropshipWon)
         << output;
 
-    // The rifle (the Mk2 with its sight, Cinderholt's own) held from the foot of the crate until
-    // the first bug dies. The game's own record says when each of its shots was fired (asked once
-    // the hold is over): as many in the hold as the rounds the game counted, the first after the
-    // objective began, the fifth (the fifth hit) in the frame the wait for it was met, the last
-    // before the kill; 5 or 6 frames of the 60 a second apart (the rifle's rate, met at whole
-    // frames), but for the reload's pause (well over a second) each time its 100-round magazine
-    // is spent. The command ship's shot is the run's first round.
-    constexpr size_t kMagazine = 100;
+    // The carbine (the player's start weapon, in hand from the drop) held from the foot of the
+    // crate until the first bug dies. The game's own record says when each of its shots was fired
+    // (asked once the hold is over): as many in the hold as the rounds the game counted, the first
+    // after the objective began, the fifth (the fifth hit) in the frame the wait for it was met,
+    // the last before the kill; 5 or 6 frames of the 60 a second apart (the carbine's rate, met at
+    // whole frames), but for the reload's pause (well over a second) each time its 150-round
+    // magazine is spent. The command ship's shot is the run's first round.
+    constexpr size_t kMagazine = 150;
     const int before = RoundsFiredAt(output, "hits 5"), rounds = RoundsFiredAt(output, "shots 0");
     ASSERT_GT(before, 1) << output;
     ASSERT_GT(rounds, before) << output;
@@ -112,7 +112,7 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
     for (const double t : ShotsFired(output))
         if (t > brood && t < killed + 0.2) fight.push_back(t);
     ASSERT_EQ(int(fight.size()), rounds - 1) << output;
-    std::printf("[ rifle    ] %zu shots fired from %.3f s to %.3f s; the fifth hit at %.3f s\n", fight.size(),
+    std::printf("[ carbine  ] %zu shots fired from %.3f s to %.3f s; the fifth hit at %.3f s\n", fight.size(),
                 fight.front(), fight.back(), fifth);
     // (The record's times and the waits' are whole milliseconds: two roundings.)
     constexpr double kRounding = 0.002;
@@ -126,15 +126,15 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
                 << "the shot at " << fight[i] << " s comes " << gap << " s after the one before";
     }
 
-    // Each of those shots is heard in the capture at its own frame: the rifle's report starting
-    // there, on both sides (the player's own gun). The wardens' carbines have a report near
-    // enough the rifle's to be found as it, so the capture alone cannot tell their rounds from
-    // his: the game's frames do. The capture runs ahead of the clock by the same lead for every
-    // shot of the level (within the tolerance the fifth round had before: 0.06 s), and each shot
-    // is looked for at it, to within the roundings. A warden firing in the very same frame adds
+    // Each of those shots is heard in the capture at its own frame: the carbine's report starting
+    // there, on both sides (the player's own gun). The wardens fire carbines too, with the same
+    // report, so the capture alone cannot tell their rounds from his: the game's frames do. The
+    // capture runs ahead of the clock by the same lead for every shot of the level (within the
+    // tolerance the fifth round had before: 0.06 s), and each shot is looked for at it, to within
+    // the roundings. A warden firing in the very same frame adds
     // his report to one side of the player's (the balance then says nothing); a report the game
     // did not fire is never counted.
-    const std::vector<double> report = HeardWav("Globals/Sounds/FX/Weapons/mk2_zoom_shot_primary.wav");
+    const std::vector<double> report = HeardWav("Globals/Sounds/FX/Weapons/carbine_shot_primary.wav");
     const size_t from = testsupport::MixFrame(fight.front() - 0.1);
     const std::vector<Heard> each =
         testsupport::MatchEach(mix, report, from, testsupport::MixFrame(fight.back() + 0.1));
@@ -177,14 +177,14 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
         }
         if (best) left /= power, right /= power;
         if (!best || best->match < 0.15 || std::min(left, right) < 0.1) {
-            std::printf("[ rifle    ] the shot at %.3f s drowned (match %.2f, left %.2f, right %.2f)\n", t,
+            std::printf("[ carbine  ] the shot at %.3f s drowned (match %.2f, left %.2f, right %.2f)\n", t,
                         best ? best->match : 0.0, left, right);
             ++drowned;
         } else if (std::abs(left - right) >= 0.4 * std::max(left, right)) {
             ++shared;
         }
     }
-    std::printf("[ rifle    ] heard %+.4f s off the clock: %d of %zu heard, %d drowned, %d with a warden's on "
+    std::printf("[ carbine  ] heard %+.4f s off the clock: %d of %zu heard, %d drowned, %d with a warden's on "
                 "one side\n",
                 lead, int(fight.size()) - drowned, fight.size(), drowned, shared);
     // A round is drowned when a louder report starts a hair after it (a warden's); the wardens
@@ -271,7 +271,8 @@ void ExpectCinderholtHeard(const std::string& output, const std::vector<int16_t>
 
 TEST(PlaythroughTest, TheCampaignFromANewProfileThroughTheCommandShipAndCinderholtBackToTheMainMenu) {
     PlayRun run("playcampaign");
-    const GameRun game = run.Play(WholeCampaignScript());
+    const SharedReachReport shared("campaign");
+    const GameRun game = run.Play(WholeCampaignScript(), {shared.Variable()});
     ASSERT_EQ(game.exitCode, 0) << game.output;
     // Each screen reached and each objective's phase, in order, between the levels' stages.
     std::vector<std::string> stages = CommandShipStages();

@@ -1,7 +1,9 @@
 // Which of the program's registered classes and hooks its runs reach: the campaign played
 // through, Cinderholt lost and retried, the extra level Velloran, the front end's screens walked
 // through and a network round (a host and a client, two processes), each run of the game executable writing its reach report
-// (app/AppReachReport.h). Every class is made by some run or
+// (app/AppReachReport.h). The campaign and the retry are the runs the playthrough and failure
+// path tests play: when those passed before this test in the same build, their reports are read
+// and the runs are not played a second time. Every class is made by some run or
 // listed, with its reason, in unreached.txt beside this test; a listed class a run makes is an
 // error too, so the list only ever holds what no run can make. Every hook counts its calls and
 // is called by some run or listed there the same way.
@@ -11,6 +13,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,10 +38,8 @@ struct Reach {
 // "class_AIHotspot" → "AIHotspot".
 std::string ClassName(const std::string& key) { return key.rfind("class_", 0) == 0 ? key.substr(6) : key; }
 
-// Adds one run's report; false when it is missing.
-bool AddReport(Reach& reach, const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return false;
+// Adds one run's report.
+void AddReportLines(Reach& reach, std::istream& in) {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -62,6 +63,13 @@ bool AddReport(Reach& reach, const std::string& path) {
         }
     }
     ++reach.reports;
+}
+
+// Adds the report of a file; false when it is missing.
+bool AddReport(Reach& reach, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    AddReportLines(reach, in);
     return true;
 }
 
@@ -97,6 +105,18 @@ void PlayAndAdd(Reach& reach, const std::string& name, const Script& script, std
     ASSERT_EQ(game.exitCode, 0) << game.output;
     EXPECT_EQ(game.output.find("Input script: stopped"), std::string::npos) << game.output;
     ASSERT_TRUE(AddReport(reach, report)) << name << ": no reach report\n" << game.output;
+}
+
+// A run another test of this program plays as well: its report when that test passed in this
+// build, else the run played here.
+void TakeOrPlayAndAdd(Reach& reach, const std::string& shared, const std::string& name, const Script& script,
+                      std::vector<std::string> arguments) {
+    if (const std::optional<std::string> taken = SharedReachReport::Take(shared)) {
+        std::istringstream in(*taken);
+        AddReportLines(reach, in);
+        return;
+    }
+    PlayAndAdd(reach, name, script, std::move(arguments));
 }
 
 // The front end walked as a player would: a game setting changed and saved, a key bound anew,
@@ -216,8 +236,8 @@ void PlayNetworkRoundAndAdd(Reach& reach) {
 
 TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled) {
     Reach reach;
-    PlayAndAdd(reach, "reachcampaign", WholeCampaignScript(), {});
-    PlayAndAdd(reach, "reachfailure", FailurePathScript(), {"-l", "Level_Cinderholt"});
+    TakeOrPlayAndAdd(reach, "campaign", "reachcampaign", WholeCampaignScript(), {});
+    TakeOrPlayAndAdd(reach, "failure", "reachfailure", FailurePathScript(), {"-l", "Level_Cinderholt"});
     PlayAndAdd(reach, "reachextras", ExtraLevelsScript(), {});
     PlayAndAdd(reach, "reachfrontend", FrontEndScript(), {});
     PlayNetworkRoundAndAdd(reach);

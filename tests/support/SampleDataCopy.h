@@ -42,6 +42,23 @@ public:
         if (count == 0) ADD_FAILURE() << file << " holds no " << from;
         std::ofstream(Path() + "/" + file, std::ios::binary | std::ios::trunc) << text;
     }
+    // The player's start weapons in the copy: its first two start slots name these weapon types
+    // (the names of the level's files, "AIWT_NONE" for none). The lower type comes to hand.
+    void SetPlayerStartWeapons(const std::string& first, const std::string& second) const {
+        const std::string file = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
+        const std::string slots = "\t\tStartWeapon_Slot_1: { \"AIWT_MORITIA_MK2_CARBINE\" }\n"
+                                  "\t\tStartWeapon_Slot_2: { \"AIWT_NONE\" }\n";
+        std::string text = Read(file);
+        const size_t player = text.find("__GUID: { \"AIPlayer_0001\" }");
+        const size_t at = player == std::string::npos ? player : text.find(slots, player);
+        if (at == std::string::npos || text.find("\n}", player) < at) {
+            ADD_FAILURE() << file << " holds no start weapons of the player's";
+            return;
+        }
+        text.replace(at, slots.size(), "\t\tStartWeapon_Slot_1: { \"" + first + "\" }\n\t\tStartWeapon_Slot_2: { \"" +
+                                           second + "\" }\n");
+        std::ofstream(Path() + "/" + file, std::ios::binary | std::ios::trunc) << text;
+    }
     // The level's opening list runs `action` (an action of the static objects) after all of its
     // own, wherever the list ends; a failure when the copy has no opening list.
     void AppendToOpeningList(const std::string& action) const {

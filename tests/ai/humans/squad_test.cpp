@@ -97,6 +97,38 @@ TEST_F(SquadTest, BehindATurnTheSlotLiesOnTheLastStretchShiftedToItsSide) {
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
 }
 
+TEST_F(SquadTest, BehindSeveralStretchesTheSlotWalksBackAlongTheHistory) {
+    // The path runs up +z to a corner and on along +x: (0,0,0), (0,0,4), (3,0,4), (5,0,4), the
+    // squad a little past the second last waypoint. Member 2 of the diamond stands two rows back
+    // (times the spacing) and one to the left; the slot's side is that of the last stretch it
+    // was measured on, its x to the right of that stretch's direction.
+    const struct {
+        const char* what;
+        bool fromTheCorner;  // the history starts at the corner, (0,0,4)
+        float squadX, spacing;
+        Vec3 slot;
+    } cases[] = {
+        {"on the newest stretch", true, 3.1f, 0.75f, {3.5f, 0, 4.75f}},
+        {"past the newest stretch, on the one before", false, 3.5f, 2.0f, {1, 0, 6}},
+        {"past the whole history: on along the oldest stretch walked", false, 3.5f, 4.0f, {-3, 0, 8}},
+        {"close enough to the newest waypoint: the plain slot", false, 5.0f, 2.0f, {3, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        AISquad* squad = Squad();
+        if (!c.fromTheCorner) squad->SetWaypoint(Point({0, 0, 0}));
+        squad->SetWaypoint(Point({0, 0, 4}));
+        squad->SetWaypoint(Point({3, 0, 4}));
+        squad->SetWaypoint(Point({5, 0, 4}));
+        squad->SetPosition({c.squadX, 0, 4});
+        squad->SetFormationSpacing(c.spacing);
+        Vec3 p;
+        float h = -1;
+        squad->GetSlotPosition(2, p, h);
+        ExpectNear(p, c.slot, c.what);
+        EXPECT_EQ(h, 0.0f) << c.what;
+    }
+}
+
 TEST_F(SquadTest, MembersJoinUpToSixAndAreRenumberedAfterEveryDeparture) {
     AISquad* squad = Squad();
     std::vector<AIHuman*> six;

@@ -1,6 +1,7 @@
 // Vertex layouts, index bounds and the program contract: the pieces every backend shares.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/gfx/DrawChecks.h"
@@ -94,6 +95,50 @@ TEST(IndexBoundsTest, WholeBlocksAreMeasuredAndPartBlocksWiden) {
     bounds.Update(block.data(), 2, 590, 256);  // the part past the end is ignored
     ASSERT_TRUE(bounds.Bound(590, 10, lo, hi));
     EXPECT_EQ(hi, 10u);
+}
+
+// A buffer locked whole and written in part is measured only where a draw reads it, and exactly
+// there, from the buffer's memory as it stands at the draw.
+TEST(IndexBoundsTest, ChangedBlocksAreMeasuredFromTheBufferWhenDrawn) {
+    IndexBounds bounds;
+    bounds.Reset(600);
+    std::vector<uint16_t> memory(600, 0);
+    memory[300] = 77;
+    memory[520] = 9;
+    bounds.Invalidate(0, 600);  // the whole buffer locked, two indices written
+    uint32_t lo = 1, hi = 1;
+    ASSERT_TRUE(bounds.Bound(256, 10, lo, hi));  // no memory to read: no bound
+    EXPECT_EQ(lo, 0u);
+    EXPECT_EQ(hi, std::numeric_limits<uint32_t>::max());
+    ASSERT_TRUE(bounds.Bound(256, 10, lo, hi, memory.data(), 2));
+    EXPECT_EQ(hi, 77u);
+    memory[300] = 500;  // written without a lock: the block measured at the draw stays
+    ASSERT_TRUE(bounds.Bound(300, 1, lo, hi, memory.data(), 2));
+    EXPECT_EQ(hi, 77u);
+    ASSERT_TRUE(bounds.Bound(512, 88, lo, hi, memory.data(), 2));  // the last block, short of 256
+    EXPECT_EQ(hi, 9u);
+    bounds.Invalidate(300, 1);  // locked again: measured again, the old 77 gone
+    ASSERT_TRUE(bounds.Bound(256, 1, lo, hi, memory.data(), 2));
+    EXPECT_EQ(hi, 500u);
+    bounds.Invalidate(590, 100);  // the part past the end is ignored
+    bounds.Invalidate(700, 1);
+    ASSERT_TRUE(bounds.Bound(0, 600, lo, hi, memory.data(), 2));
+    EXPECT_EQ(hi, 500u);
+
+    // A draw's check reads the blocks of the range it draws: the index of 77 names the 78th
+    // vertex, past a buffer of 40.
+    const VertexElement position[] = {{0, 0, kDeclTypeFloat3, 0, kDeclUsagePosition, 0}, kVertexElementEnd};
+    std::vector<VertexElement> elements;
+    ASSERT_TRUE(ReadVertexElements(position, elements));
+    const LayoutNeeds layout = NeedsOfDeclaration(elements);
+    StreamBinding streams[kMaxStreams] = {};
+    streams[0] = {40 * 12, 0, 12};
+    memory[300] = 77;
+    bounds.Invalidate(300, 1);
+    const IndexBinding binding{&bounds, 2, memory.data()};
+    EXPECT_EQ(CheckIndexedDraw(layout, streams, binding, kPtTriangleList, 0, 0, 3), nullptr);
+    EXPECT_STREQ(CheckIndexedDraw(layout, streams, binding, kPtTriangleList, 0, 297, 3),
+                 "index names a vertex outside its buffer");
 }
 
 TEST(ProgramContractTest, ComposedProgramsCallTheirEntryAndFinishTheStage) {

@@ -405,9 +405,8 @@ TEST_F(GlSampleLevelTest, TheOverlookSeesTheModelsUnderEachPipeline) {
             Settings::Instance()->SetShaderQuality(quality);
             // A glow spreads past the silhouettes by design: the silhouettes are measured without it.
             Settings::Instance()->SetGlow(0);
-            // The adaptive budget follows the machine's frame rate: on a busy machine it drops the
-            // near models to a coarser detail, and the supply crate by the overlook then draws
-            // black under the first pipeline. The frame measured must not hang on the machine.
+            // The adaptive budget follows the machine's frame rate: the frame measured must not
+            // hang on the machine.
             Settings::Instance()->SetAdaptivePerformance(0);
             // (Its float targets made, so that the loss below compares like with like.)
             SettleOnPipeline(*session, quality);
