@@ -1,17 +1,18 @@
-// A deathmatch on Vessrigg played by four processes of the game. The host sets the frag limit to
-// 5; the clients join one after another, so that each has a known number and so a known first
-// place on the deck. In the round every machine shows the other three players as bodies standing
-// where their own machines put them. The host steps off its spawn point onto the beacon (a pickup
-// taken, and seen taken on every machine), the second joiner steps aft off its spawn point, the
-// third steps off to the other side, and the last joiner looks at them, then fetches the shotgun
-// and the rocket launcher from their racks along the port wall. The third then walks aft to the
-// grenade launcher's rack, takes the launcher and steps back out of its reach; every machine sees
-// each weapon taken come back the round's weapon time later. The host falls by its own hand
-// grenades (the beacon it carried comes back on every machine), comes back on its feet once it
-// has lain long enough, and steps off the line of fire; the last joiner, having seen it up, fires
-// at the second joiner until it is downed, five times (first with the shotgun's blast from a few
-// steps off, then from the deck's forward end three times with the carbine and once with
-// rockets), the downed player asking to come back each time and standing again on a spawn point.
+// A deathmatch on Vessrigg played by four processes of the game. The host sets the frag limit to 5;
+// the clients join one after another, so that each has a known number and so a known first place on
+// the deck. In the round every machine shows the other three players as bodies standing where their
+// own machines put them. The host steps off its spawn point onto the beacon (a pickup taken, and
+// seen taken on every machine), the second joiner steps aft off its spawn point, the third steps
+// off to the other side, and the last joiner looks at them. The third then walks aft to the grenade
+// launcher's rack, takes the launcher and steps back out of its reach; every machine sees each
+// weapon taken come back the round's weapon time later. The host falls by its own hand grenades
+// (the beacon it carried comes back on every machine), comes back on its feet once it has lain long
+// enough, and steps off the line of fire; the last joiner, having seen it up, fires at the second
+// joiner until it is downed, five times, the downed player asking to come back each time and
+// standing again on a spawn point: three times with the carbine from the deck's forward end; then
+// it fetches the shotgun and the rocket launcher from their racks along the port wall, downs the
+// target with the shotgun's blast, walking up to it, and last with rockets from the forward end
+// again.
 // The fifth kill reaches the frag limit: the kill and suicide lines show on every machine, every
 // machine has the same table of scores, no projectile left, and is back in the lobby.
 //
@@ -84,45 +85,49 @@ constexpr const char* kPastTheLauncher = " 17 0 90";
 constexpr const char* kOutOfItsReach = " 15 0 270";
 constexpr const char* kLauncher = "Vessrigg_RackLauncher";
 constexpr const char* kBeacon = "Vessrigg_Beacon";
-// The shooter's way to the port racks before the fight: off its spawn point to port, clear of
-// the host on the beacon; aft along the wall over the shotgun's rack (x 17) and the rocket
-// launcher's (x 20), short of the missile launcher's (x 23: 2 from it, out of its reach); back
-// fore of the target and onto the middle again, behind its spawn point. A body is narrow: the
-// step back onto the middle is let go of 0.6 short of it, as far as a player runs on between
-// the key let go and its stop.
+// The shooter's way to the port racks after the carbine's kills, while the target lies: a step
+// to port, onto a lane halfway between the middle (where the target comes back) and the host,
+// up again off a spawn point to port; aft along it past the last spawn point; to the wall and
+// aft over the shotgun's rack (x 17) and the rocket launcher's (x 20), short of the missile
+// launcher's (x 23: 2 from it, out of its reach); back fore, onto the lane, along it to the
+// forward end and onto the middle again. A key let go runs a player on about 0.6 (its release
+// lands a few frames late), a walk's about 1.1: each mark is set that much short.
+constexpr const char* kOntoTheLane = " 0 1 0";
+constexpr const char* kPastThePoints = " 16 0 90";
 constexpr const char* kPortWall = " 0 3 0";
 constexpr const char* kOverTheRockets = " 20 0 90";
-constexpr const char* kForeOfTheTarget = " 9 0 270";
+constexpr const char* kBackPastTheRacks = " 17 0 270";
+constexpr const char* kBackOnTheLane = " 0 2 180";
 constexpr const char* kOnTheMiddle = " 0 0.6 180";
 constexpr const char* kLineToPort = " 0 0.25 180";
 constexpr const char* kLineToStarboard = " 0 -0.25 0";
 constexpr const char* kShotgun = "Vessrigg_RackShotgun";
 constexpr const char* kRockets = "Vessrigg_RackRockets";
-// What the shooter downs the target with each time: first the shotgun's blast (its secondary
-// fire), from near, where the target stands; then from the firing place the carbine it started
-// with, three times, and a rocket. Each weapon's key (the number row's scan code: the weapon's
-// type plus two) and the kind the "holding" wait names.
+// What the shooter downs the target with each time: from the firing place the carbine it started
+// with, three times; the shotgun's blast (its secondary fire), walking up to the target, as its
+// pellets spread; a rocket. Each weapon's key (the number row's scan code: the weapon's type plus
+// two) and the kind the "holding" wait names.
 struct Shot {
     int key;  // 0: the weapon already in hand
     const char* kind;
     const char* trigger;
 };
-constexpr Shot kShots[kFragLimit] = {{3, "MORITIA_MK2_SHOTGUN", "mouse 1"},
-                                     {7, "MORITIA_MK2_CARBINE", "mouse 0"},
+constexpr Shot kShots[kFragLimit] = {{0, "MORITIA_MK2_CARBINE", "mouse 0"},
                                      {0, "MORITIA_MK2_CARBINE", "mouse 0"},
                                      {0, "MORITIA_MK2_CARBINE", "mouse 0"},
+                                     {3, "MORITIA_MK2_SHOTGUN", "mouse 1"},
                                      {8, "ROCKET_LAUNCHER", "mouse 0"}};
-constexpr int kShotgunKill = 1;
+constexpr int kShotgunKill = 4;
 // Back from the beacon to the deck's forward end, more than a grenade's reach from every spawn
 // point and from where the others stand.
 constexpr const char* kForeEnd = " 0 3 0.6";
 // Off a spawn point to port, clear of the line of fire down the middle.
 constexpr const char* kOffTheLine = " 0 2 0";
-// The shooter's firing places, back down the middle from its spawn point (as far as the line
-// through x 5, and through x 2): every point a comeback picks lies ahead of it on its line of
-// fire. The carbine's rounds spread, the nearer the better; a rocket's blast reaches 5 round
-// where it strikes, so the rocket is fired from farther back.
-constexpr const char* kFiringPlace = " 5 0 270";
+// The shooter's firing place, straight back down the middle from its spawn point: every point a
+// comeback picks lies ahead of it on its line of fire. A body is narrow and the carbine's rounds
+// spread: only a shooter that never stepped sideways stands on the line exactly. The rocket is
+// fired from as far back (its blast reaches 5 round where it strikes).
+constexpr const char* kFiringPlace = " 2 0 0.6";
 constexpr const char* kRocketPlace = " 2 0 270";
 // The lines every machine shows when the shooter downs the target and when the host downs itself.
 constexpr const char* kKillLine = "TULMA downed ORVEN";
@@ -199,42 +204,54 @@ InputScript ClientScript(int me) {
     IntoTheRound(client, 15500, kPlayers).Line(16300, Wait("taken 1"));
     int at = 16500;
     if (me == kShooter) {
-        // Once the others are off their points it looks at them and fetches its weapons; once
-        // the host has fallen, is up again and off the line, it looks again and fires at the
-        // target until it is downed, again each time the target is back, until the fifth kill
-        // ends the round.
+        // Once the others are off their points it looks at them; once the host has fallen it
+        // steps straight back to its firing place, and once the host is up again and off the
+        // line it looks again and fires at the target until it is downed, again each time the
+        // target is back, until the fifth kill ends the round.
         client.Line(at, Heard(kBystander, "OFF")).Line(at + 100, Heard(kHost, "ON")).Line(at + 200, Heard(kTarget, "IN"));
         client.Line(at + 300, Wait("bodies " + std::to_string(kPlayers - 1)));
-        // Then it fetches the shotgun and the rocket launcher from their racks.
-        at = HoldKeyUntil(client, at + 400, kPortKey, Past(kPortWall));
-        at = Walk(client, at, kForwardKey, Past(kOverTheRockets));
-        client.Line(at, Wait(std::string("gone ") + kShotgun)).Line(at + 100, Wait(std::string("gone ") + kRockets));
-        at = Walk(client, at + 200, kBackKey, Past(kForeOfTheTarget));
-        // Back onto the line of fire, let go of at once; then it stands within a quarter of the
-        // line on either side, or the script stops here saying so (off it, every round passes the
-        // target by).
-        at = HoldKeyUntil(client, at, kStarboardKey, Past(kOnTheMiddle));
-        client.Line(at, Wait(Past(kLineToPort))).Line(at + 100, Wait(Past(kLineToStarboard)));
-        at += 200;
-        at = SayInRound(client, at, "LOOKED");
+        at = SayInRound(client, at + 400, "LOOKED");
         client.Line(at, Wait(std::string("chat ") + kSuicideLine));
-        client.Line(at + 100, Heard(kHost, "UP")).Line(at + 200, Wait("bodies " + std::to_string(kPlayers - 1)));
-        at += 300;
+        at = Walk(client, at + 100, kBackKey, Near(kFiringPlace));
+        client.Line(at, Heard(kHost, "UP")).Line(at + 100, Wait("bodies " + std::to_string(kPlayers - 1)));
+        at += 200;
+        // From the lane to the forward end and onto the middle; then it stands within a quarter
+        // of the line on either side, or the script stops here saying so.
+        const auto forwardEndOnTheLine = [&client](int from) {
+            from = Walk(client, from, kBackKey, Past(kRocketPlace));
+            from = HoldKeyUntil(client, from, kStarboardKey, Past(kOnTheMiddle));
+            client.Line(from, Wait(Past(kLineToPort))).Line(from + 100, Wait(Past(kLineToStarboard)));
+            return from + 200;
+        };
         // Each time the weapon of that kill in hand before it fires, and said again after it
-        // while the round goes on. The shotgun's pellets spread: it fires from here, a few
-        // steps from the target; then the shooter steps back to its firing place while the
-        // target lies, before it comes back on a point down the line.
+        // while the round goes on.
         for (int kill = 1; kill <= kFragLimit; ++kill) {
             const Shot& shot = kShots[kill - 1];
             const std::string trigger = shot.trigger, holding = Wait(std::string("holding ") + shot.kind);
+            const bool walkingUp = kill == kShotgunKill;
+            if (walkingUp) {
+                // While the target lies, the racks.
+                at = HoldKeyUntil(client, at, kPortKey, Past(kOntoTheLane));
+                at = Walk(client, at, kForwardKey, Past(kPastThePoints));
+                at = HoldKeyUntil(client, at, kPortKey, Past(kPortWall));
+                at = Walk(client, at, kForwardKey, Past(kOverTheRockets));
+                client.Line(at, Wait(std::string("gone ") + kShotgun)).Line(at + 100, Wait(std::string("gone ") + kRockets));
+                at = Walk(client, at + 200, kBackKey, Past(kBackPastTheRacks));
+                at = forwardEndOnTheLine(HoldKeyUntil(client, at, kStarboardKey, Past(kBackOnTheLane)));
+            }
             if (shot.key) client.Key(at, shot.key);
             client.Line(at + 100, holding);
             if (kill > 1) client.Line(at + 150, Heard(kTarget, Back(kill - 1)));
+            // The shotgun's blasts are fired walking up to the target, wherever it came back: up
+            // against its body at the latest, none can miss.
+            if (walkingUp) client.Line(at + 175, Key(kForwardKey, "press"));
             client.Line(at + 200, trigger + " press").Line(at + 300, ShooterFrags(kill)).Line(at + 400, trigger + " release");
+            if (walkingUp) client.Line(at + 450, Key(kForwardKey, "release"));
             if (kill < kFragLimit) client.Line(at + 500, holding);
             at += 600;
-            if (kill == kShotgunKill) at = Walk(client, at, kBackKey, Past(kFiringPlace));
-            if (kill == kFragLimit - 1) at = Walk(client, at, kBackKey, Past(kRocketPlace));
+            // Back to the forward end while the target lies, along the lane: it may come back on
+            // a point on the way.
+            if (walkingUp) at = forwardEndOnTheLine(HoldKeyUntil(client, at, kPortKey, Past(kOntoTheLane)));
         }
     } else if (me == kTarget) {
         at = Walk(client, at, kForwardKey, Near(kTargetStep));
