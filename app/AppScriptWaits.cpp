@@ -457,6 +457,28 @@ WaitAnswer Ammo(const std::vector<std::string>& words, std::string& why, std::st
     return Answer(carried >= count);
 }
 
+// "holding <kind>": the player has the weapon of that kind in hand, its switch done (the kinds
+// are the weapon types' names without their "AIWT_": MORITIA_MK2_SHOTGUN, ROCKET_LAUNCHER, ...),
+// so that a shot fired after it is that weapon's. Met, the line says the rounds in its magazine
+// for each fire mode, so that two lines show what was fired between them.
+WaitAnswer Holding(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    const PQEnumTable& types = EnumTableOf<eAIWeaponType>();
+    int kind = AIWT_NUM;
+    for (int type = 0; type < AIWT_NUMCARRIEDWEAPS && words.size() == 2; ++type)
+        if (Same("AIWT_" + words[1], types.GetText(type).c_str())) kind = type;
+    if (words.size() != 2 || kind == AIWT_NUM) {
+        why = "\"holding\" takes a kind of carried weapon";
+        return WaitAnswer::Unknown;
+    }
+    const AIPlayer* player = ThePlayer();
+    const AIWeapon* held = player && !player->GetSwitchWeapon() ? player->GetActiveWeapon() : nullptr;
+    if (!held || held->GetWeaponType() != kind || held->GetMode() == AIWEAPMODE_STOWED ||
+        held->GetMode() == AIWEAPMODE_NOOWNER)
+        return WaitAnswer::NotYet;
+    said = " (" + std::to_string(held->GetAmmo(0)) + " and " + std::to_string(held->GetAmmo(1)) + " in the magazine)";
+    return WaitAnswer::Holds;
+}
+
 // "outcome success|failure|recalled": the mission's end screen shown for that outcome, as it
 // reads it from the register (the mission won; lost by a death or an objective; or the player
 // recalled, failed by an objective that court-martials). Shown for another outcome, the
@@ -849,6 +871,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "thrown") || Same(words[0], "blown")) return Grenade(words, why, said);
     if (Same(words[0], "hurt")) return Hurt(words, why, said);
     if (Same(words[0], "ammo")) return Ammo(words, why, said);
+    if (Same(words[0], "holding")) return Holding(words, why, said);
     if (Same(words[0], "sparks")) return Sparks(words, why, said);
     if (Same(words[0], "flames")) return Flames(words, why, said);
     if (Same(words[0], "saved")) return Saved(words, why, said);

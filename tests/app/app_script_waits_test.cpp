@@ -2,7 +2,8 @@
 // asks them (the judge the application's services install): "saved" counts the current
 // profile's whole saves in the saves folder, not its level-start records nor another profile's
 // saves; "outcome" waits while no mission end shows; "team" and the scores wait while no
-// network game runs; words a condition cannot take name nothing there is.
+// network game runs, and "holding" while no player is in play; words a condition cannot take
+// name nothing there is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +69,8 @@ TEST_F(ScriptWaitsTest, TeamWaitsWithoutANetworkGame) {
     // Nor has anyone a score, nor is a lobby showing team scores.
     for (const char* wait : {"frags 4 5", "deaths 2 1", "bugkills 3 1", "tallies 1", "teamscores 0"})
         EXPECT_EQ(Ask(wait), WaitAnswer::NotYet) << wait;
+    // Nor is there a player with a weapon in hand.
+    EXPECT_EQ(Ask("holding MORITIA_MK2_CARBINE"), WaitAnswer::NotYet);
 }
 
 TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
@@ -105,6 +108,11 @@ TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
         {"tallies four", "\"tallies\" takes one number"},
         {"teamscores", "\"teamscores\" takes one number"},
         {"teamscores 1 2", "\"teamscores\" takes one number"},
+        {"holding", "\"holding\" takes a kind of carried weapon"},
+        {"holding SHOTGUN", "\"holding\" takes a kind of carried weapon"},
+        {"holding STATIC_DOUBLE", "\"holding\" takes a kind of carried weapon"},
+        {"holding NONE", "\"holding\" takes a kind of carried weapon"},
+        {"holding ROCKET_LAUNCHER now", "\"holding\" takes a kind of carried weapon"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;

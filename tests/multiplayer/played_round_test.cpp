@@ -1,21 +1,24 @@
-// A deathmatch on Vessrigg played by four processes of the game. The host sets the frag limit to
-// 5; the clients join one after another, so that each has a known number and so a known first
-// place on the deck. In the round every machine shows the other three players as bodies standing
-// where their own machines put them. The host steps off its spawn point onto the beacon (a pickup
-// taken, and seen taken on every machine), the second joiner steps aft off its spawn point, the
-// third steps off to the other side, and the last joiner looks at them. The third then walks aft
-// to the grenade launcher's rack, takes the launcher and steps back out of its reach; every
-// machine sees it come back the round's weapon time later. The host falls by its own hand grenades (the beacon it carried comes
-// back on every machine), comes back on its feet once it has lain long enough, and steps off the
-// line of fire; the last joiner, having seen it up, steps back down the middle and fires at the
-// second joiner until it is downed, five times, the downed player asking to come back each time
-// and standing again on a spawn point. The fifth kill reaches the frag limit: the kill and
-// suicide lines show on every machine, every machine has the same table of scores and is back
-// in the lobby.
+// A deathmatch on Vessrigg played by four processes of the game. The host sets the frag limit to 5;
+// the clients join one after another, so that each has a known number and so a known first place on
+// the deck. In the round every machine shows the other three players as bodies standing where their
+// own machines put them. The host steps off its spawn point onto the beacon (a pickup taken, and
+// seen taken on every machine), the second joiner steps aft off its spawn point, the third steps
+// off to the other side, and the last joiner looks at them. The third then walks aft to the grenade
+// launcher's rack, takes the launcher and steps back out of its reach; every machine sees each
+// weapon taken come back the round's weapon time later. The host falls by its own hand grenades
+// (the beacon it carried comes back on every machine), comes back on its feet once it has lain long
+// enough, and steps off the line of fire; the last joiner, having seen it up, fires at the second
+// joiner until it is downed, five times, the downed player asking to come back each time and
+// standing again on a spawn point: three times with the carbine from the deck's forward end; then
+// it fetches the shotgun and the rocket launcher from their racks along the port wall, downs the
+// target with the shotgun's blast, walking up to it, and last with rockets from the forward end
+// again.
+// The fifth kill reaches the frag limit: the kill and suicide lines show on every machine, every
+// machine has the same table of scores, no projectile left, and is back in the lobby.
 //
-// The round is played on a clean loopback, with a hostile peer throwing mutated packets at the
-// host and a client, and with every process in a network namespace of its own; the outcome must
-// be the same each time.
+// The round is played on a clean loopback, with every process behind a fault relay of its own,
+// with a hostile peer throwing mutated packets at the host and a client, and with every process
+// in a network namespace of its own; the outcome must be the same each time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,6 +52,10 @@ struct Variant {
 };
 constexpr Variant kVariants[] = {
     {"clean", {"127.0.0.110", "127.0.0.111", "127.0.0.112", "127.0.0.113"}, nullptr, nullptr},
+    {"faults",
+     {"127.0.0.230", "127.0.0.231", "127.0.0.232", "127.0.0.233"},
+     "loss=0.1,reorder=0.1,dup=0.02,delay=10-80ms",
+     nullptr},
     {"hostile", {"127.0.0.214", "127.0.0.215", "127.0.0.216", "127.0.0.217"}, nullptr, "127.0.0.218"},
     {"namespaces", {}, nullptr, nullptr, true}};
 constexpr size_t kHostilePackets = 3000;
@@ -78,14 +85,50 @@ constexpr const char* kPastTheLauncher = " 17 0 90";
 constexpr const char* kOutOfItsReach = " 15 0 270";
 constexpr const char* kLauncher = "Vessrigg_RackLauncher";
 constexpr const char* kBeacon = "Vessrigg_Beacon";
+// The shooter's way to the port racks after the carbine's kills, while the target lies: a step
+// to port, onto a lane halfway between the middle (where the target comes back) and the host,
+// up again off a spawn point to port; aft along it past the last spawn point; to the wall and
+// aft over the shotgun's rack (x 17) and the rocket launcher's (x 20), short of the missile
+// launcher's (x 23: 2 from it, out of its reach); back fore, onto the lane, along it to the
+// forward end and onto the middle again. A key let go runs a player on about 0.6 (its release
+// lands a few frames late), a walk's about 1.1: each mark is set that much short.
+constexpr const char* kOntoTheLane = " 0 1 0";
+constexpr const char* kPastThePoints = " 16 0 90";
+constexpr const char* kPortWall = " 0 3 0";
+constexpr const char* kOverTheRockets = " 20 0 90";
+constexpr const char* kBackPastTheRacks = " 17 0 270";
+constexpr const char* kBackOnTheLane = " 0 2 180";
+constexpr const char* kOnTheMiddle = " 0 0.6 180";
+constexpr const char* kLineToPort = " 0 0.25 180";
+constexpr const char* kLineToStarboard = " 0 -0.25 0";
+constexpr const char* kShotgun = "Vessrigg_RackShotgun";
+constexpr const char* kRockets = "Vessrigg_RackRockets";
+// What the shooter downs the target with each time: from the firing place the carbine it started
+// with, three times; the shotgun's blast (its secondary fire), walking up to the target, as its
+// pellets spread; a rocket. Each weapon's key (the number row's scan code: the weapon's type plus
+// two) and the kind the "holding" wait names.
+struct Shot {
+    int key;  // 0: the weapon already in hand
+    const char* kind;
+    const char* trigger;
+};
+constexpr Shot kShots[kFragLimit] = {{0, "MORITIA_MK2_CARBINE", "mouse 0"},
+                                     {0, "MORITIA_MK2_CARBINE", "mouse 0"},
+                                     {0, "MORITIA_MK2_CARBINE", "mouse 0"},
+                                     {3, "MORITIA_MK2_SHOTGUN", "mouse 1"},
+                                     {8, "ROCKET_LAUNCHER", "mouse 0"}};
+constexpr int kShotgunKill = 4;
 // Back from the beacon to the deck's forward end, more than a grenade's reach from every spawn
 // point and from where the others stand.
 constexpr const char* kForeEnd = " 0 3 0.6";
 // Off a spawn point to port, clear of the line of fire down the middle.
 constexpr const char* kOffTheLine = " 0 2 0";
-// The shooter's firing place, back down the middle from its spawn point: every point a comeback
-// picks lies ahead of it on its line of fire.
+// The shooter's firing place, straight back down the middle from its spawn point: every point a
+// comeback picks lies ahead of it on its line of fire. A body is narrow and the carbine's rounds
+// spread: only a shooter that never stepped sideways stands on the line exactly. The rocket is
+// fired from as far back (its blast reaches 5 round where it strikes).
 constexpr const char* kFiringPlace = " 2 0 0.6";
+constexpr const char* kRocketPlace = " 2 0 270";
 // The lines every machine shows when the shooter downs the target and when the host downs itself.
 constexpr const char* kKillLine = "TULMA downed ORVEN";
 constexpr const char* kSuicideLine = "HELIA fell to their own hand";
@@ -106,15 +149,17 @@ int Walk(InputScript& script, int at, int key, const std::string& until) {
 std::string Near(const char* place) { return std::string("near ") + kOwnPlayer + place; }
 std::string Past(const char* line) { return std::string("past ") + kOwnPlayer + line; }
 
-// The round over (the frag limit): the launcher and the beacon back, the round over, the scores
-// read, back in the lobby, and away. The five kills take longer than one network wait's bound.
+// The round over (the frag limit): every weapon taken and the beacon back, the round over, every
+// projectile ended, the scores read, back in the lobby, and away. The five kills take longer
+// than one network wait's bound.
 InputScript& AfterTheRound(InputScript& script, int at) {
-    return script.Line(at, Wait(std::string("returned ") + kLauncher + " 1"))
-        .Line(at + 100, Wait(std::string("returned ") + kBeacon + " 1"))
-        .Line(at + 200, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000")
-        .Line(at + 300, Wait("scores " + std::to_string(kPlayers)))
-        .Line(at + 400, kRoundOver)
-        .Key(at + 1400, 57);
+    for (const char* item : {kLauncher, kBeacon, kShotgun, kRockets})
+        script.Line(at += 100, Wait(std::string("returned ") + item + " 1"));
+    return script.Line(at + 100, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000")
+        .Line(at + 150, Wait("projectiles 0"))
+        .Line(at + 200, Wait("scores " + std::to_string(kPlayers)))
+        .Line(at + 300, kRoundOver)
+        .Key(at + 1300, 57);
 }
 
 InputScript HostScript() {
@@ -160,9 +205,9 @@ InputScript ClientScript(int me) {
     int at = 16500;
     if (me == kShooter) {
         // Once the others are off their points it looks at them; once the host has fallen it
-        // steps back to its firing place, and once the host is up again and off the line it
-        // looks again and fires at the target until it is downed, again each time the target is
-        // back, until the fifth kill ends the round.
+        // steps straight back to its firing place, and once the host is up again and off the
+        // line it looks again and fires at the target until it is downed, again each time the
+        // target is back, until the fifth kill ends the round.
         client.Line(at, Heard(kBystander, "OFF")).Line(at + 100, Heard(kHost, "ON")).Line(at + 200, Heard(kTarget, "IN"));
         client.Line(at + 300, Wait("bodies " + std::to_string(kPlayers - 1)));
         at = SayInRound(client, at + 400, "LOOKED");
@@ -170,10 +215,43 @@ InputScript ClientScript(int me) {
         at = Walk(client, at + 100, kBackKey, Near(kFiringPlace));
         client.Line(at, Heard(kHost, "UP")).Line(at + 100, Wait("bodies " + std::to_string(kPlayers - 1)));
         at += 200;
+        // From the lane to the forward end and onto the middle; then it stands within a quarter
+        // of the line on either side, or the script stops here saying so.
+        const auto forwardEndOnTheLine = [&client](int from) {
+            from = Walk(client, from, kBackKey, Past(kRocketPlace));
+            from = HoldKeyUntil(client, from, kStarboardKey, Past(kOnTheMiddle));
+            client.Line(from, Wait(Past(kLineToPort))).Line(from + 100, Wait(Past(kLineToStarboard)));
+            return from + 200;
+        };
+        // Each time the weapon of that kill in hand before it fires, and said again after it
+        // while the round goes on.
         for (int kill = 1; kill <= kFragLimit; ++kill) {
-            if (kill > 1) client.Line(at, Heard(kTarget, Back(kill - 1)));
-            client.Line(at + 100, "mouse 0 press").Line(at + 200, ShooterFrags(kill)).Line(at + 300, "mouse 0 release");
-            at += 400;
+            const Shot& shot = kShots[kill - 1];
+            const std::string trigger = shot.trigger, holding = Wait(std::string("holding ") + shot.kind);
+            const bool walkingUp = kill == kShotgunKill;
+            if (walkingUp) {
+                // While the target lies, the racks.
+                at = HoldKeyUntil(client, at, kPortKey, Past(kOntoTheLane));
+                at = Walk(client, at, kForwardKey, Past(kPastThePoints));
+                at = HoldKeyUntil(client, at, kPortKey, Past(kPortWall));
+                at = Walk(client, at, kForwardKey, Past(kOverTheRockets));
+                client.Line(at, Wait(std::string("gone ") + kShotgun)).Line(at + 100, Wait(std::string("gone ") + kRockets));
+                at = Walk(client, at + 200, kBackKey, Past(kBackPastTheRacks));
+                at = forwardEndOnTheLine(HoldKeyUntil(client, at, kStarboardKey, Past(kBackOnTheLane)));
+            }
+            if (shot.key) client.Key(at, shot.key);
+            client.Line(at + 100, holding);
+            if (kill > 1) client.Line(at + 150, Heard(kTarget, Back(kill - 1)));
+            // The shotgun's blasts are fired walking up to the target, wherever it came back: up
+            // against its body at the latest, none can miss.
+            if (walkingUp) client.Line(at + 175, Key(kForwardKey, "press"));
+            client.Line(at + 200, trigger + " press").Line(at + 300, ShooterFrags(kill)).Line(at + 400, trigger + " release");
+            if (walkingUp) client.Line(at + 450, Key(kForwardKey, "release"));
+            if (kill < kFragLimit) client.Line(at + 500, holding);
+            at += 600;
+            // Back to the forward end while the target lies, along the lane: it may come back on
+            // a point on the way.
+            if (walkingUp) at = forwardEndOnTheLine(HoldKeyUntil(client, at, kPortKey, Past(kOntoTheLane)));
         }
     } else if (me == kTarget) {
         at = Walk(client, at, kForwardKey, Near(kTargetStep));
@@ -307,6 +385,27 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
         EXPECT_LT(away, kWeaponSeconds + 1.0) << back;
     }
     EXPECT_TRUE(run[kBystander].Said(std::string("Input script: gone ") + kLauncher + " at ")) << report;
+    // The shooter took the shotgun and the rocket launcher from their racks. Its first kill was
+    // the shotgun's: in hand before and after it, its blasts having emptied part of the magazine.
+    for (const char* rack : {kShotgun, kRockets})
+        EXPECT_TRUE(run[kShooter].Said(std::string("Input script: gone ") + rack + " at ")) << rack << report;
+    {
+        const std::string wait = std::string("holding ") + kShots[kShotgunKill - 1].kind;
+        const std::string before = Found(run[kShooter], wait), after = Found(run[kShooter], wait, 1);
+        int rounds[2] = {-1, -1}, blasts[2] = {-1, -1};
+        ASSERT_EQ(std::sscanf(before.c_str(), " (%d and %d in the magazine)", &rounds[0], &blasts[0]), 2) << before << report;
+        ASSERT_EQ(std::sscanf(after.c_str(), " (%d and %d in the magazine)", &rounds[1], &blasts[1]), 2) << after << report;
+        EXPECT_LT(blasts[1], blasts[0]) << before << " then" << after;
+        EXPECT_LT(rounds[1], rounds[0]) << before << " then" << after;
+    }
+    // Its fifth kill was a rocket's, the first weapon it fired that is not hit scan: announced on
+    // its machine, a copy made on each other machine.
+    const std::string rocketOfTheShooter = " rocket of player " + std::to_string(kShooter + 1) + " ";
+    EXPECT_TRUE(run[kShooter].Said("Network: announced a" + rocketOfTheShooter)) << report;
+    for (size_t i = 0; i < run.Size(); ++i) {
+        if (i == size_t(kShooter)) continue;
+        EXPECT_TRUE(run[i].Said("Network: made a" + rocketOfTheShooter + "here")) << run[i].Name() << report;
+    }
     for (size_t i = 0; i < run.Size(); ++i) {
         // One table of scores on every machine: the host's suicide (a frag off, a death on), the
         // shooter's five kills and the target's five deaths.
@@ -322,6 +421,10 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
         EXPECT_TRUE(run[i].Said(std::string("Input script: returned ") + kBeacon + " 1 at ")) << run[i].Name() << report;
         EXPECT_EQ(Found(run[i], std::string("returned ") + kLauncher + " 1").rfind(" (1, ", 0), 0u)
             << run[i].Name() << report;
+        for (const char* rack : {kShotgun, kRockets})
+            EXPECT_TRUE(run[i].Said(std::string("Input script: returned ") + rack + " 1 at ")) << run[i].Name() << report;
+        // No projectile was left in any table, the rocket's copies ended with it.
+        EXPECT_EQ(Found(run[i], "projectiles 0"), " (0)") << run[i].Name() << report;
         EXPECT_FALSE(run[i].Said("Input script: stopped")) << run[i].Name() << report;
     }
 }
