@@ -21,14 +21,16 @@ gfx::Device* Device() {
 RenVertexShader* g_CurrentVertex = nullptr;
 RenPixelShader* g_CurrentPixel = nullptr;
 
+// Never destroyed: a static object made before its program (and so before the list the program
+// joins) is destroyed after the list at exit, and the program's destructor still leaves the list.
 std::vector<RenVertexShader*>& VertexPrograms() {
-    static std::vector<RenVertexShader*> programs;
-    return programs;
+    static auto* const programs = new std::vector<RenVertexShader*>;
+    return *programs;
 }
 
 std::vector<RenPixelShader*>& PixelPrograms() {
-    static std::vector<RenPixelShader*> programs;
-    return programs;
+    static auto* const programs = new std::vector<RenPixelShader*>;
+    return *programs;
 }
 
 }  // namespace

@@ -402,3 +402,16 @@ TEST_F(ProgramTest, TheIncludeHandlerKeepsWhatItOpenedUntilClosed) {
     EXPECT_EQ(IncludeInterface::Resolve("Programs\\Main.vsh", "..\\..\\x.inc"), "");
     EXPECT_EQ(IncludeInterface::Resolve("SM2\\Programs\\Main.hlsl", "../../Programs/x.inc"), "Programs\\x.inc");
 }
+
+// A program held by a static object made before it (the hit flash's shared programs are) is
+// destroyed at exit after the program lists: leaving its list then must not touch a freed one.
+TEST(ProgramExitTest, AProgramHeldByAStaticMadeBeforeItLeavesItsListAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::unique_ptr<RenVertexShader> held;
+            held = std::make_unique<RenVertexShader>("ExitHeld.vsh");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
