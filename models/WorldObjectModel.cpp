@@ -1,6 +1,8 @@
 #include "models/WorldObjectModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -281,16 +283,13 @@ const AnimatedBoneBoxes* WorldObjectModel::GetAnimatedBoneBoxes() const {
     auto& bones = const_cast<AnimatedBoneBoxes&>(m_BoneBoxes);
     const std::vector<RenBounds>& bounds = renderModel->GetBounds();
     const std::vector<Matrix44>& matrices = m_RenderInstance.GetMatrices();
-    bones.boxes.clear();
-    bones.matrices.clear();
     // Box i of the model hangs from instance matrix i: the world matrix for the whole model,
-    // then the components.
-    for (size_t i = 0; i < bounds.size() && i < matrices.size(); ++i) {
-        AABoundingBox box;
-        box.Set(bounds[i].minimum, bounds[i].maximum);
-        bones.boxes.push_back(box);
-        bones.matrices.push_back(matrices[i]);
-    }
+    // then the components. Asked at every query that reaches the model (each ray of a bouncing
+    // particle near it): the matrices are copied in one piece and the boxes set in place.
+    const size_t count = std::min(bounds.size(), matrices.size());
+    bones.matrices.assign(matrices.begin(), matrices.begin() + static_cast<std::ptrdiff_t>(count));
+    bones.boxes.resize(count);
+    for (size_t i = 0; i < count; ++i) bones.boxes[i].Set(bounds[i].minimum, bounds[i].maximum);
     return &m_BoneBoxes;
 }
 

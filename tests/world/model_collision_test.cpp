@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "core/Geometry.h"
 #include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
@@ -194,6 +195,74 @@ TEST(ModelCollisionCell, TestInFrameCarriesTheQueryIntoTheBone) {
     PQColCell empty;
     CollisionQuery again = Query({5, 0.5f, 1}, {15, 0.5f, 1}, 0);
     EXPECT_FALSE(empty.TestInFrame(again, bone));
+}
+
+// Rays against a bone's cell: TestInFrame answers as the query carried into the bone's frame by
+// hand and tested there, under bones turned, scaled unevenly and moved far from the origin, for
+// short rays that end just past or just short of a triangle (the bouncing particles' probes)
+// and for long rays through and beside the cell. A ray that cannot reach the cell's box is
+// turned away before it is carried in, and no ray that strikes may be.
+TEST(ModelCollisionCell, RaysAgreeWithTheQueryCarriedIntoTheBoneByHand) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> unit(-1, 1), fraction(0, 1), reach(0.02f, 0.6f);
+    PQColCell cell;
+    std::vector<std::array<Vec3, 3>> tris;
+    for (int i = 0; i < 120; ++i) {
+        const Vec3 c{2 * unit(rng), 2 * unit(rng), 2 * unit(rng)};
+        const std::array<Vec3, 3> t{c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f,
+                                    c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f,
+                                    c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f};
+        if (cell.AddTriangle(t[0], t[1], t[2], nullptr)) tris.push_back(t);
+    }
+    ASSERT_TRUE(cell.BuildGrid());
+    const struct {
+        const char* name;
+        Matrix44 bone;
+    } cases[] = {
+        {"in place", MatrixIdentity()},
+        {"turned and moved far off", MatrixRotationYawPitchRoll(0.7f, -0.4f, 1.9f) * MatrixTranslation(140, -12, 75)},
+        {"scaled unevenly", MatrixScaling(2.5f, 0.4f, 1.0f) * MatrixRotationY(2.2f) * MatrixTranslation(-30, 4, 9)},
+        {"shrunk", MatrixScaling(0.05f, 0.05f, 0.05f) * MatrixRotationX(-1.1f) * MatrixTranslation(3, 250, -6)},
+    };
+    for (const auto& c : cases) {
+        int hits = 0, misses = 0;
+        for (int i = 0; i < 400; ++i) {
+            Vec3 from, to;
+            if (i % 4 == 3) {
+                from = Vec3{unit(rng), unit(rng), unit(rng)} * 4.0f;
+                to = Vec3{unit(rng), unit(rng), unit(rng)} * 4.0f;
+            } else {
+                // Towards a point of a triangle, ending a little past it or a little short.
+                const auto& t = tris[size_t(i) % tris.size()];
+                float u = fraction(rng), v = fraction(rng);
+                if (u + v > 1) u = 1 - u, v = 1 - v;
+                const Vec3 q = t[0] + (t[1] - t[0]) * u + (t[2] - t[0]) * v;
+                const Vec3 along = Vec3Normalize(Vec3{unit(rng), unit(rng), unit(rng)});
+                const float length = reach(rng);
+                const float past = (i % 4 == 2 ? -0.01f : 0.01f) * length;
+                to = q + along * past;
+                from = to - along * length;
+            }
+            Vec3 worldFrom, worldTo, localFrom, localTo;
+            TransformPoint(from, c.bone, worldFrom);
+            TransformPoint(to, c.bone, worldTo);
+            InverseTransformPoint(worldFrom, c.bone, localFrom);
+            InverseTransformPoint(worldTo, c.bone, localTo);
+            CollisionQuery byHand = Query(localFrom, localTo, 0);
+            const bool expected = cell.TestHierarchy(byHand);
+            CollisionQuery ray = Query(worldFrom, worldTo, 0);
+            ASSERT_EQ(cell.TestInFrame(ray, c.bone), expected) << c.name << " ray " << i;
+            if (!expected) {
+                ++misses;
+                continue;
+            }
+            ++hits;
+            Vec3 end;
+            ExpectNear(ray.m_End, TransformPoint(byHand.m_End, c.bone, end), 1e-3f);
+        }
+        EXPECT_GT(hits, 50) << c.name;
+        EXPECT_GT(misses, 50) << c.name;
+    }
 }
 
 // Nearest front-face ray hit over a plain list, by the textbook method.
