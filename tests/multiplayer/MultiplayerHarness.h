@@ -128,8 +128,8 @@ public:
     }
     // The script stopped (a wait not met, a name that names nothing), or the game could not bind
     // its address (another run holds it, and this run's peers would reach that run instead): the
-    // process failed. A host that cannot bind still shows its lobby, hosting nothing, and its
-    // joiners find nobody; the run would otherwise sit out their waits.
+    // process failed. A host that cannot bind stays on its create-server screen, and its joiners
+    // find nobody; the run would otherwise sit out their waits.
     bool Failed() {
         std::lock_guard lock(m_Mutex);
         return FailedLocked();
