@@ -242,6 +242,24 @@ public:
                 break;
         }
     }
+    // Every process to its end (WaitAll): true when each exited 0, else the first that did not,
+    // by name. `report` is given every machine's last lines, for this failure and the checks
+    // that follow.
+    ::testing::AssertionResult PlayedThrough(std::string& report) {
+        WaitAll();
+        report = Report();
+        for (auto& machine : m_Machines)
+            if (const int code = machine->Wait(); code != 0)
+                return ::testing::AssertionFailure() << machine->Name() << " exited " << code << report;
+        return ::testing::AssertionSuccess();
+    }
+    // The host and the joiners in turn (StartJoinersInTurn), played through.
+    ::testing::AssertionResult PlayJoinersInTurn(const InputScript& hostScript,
+                                                 const std::function<InputScript(int)>& clientScript,
+                                                 unsigned limitSeconds, std::string& report) {
+        StartJoinersInTurn(hostScript, clientScript, limitSeconds);
+        return PlayedThrough(report);
+    }
     // Every machine's last lines, for a failure's message.
     std::string Report() {
         std::string text;
