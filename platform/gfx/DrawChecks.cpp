@@ -44,27 +44,6 @@ void IndexBounds::Reset(uint64_t count) {
     m_Changed.assign(blocks, 0);
 }
 
-void IndexBounds::Update(const void* indices, uint32_t indexSize, uint64_t first, uint64_t count) {
-    if (!indices || (indexSize != 2 && indexSize != 4) || first >= m_Count) return;
-    count = std::min(count, m_Count - first);
-    const uint64_t last = first + count;  // one past
-    for (uint64_t block = first / kBlockIndices; block * kBlockIndices < last; ++block) {
-        const uint64_t begin = block * kBlockIndices;
-        const uint64_t end = std::min(begin + kBlockIndices, m_Count);
-        const uint64_t from = std::max(begin, first), to = std::min(end, last);
-        uint32_t lo, hi;
-        MeasureIndices(static_cast<const uint8_t*>(indices) + (from - first) * indexSize, indexSize, to - from, lo, hi);
-        if (from == begin && to == end) {
-            m_Min[block] = lo;
-            m_Max[block] = hi;
-            m_Changed[block] = 0;
-        } else {
-            m_Min[block] = std::min(m_Min[block], lo);
-            m_Max[block] = std::max(m_Max[block], hi);
-        }
-    }
-}
-
 void IndexBounds::Invalidate(uint64_t first, uint64_t count) {
     if (first >= m_Count) return;
     count = std::min(count, m_Count - first);

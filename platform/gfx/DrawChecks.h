@@ -3,9 +3,9 @@
 // reads outside memory. One implementation for all backends.
 //
 // Index buffers keep, per block of kBlockIndices indices, the smallest and largest index stored
-// (measured when a lock is undone), so that an indexed draw is bounded without reading its
-// indices; only a draw the block bounds cannot clear is looked at index by index, where the
-// backend still has the indices.
+// (measured when a draw first reads a block changed since), so that an indexed draw is bounded
+// without reading all its indices; only a draw the block bounds cannot clear is looked at index
+// by index, where the backend still has the indices.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,6 @@ public:
     // A buffer of `count` indices, every one 0 (what a new buffer holds).
     void Reset(uint64_t count);
     uint64_t Count() const { return m_Count; }
-    // Indices [first, first + count) now hold `indices` (each `indexSize` bytes, 2 or 4). Blocks the
-    // range covers whole are measured exactly; blocks it covers in part take in the new values
-    // beside their old bounds. Parts past the buffer's end are ignored.
-    void Update(const void* indices, uint32_t indexSize, uint64_t first, uint64_t count);
     // Indices [first, first + count) may have changed in the buffer's memory: the blocks around
     // them are measured again from that memory when a draw first asks for them. A fill that locks
     // a whole buffer and writes a little of it (the particles' every pass) then costs only the

@@ -26,6 +26,11 @@ void NetInterface::Open(const Address& bind) {
     m_Faults = FaultSettingsFromEnvironment();
 }
 
+bool NetInterface::CanBind(const Address& bind) {
+    EnetTransport probe;
+    return probe.open(bind);
+}
+
 NetInterface::~NetInterface() {
     // The peers are told; the connections' callbacks do not run (their owners may be gone).
     for (auto& [peer, connection] : m_Connections) {

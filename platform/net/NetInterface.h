@@ -30,6 +30,10 @@ public:
     NetInterface& operator=(const NetInterface&) = delete;
 
     bool isOpen() const { return m_Open; }
+    // Whether an interface over ENet could bind the address now, or another socket holds it (a
+    // second game given the same address). The probe lets its socket go at once; a failure logs
+    // the interface's own line.
+    static bool CanBind(const Address& bind);
     // Where datagrams for `address` go: the front of the fault relay a connection to it was
     // given, else the address itself. A peer's datagrams outside the connection (its own info
     // packets) take the same way, so that they meet the same faults and come from the address

@@ -16,8 +16,16 @@ constexpr float kListMiddle = 314.5f, kNewButtonY = 448.0f + 2 * 24.0f + 1.5f * 
 // The connection choices' right arrows: the create screen's and the join screen's.
 constexpr float kCreateInternetX = 900.0f, kCreateInternetY = 235.0f;
 constexpr float kJoinInternetX = 592.0f, kJoinInternetY = 520.0f;
+// The co-operative results screen's continue.
+constexpr float kContinueX = 901.6f, kContinueY = 632.8f;
 // A wait on a peer: generous, since the peers start and load at their own pace.
 constexpr const char* kNetworkWait = " within 60000";
+
+// One machine of a run: its profile's name and its address.
+struct Player {
+    const char* name;
+    const char* address;
+};
 
 // The keyboard's scan code of a capital letter.
 inline int LetterKey(char letter) {

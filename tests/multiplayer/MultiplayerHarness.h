@@ -128,8 +128,8 @@ public:
     }
     // The script stopped (a wait not met, a name that names nothing), or the game could not bind
     // its address (another run holds it, and this run's peers would reach that run instead): the
-    // process failed. A host that cannot bind still shows its lobby, hosting nothing, and its
-    // joiners find nobody; the run would otherwise sit out their waits.
+    // process failed. A host that cannot bind stays on its create-server screen, and its joiners
+    // find nobody; the run would otherwise sit out their waits.
     bool Failed() {
         std::lock_guard lock(m_Mutex);
         return FailedLocked();
@@ -241,6 +241,24 @@ public:
             if (!host.WaitForLine("Network: player " + std::to_string(i + 1) + " is " + m_Machines[i]->Name(), 120))
                 break;
         }
+    }
+    // Every process to its end (WaitAll): true when each exited 0, else the first that did not,
+    // by name. `report` is given every machine's last lines, for this failure and the checks
+    // that follow.
+    ::testing::AssertionResult PlayedThrough(std::string& report) {
+        WaitAll();
+        report = Report();
+        for (auto& machine : m_Machines)
+            if (const int code = machine->Wait(); code != 0)
+                return ::testing::AssertionFailure() << machine->Name() << " exited " << code << report;
+        return ::testing::AssertionSuccess();
+    }
+    // The host and the joiners in turn (StartJoinersInTurn), played through.
+    ::testing::AssertionResult PlayJoinersInTurn(const InputScript& hostScript,
+                                                 const std::function<InputScript(int)>& clientScript,
+                                                 unsigned limitSeconds, std::string& report) {
+        StartJoinersInTurn(hostScript, clientScript, limitSeconds);
+        return PlayedThrough(report);
     }
     // Every machine's last lines, for a failure's message.
     std::string Report() {

@@ -46,10 +46,6 @@ constexpr int kHostSpawnX = 1, kClientSpawnX = 13;
 
 std::string OwnPlayerAt(int x) { return "near " + std::string(kOwnPlayer) + " " + std::to_string(x) + " 0 0.5"; }
 
-struct Player {
-    const char* name;
-    const char* address;
-};
 constexpr Player kHost = {"TESSAVAR", "127.0.0.170"};
 constexpr Player kClient = {"OMRIDEL", "127.0.0.171"};
 
@@ -161,9 +157,8 @@ TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndWarriorsWalkAn
     mptest::GameMachine& client = run.Add(kClient.name, kClient.address);
     host.Start(HostScript(), {}, kRunLimitSeconds);
     client.Start(ClientScript(), {{"TOLVENAR_NET_DISCOVERY", std::string(kHost.address) + ":3307"}}, kRunLimitSeconds);
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayedThrough(report));
     EXPECT_TRUE(host.Said("Input script: " + OwnPlayerAt(kHostSpawnX) + " at ")) << report;
     EXPECT_TRUE(client.Said("Input script: " + OwnPlayerAt(kClientSpawnX) + " at ")) << report;
     // The host shows the client's body where the client's own machine put it.

@@ -21,8 +21,6 @@ using namespace mpscript;
 constexpr unsigned kRunLimitSeconds = 600;
 constexpr int kPlayers = 4;
 constexpr int kCooperative = 2;
-// The results screen's continue (the button's place on the interface).
-constexpr float kContinueX = 901.6f, kContinueY = 632.8f;
 
 // In join order. Each machine's own player is the level's first; the round puts them on the
 // second level's spawn points down the deck's middle, all facing aft: the host at 1, the
@@ -132,10 +130,8 @@ TEST(MultiplayerCoopKillsTest, BugKillsAreCreditedAlikeEverywhereAndAPlayersKill
     mptest::MultiplayerRun run;
     for (int i = 0; i < kPlayers; ++i) run.Add(kNames[i], kAddresses[i]);
     // One joiner at a time: each one's number, and so its spawn point, is its place in line.
-    run.StartJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds);
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds, report));
 
     for (size_t i = 0; i < run.Size(); ++i) {
         mptest::GameMachine& m = run[i];

@@ -18,13 +18,7 @@ constexpr unsigned kRunLimitSeconds = 240;
 constexpr int kPlayers = 3;
 // The create screen's game type, two steps right of deathmatch.
 constexpr int kCooperative = 2;
-// The results screen's continue (the button's place on the interface).
-constexpr float kContinueX = 901.6f, kContinueY = 632.8f;
 
-struct Player {
-    const char* name;
-    const char* address;
-};
 constexpr Player kHost = {"MARVETH", "127.0.0.140"};
 constexpr Player kClients[] = {{"IDVARO", "127.0.0.141"}, {"FENWALD", "127.0.0.142"}};
 
@@ -73,9 +67,8 @@ TEST(MultiplayerCoopTest, AWonLevelTakesTheHostAndEveryClientToTheNextLevelOfThe
     for (size_t i = 1; i < run.Size(); ++i)
         run[i].Start(ClientScript(kClients[i - 1]),
                      {{"TOLVENAR_NET_DISCOVERY", std::string(kHost.address) + ":3307"}}, kRunLimitSeconds);
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayedThrough(report));
     for (size_t i = 0; i < run.Size(); ++i) {
         const std::string role = i ? "client" : "host";
         // Both levels open their lobby as a co-operative game, the first before the second.

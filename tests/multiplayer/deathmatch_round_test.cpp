@@ -18,10 +18,6 @@ using namespace mpscript;
 
 constexpr unsigned kRunLimitSeconds = 240;
 
-struct Player {
-    const char* name;
-    const char* address;
-};
 // Each variant its own addresses: ctest may run them at once.
 struct Variant {
     const char* what;
@@ -139,9 +135,8 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
             EXPECT_GT(peer.Throw({{v.host.address, 3307}, {v.clients[0].address, 3307}}, kHostilePackets), 0u);
         }
     }
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayedThrough(report));
     // Every machine's board lists each player once, with the scores of a round just begun, and
     // each client's line in the round's chat reached every machine.
     for (size_t i = 0; i < run.Size(); ++i) {

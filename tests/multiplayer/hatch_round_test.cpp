@@ -67,10 +67,8 @@ TEST(MultiplayerHatchTest, AClientUsesTheHatchControlTheHostGrantsItAndEveryMach
     mptest::MultiplayerRun run;
     for (int i = 0; i < kPlayers; ++i) run.Add(kNames[i], kAddresses[i]);
     // One joiner at a time: the user is player 3, on the third spawn point.
-    run.StartJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds);
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds, report));
     // One use, granted once: no machine counts it twice.
     for (size_t i = 0; i < run.Size(); ++i)
         EXPECT_EQ(Found(run[i], std::string("used ") + kHatch + " 1"), " (1)") << run[i].Name() << report;

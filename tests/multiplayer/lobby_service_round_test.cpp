@@ -22,10 +22,6 @@ using namespace mpscript;
 constexpr unsigned kRunLimitSeconds = 240;
 constexpr const char* kLobbyAddress = "127.0.0.150:3074";
 
-struct Player {
-    const char* name;
-    const char* address;
-};
 constexpr Player kHost = {"TAMBRIK", "127.0.0.151"};
 constexpr Player kClients[] = {{"ODERVA", "127.0.0.152"}, {"WRENTHA", "127.0.0.153"}};
 
@@ -71,9 +67,8 @@ TEST(MultiplayerLobbyServiceTest, TwoClientsFindTheSessionThroughTheLobbyService
     };
     host.Start(HostScript(), lobby(kHost), kRunLimitSeconds);
     for (size_t i = 1; i < run.Size(); ++i) run[i].Start(ClientScript(kClients[i - 1]), lobby(kClients[i - 1]), kRunLimitSeconds);
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayedThrough(report));
     // The host logged in (2) before its level and registered its session (6) from the lobby;
     // each client logged in and searched (3) before it listed the session.
     EXPECT_LT(host.Output().find("Network: matchmaking status 2"),

@@ -53,9 +53,8 @@ TEST(MultiplayerNamespaceTest, FourProcessesInNamespacesOfTheirOwnFindEachOtherB
             .Key(17000, 57);
         run[size_t(i)].Start(client, {}, kRunLimitSeconds);
     }
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayedThrough(report));
     EXPECT_TRUE(run[0].Said("Network: hosting on IP:0.0.0.0:3307") || run[0].Said("Network: hosting on IP:any:3307"))
         << report;
     for (size_t i = 1; i < run.Size(); ++i)

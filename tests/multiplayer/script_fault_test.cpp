@@ -54,8 +54,9 @@ TEST(MultiplayerScriptFaultTest, AWaitNamingWhatIsNotThereStopsThatProcessAndThe
 }
 
 // The game's port on the host's address is held (as by another run given the same address): the
-// host cannot bind, and shows its lobby hosting nothing, which its joiner could never find. The
-// harness ends the run at once, the line saying why in the host's report.
+// host cannot bind, and stays on its create-server screen, its level never loaded, hosting nothing
+// its joiner could find. The harness ends the run at once, the line saying why in the host's
+// report.
 TEST(MultiplayerScriptFaultTest, AnAddressAlreadyHeldEndsTheRunAtOnce) {
     constexpr const char* kHeldAddress = "127.0.0.94";
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
@@ -78,6 +79,8 @@ TEST(MultiplayerScriptFaultTest, AnAddressAlreadyHeldEndsTheRunAtOnce) {
     close(holder);
     const std::string report = run.Report();
     EXPECT_TRUE(hosting.Said(std::string("Network: cannot bind IP:") + kHeldAddress + ":3307")) << report;
+    // The create-server screen found the address held before it started the level.
+    EXPECT_FALSE(hosting.Said("Level MP_Vessrigg")) << report;
     // Both ended by the harness, before their own waits ran out.
     EXPECT_EQ(hosting.Wait(), -1) << report;
     EXPECT_EQ(joining.Wait(), -1) << report;

@@ -18,10 +18,6 @@ constexpr int kTeamDeathmatch = 1;
 // from the top, 185 and one row step of about 16 units on): its right arrow.
 constexpr float kTeamArrowX = 566.4f, kSecondRowY = 201.0f;
 
-struct Player {
-    const char* name;
-    const char* address;
-};
 constexpr Player kHost = {"SOLVEY", "127.0.0.160"};
 constexpr Player kChooser = {"KERVISH", "127.0.0.161"};
 constexpr Player kOther = {"AMBRET", "127.0.0.162"};
@@ -79,9 +75,8 @@ TEST(MultiplayerTeamChoiceTest, AClientsTeamPickedInTheLobbyIsTheOneEveryMachine
     // The other client joins once the chooser has: the chooser is player 2, on the second row.
     if (host.WaitForLine("Network: player 2 is " + std::string(kChooser.name)))
         other.Start(ClientScript(kOther, false), discovery, kRunLimitSeconds);
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayedThrough(report));
     // Every machine played a team deathmatch and met each team wait with the board up.
     for (size_t i = 0; i < run.Size(); ++i) {
         EXPECT_TRUE(run[i].Said(std::string("Level MP_Vessrigg: the lobby as the ") + (i ? "client" : "host") +

@@ -181,10 +181,8 @@ TEST(MultiplayerTeamRoundTest, TheFirstTeamsSumReachesTheLimitAndEveryLobbyShows
     for (int i = 0; i < kPlayers; ++i) run.Add(kNames[i], kAddresses[i]);
     // One joiner at a time: each one's number, and so its row and first place, is its place in
     // line.
-    run.StartJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds);
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds, report));
 
     const std::string table = " (4: 1 RANVIK 6/0/0, 2 OSSERY 0/10/0, 3 PELDAN 4/0/0, 4 WYNMOR 0/0/0)";
     for (size_t i = 0; i < run.Size(); ++i) {

@@ -6,6 +6,8 @@
 #include "Multiplayer/MultiplayerNetInterface.h"
 #include "game/GameInfo.h"
 #include "game/PlayerProfile.h"
+#include "platform/net/NetInterface.h"
+#include "platform/net/NetSettings.h"
 #include "platform/os/Os.h"
 #include "render/screen/ScreenSprite.h"
 #include "ui/UIDialog.h"
@@ -260,6 +262,12 @@ void UIScreenCreateServer::FallBackToLocal(MultiplayerServerGame& server) {
     m_Online = false;
 }
 
+bool UIScreenCreateServer::CanHost() {
+    if (net::NetInterface::CanBind(net::BindAddress(net::Address(0, MultiplayerNetInterface::kPort)))) return true;
+    UIManager::Instance().SetDialog(new UIDialogContinue(GetUIText("UI_MP_CONNECTION_ERROR")));
+    return false;
+}
+
 bool UIScreenCreateServer::RunMatchmaking() {
     MultiplayerServerGame* server = MultiplayerServerGame::Get();
     if (!server) return false;
@@ -319,6 +327,7 @@ int32_t UIScreenCreateServer::Update() {
     const bool waiting = m_Online && server && !server->GetMatchMaker().IsStopping();
     if (uiscreens::Activated(m_Create) || waiting) {
         UIManager::Instance().StopSounds(false);
+        if (!waiting && !CanHost()) return result;
         if (KeyOf(m_Choices[kConnection], 0) == 1 && !RunMatchmaking()) return result;
         StartGame();
         return result;

@@ -79,6 +79,10 @@ public:
 
 private:
     void Forget();
+    // Whether the game's address can be bound now. One held by another game would load the level
+    // and offer a game nobody can join: the screen stays, and a dialog says the game cannot be
+    // made.
+    bool CanHost();
     // The internet branch: the matchmaker started once, its status on the line; true once it
     // reports logged in (the level may start).
     bool RunMatchmaking();

@@ -69,44 +69,21 @@ TEST(VertexLayout, DeclarationsWithoutTheirEndOrWithBadElementsAreRefused) {
     EXPECT_EQ(needs.vertexBytes[0], 12u);
 }
 
-TEST(IndexBoundsTest, WholeBlocksAreMeasuredAndPartBlocksWiden) {
-    IndexBounds bounds;
-    bounds.Reset(600);  // three blocks, all zeros
-    uint32_t lo = 1, hi = 1;
-    ASSERT_TRUE(bounds.Bound(0, 600, lo, hi));
-    EXPECT_EQ(hi, 0u);
-    std::vector<uint16_t> block(256, 40);
-    block[7] = 90;
-    bounds.Update(block.data(), 2, 256, 256);  // the second block, whole
-    ASSERT_TRUE(bounds.Bound(300, 10, lo, hi));
-    EXPECT_EQ(lo, 40u);
-    EXPECT_EQ(hi, 90u);
-    block.assign(256, 10);
-    bounds.Update(block.data(), 2, 256, 256);  // measured again: the 90 is gone
-    ASSERT_TRUE(bounds.Bound(300, 10, lo, hi));
-    EXPECT_EQ(hi, 10u);
-    const uint16_t five = 5;
-    bounds.Update(&five, 2, 300, 1);  // part of it: the bounds widen
-    ASSERT_TRUE(bounds.Bound(256, 1, lo, hi));
-    EXPECT_EQ(lo, 5u);
-    EXPECT_EQ(hi, 10u);
-    EXPECT_FALSE(bounds.Bound(590, 20, lo, hi));
-    EXPECT_FALSE(bounds.Bound(0, 0, lo, hi));
-    bounds.Update(block.data(), 2, 590, 256);  // the part past the end is ignored
-    ASSERT_TRUE(bounds.Bound(590, 10, lo, hi));
-    EXPECT_EQ(hi, 10u);
-}
-
 // A buffer locked whole and written in part is measured only where a draw reads it, and exactly
 // there, from the buffer's memory as it stands at the draw.
 TEST(IndexBoundsTest, ChangedBlocksAreMeasuredFromTheBufferWhenDrawn) {
     IndexBounds bounds;
-    bounds.Reset(600);
+    bounds.Reset(600);  // three blocks, all zeros
+    uint32_t lo = 1, hi = 1;
+    ASSERT_TRUE(bounds.Bound(0, 600, lo, hi));
+    EXPECT_EQ(lo, 0u);
+    EXPECT_EQ(hi, 0u);
+    EXPECT_FALSE(bounds.Bound(590, 20, lo, hi));  // past the end
+    EXPECT_FALSE(bounds.Bound(0, 0, lo, hi));
     std::vector<uint16_t> memory(600, 0);
     memory[300] = 77;
     memory[520] = 9;
     bounds.Invalidate(0, 600);  // the whole buffer locked, two indices written
-    uint32_t lo = 1, hi = 1;
     ASSERT_TRUE(bounds.Bound(256, 10, lo, hi));  // no memory to read: no bound
     EXPECT_EQ(lo, 0u);
     EXPECT_EQ(hi, std::numeric_limits<uint32_t>::max());

@@ -262,6 +262,24 @@ TEST_F(LoopbackTest, AnInterfaceWithFaultsConnectsThroughARelayOfItsOwn) {
     EXPECT_EQ(serverSide->record.numbers.back(), 199u);
 }
 
+// A second game given the address of one running: the probe says so, as the interface would
+// (which opens nothing there), and the address is free again once the first has gone.
+TEST(NetBindTest, AnAddressHeldByAnotherInterfaceCannotBeBoundUntilItIsLetGo) {
+    auto holder = std::make_unique<net::NetInterface>(net::Address("IP:127.0.0.41:0"));
+    ASSERT_TRUE(holder->isOpen());
+    const net::Address held = holder->getBoundAddress();
+    net::ClearLogLines();
+    EXPECT_FALSE(net::NetInterface::CanBind(held));
+    const auto lines = net::RecentLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Network: cannot bind " + held.toString());
+    EXPECT_FALSE(net::NetInterface(held).isOpen());
+    // The probe holds nothing after it: the holder is alone on the address.
+    holder.reset();
+    EXPECT_TRUE(net::NetInterface::CanBind(held));
+    EXPECT_TRUE(net::NetInterface(held).isOpen());
+}
+
 TEST(NetSettingsTest, BindAndDiscoveryAddressesRead) {
     const net::Address fallback("IP:any:3307");
     ::setenv(net::kBindVariable, "IP:127.0.0.9", 1);

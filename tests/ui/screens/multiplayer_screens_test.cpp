@@ -21,6 +21,7 @@
 #include "ai/AIPickupItem.h"
 #include "ai/RegisterManager.h"
 #include "core/GameMode.h"
+#include "platform/net/NetInterface.h"
 #include "platform/net/NetSettings.h"
 #include "platform/os/Os.h"
 #include "tests/ui/screens/FrontEndFixture.h"
@@ -205,6 +206,28 @@ TEST_F(MultiplayerScreensTest, CreateWithNoLevelOfTheGameTypeIsIgnored) {
     Click(*screen.GetCreate());
     EXPECT_EQ(UI().GetRequests() & UIManager::kRequestLoadLevel, 0u);
     EXPECT_EQ(UI().GetCurrentScreenId(), UIScreenCreateServer::kScreenId);
+}
+
+// Another game holds the host's address: its level would offer a game nobody can join. The
+// screen stays, a dialog says why, and the next create, once the address is free, hosts.
+TEST_F(MultiplayerScreensTest, CreateOnAnAddressAnotherGameHoldsStaysWithADialogUntilTheAddressIsFree) {
+    BuildMultiplayerLevels({{"MP_Vessrigg", 1}});
+    Show(UIScreenCreateServer::kScreenId);
+    auto& screen = Screen<UIScreenCreateServer>(UIScreenCreateServer::kScreenId);
+    {
+        net::NetInterface holder(net::BindAddress(net::Address(0, MultiplayerNetInterface::kPort)));
+        ASSERT_TRUE(holder.isOpen());
+        Click(*screen.GetCreate());
+        EXPECT_EQ(UI().GetRequests() & UIManager::kRequestLoadLevel, 0u);
+        EXPECT_EQ(UI().GetCurrentScreenId(), UIScreenCreateServer::kScreenId);
+        EXPECT_EQ(UI().mode, UIManager::kModeFrontEnd);
+        ASSERT_FALSE(DialogTexts().empty());
+        EXPECT_EQ(DialogTexts().front(), GetUIText("UI_MP_CONNECTION_ERROR"));
+    }
+    UI().SetDialog(nullptr);
+    Click(*screen.GetCreate());
+    EXPECT_EQ(UI().GetPendingLevelName(), "MP_Vessrigg");
+    EXPECT_EQ(UI().mode, UIManager::kModeInGame);
 }
 
 TEST_F(MultiplayerScreensTest, CoOperativeHoldsEightPlayersBothWaysAndAGameTypeChangeResetsTheTimeLimit) {
