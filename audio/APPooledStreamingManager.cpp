@@ -309,25 +309,38 @@ PooledVoice* APPooledStreamingManager::AcquireVoice(int kind, int32_t priority) 
         std::list<PooledVoiceSlot>& busy = m_Busy[Index(kind)];
         auto victim = busy.end();
         const Vec3 listener = ListenerPosition();
-        for (int32_t level = 0; level <= priority && victim == busy.end(); ++level) {
-            double best = 0.0;
-            for (auto it = busy.begin(); it != busy.end(); ++it) {
-                if (it->priority != level) continue;
-                if (it->interface3D) {
-                    const double distance = std::sqrt(double(DistanceSquared(listener, it->interface3D->GetPosition())));
-                    if (distance > best && it->cullByDistance) victim = it;
-                    best = distance;
-                } else {
-                    const int32_t length = it->stream ? it->stream->GetLength() : 0;
-                    // An ended stream has read all of it.
-                    const double progress =
-                        it->ended ? 1.0 : length > 0 ? double(it->readPosition) / double(length) : 0.0;
-                    if (progress > best) {
-                        victim = it;
-                        best = progress;
+        // A sound taken from its voice is over for good: nothing plays it again but its owner,
+        // and the music's owner does not look. A sound played once loses only what is left of
+        // it, but a loop would lose everything still to come, and how far into its lap it has
+        // read says nothing of that (the town's theme was the only one of four mono voices at
+        // the lowest priority, and each new line of the wardens' chatter took it). So loops are
+        // passed over first, and taken, as before, only when no sound played once would do:
+        // a new sound is never refused for their sake.
+        for (const bool takeLoops : {false, true}) {
+            for (int32_t level = 0; level <= priority && victim == busy.end(); ++level) {
+                double best = 0.0;
+                for (auto it = busy.begin(); it != busy.end(); ++it) {
+                    if (it->priority != level) continue;
+                    if (it->interface3D) {
+                        // Placed sounds go by distance alone, in the first pass.
+                        if (takeLoops) continue;
+                        const double distance = std::sqrt(double(DistanceSquared(listener, it->interface3D->GetPosition())));
+                        if (distance > best && it->cullByDistance) victim = it;
+                        best = distance;
+                    } else {
+                        if (it->loop != takeLoops) continue;
+                        const int32_t length = it->stream ? it->stream->GetLength() : 0;
+                        // An ended stream has read all of it.
+                        const double progress =
+                            it->ended ? 1.0 : length > 0 ? double(it->readPosition) / double(length) : 0.0;
+                        if (progress > best) {
+                            victim = it;
+                            best = progress;
+                        }
                     }
                 }
             }
+            if (victim != busy.end()) break;
         }
         if (victim == busy.end()) return nullptr;
         ReleaseVoice(victim, true);

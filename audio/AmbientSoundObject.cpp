@@ -111,6 +111,15 @@ void AmbientSoundObject::StopSound() {
     m_Active = false;
 }
 
+void AmbientSoundObject::ProcessFrame() {
+    if (!m_FirstFrame && Now() - m_LastCheck <= m_CheckInterval) {
+        // Process would do nothing; what follows it in the pass is kept.
+        PostProcess();
+        return;
+    }
+    Processable::ProcessFrame();
+}
+
 void AmbientSoundObject::Process() {
     if (m_FirstFrame) {
         if (m_StartImmediately) StartSound();

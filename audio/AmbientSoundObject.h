@@ -15,7 +15,7 @@
 #include "resources/ResourcePtr.h"
 #include "world/WorldObjectMatrix.h"
 
-class AmbientSoundObject : public WorldObjectMatrix, public Processable, public Watchable {
+class AmbientSoundObject final : public WorldObjectMatrix, public Processable, public Watchable {
     PQ_DECLARE_CLASS(AmbientSoundObject)
 public:
     // Seconds between the checks of a looping sound.
@@ -45,6 +45,9 @@ public:
     // The first frame starts the sound when asked to; later frames restart it when a check is
     // due and it has stopped.
     void Process() override;
+    // A frame on which no check is due (most of them) is answered here, without the two calls
+    // into the object of the general pass.
+    void ProcessFrame() override;
 
     const Matrix44& GetMatrix() const override { return m_OwnMatrix; }
     Matrix44& GetMatrix() override { return m_OwnMatrix; }
@@ -68,16 +71,17 @@ public:
     static double Now();
 
 private:
-    bool m_StartImmediately = false;
+    // What every frame reads comes first, on the line after the per-frame interface's.
     bool m_FirstFrame = true;
+    double m_LastCheck = 0.0;
+    double m_CheckInterval = kLoopCheckInterval;
+    bool m_StartImmediately = false;
     bool m_Active = false;
     ResourcePtr<ResourceSound> m_Sound;
     WatchedPlayable m_Playable;  // forgotten when its group deletes it at a level's end
     Matrix44 m_OwnMatrix;
     AABoundingBox m_LocalBox;
-    double m_LastCheck = 0.0;
     double m_LoopDelayLength = 0.0;
     uint32_t m_PlayFlags = 0;
-    double m_CheckInterval = kLoopCheckInterval;
     bool m_Atmospheric = false;
 };

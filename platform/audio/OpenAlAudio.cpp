@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 #include "platform/audio/AudioMath.h"
@@ -34,6 +35,7 @@ struct OpenAlContext {
     LPALCRENDERSAMPLESSOFT render = nullptr;
     LPALDEFERUPDATESSOFT defer = nullptr;
     LPALPROCESSUPDATESSOFT process = nullptr;
+    LPALCGETINTEGER64VSOFT clock = nullptr;
     bool directChannels = false;
 
     ~OpenAlContext() {
@@ -156,10 +158,13 @@ public:
     // Takes back what the source has played and keeps it fed.
     void Poll() {
         m_Device.MakeCurrent();
-        ALint processed = 0;
-        alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
-        processed = std::min<ALint>(processed, static_cast<ALint>(m_Queue.size()));
+        const ALint told = Told(AL_BUFFERS_PROCESSED, m_Seen.processed);
+        ALint processed = std::min<ALint>(told, static_cast<ALint>(m_Queue.size()));
         if (processed > 0) {
+            // Those taken off were the played ones; the source's position is told from the
+            // front of its queue, which moves.
+            m_Seen.processed.value = told - processed;
+            m_Seen.offset.known = false;
             ALuint done[64];
             while (processed > 0) {
                 const ALint n = std::min<ALint>(processed, 64);
@@ -179,6 +184,34 @@ private:
         uint32_t frames;
     };
 
+    // An answer of the source, kept until the mixer runs again or this voice changes the source.
+    struct Kept {
+        ALint value = 0;
+        bool known = false;
+    };
+    struct Seen {
+        uint64_t mixClock = 0;
+        Kept processed, offset, state;
+    };
+
+    // OpenAL Soft moves a source on (what it has played, where it is, whether it plays) only
+    // as it mixes, so until its mixer's clock moves the source answers what it answered before;
+    // each question costs a lock in the library, and a refill asks them a dozen times a frame.
+    // Every call here that changes the source's queue or state forgets what it told.
+    ALint Told(ALenum what, Kept& kept) {
+        const uint64_t clock = m_Device.MixClock();
+        if (clock != m_Seen.mixClock) {
+            m_Seen = Seen{};
+            m_Seen.mixClock = clock;
+        }
+        if (!kept.known) {
+            alGetSourcei(m_Source, what, &kept.value);
+            kept.known = true;
+        }
+        return kept.value;
+    }
+    void Forget() { m_Seen.processed.known = m_Seen.offset.known = m_Seen.state.known = false; }
+
     // The front of the queue has played.
     void Played() {
         const Queued q = m_Queue.front();
@@ -196,16 +229,14 @@ private:
 
     uint32_t Cursor() {
         if (m_Queue.empty()) return m_PlayFrame;
-        ALint offset = 0;
-        alGetSourcei(m_Source, AL_SAMPLE_OFFSET, &offset);
+        const ALint offset = Told(AL_SAMPLE_OFFSET, m_Seen.offset);
         const uint64_t frame = m_Queue.front().start + static_cast<uint64_t>(std::max<ALint>(offset, 0));
         return static_cast<uint32_t>(frame % m_Buffer.Frames());
     }
 
     uint32_t AheadFrames() {
         if (m_Queue.empty()) return 0;
-        ALint offset = 0;
-        alGetSourcei(m_Source, AL_SAMPLE_OFFSET, &offset);
+        const ALint offset = Told(AL_SAMPLE_OFFSET, m_Seen.offset);
         return m_QueuedFrames - std::min<uint32_t>(m_QueuedFrames, static_cast<uint32_t>(std::max<ALint>(offset, 0)));
     }
 
@@ -217,9 +248,9 @@ private:
         const uint32_t least = std::max(kMinAheadFrames, m_Buffer.Frames() / 4);
         while (AheadFrames() < least && QueueNext(true)) {
         }
-        ALint state = AL_STOPPED;
-        alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING && !m_Queue.empty()) alSourcePlay(m_Source);
+        if (m_Queue.empty() || Told(AL_SOURCE_STATE, m_Seen.state) == AL_PLAYING) return;
+        alSourcePlay(m_Source);
+        Forget();
     }
 
     // Queues the block at the queue's end when it is ready (or `stale` allows old bytes).
@@ -258,18 +289,31 @@ private:
             // maths library, and two of them a frame cost more than queueing the block.
             const bool keepLeft = left == 1.0, keepRight = right == 1.0;
             m_Stereo.resize(2 * static_cast<size_t>(count));
-            for (uint32_t i = 0; i < count; ++i) {
-                const size_t at = static_cast<size_t>(start + i) * channels;
-                const int16_t l = ring[at], r = ring[at + channels - 1];
-                m_Stereo[2 * i] = keepLeft ? l : static_cast<int16_t>(std::lround(l * left));
-                m_Stereo[2 * i + 1] = keepRight ? r : static_cast<int16_t>(std::lround(r * right));
+            int16_t* out = m_Stereo.data();
+            if (keepLeft && keepRight && channels == 2) {
+                std::memcpy(out, ring + static_cast<size_t>(start) * 2, static_cast<size_t>(count) * 4);
+            } else if (keepLeft && keepRight && channels == 1) {
+                // Each mono sample on both sides, in a loop the compiler can widen.
+                const int16_t* from = ring + start;
+                for (size_t i = 0; i < count; ++i) out[2 * i] = out[2 * i + 1] = from[i];
+            } else {
+                for (uint32_t i = 0; i < count; ++i) {
+                    const size_t at = static_cast<size_t>(start + i) * channels;
+                    const int16_t l = ring[at], r = ring[at + channels - 1];
+                    out[2 * i] = keepLeft ? l : static_cast<int16_t>(std::lround(l * left));
+                    out[2 * i + 1] = keepRight ? r : static_cast<int16_t>(std::lround(r * right));
+                }
             }
             alBufferData(buffer, AL_FORMAT_STEREO16, m_Stereo.data(), static_cast<ALsizei>(count * 4), rate);
         } else {
             alBufferData(buffer, AL_FORMAT_MONO16, ring + start, static_cast<ALsizei>(count * 2), rate);
         }
+        // A buffer added behind a playing source changes none of its answers; a stopped source
+        // counts every buffer it holds as played.
+        if (!(m_Seen.state.known && m_Seen.state.value == AL_PLAYING)) Forget();
         alSourceQueueBuffers(m_Source, 1, &buffer);
         if (alGetError() != AL_NO_ERROR) {
+            Forget();
             m_Pool.push_back(buffer);
             return false;
         }
@@ -285,6 +329,7 @@ private:
         uint32_t unplayed = AheadFrames();
         alSourceStop(m_Source);
         alSourcei(m_Source, AL_BUFFER, 0);
+        Forget();
         for (const Queued& q : m_Queue) m_Pool.push_back(q.buffer);
         m_Queue.clear();
         m_QueuedFrames = 0;
@@ -315,6 +360,7 @@ private:
     bool m_Centred = true;
     bool m_Configured = false;
     int32_t m_BakedPan = 0;
+    Seen m_Seen;
 };
 
 // ---- Device --------------------------------------------------------------------------------------
@@ -365,6 +411,8 @@ Result OpenAlDevice::Open(const OpenAlConfig& config, Ref<OpenAlDevice>& out, st
     al.context = alcCreateContext(al.device, attributes.data());
     if (!al.context) return fail("OpenAL Soft could not make a context on the sound device");
     device->MakeCurrent();
+    if (alcIsExtensionPresent(al.device, "ALC_SOFT_device_clock"))
+        al.clock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(al.device, "alcGetInteger64vSOFT"));
     if (alIsExtensionPresent("AL_SOFT_deferred_updates")) {
         al.defer = reinterpret_cast<LPALDEFERUPDATESSOFT>(alGetProcAddress("alDeferUpdatesSOFT"));
         al.process = reinterpret_cast<LPALPROCESSUPDATESSOFT>(alGetProcAddress("alProcessUpdatesSOFT"));
@@ -394,6 +442,10 @@ double OpenAlDevice::Now() const {
     return static_cast<double>(plat::QueryWallCounter()) / static_cast<double>(plat::CounterFrequency());
 }
 
+uint64_t OpenAlDevice::MixClock() const {
+    return m_Config.loopback ? m_FramesRendered : m_MixClock;
+}
+
 Result OpenAlDevice::MakeVoice(BufferCore& buffer, std::unique_ptr<Voice>& out) {
     MakeCurrent();
     alGetError();
@@ -406,6 +458,14 @@ Result OpenAlDevice::MakeVoice(BufferCore& buffer, std::unique_ptr<Voice>& out) 
 
 void OpenAlDevice::Sync() {
     MakeCurrent();
+    // Every call of the game's reaches the voices through here. A sound card mixes on a thread
+    // of its own: its clock is read once a call, and a source's answers are kept only within
+    // the call when the device has no clock to read.
+    if (!m_Config.loopback) {
+        ALCint64SOFT nanoseconds = 0;
+        if (m_Al->clock) m_Al->clock(m_Al->device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+        m_MixClock = m_Al->clock ? static_cast<uint64_t>(nanoseconds) : m_MixClock + 1;
+    }
     const double now = Now();
     if (now - m_LastFullPoll < kFullPollSeconds) return;
     m_LastFullPoll = now;

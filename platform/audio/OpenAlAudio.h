@@ -74,12 +74,16 @@ private:
     explicit OpenAlDevice(const OpenAlConfig& config);
     // Seconds of the device's time: frames rendered (loopback) or the steady clock.
     double Now() const;
+    // A count that moves whenever the mixer may have run: frames rendered (loopback), or the
+    // mixer's own clock as the last call read it (without one, a count of the calls).
+    uint64_t MixClock() const;
 
     OpenAlConfig m_Config;
     std::unique_ptr<OpenAlContext> m_Al;
     std::vector<OpenAlVoice*> m_Voices;
     uint32_t m_SourceLimit = 0;
     uint64_t m_FramesRendered = 0;
+    uint64_t m_MixClock = 0;
     double m_LastFullPoll = 0.0;
     CaptureBuffer m_Capture;
 };

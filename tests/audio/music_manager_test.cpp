@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "HeadlessMusicTest.h"
 #include "SoundFiles.h"
@@ -16,6 +17,7 @@
 #include "audio/AudioPlayable.h"
 #include "audio/AudioTweaks.h"
 #include "audio/MusicManager.h"
+#include "audio/SpeechQueue.h"
 #include "tests/support/DeathWatch.h"
 #include "audio/SoundGroup.h"
 #include "audio/TweakerManager.h"
@@ -246,6 +248,52 @@ TEST_F(MusicManagerTest, ALevelsEndDeletesTheMusicUnderTheManagerWhichForgetsIt)
     AudioManager::Instance().StopAllSounds();
     EXPECT_EQ(Music().GetCurrentPlayable(), nullptr);
     EXPECT_EQ(trackA->GetPlayableCount(), 0u);
+}
+
+// The four mono voices all busy, the looping theme among them at the lowest priority, and one
+// more line of speech to say: the line takes a voice from a sound played once, and the theme
+// plays on through the end of its lap. Only when every other busy voice loops too does the line
+// take the theme's voice, as it would take any: a line is never left unsaid to spare a loop.
+TEST_F(MusicManagerTest, ALineOfSpeechOverTheBusyVoicesLeavesTheLoopingThemePlaying) {
+    struct Case {
+        const char* others;
+        uint32_t flags;    // how the three other sounds were played
+        int32_t priority;
+        bool themeKept;
+    };
+    for (const Case& c : {Case{"lines", SpeechQueue::kVoiceFlags, SpeechQueue::kVoicePriority, true},
+                          Case{"loops", play_flags::kPlayBeside | play_flags::kLoop, 3, false}}) {
+        SCOPED_TRACE(c.others);
+        Music().PlayTrack(MusicTrack(trackA, true));
+        Frame();
+        std::vector<AudioPlayable*> others;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = std::string(c.others) + std::to_string(i);
+            Write("Sounds\\Speech\\" + name + ".wav", Wave(Level(44100, int16_t(100 + i))));
+            ResourceSound* sound = MakeResource(name, {{"Filename", "Sounds\\Speech\\" + name + ".wav"}});
+            others.push_back(sound->CreatePlayable());
+            AudioPlayableManager::Instance().Play(others.back(), c.flags, nullptr, c.priority);
+            Frames(3);
+        }
+        Write("Sounds\\Speech\\Hail.wav", Wave(Level(44100, 50)));
+        ResourceSound* hail = MakeResource(std::string("Hail") + c.others, {{"Filename", "Sounds\\Speech\\Hail.wav"}});
+        AudioPlayable* line = hail->CreatePlayable();
+        AudioPlayableManager::Instance().Play(line, SpeechQueue::kVoiceFlags, nullptr, SpeechQueue::kVoicePriority);
+        EXPECT_TRUE(line->IsPlaying());
+        AudioPlayable* theme = Music().GetCurrentPlayable();
+        ASSERT_NE(theme, nullptr);
+        EXPECT_EQ(theme->IsPlaying(), c.themeKept);
+        if (c.themeKept) {
+            // The lines are over long before the theme's eight seconds have come round.
+            Frames(9 * 30);
+            EXPECT_TRUE(theme->IsPlaying());
+            EXPECT_NEAR(Last(), Expected(1.0, 0.0), 1.5);
+        }
+        Music().Stop();
+        for (AudioPlayable* other : others) other->GetResource()->DestroyPlayable(other);
+        hail->DestroyPlayable(line);
+        Frame();
+    }
 }
 
 }  // namespace

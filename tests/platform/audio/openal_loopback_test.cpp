@@ -220,6 +220,32 @@ TEST(OpenAlLoopbackTest, ADeferredPositionIsHeardOnlyFromTheCommit) {
     EXPECT_GT(device->Capture().back(), 10000);
 }
 
+// Nothing touches the device for longer than the ring holds: the source plays what was queued
+// and runs dry. The next call of the game's finds it stopped and starts it again, though the
+// voice asked it the same questions before the stall and was answered "playing".
+TEST(OpenAlLoopbackTest, ASourceThatRanDryInAStallPlaysAgainAtTheNextCall) {
+    Ref<OpenAlDevice> device = Loopback(2);
+    REQUIRE_LOOPBACK(device);
+    const uint32_t frames = kMixRate / 2;
+    Ref<Buffer> ring = MakeBuffer(*device, kControls, 1, kMixRate, frames);
+    Write(*ring, Constant(20000, frames));
+    ASSERT_EQ(ring->Play(0, 0, kPlayLooping), kOk);
+    device->Advance(1024);
+    uint32_t before = 0, after = 0;
+    ASSERT_EQ(ring->GetCurrentPosition(&before, nullptr), kOk);
+    ASSERT_EQ(ring->GetCurrentPosition(&after, nullptr), kOk);
+    EXPECT_EQ(after, before);  // nothing mixed between the two
+    device->ClearCapture();
+    device->Advance(2 * kMixRate);
+    ASSERT_EQ(device->Capture().back(), 0);  // dry
+    ASSERT_EQ(ring->GetCurrentPosition(&before, nullptr), kOk);
+    device->ClearCapture();
+    device->Advance(2048);
+    EXPECT_NEAR(device->Capture().back(), 20000, 1);
+    ASSERT_EQ(ring->GetCurrentPosition(&after, nullptr), kOk);
+    EXPECT_NE(after, before);
+}
+
 // ---- Streaming, on both backends ----------------------------------------------------------------
 
 namespace {
