@@ -8,8 +8,10 @@
 //   and box updated for the same hoppers in the same frames), and "growth_over_floor" the first
 //   over the second. Goal: flat, growth_over_floor at most 1.3 from 100 to 10,000 (beyond the
 //   caches the floor itself grows, and no frame can grow less than the reads it makes).
-// - BM_FlyerStep "over_evaluate": one hopper's frame over AIFlyerTwoStateMatrix::Evaluate alone
-//   at the same times. Goal: 1.5 or less.
+// - BM_FlyerStep "over_apply": one hopper's frame over AIFlyerTwoStateMatrix::ApplyAtGameTime
+//   alone at the same times: the interpolator evaluated and its matrix given to the bug (which
+//   re-files it and poses its body), what every hopper's frame must do. Goal: 1.5 or less.
+//   "over_evaluate" is the frame over Evaluate alone, without the matrix written.
 #include <benchmark/benchmark.h>
 
 #include "ai/AIMarkerBox.h"
@@ -97,6 +99,7 @@ void BM_FlyerStep(benchmark::State& state) {
     state.counters["over_evaluate"] = stepSeconds / evaluateSeconds;
     // What moving the body itself (the matrix written and the world told) adds to the curve.
     state.counters["apply_over_evaluate"] = applySeconds / evaluateSeconds;
+    state.counters["over_apply"] = stepSeconds / applySeconds;
 }
 BENCHMARK(BM_FlyerStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
