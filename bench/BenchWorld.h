@@ -131,6 +131,9 @@ struct BugWorld {
     WorldObjectContext* root = nullptr;
     GameTime clock{true};
     std::vector<AIEntity*> bugs;
+    // Each bug's key schedule evaluated at a time, for the floor (the schedule classes share no
+    // base with a virtual Evaluate).
+    std::vector<std::function<void(Matrix44&, double)>> keys;
 
     BugWorld() {
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
@@ -161,6 +164,18 @@ struct BugWorld {
     // Where the i-th of a crowd stands: rows of 100, 20 apart, about the origin.
     static Vec3 CrowdPlace(int i) { return {float(i % 100) * 20.0f - 1000.0f, 0.0f, float(i / 100) * 20.0f - 1000.0f}; }
 
+    // Files the bug with its key schedule for the floor.
+    template <class Bug>
+    void Keep(Bug* bug) {
+        bugs.push_back(bug);
+        keys.push_back([bug](Matrix44& m, double t) {
+            if constexpr (requires { bug->Evaluate(m, t, false); })
+                bug->Evaluate(m, t, false);
+            else
+                bug->Evaluate(m, t);
+        });
+    }
+
     // One frame of every bug: its thread seconds.
     double Frame() {
         clock.SetPaused(false);
@@ -169,18 +184,65 @@ struct BugWorld {
         for (AIEntity* bug : bugs) bug->Process();
         return ThreadSeconds() - t0;
     }
+
+    // The floor of a frame, at the last frame's time: every bug's key schedule evaluated and its
+    // pose and box updated, the reads of its own object, its skeleton and its box that any bug's
+    // frame makes; what the frame adds is its decisions' tests and its filing in the zones.
+    double FloorFrame() {
+        const double now = clock.GetGameTime();
+        float sink = 0;
+        const double t0 = ThreadSeconds();
+        for (size_t i = 0; i < bugs.size(); ++i) {
+            Matrix44 m;
+            keys[i](m, now);
+            bugs[i]->UpdateBounds();
+            sink += m.m[3][0];
+        }
+        const double seconds = ThreadSeconds() - t0;
+        floorSink = sink;
+        return seconds;
+    }
+    static inline volatile float floorSink = 0;
 };
 
-// The thread seconds of one bug's frame in a world of `count` bugs that `populate` makes, over
-// `frames` frames after one that warms the caches.
+// The thread seconds of one bug's frame and of its floor.
+struct BugFrameCost {
+    double frame = 0;
+    double floor = 0;
+};
+
+// One bug's frame and floor in a world of `count` bugs that `populate` makes, over `frames`
+// frames after one that warms the caches, each frame followed by its floor.
 template <class World>
-double PerBugFrame(int count, int frames, void (*populate)(World&, int)) {
+BugFrameCost PerBugFrame(int count, int frames, void (*populate)(World&, int)) {
     World world;
     populate(world, count);
     world.Frame();
-    double seconds = 0;
-    for (int f = 0; f < frames; ++f) seconds += world.Frame();
-    return seconds / (double(count) * frames);
+    world.FloorFrame();
+    BugFrameCost cost;
+    for (int f = 0; f < frames; ++f) {
+        cost.frame += world.Frame();
+        cost.floor += world.FloorFrame();
+    }
+    const double n = double(count) * frames;
+    cost.frame /= n;
+    cost.floor /= n;
+    return cost;
+}
+
+// The counters of a crowd's growth: one bug's frame with `count` bugs over the same with about
+// 100 ("per_bug_over_100"), the floor's own growth ("floor_over_100") and the first over the
+// second ("growth_over_floor"). The floor reads the same bugs: beyond the caches the frame can
+// grow no less than it does.
+template <class State>
+void CountGrowth(State& state, int count, const BugFrameCost& small, const BugFrameCost& large) {
+    state.counters["bugs"] = count;
+    state.counters["per_bug_us"] = large.frame * 1e6;
+    state.counters["floor_us"] = large.floor * 1e6;
+    const double growth = large.frame / small.frame, floorGrowth = large.floor / small.floor;
+    state.counters["per_bug_over_100"] = growth;
+    state.counters["floor_over_100"] = floorGrowth;
+    state.counters["growth_over_floor"] = growth / floorGrowth;
 }
 
 }  // namespace benchdata

@@ -2,11 +2,14 @@
 //
 // Frames: every soldier's Process each frame, as the session runs it (the frame's new matrix
 // re-files the soldier, which updates its bounds: nothing else is called after it). Counters:
-// "ns_soldier_frame" = one soldier's frame, thinks included (flat: at 5,000 at most 1.3 times
-// its figure at 100); "x_floor" = the frames without a think over the floor, the key schedule's
-// Evaluate and the bounds update alone for the same soldiers in the same frames (goal: within
-// 2); "ns_floor" = the floor per soldier, which reads the same soldiers: the frame can grow
-// with their number no less than it does.
+// "ns_soldier_frame" = one soldier's frame, thinks included; "x_floor" = the frames without a
+// think over the floor, the key schedule's Evaluate and the bounds update alone for the same
+// soldiers in the same frames (goal: within 2); "ns_floor" = the floor per soldier, which reads
+// the same soldiers: the frame can grow with their number no less than it does. Above 100
+// soldiers, the same frames of 100 run after them: "over_100" = one soldier's frame over its
+// figure with 100, "floor_over_100" the floor's own growth, and "growth_over_floor" the first
+// over the second (flat: at most 1.3; 5,000 soldiers do not fit in the caches, so the floor
+// itself grows).
 //
 // Think: one think (RunHumanThink) of soldiers set up for each state on the path: idle, alert,
 // attacking a bug (the fight step), walking to a squad slot and standing sentry. Counter
@@ -86,44 +89,73 @@ struct Watch {
     }
 };
 
+// What a run of frames of one watch cost: all its soldiers' frames, the calm soldiers' frames
+// alone and their floor, in thread seconds, with the count of calm soldier-frames.
+struct FrameCosts {
+    double all = 0, calm = 0, floor = 0, calmFrames = 0, frames = 0;
+};
+
+// One frame of every soldier of the watch, then the floor of the calm ones in the same frame.
+void RunFrame(Watch& watch, FrameCosts& costs, std::vector<AIHuman*>& calm, std::vector<AIHuman*>& thinking,
+              float& sink) {
+    watch.clock.Advance();
+    const double now = watch.clock.GetGameTime();
+    calm.clear();
+    thinking.clear();
+    for (auto& soldier : watch.soldiers) (now > soldier->GetKeyTime(1) ? thinking : calm).push_back(soldier.get());
+    double start = benchdata::ThreadSeconds();
+    for (AIHuman* soldier : thinking) soldier->Process();
+    const double thinkTime = benchdata::ThreadSeconds() - start;
+    start = benchdata::ThreadSeconds();
+    for (AIHuman* soldier : calm) soldier->Process();
+    const double calmPass = benchdata::ThreadSeconds() - start;
+    start = benchdata::ThreadSeconds();
+    for (AIHuman* soldier : calm) {
+        Matrix44 m;
+        soldier->Evaluate(m, now);
+        soldier->UpdateBounds();
+        sink += m.m[3][0];
+    }
+    costs.floor += benchdata::ThreadSeconds() - start;
+    costs.calm += calmPass;
+    costs.calmFrames += double(calm.size());
+    costs.all += thinkTime + calmPass;
+    costs.frames += double(watch.soldiers.size());
+}
+
+constexpr int kSmallWatch = 100;
+
 void BM_HumanFrames(benchmark::State& state) {
     Watch watch(int(state.range(0)));
     std::vector<AIHuman*> calm;
     std::vector<AIHuman*> thinking;
-    double all = 0, calmTime = 0, floorTime = 0;
-    double calmFrames = 0;
+    FrameCosts costs;
     float sink = 0;
     for (auto _ : state) {
-        watch.clock.Advance();
-        const double now = watch.clock.GetGameTime();
-        calm.clear();
-        thinking.clear();
-        for (auto& soldier : watch.soldiers)
-            (now > soldier->GetKeyTime(1) ? thinking : calm).push_back(soldier.get());
-        double start = benchdata::ThreadSeconds();
-        for (AIHuman* soldier : thinking) soldier->Process();
-        const double thinkTime = benchdata::ThreadSeconds() - start;
-        start = benchdata::ThreadSeconds();
-        for (AIHuman* soldier : calm) soldier->Process();
-        const double calmPass = benchdata::ThreadSeconds() - start;
-        start = benchdata::ThreadSeconds();
-        for (AIHuman* soldier : calm) {
-            Matrix44 m;
-            soldier->Evaluate(m, now);
-            soldier->UpdateBounds();
-            sink += m.m[3][0];
-        }
-        floorTime += benchdata::ThreadSeconds() - start;
-        calmTime += calmPass;
-        calmFrames += double(calm.size());
-        all += thinkTime + calmPass;
+        RunFrame(watch, costs, calm, thinking, sink);
         benchmark::DoNotOptimize(sink);
     }
-    const double frames = double(state.iterations()) * double(watch.soldiers.size());
-    state.counters["ns_soldier_frame"] = frames > 0 ? all * 1e9 / frames : 0;
-    state.counters["x_floor"] = floorTime > 0 ? calmTime / floorTime : 0;
-    state.counters["ns_floor"] = calmFrames > 0 ? floorTime * 1e9 / calmFrames : 0;
-    state.counters["calm_share"] = frames > 0 ? calmFrames / frames : 0;
+    const auto perFrame = [](const FrameCosts& c) { return c.frames > 0 ? c.all * 1e9 / c.frames : 0; };
+    const auto perFloor = [](const FrameCosts& c) { return c.calmFrames > 0 ? c.floor * 1e9 / c.calmFrames : 0; };
+    state.counters["ns_soldier_frame"] = perFrame(costs);
+    state.counters["x_floor"] = costs.floor > 0 ? costs.calm / costs.floor : 0;
+    state.counters["ns_floor"] = perFloor(costs);
+    state.counters["calm_share"] = costs.frames > 0 ? costs.calmFrames / costs.frames : 0;
+    // The same frames of a small watch in the same run, after the large one's: the growth of one
+    // soldier's frame and of its floor from 100 soldiers to this many.
+    if (watch.soldiers.size() <= size_t(kSmallWatch)) return;
+    FrameCosts smallCosts;
+    {
+        Watch small(kSmallWatch);
+        for (int64_t i = 0; i < state.iterations(); ++i) RunFrame(small, smallCosts, calm, thinking, sink);
+        benchmark::DoNotOptimize(sink);
+    }
+    GameTime::SetSessionClock(&watch.clock);
+    const double growth = perFrame(costs) / perFrame(smallCosts);
+    const double floorGrowth = perFloor(costs) / perFloor(smallCosts);
+    state.counters["over_100"] = growth;
+    state.counters["floor_over_100"] = floorGrowth;
+    state.counters["growth_over_floor"] = growth / floorGrowth;
 }
 
 enum Setup { kIdle, kAlert, kAttack, kMoving, kSentry };

@@ -6,9 +6,13 @@
 //   spawner, which queues its respawn; the queue runs the N events); "ratio": that cost over
 //   making and deleting the same N carbines alone (the floor: what any respawn must pay), timed
 //   in interleaved passes in the same run; the goal is at most 1.5.
-// - BM_ProjectileFlareFrames/N "per_flare" (seconds): one frame of N flares in flight, over N;
-//   each flare's frame is its own key-point motion and its trails' state, so it should stay flat.
-//   Goal: at the largest N at most 1.3 times at the smallest.
+// - BM_ProjectileFlareFrames/N "per_flare_ns": one frame of N flares coming down, over N; each
+//   flare's frame is its own key-point motion and its trails' state, so it should stay flat.
+//   "per_flare_over_100" is that over the same with 100 flares in the same run, "floor_over_100"
+//   the same growth of the floor (the reads every flare's frame makes: its key points, its
+//   trails' state, its box from its model), "growth_over_floor" the first over the second.
+//   Goal: growth_over_floor at most 1.3 at every N (beyond the caches the floor itself grows);
+//   "descending" (the share of flares still coming down at the end) must be 1.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
+#include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "player/weapons/AIProjectileFlare.h"
 #include "player/weapons/AIWeapon.h"
 #include "player/weapons/AIWeaponSpawner.h"
@@ -125,8 +130,19 @@ void BM_SpawnerRespawn(benchmark::State& state) {
 }
 BENCHMARK(BM_SpawnerRespawn)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.5)->Unit(benchmark::kMillisecond);
 
-void BM_ProjectileFlareFrames(benchmark::State& state) {
-    const int count = int(state.range(0));
+// One flare's frame and its floor, in thread seconds, and the share of flares still coming down
+// at the last frame.
+struct FlareCosts {
+    double frame = 0;
+    double floor = 0;
+    double descending = 0;
+};
+
+// `count` flares launched and taken past the top (sinking, flickering, the second pair of
+// trails burning), then `frames` frames of 0.1 ms each, every one followed by its floor: the
+// reads every flare's frame makes, its key points, each trail's state and its box from its model.
+// Every count measures the same stretch of the descent, which lasts seconds.
+FlareCosts FlareFrames(int count, int frames) {
     Stage stage;
     std::vector<AIProjectileFlare*> flares;
     for (int i = 0; i < count; ++i) {
@@ -135,15 +151,52 @@ void BM_ProjectileFlareFrames(benchmark::State& state) {
         flare->Launch(start, start + Vec3{0, 0, 60}, 45.0f);
         flares.push_back(flare);
     }
-    // Past the top: sinking, flickering, the second pair of trails burning.
     stage.Advance(5.0);
-    for (auto _ : state) {
-        stage.Advance(0.001);
+    FlareCosts costs;
+    float sink = 0;
+    for (int f = 0; f < frames; ++f) {
+        stage.Advance(0.0001);
+        double t0 = ThreadSeconds();
         for (AIProjectileFlare* flare : flares) flare->Process();
+        costs.frame += ThreadSeconds() - t0;
+        t0 = ThreadSeconds();
+        for (AIProjectileFlare* flare : flares) {
+            sink += float(flare->GetTopTime() + flare->GetEndTime()) + flare->GetTop().y + flare->GetTarget().y +
+                    flare->GetWave().y;
+            for (int i = 0; i < AIProjectileFlare::TRAIL_COUNT; ++i)
+                if (const ParticleSystemSmokeTrail* trail = flare->GetTrail(i))
+                    sink += trail->m_bLaunch ? trail->m_ColourScale : 0.0f;
+            flare->UpdateBounds();
+        }
+        costs.floor += ThreadSeconds() - t0;
     }
-    state.counters["per_flare"] = benchmark::Counter(double(state.iterations()) * double(count),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(sink);
+    const double now = stage.clock.GetGameTime();
+    for (AIProjectileFlare* flare : flares)
+        if (now > flare->GetTopTime() && now < flare->GetEndTime()) costs.descending += 1.0;
+    costs.descending /= double(count);
+    const double n = double(count) * frames;
+    costs.frame /= n;
+    costs.floor /= n;
+    return costs;
 }
-BENCHMARK(BM_ProjectileFlareFrames)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.5)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectileFlareFrames(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const int frames = count >= 10000 ? 200 : 2000;
+    FlareCosts small, large;
+    for (auto _ : state) {
+        small = FlareFrames(100, 2000);
+        large = FlareFrames(count, frames);
+    }
+    state.counters["per_flare_ns"] = large.frame * 1e9;
+    state.counters["floor_ns"] = large.floor * 1e9;
+    state.counters["descending"] = std::min(small.descending, large.descending);
+    const double growth = large.frame / small.frame, floorGrowth = large.floor / small.floor;
+    state.counters["per_flare_over_100"] = growth;
+    state.counters["floor_over_100"] = floorGrowth;
+    state.counters["growth_over_floor"] = growth / floorGrowth;
+}
+BENCHMARK(BM_ProjectileFlareFrames)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

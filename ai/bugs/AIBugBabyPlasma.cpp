@@ -359,11 +359,15 @@ void AIBugBabyPlasma::UpdateBounds() {
             blends.Advance(Now());
             blends.Animate(instance);
         } else {
+            // Interned once: a bug standing without blends asks for its pose every frame, and
+            // interning is a search of the program's table by text.
+            static const InternedName kOutOfGround(kAnimNames[ANIM_OUT_OF_GROUND]);
+            static const InternedName kStaticIdle(kAnimNames[ANIM_STATIC_IDLE]);
             const ResourceObjectModel* model = GetModel();
-            const char* pose = m_PBSpecialMode == AIBPBSM_OUTOFGROUND ? kAnimNames[ANIM_OUT_OF_GROUND]
-                               : model && model == Data().model.Get() ? kAnimNames[ANIM_STATIC_IDLE]
-                                                                      : nullptr;
-            ResourceObjectAnimationSet* set = pose && model ? model->FindAnimationSet(InternedName(pose)) : nullptr;
+            const InternedName* pose = m_PBSpecialMode == AIBPBSM_OUTOFGROUND    ? &kOutOfGround
+                                       : model && model == Data().model.Get() ? &kStaticIdle
+                                                                              : nullptr;
+            ResourceObjectAnimationSet* set = pose && model ? model->FindAnimationSet(*pose) : nullptr;
             ResourceObjectAnimation* clip = set ? set->GetAnimation(0) : nullptr;
             if (clip) clip->GetPlayback().Evaluate(instance, 0.0f);
         }

@@ -39,7 +39,7 @@ void SurfaceEffectsEmitter::UpdatePosition() {
     TransformPoint(m_Offset, BoneMatrix(*m_pOwner, m_Bone), m_Position);
 }
 
-bool SurfaceEffectsEmitter::CheckFootfall() {
+bool SurfaceEffectsEmitter::CheckFootfall(Collider& ray) {
     const Vec3 previous = m_Position;
     UpdatePosition();
     // Only the heights of the two points in the bug's frame decide: the y of InverseTransformPoint,
@@ -55,12 +55,12 @@ bool SurfaceEffectsEmitter::CheckFootfall() {
     const double step = StateMatrixFrameStep();
     const float speed = step > 0.0 ? float((before - after) / step) : 0.0f;
 
-    m_Collider.m_Query.Set(m_Position + up, m_Position - up, 0.0f, 1.0f, 1.0f, 1.0f);
-    WorldObject* hit = WorldQueryManager::Instance().Collide(m_Collider, m_pOwner);
+    ray.m_Query.Set(m_Position + up, m_Position - up, 0.0f, 1.0f, 1.0f, 1.0f);
+    WorldObject* hit = WorldQueryManager::Instance().Collide(ray, m_pOwner);
     ++SurfaceEffects::s_StrikeCount;
-    SurfaceEffects::s_LastStrike = {m_pOwner, hit ? m_Collider.m_Query.m_Contact : m_Position, hit != nullptr};
+    SurfaceEffects::s_LastStrike = {m_pOwner, hit ? ray.m_Query.m_Contact : m_Position, hit != nullptr};
     if (hit) {
-        DamageInfo damage(m_Collider.m_Query.m_Contact, m_Collider.m_Query.m_Normal, previous, m_pOwner, 1.0f);
+        DamageInfo damage(ray.m_Query.m_Contact, ray.m_Query.m_Normal, previous, m_pOwner, 1.0f);
         damage.m_Intensity[DAMAGETYPE_PUNCH] = speed * m_Strength;
         hit->ApplyDamage(damage);
     }
@@ -95,25 +95,24 @@ Vec3 SurfaceEffects::ShakeAmplitudes(float strength, float speed, float distance
 }
 
 void SurfaceEffects::AddEmitter(int bone, const Vec3& offset, float strength) {
-    auto emitter = std::make_unique<SurfaceEffectsEmitter>();
-    emitter->m_pOwner = m_pOwner;
-    emitter->m_Bone = bone;
-    emitter->m_Offset = offset;
-    emitter->m_Strength = strength;
-    emitter->UpdatePosition();
-    m_Emitters.push_back(std::move(emitter));
+    SurfaceEffectsEmitter& emitter = m_Emitters.emplace_back();
+    emitter.m_pOwner = m_pOwner;
+    emitter.m_Bone = bone;
+    emitter.m_Offset = offset;
+    emitter.m_Strength = strength;
+    emitter.UpdatePosition();
 }
 
 void SurfaceEffects::UpdateEmitters() {
-    for (auto& emitter : m_Emitters) emitter->UpdatePosition();
+    for (auto& emitter : m_Emitters) emitter.UpdatePosition();
 }
 
 void SurfaceEffects::CheckFootfalls() {
-    for (auto& emitter : m_Emitters) emitter->CheckFootfall();
+    for (auto& emitter : m_Emitters) emitter.CheckFootfall(m_Ray);
 }
 
 ParticleSystemDust* SurfaceEffects::GetDust() const {
-    return ObjectRegistry::Instance().FindLiveAs<ParticleSystemDust>(m_pDust);
+    return m_Dust.Get();
 }
 
 const ResourceMaterial* SurfaceEffects::GetSurface() const {
@@ -197,14 +196,14 @@ void SurfaceEffects::CreateDust(Abstract* resource) {
     dust->m_KickupVelocity = m_KickupVelocity;
     dust->m_KickupVariance = m_KickupVariance;
     Restart(*dust, m_KickupRate);
-    m_pDust = dust;
+    m_Dust.Reset(dust);
     SyncDustVariant();
     dust->SetResource(resource);
 }
 
 void SurfaceEffects::ReleaseDust() {
     ParticleSystemDust* dust = GetDust();
-    m_pDust = nullptr;
+    m_Dust.Reset(nullptr);
     if (!dust) return;
     // Retired: it emits no more and deletes itself once its last particle has died. A negative
     // rate's last time is set back first, so that no emission is due.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/LivePointer.h"
 #include "platform/math/MathTypes.h"
 #include "world/Collider.h"
 
@@ -32,13 +33,12 @@ struct SurfaceEffectsEmitter {
     Vec3 m_Offset;
     float m_Strength = 1.0f;
     Vec3 m_Position;  // world position at the last update
-    Collider m_Collider;  // the ground ray, kept for reuse
 
     // m_Position from the bone's current matrix; the owner's position when the instance has no
     // such bone.
     void UpdatePosition();
-    // The strike test of one frame; whether the point struck.
-    bool CheckFootfall();
+    // The strike test of one frame, casting `ray` down at a strike; whether the point struck.
+    bool CheckFootfall(Collider& ray);
 };
 
 class SurfaceEffects {
@@ -63,7 +63,7 @@ public:
     void UpdateEmitters();
     bool HasEmitters() const { return !m_Emitters.empty(); }
     size_t GetEmitterCount() const { return m_Emitters.size(); }
-    const SurfaceEffectsEmitter& GetEmitter(size_t index) const { return *m_Emitters[index]; }
+    const SurfaceEffectsEmitter& GetEmitter(size_t index) const { return m_Emitters[index]; }
 
     // The one-time set-up of the dust: the kick-up settings, then the surface under the bug
     // found by a terrain ray (a known surface keeps its material).
@@ -113,9 +113,13 @@ private:
     void SyncDustVariant();
 
     AIBug* m_pOwner;
-    std::vector<std::unique_ptr<SurfaceEffectsEmitter>> m_Emitters;
+    // Side by side, apart from the ray: every frame reads each emitter, and a crowd's bugs do
+    // not fit in the caches.
+    std::vector<SurfaceEffectsEmitter> m_Emitters;
+    Collider m_Ray;  // the emitters' ground ray at a strike, kept for reuse
     const ResourceMaterial* m_pSurface = nullptr;
-    ParticleSystemDust* m_pDust = nullptr;
+    // Asked for every frame (the dust follows the bug): checked live again only after a death.
+    LivePointer<ParticleSystemDust> m_Dust;
     Vec3 m_KickupSize{0, 0, 0};
     Vec3 m_KickupVelocity{0, 0, 0};
     float m_KickupVariance = -1.0f;
