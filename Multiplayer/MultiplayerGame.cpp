@@ -16,9 +16,8 @@
 
 namespace {
 
-MultiplayerGame*& Running() {
-    static MultiplayerGame* game = nullptr;
-    return game;
+MultiplayerGame* Running() {
+    return MultiplayerGame::GetRunning();
 }
 
 // Answers core's objects on behalf of the multiplayer layer.
@@ -61,7 +60,7 @@ const bool s_LinkInstalled = [] {
 }  // namespace
 
 MultiplayerGame::MultiplayerGame() : m_MatchMaker(std::make_unique<CMatchMaker>()) {
-    Running() = this;
+    s_Running = this;
     m_FiveSecondTimer.Start();
     m_SyncTimer.Start();
     m_PingInterval.Start();
@@ -70,8 +69,8 @@ MultiplayerGame::MultiplayerGame() : m_MatchMaker(std::make_unique<CMatchMaker>(
 MultiplayerGame::~MultiplayerGame() {
     // Its matchmaker's pump thread ends before anything of the game goes.
     if (m_MatchMaker->IsPumpThreadAlive() || m_MatchMaker->IsStarted()) m_MatchMaker->Stop();
-    if (Running() == this) {
-        Running() = nullptr;
+    if (s_Running == this) {
+        s_Running = nullptr;
         SetMultiplayerJoined(false);
     }
 }
@@ -252,10 +251,6 @@ void MultiplayerGame::ServeDelayedRemovals() {
     }
 }
 
-MultiplayerGame* MultiplayerGame::GetRunning() {
-    return Running();
-}
-
 void MultiplayerGame::AddNetEntity(Abstract* object) {
     if (object) m_NetEntities[object->GetSerialNumber()] = object;
 }
@@ -364,12 +359,6 @@ bool PlayerGhostMayTake(int32_t ghostPlayerId, int32_t localNumber, bool entityI
 int32_t GetLocalPlayerId() {
     const MultiplayerGame* game = MultiplayerGame::GetRunning();
     return game ? game->GetLocalPlayerNumber() : 0;
-}
-
-eMultiplayerMode GetMultiplayerMode() {
-    const MultiplayerGame* game = MultiplayerGame::GetRunning();
-    if (!game) return MULTIPLAYER_NONE;
-    return game->IsServer() ? MULTIPLAYER_SERVER : MULTIPLAYER_CLIENT;
 }
 
 void DestroyMultiplayerGames() {

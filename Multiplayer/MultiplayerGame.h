@@ -221,8 +221,9 @@ public:
     MultiplayerGame(const MultiplayerGame&) = delete;
     MultiplayerGame& operator=(const MultiplayerGame&) = delete;
 
-    // The running game, or null outside multiplayer.
-    static MultiplayerGame* GetRunning();
+    // The running game, or null outside multiplayer. Inline: a player's hit, its sounds and
+    // every networked entity's frame ask it several times over.
+    static MultiplayerGame* GetRunning() { return s_Running; }
 
     void AddNetEntity(Abstract* object);
     bool HasNetEntity(const Abstract* object) const;
@@ -393,6 +394,10 @@ protected:
     std::unique_ptr<CMatchMaker> m_MatchMaker;
 
 private:
+    // Set and cleared by the game's own construction and destruction; constant-initialised, so
+    // null before any static constructor runs.
+    inline static MultiplayerGame* s_Running = nullptr;
+
     struct PendingAddress {
         PerfTimer timer{10.0};
         net::Address address;
@@ -430,7 +435,11 @@ enum eMultiplayerMode : int32_t {
     MULTIPLAYER_SERVER = 1,
     MULTIPLAYER_CLIENT = 2,
 };
-eMultiplayerMode GetMultiplayerMode();
+inline eMultiplayerMode GetMultiplayerMode() {
+    const MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return MULTIPLAYER_NONE;
+    return game->IsServer() ? MULTIPLAYER_SERVER : MULTIPLAYER_CLIENT;
+}
 // The game's local player id; 0 without a game.
 int32_t GetLocalPlayerId();
 // The entity of the local player's entry in the player table; null without a game or entry.
@@ -466,8 +475,11 @@ class MultiplayerServerGame : public MultiplayerGame {
 public:
     MultiplayerServerGame();
     ~MultiplayerServerGame() override;
-    // The running game when it is a server game, else null.
-    static MultiplayerServerGame* Get();
+    // The running game when it is a server game, else null (without a game, no cast).
+    static MultiplayerServerGame* Get() {
+        MultiplayerGame* game = GetRunning();
+        return game ? dynamic_cast<MultiplayerServerGame*>(game) : nullptr;
+    }
 
     // Creates the network interface (the server role on the bind address, or over the given
     // transport), the host's slot, and joins.

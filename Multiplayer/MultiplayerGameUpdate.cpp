@@ -141,10 +141,6 @@ MultiplayerServerGame::~MultiplayerServerGame() {
     StopHosting();
 }
 
-MultiplayerServerGame* MultiplayerServerGame::Get() {
-    return dynamic_cast<MultiplayerServerGame*>(MultiplayerGame::GetRunning());
-}
-
 void MultiplayerServerGame::StartHosting(const net::Address& bind) {
     if (!m_NetInterface)
         StartHosting(std::make_unique<MultiplayerNetInterface>(MultiplayerNetInterface::kServer, bind));

@@ -3,9 +3,13 @@
 // Numbers shown:
 // - BM_DamageOverFloor/T "ratio": 1,000 hits of damage type T alone (T from 0 to 10; 11: all
 //   eleven together) through AIPlayer::ApplyDamage, sounds silent (no playables), over the
-//   floor: copying the same 1,000 damage records and one division per type present, timed in
-//   interleaved batches in the same run, and for a light hit the sight test from the light to
-//   the player that a flash needs (one segment query). Goal: at most 3.
+//   floor of what each hit must do: copying the same 1,000 damage records, one division per
+//   type present, the side of the hit effect for the types that show one (a bullet among the
+//   player's four unit axes, a blast, heat or corrosive hit among six: the axes and the
+//   incoming direction made unit, a dot product each), timed in interleaved batches in the
+//   same run, and for a light hit the sight test from the light to the player that a flash
+//   needs (one segment query). Goal: at most 3. "over_division": over the floor without the
+//   side (the earlier floor, which left out the side every such hit must choose).
 // - BM_WeaponStepOverWeaponFrame "ratio": the player's weapon step of a frame (the carbine in
 //   hand, the fire control held) over the carbine's own per-frame step, interleaved in the
 //   same run. Goal: at most 1.5.
@@ -105,8 +109,47 @@ void BM_DamageOverFloor(benchmark::State& state) {
     std::vector<DamageInfo> copies(hits.size());
     const PlayerDamageTuning& tuning = AIPlayer::DamageTuning();
     Collider sight;
-    double damageSeconds = 0.0, floorSeconds = 0.0;
+    double damageSeconds = 0.0, floorSeconds = 0.0, divisionSeconds = 0.0;
     float sink = 0.0f;
+    int sides = 0;
+    // The side rule: the axis at the smallest angle to the incoming direction, among four or six.
+    const auto side = [](const Matrix44& world, const Vec3& incoming, int count) {
+        const Vec3 right = Vec3Normalize({world.m[0][0], world.m[0][1], world.m[0][2]});
+        const Vec3 forward = Vec3Normalize({world.m[2][0], world.m[2][1], world.m[2][2]});
+        const Vec3 up = count == 6 ? Vec3Normalize({world.m[1][0], world.m[1][1], world.m[1][2]}) : Vec3{};
+        const Vec3 axes[6] = {forward, right, -forward, -right, up, -up};
+        const Vec3 dir = Vec3Normalize(incoming);
+        int best = 0;
+        float bestCosine = Vec3Dot(axes[0], dir);
+        for (int i = 1; i < count; ++i)
+            if (Vec3Dot(axes[i], dir) > bestCosine) {
+                best = i;
+                bestCosine = Vec3Dot(axes[i], dir);
+            }
+        return best;
+    };
+    // Each hit's record, division and sight test; with the side, or without (the earlier floor).
+    const auto floor = [&](bool withSide) {
+        for (size_t i = 0; i < hits.size(); ++i) {
+            copies[i] = hits[i];
+            const float* in = copies[i].m_Intensity;
+            for (int t = 0; t < kAllTypes; ++t)
+                if (in[t] > 0.0f) sink += in[t] * copies[i].m_fDamage / tuning.shieldToughness[size_t(t)];
+            if (withSide) {
+                const Matrix44& world = field.player->GetMatrix();
+                const Vec3 incoming = -copies[i].m_Dir;
+                if (in[DAMAGETYPE_PIERCESOFT] + in[DAMAGETYPE_PIERCEHARD] > 0.0f) sides += side(world, incoming, 4);
+                if (in[DAMAGETYPE_BLAST] > 0.0f || in[DAMAGETYPE_HEAT] > 0.0f || in[DAMAGETYPE_CORROSIVE] > 0.0f)
+                    sides += side(world, incoming, 6);
+            }
+            if (in[DAMAGETYPE_LIGHT] > 0.0f) {
+                sight.m_Query.m_TypeMask = COLTYPE_SIGHT;
+                sight.m_Query.Set(field.glower->GetWorldBox().GetCentre(), field.player->GetTargetPoint(0.0f), 0.0f,
+                                  1.0f, 1.0f, 1.0f);
+                benchmark::DoNotOptimize(WorldQueryManager::Instance().Collide(sight, field.player));
+            }
+        }
+    };
     for (auto _ : state) {
         field.player->m_ShieldVal = 1.0f;
         field.player->SetHealth(1.0f);
@@ -117,23 +160,17 @@ void BM_DamageOverFloor(benchmark::State& state) {
         }
         damageSeconds += ThreadSeconds() - t0;
         t0 = ThreadSeconds();
-        for (size_t i = 0; i < hits.size(); ++i) {
-            copies[i] = hits[i];
-            for (int t = 0; t < kAllTypes; ++t)
-                if (copies[i].m_Intensity[t] > 0.0f)
-                    sink += copies[i].m_Intensity[t] * copies[i].m_fDamage / tuning.shieldToughness[size_t(t)];
-            if (copies[i].m_Intensity[DAMAGETYPE_LIGHT] > 0.0f) {
-                sight.m_Query.m_TypeMask = COLTYPE_SIGHT;
-                sight.m_Query.Set(field.glower->GetWorldBox().GetCentre(), field.player->GetTargetPoint(0.0f), 0.0f,
-                                  1.0f, 1.0f, 1.0f);
-                benchmark::DoNotOptimize(WorldQueryManager::Instance().Collide(sight, field.player));
-            }
-        }
+        floor(true);
         floorSeconds += ThreadSeconds() - t0;
+        t0 = ThreadSeconds();
+        floor(false);
+        divisionSeconds += ThreadSeconds() - t0;
         benchmark::DoNotOptimize(sink);
+        benchmark::DoNotOptimize(sides);
         benchmark::DoNotOptimize(copies.data());
     }
     state.counters["ratio"] = floorSeconds > 0.0 ? damageSeconds / floorSeconds : 0.0;
+    state.counters["over_division"] = divisionSeconds > 0.0 ? damageSeconds / divisionSeconds : 0.0;
 }
 BENCHMARK(BM_DamageOverFloor)->DenseRange(0, kAllTypes)->Unit(benchmark::kMillisecond);
 

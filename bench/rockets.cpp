@@ -5,20 +5,27 @@
 //   10000), each circling its own target in a field that grows with N, over N: each rocket's
 //   frame is its turn towards its target, its move and one path ray, so this should stay flat.
 //   Goal: at 10000 at most 1.3 times at 100.
-// - BM_HomingRocketOverRay/N "ratio": the same frames over the floor of what every rocket's
-//   frame must do besides its turn: the path ray it asks (one WorldQueryManager::Collide of the
-//   segment each rocket covered) and its move, a plain model object moved from the rocket's
-//   frame before the update to its frame after (the matrix-changed notification: the world box
+// - BM_HomingRocketOverRay/N "ratio": the same frames over the floor of what every locked
+//   rocket's frame must do: its turn (the target's point taken into the rocket's frame, the
+//   turn's limit, the two wobble sines, the rotation times the frame, the frame repaired, the
+//   velocity and the end point: the same arithmetic on the same numbers, on a plain matrix),
+//   the path ray from the turn's end point (one WorldQueryManager::Collide; it waits for the
+//   turn, as the rocket's does), and its move, a plain model object moved from the rocket's
+//   frame before the update to the turned one (the matrix-changed notification: the world box
 //   and the filing in the zones), timed in interleaved passes in the same run, the two taking
-//   turns at going first; the goal is at most 1.5. "over_ray": the same frames over the bare
-//   rays alone (the earlier floor).
+//   turns at going first; the goal is at most 1.3. "over_move": the same frames over the ray
+//   and the move alone (the earlier floor, goal 1.5: it left out the turn, a chain of
+//   dependent roots, divisions and sines that takes about as long as the ray), "over_ray": over
+//   the bare rays alone (the first floor).
 // - BM_LockOnSweep/N "per_candidate" (seconds) and "ratio": one sweep of a launcher held in its
 //   lock-on mode over N bugs standing under its aim ray (10 to 10000), over N, and the sweep
 //   over the bare candidate list it asks for (WorldQueryManager::GenerateObjectList of the ray's
 //   box), in interleaved passes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -33,6 +40,7 @@
 #include "models/WorldObjectModel.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeaponRocket.h"
+#include "player/weapons/ProjectileFrame.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/CollisionQuery.h"
@@ -201,27 +209,66 @@ void BM_HomingRocketOverRay(benchmark::State& state) {
         follower->UpdateContext();
         followers.push_back(follower);
     }
-    std::vector<Matrix44> before(count), after(count);
-    double frameSeconds = 0.0, floorSeconds = 0.0, raySeconds = 0.0;
+    std::vector<Matrix44> before(count), after(count), turned(count);
+    double frameSeconds = 0.0, floorSeconds = 0.0, moveSeconds = 0.0, raySeconds = 0.0;
+    bool differs = false;
+    const RocketTuning& tuning = AIMissileRocket::GetTuning();
+    // The last update's turn of rocket i, from its frame before the update, to the frame with
+    // its end point.
+    auto turn = [&](size_t i) {
+        const AIMissileRocket& rocket = *swarm.rockets[i];
+        const Matrix44& m = before[i];
+        const float dt = float(GameTime::GetSessionStep());
+        const float time = rocket.GetTime();
+        const AIRocketTargetInfo& target = rocket.GetTargetInfo();
+        const Vec3 n = Vec3Normalize(
+            projectile_frame::IntoFrame(target.GetTarget()->GetRocketTargetPoint(target.GetPointIndex()), m));
+        const float a = std::max(0.0f, 1.0f - time / tuning.lockedLifeTime);
+        const float k = (1.0f - a * a) * tuning.turnRate * dt;
+        float yaw = n.x, pitch = -n.y;
+        const float asked = std::sqrt(n.x * n.x + n.y * n.y);
+        if (asked > k) {
+            yaw *= k / asked;
+            pitch *= k / asked;
+        }
+        const float f = tuning.weaveFrequency, wobble = f * tuning.weaveAngle * dt;
+        pitch += std::sin(6.2831855f * (f * time + rocket.GetStartWeaveX())) * wobble;
+        yaw += std::sin(6.2831855f * (f * time + rocket.GetStartWeaveY())) * wobble;
+        Matrix44 frame = projectile_frame::Turned(yaw, pitch, m);
+        projectile_frame::Orthogonalise(frame);
+        const Vec3 velocity = (aigeometry::Row(m, 2) + aigeometry::Row(frame, 2)) * (0.5f * tuning.lockedSpeed);
+        aigeometry::SetRow(frame, 3, aigeometry::Row(m, 3) + velocity * dt);
+        return frame;
+    };
+    auto ray = [&](size_t i, const Vec3& to) {
+        Collider collider;
+        collider.m_Query.Set(aigeometry::Row(before[i], 3), to, 0.0f, 1.0f, 1.0f, 1.0f);
+        collider.m_Query.m_TypeMask = COLTYPE_OBJECT;
+        benchmark::DoNotOptimize(WorldQueryManager::Instance().Collide(collider, nullptr));
+    };
     // A ray from where the rocket stood to where it stands (the floors run before the next
     // update), read from the rocket as its own update reads it.
     auto rays = [&] {
-        for (size_t i = 0; i < count; ++i) {
-            Collider ray;
-            ray.m_Query.Set(aigeometry::Row(before[i], 3), swarm.rockets[i]->GetPosition(), 0.0f,
-                            1.0f, 1.0f, 1.0f);
-            ray.m_Query.m_TypeMask = COLTYPE_OBJECT;
-            benchmark::DoNotOptimize(WorldQueryManager::Instance().Collide(ray, nullptr));
-        }
+        for (size_t i = 0; i < count; ++i) ray(i, swarm.rockets[i]->GetPosition());
     };
-    // The floors of the last update: the followers stand at its start (untimed), then the rays
-    // and their move, then the rays alone.
+    // The floors of the last update: the followers stand at its start (untimed), then each
+    // turn, its ray and its move; the rays and the moves; the rays alone.
     auto floors = [&] {
         for (size_t i = 0; i < count; ++i) followers[i]->SetMatrix(before[i]);
         double t0 = ThreadSeconds();
+        for (size_t i = 0; i < count; ++i) {
+            turned[i] = turn(i);
+            ray(i, aigeometry::Row(turned[i], 3));
+            followers[i]->SetMatrix(turned[i]);
+        }
+        floorSeconds += ThreadSeconds() - t0;
+        // The floor's turn is the rocket's own answer, or the floor measured other work.
+        for (size_t i = 0; i < count; ++i) differs = differs || std::memcmp(&turned[i], &after[i], sizeof(Matrix44)) != 0;
+        for (size_t i = 0; i < count; ++i) followers[i]->SetMatrix(before[i]);
+        t0 = ThreadSeconds();
         rays();
         for (size_t i = 0; i < count; ++i) followers[i]->SetMatrix(after[i]);
-        floorSeconds += ThreadSeconds() - t0;
+        moveSeconds += ThreadSeconds() - t0;
         t0 = ThreadSeconds();
         rays();
         raySeconds += ThreadSeconds() - t0;
@@ -239,7 +286,9 @@ void BM_HomingRocketOverRay(benchmark::State& state) {
         if (!floorsFirst) floors();
         floorsFirst = !floorsFirst;
     }
+    if (differs) state.SkipWithError("the floor's turn is not the rocket's");
     state.counters["ratio"] = floorSeconds > 0.0 ? frameSeconds / floorSeconds : 0.0;
+    state.counters["over_move"] = moveSeconds > 0.0 ? frameSeconds / moveSeconds : 0.0;
     state.counters["over_ray"] = raySeconds > 0.0 ? frameSeconds / raySeconds : 0.0;
 }
 BENCHMARK(BM_HomingRocketOverRay)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -175,12 +175,13 @@ void AIPlayer::StartHitEffect(int side) {
 }
 
 int AIPlayer::ChooseHitSide(const Matrix44& world, const Vec3& incoming, int axes) {
+    const int count = axes >= 6 ? 6 : 4;
     const Vec3 right = Vec3Normalize(Row(world, 0));
-    const Vec3 up = Vec3Normalize(Row(world, 1));
+    // The up axis is among the choices of six only.
+    const Vec3 up = count == 6 ? Vec3Normalize(Row(world, 1)) : Vec3{};
     const Vec3 forward = Vec3Normalize(Row(world, 2));
     const Vec3 all[6] = {forward, right, -forward, -right, up, -up};
     const Vec3 dir = Vec3Normalize(incoming);
-    const int count = axes >= 6 ? 6 : 4;
     // The smallest angle is the largest cosine (the arc cosine falls over the whole range), so
     // the cosines are compared; strictly larger: a tie keeps the lower index.
     int best = 0;
@@ -233,6 +234,14 @@ void AIPlayer::ApplyDamage(DamageInfo& d) {
     const Matrix44 world = GetMatrix();
     const bool vulnerable = GetVulnerability() > 0.0f;
     const auto handled = [&](float intensity) { return intensity > 0.0f && vulnerable && self.Get(); };
+    // The side among four and among six, each chosen once: a hit of several types asks again
+    // with the same frame and direction.
+    int sides[2] = {-1, -1};
+    const auto side = [&](int axes) {
+        int& chosen = sides[axes >= 6 ? 1 : 0];
+        if (chosen < 0) chosen = ChooseHitSide(world, incoming, axes);
+        return chosen;
+    };
     // The aggressor names this hit only: a loss decided later (a fall, a crush) has none.
     struct ForgetAggressor {
         const SerialPointer<AIPlayer>& player;
@@ -253,7 +262,7 @@ void AIPlayer::ApplyDamage(DamageInfo& d) {
     }
 
     if (handled(bullet)) {
-        StartHitEffect(ChooseHitSide(world, incoming, 4));
+        StartHitEffect(side(4));
         if (Multiplayer()) {
             m_HitPosition = d.m_Pos;
             m_bHitPositionPending = true;
@@ -284,23 +293,23 @@ void AIPlayer::ApplyDamage(DamageInfo& d) {
                 if (flame.position) flame.position->SetPosition(d.m_Pos);
                 Play(flame, play_flags::kPlayBeside, 5, false);
             }
-            StartHitEffect(ChooseHitSide(world, incoming, 6));
+            StartHitEffect(side(6));
             if (IsHoldingForeignWeapon()) SwitchToWeapon(nullptr);
         }
     }
     if (handled(in[DAMAGETYPE_HEAT])) {
-        StartHitEffect(ChooseHitSide(world, incoming, 6));
+        StartHitEffect(side(6));
         TakeDamage(DAMAGETYPE_HEAT, in[DAMAGETYPE_HEAT], d.m_fDamage);
         if (self.Get()) PlayDamageSound(DAMAGETYPE_HEAT);
     }
     if (handled(in[DAMAGETYPE_CORROSIVE])) {
-        int side = ChooseHitSide(world, incoming, 6);
+        int shown = side(6);
         if (spit && PostProcessing() && m_bLocalPlayer) {
-            side += kSpitSideOffset;
+            shown += kSpitSideOffset;
             SetHitColour(ResourceObjectSFXPlayer::HIT_GREEN);
             PostProcessEffectHit::SetSplat(true);
         }
-        StartHitEffect(side);
+        StartHitEffect(shown);
         TakeDamage(DAMAGETYPE_CORROSIVE, in[DAMAGETYPE_CORROSIVE], d.m_fDamage);
         if (self.Get()) PlayDamageSound(DAMAGETYPE_CORROSIVE);
     }
