@@ -5,7 +5,7 @@
 //   to 10,000 builds (the object deleted, made again and given its old name, which binds the
 //   command's reference again) over the floor of making, naming and deleting the same objects
 //   directly, timed in the same iterations. Goal: at most 1.5, flat in the chain's length
-//   ("ns_per_command" alike from 10 to 10,000).
+//   ("ns_per_command" at 10,000 at most 1.3 times at 10).
 // - BM_LayOutEdges' "ratio": laying out 1,000 boxes' dashes (60,000 lines, each with its
 //   direction) over writing the same 60,000 line ends into an array. Goal: at most 2.
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 //
 // BM_CurrentInstance: what an entity pays at an event to reach its effect resource through the
 // class's current instance, against loading a plain pointer that the compiler cannot keep in a
-// register (the floor); "ratio" is the read's time over the floor's. Goal: at most 1 (within
-// the noise of one run).
+// register (the floor); "ratio" is the read's time over the floor's. Goal: at most 1.1 (1
+// within the noise of one run).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchmarkData.h"

@@ -4,7 +4,7 @@
 // Ratio shown: "ratio", the cost of one entity action's run (the run rule, the triggerer's
 // live and class check, the change to the entity) over the floor of the same run rule on an
 // action whose Execute does nothing, with the same triggerers in the same iterations. Goal:
-// within 2 and flat across the range of entities ("ns_per_run" at 100 against 10,000).
+// within 2 and flat across the range of entities ("ns_per_run" at 10,000 at most 1.3 times at 100).
 #include <benchmark/benchmark.h>
 
 #include <vector>

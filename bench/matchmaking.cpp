@@ -4,7 +4,7 @@
 // over 1 to 1,000 registered sessions.
 //
 // Goals: routed cost per datagram within 1.5 times the floor's ("x_floor"); a search's cost per
-// registered session flat or falling as sessions grow.
+// registered session flat or falling as sessions grow (at 1,000 at most 1.3 times at 1).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -6,7 +6,7 @@
 // do without: for each door, the one box query of its rule (the world query manager's entity
 // list for the box of edge 12 round the door's centre), timed in the same iterations.
 // Counters: "x_floor" = door frame / floor (goal: at most 1.5), "ns_door" = the door frame per
-// door; compare "ns_door" across the sizes for flatness.
+// door; flat: "ns_door" at 10,000 at most 1.3 times at 100.
 //
 // BM_RestingMechanisms: the session's process lists walked over 1,000 busy processables, with and
 // without 10,000 lifts and 10,000 switches at rest (each processed once, in which it switched its

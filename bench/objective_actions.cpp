@@ -5,7 +5,7 @@
 // - BM_RegisterDeath's "ratio": ObjectiveManager::RegisterDeath (the current objective's live
 //   check, then every tally of the kill-tally list counting the death by its type) over the
 //   floor of a plain walk over a list of the same number of counters doing the same type test.
-//   Goal: at most 1.5, flat in the count ("ns_per_tally" alike from 10 to 1,000).
+//   Goal: at most 1.5, flat in the count ("ns_per_tally" at 1,000 at most 1.3 times at 10).
 // - BM_StayAreas' "ratio": 100 stays' area tests (the subject found, the marker box asked, the
 //   sphere about the position tested against the subject's box) over the 100 sphere-box tests
 //   alone, in the same iterations.

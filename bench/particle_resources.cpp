@@ -204,85 +204,91 @@ void Compare(benchmark::State& state, double items, Floor floorSide, Read readSi
 
 void BM_PlasmaSplashDerived(benchmark::State& state) {
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-    ResourceParticlePlasmaSplash splash;
-    constexpr int kSplashes = 4096;
-    float sink = 0.0f;
-    Compare(
-        state, kSplashes,
-        [&] {
-            for (int i = 0; i < kSplashes; ++i) {
-                const float velUp = 10.0f + float(i & 15), velOut = 5.0f + float(i & 7), gravity = 1.0f + float(i & 3);
-                const float t = velUp / gravity * 0.2f;
-                const float height = t * t * gravity * 2.5f;
-                sink += height + velOut / height * t * 0.5f;
-            }
-            benchmark::DoNotOptimize(sink);
-        },
-        [&] {
-            for (int i = 0; i < kSplashes; ++i) {
-                splash.m_VelUp = 10.0f + float(i & 15);
-                splash.m_VelOut = 5.0f + float(i & 7);
-                splash.m_Gravity = 1.0f + float(i & 3);
-                splash.DeriveCollision();
-                sink += splash.GetCollisionHeight() + splash.GetCollisionSpread();
-            }
-            benchmark::DoNotOptimize(sink);
-        });
+    // The resource goes before its manager does.
+    {
+        ResourceParticlePlasmaSplash splash;
+        constexpr int kSplashes = 4096;
+        float sink = 0.0f;
+        Compare(
+            state, kSplashes,
+            [&] {
+                for (int i = 0; i < kSplashes; ++i) {
+                    const float velUp = 10.0f + float(i & 15), velOut = 5.0f + float(i & 7), gravity = 1.0f + float(i & 3);
+                    const float t = velUp / gravity * 0.2f;
+                    const float height = t * t * gravity * 2.5f;
+                    sink += height + velOut / height * t * 0.5f;
+                }
+                benchmark::DoNotOptimize(sink);
+            },
+            [&] {
+                for (int i = 0; i < kSplashes; ++i) {
+                    splash.m_VelUp = 10.0f + float(i & 15);
+                    splash.m_VelOut = 5.0f + float(i & 7);
+                    splash.m_Gravity = 1.0f + float(i & 3);
+                    splash.DeriveCollision();
+                    sink += splash.GetCollisionHeight() + splash.GetCollisionSpread();
+                }
+                benchmark::DoNotOptimize(sink);
+            });
+    }
     ResourceManager::DestroyInstance();
 }
 BENCHMARK(BM_PlasmaSplashDerived)->MinTime(0.5);
 
 void BM_BlastEnvelope(benchmark::State& state) {
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-    ResourceParticleNuclearBlast stage;
-    using R = ResourceParticleNuclearBlast;
-    stage.m_KeyPos = {0.0f, 0.1f, 0.3f, 0.7f, 1.0f};
-    stage.m_KeySize = {0.5f, 2.0f, 1.5f, 1.8f, 2.5f};
-    stage.m_KeyColour = {0xFFFFE0A0u, 0xE0FFA040u, 0xA0C06020u, 0x60804010u, 0x00402000u};
-    constexpr int kParticles = 4096;
-    float sizes = 0.0f;
-    uint32_t colours = 0;
-    Compare(
-        state, kParticles,
-        [&] {
-            for (int i = 0; i < kParticles; ++i) {
-                const float u = float(i) / float(kParticles);
-                int from = R::KEY_RELEASE;
-                float lo = stage.m_KeyPos[R::KEY_RELEASE], hi = stage.m_KeyPos[R::KEY_FINAL];
-                for (int k = R::KEY_ATTACK; k < R::KEY_RELEASE; ++k)
-                    if (u < stage.m_KeyPos[size_t(k + 1)]) {
-                        from = k;
-                        lo = stage.m_KeyPos[size_t(k)];
-                        hi = stage.m_KeyPos[size_t(k + 1)];
-                        break;
+    // The resource goes before its manager does.
+    {
+        ResourceParticleNuclearBlast stage;
+        using R = ResourceParticleNuclearBlast;
+        stage.m_KeyPos = {0.0f, 0.1f, 0.3f, 0.7f, 1.0f};
+        stage.m_KeySize = {0.5f, 2.0f, 1.5f, 1.8f, 2.5f};
+        stage.m_KeyColour = {0xFFFFE0A0u, 0xE0FFA040u, 0xA0C06020u, 0x60804010u, 0x00402000u};
+        constexpr int kParticles = 4096;
+        float sizes = 0.0f;
+        uint32_t colours = 0;
+        Compare(
+            state, kParticles,
+            [&] {
+                for (int i = 0; i < kParticles; ++i) {
+                    const float u = float(i) / float(kParticles);
+                    int from = R::KEY_RELEASE;
+                    float lo = stage.m_KeyPos[R::KEY_RELEASE], hi = stage.m_KeyPos[R::KEY_FINAL];
+                    for (int k = R::KEY_ATTACK; k < R::KEY_RELEASE; ++k)
+                        if (u < stage.m_KeyPos[size_t(k + 1)]) {
+                            from = k;
+                            lo = stage.m_KeyPos[size_t(k)];
+                            hi = stage.m_KeyPos[size_t(k + 1)];
+                            break;
+                        }
+                    const float span = hi - lo;
+                    const float s = span != 0.0f ? (u - lo) / span : 0.0f;
+                    const size_t a = size_t(from), b = size_t(from + 1);
+                    sizes += (1.0f - s) * stage.m_KeySize[a] + s * stage.m_KeySize[b];
+                    uint32_t colour = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        const double x = double(stage.m_KeyColour[a] & (0xFFu << shift));
+                        const double y = double(stage.m_KeyColour[b] & (0xFFu << shift));
+                        const double sum = std::trunc((1.0 - double(s)) * x) + std::trunc(double(s) * y);
+                        colour |= uint32_t(std::clamp(sum, 0.0, 4294967295.0)) & (0xFFu << shift);
                     }
-                const float span = hi - lo;
-                const float s = span != 0.0f ? (u - lo) / span : 0.0f;
-                const size_t a = size_t(from), b = size_t(from + 1);
-                sizes += (1.0f - s) * stage.m_KeySize[a] + s * stage.m_KeySize[b];
-                uint32_t colour = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const double x = double(stage.m_KeyColour[a] & (0xFFu << shift));
-                    const double y = double(stage.m_KeyColour[b] & (0xFFu << shift));
-                    const double sum = std::trunc((1.0 - double(s)) * x) + std::trunc(double(s) * y);
-                    colour |= uint32_t(std::clamp(sum, 0.0, 4294967295.0)) & (0xFFu << shift);
+                    colours ^= colour;
                 }
-                colours ^= colour;
-            }
-            benchmark::DoNotOptimize(sizes);
-            benchmark::DoNotOptimize(colours);
-        },
-        [&] {
-            for (int i = 0; i < kParticles; ++i) {
-                float size = 0.0f;
-                uint32_t colour = 0;
-                ParticleSystemNuclearBlast::Envelope(stage, float(i) / float(kParticles), size, colour);
-                sizes += size;
-                colours ^= colour;
-            }
-            benchmark::DoNotOptimize(sizes);
-            benchmark::DoNotOptimize(colours);
-        });
+                benchmark::DoNotOptimize(sizes);
+                benchmark::DoNotOptimize(colours);
+            },
+            [&] {
+                for (int i = 0; i < kParticles; ++i) {
+                    float size = 0.0f;
+                    uint32_t colour = 0;
+                    ParticleSystemNuclearBlast::Envelope(stage, float(i) / float(kParticles), size, colour);
+                    sizes += size;
+                    colours ^= colour;
+                }
+                benchmark::DoNotOptimize(sizes);
+                benchmark::DoNotOptimize(colours);
+            });
+    }
     ResourceManager::DestroyInstance();
 }
 BENCHMARK(BM_BlastEnvelope)->MinTime(0.5);

@@ -29,17 +29,19 @@
 #include "world/AABoundingBox.h"
 
 // Every allocation of the program is counted, so a row can say how many its timed loop made.
+// Out of line: inlined into a new or a delete expression, they pair malloc() or free() with the
+// other and the compiler warns of a mismatch.
 namespace {
 std::atomic<long> g_Allocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+[[gnu::noinline]] void* operator new(std::size_t size) {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -2,11 +2,11 @@
 // - BM_GenericProcess/N: one frame of the general-purpose emitter with N live particles, trails
 //   on (ageing, drag and gravity, colour and size ramps, the trail's camera-facing quad) against
 //   a bare loop of the same motion and the same quad over plain records. "ratio" per particle;
-//   goal: at most 1.5 and flat from 1,000 to 1,000,000.
+//   goal: at most 1.5 and flat (at 1,000,000 at most 1.3 times at 1,000).
 // - BM_Simple3DQuads: one frame of corner quads in a lent matrix's frame against four bare
 //   point transforms per quad. Goal: "ratio" at most 1.5.
 // - BM_PooledStart/N: a material hit's launch through a pool of N systems (take the least
-//   recently used, reset it, start it); "ns_per_start" stays flat from 1 to 64.
+//   recently used, reset it, start it); "ns_per_start" stays flat (at 64 at most 1.3 times at 1).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -9,7 +9,7 @@
 // centre against the tuning's radius and set the next look by the tuning's interval, called the
 // same way in the same iterations. Counters: "x_floor" = pickup frame / floor (goal: at most
 // 1.5), "x_idle" = pickup frame / processables that do nothing (the earlier floor), "ns_object"
-// = the pickup frame per object; compare "ns_object" across the sizes for flatness.
+// = the pickup frame per object; flat: "ns_object" at 10,000 at most 1.3 times at 100.
 //
 // BM_FenceTest: one test of a fence whose posts stand 10 apart among 1,000 soldiers, against the
 // floor of one bare segment query (the same collider and mask over the same gap), timed in the

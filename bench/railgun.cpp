@@ -7,7 +7,8 @@
 //   (what the pass does without its damage records), timed in interleaved pairs in the same run;
 //   the goal is at most 1.5.
 // - BM_Mk4Refill/N "per_weapon" (seconds): one frame of N Mk4 rifles (100 to 10000) in soldiers'
-//   hands refilling their magazines, over N; this should stay flat as N grows.
+//   hands refilling their magazines, over N; this should stay flat as N grows (goal: at 10000
+//   at most 1.3 times at 100).
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -6,7 +6,7 @@
 // RenderFrame) and the floor: the same detail metrics computed in a plain loop over an array of
 // the instances' boxes. "per_instance_ns" is the frame's time per instance (goal: flat as the
 // count grows, the largest count at most 1.3 times the smallest); "floor_ratio" is the frame's time over the floor's (what the budget, the scene
-// walk and the per-instance level calls add to computing the metrics; goal: a small constant).
+// walk and the per-instance level calls add to computing the metrics; goal: at most 5 at every size).
 //
 // BM_RefileLights re-files lights by their detail level, from the vertex lists to the pixel
 // lists and back, 1,000 and 10,000 lights over 1,000 scenes, each light in three scenes.

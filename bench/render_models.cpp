@@ -3,17 +3,17 @@
 // BM_LoadModels reads 1,000 models from their records (a mesh of 200 vertices of 48 bytes and
 // 300 indices, and one part) and loads each into the rigid kind's pools. The floor, timed in the
 // same iterations, copies the same record bytes once into a buffer. "per_model_us" is the cost of
-// one model; "copy_ratio" is loading over copying (goal: a small constant, the record crossing
+// one model; "copy_ratio" is loading over copying (goal: at most 4, the record crossing
 // memory a few times: reader to system mesh to pool).
 //
 // BM_PreLight lights 100,000 vertices by 64 point lights. The floor computes, for every vertex and
 // light, the distance test every light needs. "per_pair_ns" is the time per vertex and light;
-// "floor_ratio" the pre-lighting over the floor (goal: a small constant).
+// "floor_ratio" the pre-lighting over the floor (goal: at most 4).
 //
 // BM_UpdateAnimations runs one frame's update over 10,000 animated instances (100 models of 100
 // instances at detail level 2) with batching off and on, alternately in the same iterations.
 // "per_instance_ns" is the cost per instance without batching; "batched_ratio" the time with
-// batching over the time without (goal: well below 1, one leader per model animating).
+// batching over the time without (goal: at most 0.5, one leader per model animating).
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -8,7 +8,7 @@
 // sprites, within the batch's capacity, and one per 512 glyphs of a font: 20 + 10) and its frame
 // time; BM_MinimalGlQuads, run after it in the same program, gives "screen_over_floor", the 2-D
 // frame's time over the minimal loop's (what building the vertices, the device's state and the
-// batching add; goal: a small constant).
+// batching add; goal: at most 2).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 

@@ -7,7 +7,7 @@
 // one pass with the log on records every constant write, render and sampler state and draw the
 // implementations make, and the peer replays that list (constant writes from one scratch array).
 // "imp_ns" and "direct_ns" are the costs per item and light; "ratio" the first over the second
-// (goal: a small constant: the implementation adds little beyond the writes it must make);
+// (goal: at most 2: the implementation adds little beyond the writes it must make);
 // "calls_per_item" the device calls replayed per item and light.
 //
 // BM_ProgramSetChoice times Begin alone (set choice, state block, programs, per-light constants)

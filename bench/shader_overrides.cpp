@@ -5,7 +5,8 @@
 // BM_OverriddenDraw times, in the same iterations, a pass over the overridden instances and a
 // pass over as many instances without an override (the floor). "override_x" is the cost per
 // overridden instance over the cost per plain one (goal: at most 1.2); "per_instance_ns" the cost
-// per instance of a pass over all of them (flat over the sizes when the cost per instance is).
+// per instance of a pass over all of them (flat over the sizes when the cost per instance is;
+// goal: at 10,000 at most 1.3 times at 10).
 //
 // BM_SquadOverrides: ApplyShaderOverrides for a squad of 8 soldiers from 4 templates each, one
 // run: "per_soldier_us".

@@ -6,7 +6,7 @@
 // give) and shuffled, alternately in the same iterations. The floor, timed in the same
 // iterations, issues the same draws alone (one DrawIndexedPrimitive an item). "sorted_ns" and
 // "shuffled_ns" are the costs per item; "sorted_ratio" and "shuffled_ratio" those over the floor
-// (goal: a small constant when sorted: a change of type or shader costs what it sets, consecutive
+// (goal: at most 2 when sorted: a change of type or shader costs what it sets, consecutive
 // items of one shader nothing); "type_changes" and "material_changes" the counters of one sorted
 // pass (10 and 100).
 #include <benchmark/benchmark.h>

@@ -3,7 +3,8 @@
 // Numbers shown:
 // - BM_HeavyShotgunBlast/N "per_object" (seconds): one FireBlast of the heavy shotgun (its
 //   sixteen pellets and its cone blast) with N boxes (100 to 10000) inside the blast's sphere,
-//   over N: the blast visits every box once, so this should stay flat as N grows;
+//   over N: the blast visits every box once, so this should stay flat as N grows
+//   (goal: at 10000 at most 1.3 times at 100);
 //   "ratio": that FireBlast over a ColliderBlast (no occlusion, no shake) through the same
 //   boxes (the floor), timed in interleaved pairs in the same run; the goal is at most 1.5.
 // - BM_Mk2BlastOverCollide "ratio": the Mk2 shotgun rifle's blast (ten pellets, its sound and

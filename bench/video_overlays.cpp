@@ -2,7 +2,7 @@
 // - a 640 x 480 movie (MPEG-4 in AVI, 60 frames) decoded on its own thread and published into
 //   the two movie textures frame by frame (recording device: the copy lands in texture memory),
 //   against FFmpeg decoding and converting the same file to 24-bit frames alone: ratio
-//   "movie_over_decode" (goal: near 1, the copy and the hand-off being small beside decoding);
+//   "movie_over_decode" (goal: at most 1.2, the copy and the hand-off being small beside decoding);
 // - render-state scripts parsed into settings, in MB/s, against a scan of the same bytes that
 //   counts their line ends: ratio "script_over_scan";
 // - 10,000 overlay lines drawn through one OverlayBatch on GL (EGL, 1024 x 768): "draw_calls"

@@ -3,7 +3,8 @@
 // Numbers shown:
 // - BM_CarbineFrames/N "per_weapon" (seconds): one frame of N soldiers' carbines (N from 100
 //   to 10000) firing their primary fire over a field of 400 boxes, over N: the weapons share
-//   their class data, so this should stay flat as N grows (the soldiers and their weapons stand
+//   their class data, so this should stay flat as N grows (goal: at 10000 at most 1.3 times at
+//   100; the soldiers and their weapons stand
 //   outside the zone: a zone's query walks its objects, which is the world's cost).
 // - BM_HitScanOverCollide "ratio": FireHitScan with one pellet and no spread over a bare
 //   WorldQueryManager::Collide of a collider on the same segment (the floor), timed in

@@ -14,8 +14,9 @@
 // Ratios shown: BM_SideBySide times the same work on the three worlds in the same iterations,
 // taking turns at going first. "wide_ratio" is the wider world's time over the base world's:
 // goal at most 1.3 for queries (a query's cost follows what lies near it, not the world's size) and
-// about 4 for moving every object (four times the objects). "dense_ratio" is the denser world's
-// over the base world's: about 4 where a query meets only the objects near it, more where
+// about 4 for moving every object (four times the objects; at most 4.6). "dense_ratio" is the denser world's
+// over the base world's: about 4 where a query meets only the objects near it (with loose
+// contexts, at most 4.6), more where
 // objects lying across tight boundaries crowd the upper contexts' lists. BM_MoveEveryObject,
 // BM_RayQueries and BM_SphereQueries give each world's times on their own.
 #include <benchmark/benchmark.h>

@@ -71,27 +71,42 @@ int32_t UIScreenCampaignScore::GrantExtras(PlayerProfile& profile, int32_t level
     const int32_t total = score ? score->m_TotalCampaignScore : 0;
     const int32_t difficulty = profile.GetDifficulty();
     // The campaign-complete rule of this difficulty brings every extra of the level up to that
-    // rule, whichever extra asks: the list is the same each time, so it is collected and added
-    // once.
+    // rule, whichever extra asks first, at the place of that first one: the extras before it are
+    // added as they come, then the rule's whole list, then the later extras of their own rules.
+    // One walk gathers all three (a second walk of the list for the rule cost as much as the
+    // rest of the booking).
     const int32_t rule = difficulty == PlayerProfile::DIFFICULTY_EASY     ? UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE_EASY
                          : difficulty == PlayerProfile::DIFFICULTY_NORMAL ? UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE_NORMAL
                          : difficulty == PlayerProfile::DIFFICULTY_HARD   ? UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE_HARD
                                                                           : UIUNLOCKABLE_UNLOCKBYNONE;
-    bool ruleAdded = false;
+    const bool ruled = rule != UIUNLOCKABLE_UNLOCKBYNONE;
+    const std::vector<UIUnlockableExtra*>& extras = ui.GetExtras();
+    bool ruleMet = false;
     int32_t added = 0;
-    std::vector<int32_t> collected;
-    for (const UIUnlockableExtra* extra : ui.GetExtras()) {
+    std::vector<int32_t> collected, later;
+    if (ruled) collected.reserve(extras.size());
+    for (const UIUnlockableExtra* extra : extras) {
         const int32_t unlocking = extra->GetUnlockingLevelId();
         if (unlocking != levelId && unlocking >= 0) continue;
         const int32_t how = extra->GetHow();
+        // The rule's list holds this level's own extras only, not those of any level.
+        if (ruled && unlocking == levelId && how >= UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE && how <= rule)
+            collected.push_back(extra->GetExtraId());
         if (how == UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE ||
             (how == UIUNLOCKABLE_UNLOCKBYCAMPAIGNSCORE && total >= extra->GetUnlockValue())) {
-            added += profile.UnlockItem(extra->GetExtraId()) ? 1 : 0;
-        } else if (how == rule && how != UIUNLOCKABLE_UNLOCKBYNONE && !ruleAdded) {
-            ruleAdded = true;
-            ui.CollectExtras(collected, levelId, rule);
-            added += profile.UnlockItems(collected);
+            if (ruleMet)
+                later.push_back(extra->GetExtraId());
+            else
+                added += profile.UnlockItem(extra->GetExtraId()) ? 1 : 0;
+        } else if (ruled && how == rule) {
+            ruleMet = true;
         }
+    }
+    if (ruleMet) {
+        added += profile.UnlockItems(collected);
+        // One by one: most are in the rule's list already, and room reserved for them all would
+        // only grow the profile's table.
+        for (int32_t id : later) added += profile.UnlockItem(id) ? 1 : 0;
     }
     return added;
 }
