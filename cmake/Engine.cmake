@@ -133,11 +133,13 @@ function(engine_link_all target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# engine_test(<folder-name> [GAME_RUNS]): one test executable per source folder, from
+# engine_test(<folder-name> [GAME_RUNS] [OWN_UNITS]): one test executable per source folder, from
 # tests/<folder>/*.cpp. GAME_RUNS marks a program whose tests run the game executable: each of
 # its tests is a ctest test of its own (with ENGINE_TEST_SUITES too), costly, so started first.
+# OWN_UNITS keeps each source a unit of its own when ENGINE_TEST_UNITY_BATCH is set: a folder
+# whose sources each keep file-local helpers by the same names (frame limits, waits, scripts).
 function(engine_test name)
-  cmake_parse_arguments(ARG "GAME_RUNS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "GAME_RUNS;OWN_UNITS" "" "" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -148,6 +150,9 @@ function(engine_test name)
   target_compile_definitions(test_${name} PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   engine_no_fuzz_coverage(test_${name})
   engine_precompile_headers(test_${name} test)
+  if(ENGINE_TEST_UNITY_BATCH GREATER 0 AND NOT ARG_OWN_UNITS)
+    set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_TEST_UNITY_BATCH})
+  endif()
   set(environment "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
   if(ENGINE_TEST_SUITES)
     # Each suite is one ctest test, one process. Starting a sanitised test program (loading

@@ -66,7 +66,7 @@ struct World {
     Courier& Player(int32_t id) { return players[id - 1]; }
 };
 
-MultiplayerHost Hooks(World& world, const char* profile) {
+MultiplayerHost DeathDropHooks(World& world, const char* profile) {
     MultiplayerHost hooks;
     hooks.lastUsedProfile = [profile] { return std::string(profile); };
     hooks.findPlayerEntity = [&world](int32_t id) -> Abstract* {
@@ -86,10 +86,10 @@ MultiplayerHost Hooks(World& world, const char* profile) {
     return hooks;
 }
 
-constexpr int kWaitSteps = 15000;  // 1 ms apart: 15 s at the most
+constexpr int kDeathDropWaitSteps = 15000;  // 1 ms apart: 15 s at the most
 
-bool Wait(const std::function<void()>& tick, const std::function<bool()>& done) {
-    return forkedpeers::WaitSteps(tick, done, kWaitSteps);
+bool WaitDeathDrop(const std::function<void()>& tick, const std::function<bool()>& done) {
+    return forkedpeers::WaitSteps(tick, done, kDeathDropWaitSteps);
 }
 
 using forkedpeers::Stage;
@@ -108,7 +108,7 @@ int RunClient(int pipeIn, const char* name, int32_t expectedId) {
     uint16_t port = 0;
     if (::read(pipeIn, &port, sizeof port) != ssize_t(sizeof port)) return 20;
     ::fcntl(pipeIn, F_SETFL, O_NONBLOCK);
-    SetMultiplayerHost(Hooks(world, name));
+    SetMultiplayerHost(DeathDropHooks(world, name));
     auto* game = new MultiplayerClientGame;
     TakeTheBeacon(*game, world);
     // Only the dying player's own machine knows what it carries.
@@ -127,19 +127,19 @@ int RunClient(int pipeIn, const char* name, int32_t expectedId) {
         }
         return true;
     };
-    if (!Wait(tick, seesEveryone)) return 22;
+    if (!WaitDeathDrop(tick, seesEveryone)) return 22;
     if (game->GetLocalPlayerNumber() != expectedId) return 23;
     Stage(side, "joined as player " + std::to_string(expectedId) + " and sees all three players");
     if (expectedId == 2) {
         // The host says when every machine holds every player, so that nobody misses the call.
         char go = 0;
-        if (!Wait(tick, [&] { return ::read(pipeIn, &go, 1) == 1; })) return 24;
+        if (!WaitDeathDrop(tick, [&] { return ::read(pipeIn, &go, 1) == 1; })) return 24;
         game->DropObjectiveOnDeath(&world.Player(2));
         if (!world.carried.empty()) return 25;
         Stage(side, "its player died carrying the beacon");
     }
     const auto back = [&] { return game->GetPickupById(0) == &world.beacon && world.shown == 1; };
-    if (!Wait(tick, back)) return 26;
+    if (!WaitDeathDrop(tick, back)) return 26;
     Stage(side, "the beacon is back in the level");
     // Once more nothing: the drop was told once.
     for (int i = 0; i < 200; ++i) tick();
@@ -166,7 +166,7 @@ TEST(NetDeathDropTest, AClientsPlayerDyingWithTheObjectiveBringsItBackOnEveryMac
     forkedpeers::Reap reapA{a}, reapB{b};
 
     World world;
-    SetMultiplayerHost(Hooks(world, "Quilla"));
+    SetMultiplayerHost(DeathDropHooks(world, "Quilla"));
     auto* game = new MultiplayerServerGame;
     TakeTheBeacon(*game, world);
     game->StartHosting(net::Address("IP:127.0.0.2:0"));
@@ -179,7 +179,7 @@ TEST(NetDeathDropTest, AClientsPlayerDyingWithTheObjectiveBringsItBackOnEveryMac
     const auto tick = [game] { game->Update(); };
     // The dying client joins first, so that it is player 2.
     ASSERT_EQ(::write(first[1], &port, sizeof port), ssize_t(sizeof port));
-    ASSERT_TRUE(Wait(tick, [game] { return game->FindPlayerSlot(2) != nullptr; }));
+    ASSERT_TRUE(WaitDeathDrop(tick, [game] { return game->FindPlayerSlot(2) != nullptr; }));
     ASSERT_EQ(::write(second[1], &port, sizeof port), ssize_t(sizeof port));
     ::close(second[1]);
     const auto everyoneEverywhere = [&] {
@@ -191,7 +191,7 @@ TEST(NetDeathDropTest, AClientsPlayerDyingWithTheObjectiveBringsItBackOnEveryMac
             }
         return true;
     };
-    ASSERT_TRUE(Wait(tick, everyoneEverywhere));
+    ASSERT_TRUE(WaitDeathDrop(tick, everyoneEverywhere));
     Stage("host", "players 2 and 3 joined and hold every player");
     const char go = 1;
     ASSERT_EQ(::write(first[1], &go, 1), 1);
@@ -205,7 +205,7 @@ TEST(NetDeathDropTest, AClientsPlayerDyingWithTheObjectiveBringsItBackOnEveryMac
         if (statusB < 0 && ::waitpid(b, &status, WNOHANG) == b) statusB = WIFEXITED(status) ? WEXITSTATUS(status) : 99;
         return statusA >= 0 && statusB >= 0;
     };
-    ASSERT_TRUE(Wait([] {}, bothDone));
+    ASSERT_TRUE(WaitDeathDrop([] {}, bothDone));
     reapA.pid = reapB.pid = 0;
     EXPECT_EQ(statusA, 0);
     EXPECT_EQ(statusB, 0);

@@ -15,8 +15,8 @@
 
 namespace {
 
-class Marker : public Abstract {
-    PQ_DECLARE_CLASS(Marker)
+class GhostMarker : public Abstract {
+    PQ_DECLARE_CLASS(GhostMarker)
 public:
     void DeclareVariables() override {}
     void ReadVariables() override {}
@@ -30,13 +30,13 @@ protected:
     NetGhostTest() {
         MultiplayerHost host;
         host.entityPosition = [](const Abstract* e, float out[3]) {
-            for (int i = 0; i < 3; ++i) out[i] = static_cast<const Marker*>(e)->at[i];
+            for (int i = 0; i < 3; ++i) out[i] = static_cast<const GhostMarker*>(e)->at[i];
             return true;
         };
         host.setEntityPosition = [](Abstract* e, const float at[3]) {
-            for (int i = 0; i < 3; ++i) static_cast<Marker*>(e)->at[i] = at[i];
+            for (int i = 0; i < 3; ++i) static_cast<GhostMarker*>(e)->at[i] = at[i];
         };
-        host.classifyNetEntity = [](const Abstract* e) { return static_cast<const Marker*>(e)->kind; };
+        host.classifyNetEntity = [](const Abstract* e) { return static_cast<const GhostMarker*>(e)->kind; };
         SetMultiplayerHost(host);
     }
     ~NetGhostTest() override {
@@ -69,7 +69,7 @@ TEST_F(NetGhostTest, EachKindSendsItsRecordsFirstAndLater) {
         {NETKIND_SPAWNER, MultiplayerNetObject::kPositionBit, true, false},
     };
     for (const Case& c : cases) {
-        Marker owner;
+        GhostMarker owner;
         owner.kind = c.kind;
         owner.at[0] = 7.5f;
         MultiplayerNetObject object;
@@ -108,7 +108,7 @@ TEST_F(NetGhostTest, EachKindSendsItsRecordsFirstAndLater) {
         EXPECT_EQ(later.bitsLeft(), 0u) << int(c.kind);
     }
     // An object of no networked kind, or without an owner, writes nothing at all.
-    Marker other;
+    GhostMarker other;
     other.kind = NETKIND_NONE;
     MultiplayerNetObject none, orphan;
     none.SetEntity(&other);
@@ -118,7 +118,7 @@ TEST_F(NetGhostTest, EachKindSendsItsRecordsFirstAndLater) {
 
 TEST_F(NetGhostTest, AGhostFindsTheClientsCopyByNameAndFollowsItsPositionButNeverMovesTheLocalPlayer) {
     auto* client = new MultiplayerClientGame;
-    Marker serverSide, clientCopy;
+    GhostMarker serverSide, clientCopy;
     ASSERT_TRUE(serverSide.SetName("Gorse Beacon"));
     serverSide.at[1] = 4.0f;
     MultiplayerNetObject object;
@@ -205,18 +205,18 @@ TEST_F(NetGhostTest, AWarriorTheClientLacksIsClonedByItsSpawnerAndFadesWhenItsGh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::unique_ptr<Marker>> made;
+        std::vector<std::unique_ptr<GhostMarker>> made;
         std::vector<std::string> clones, faded;
         MultiplayerHost host = GetMultiplayerHost();
         host.cloneFromSpawner = [&](Abstract* spawner, int32_t templateIndex, const std::string& name) -> Abstract* {
             clones.push_back(spawner->GetName() + " " + std::to_string(templateIndex) + " " + name);
-            made.push_back(std::make_unique<Marker>());
+            made.push_back(std::make_unique<GhostMarker>());
             made.back()->SetName(name);
             return made.back().get();
         };
         host.fadeOutAndDelete = [&faded](Abstract* e) { faded.push_back(e->GetName()); };
         SetMultiplayerHost(host);
-        Marker first, nest;
+        GhostMarker first, nest;
         ASSERT_TRUE(first.SetName("Hollow Nest"));
         ASSERT_TRUE(nest.SetName("Bramble Nest"));
         if (c.clientGame) {
@@ -226,7 +226,7 @@ TEST_F(NetGhostTest, AWarriorTheClientLacksIsClonedByItsSpawnerAndFadesWhenItsGh
         }
         net::BitStream update(512);
         {
-            Marker warrior;
+            GhostMarker warrior;
             warrior.kind = c.kind;
             ASSERT_TRUE(warrior.SetName("Skitterer 7"));
             MultiplayerNetObject object;
@@ -260,7 +260,7 @@ TEST_F(NetGhostTest, AWarriorTheClientLacksIsClonedByItsSpawnerAndFadesWhenItsGh
 namespace {
 
 // A player as the network sees it: the host's side reports a motion, a copy has a body.
-class Roamer : public Marker, public MultiplayerNetEntity, public PlayerRemoteBody {
+class Roamer : public GhostMarker, public MultiplayerNetEntity, public PlayerRemoteBody {
 public:
     Roamer() { kind = NETKIND_HUMAN; }
     void OnNetApplyDamage(float) override {}

@@ -24,12 +24,12 @@
 
 namespace {
 
-uint64_t g_Ms = 1000;
-uint64_t TestNow() { return g_Ms; }
+uint64_t g_LinkMs = 1000;
+uint64_t LinkNow() { return g_LinkMs; }
 
-const net::Address kServer("IP:127.0.0.2:3307");
+const net::Address kLinkServer("IP:127.0.0.2:3307");
 
-net::Address ClientAddress(int i) {
+net::Address LinkClientAddress(int i) {
     return net::Address(0x7F000100u + static_cast<uint32_t>(i), 3307);
 }
 
@@ -45,8 +45,8 @@ public:
 class NetLinkTest : public ::testing::Test {
 protected:
     NetLinkTest() {
-        g_Ms = 1000;
-        SetPerfCounterSource(TestNow, 1000);
+        g_LinkMs = 1000;
+        SetPerfCounterSource(LinkNow, 1000);
         MultiplayerHost host;
         host.lastUsedProfile = [] { return std::string("Harrowgate"); };
         host.findPlayerEntity = [this](int32_t id) -> Abstract* {
@@ -81,7 +81,7 @@ protected:
         settings.maxPlayers = maxPlayers;
         game->SetSettings(settings);
         game->StartHosting(std::make_unique<MultiplayerNetInterface>(MultiplayerNetInterface::kServer,
-                                                                     network.makeTransport(), kServer));
+                                                                     network.makeTransport(), kLinkServer));
         return game;
     }
 
@@ -91,10 +91,10 @@ protected:
     };
     MultiplayerLink* Join(const std::string& name) {
         Client c;
-        c.in = std::make_unique<net::NetInterface>(network.makeTransport(), ClientAddress(int(clients.size())));
+        c.in = std::make_unique<net::NetInterface>(network.makeTransport(), LinkClientAddress(int(clients.size())));
         c.link = plat::Ref<MultiplayerLink>(new MultiplayerLink);
         c.link->SetPlayerName(name);
-        EXPECT_TRUE(c.link->connect(c.in.get(), kServer));
+        EXPECT_TRUE(c.link->connect(c.in.get(), kLinkServer));
         clients.push_back(std::move(c));
         return clients.back().link.Get();
     }
@@ -214,10 +214,10 @@ TEST_F(NetLinkTest, ALeavingPlayersSlotIsFreedAndItsObjectLivesOneSecond) {
     EXPECT_EQ(gone.GetNetObject(), nullptr);  // departed: no longer answered
     EXPECT_EQ(game->GetDelayedRemovalCount(), 1u);
     EXPECT_EQ(lines, (std::vector<std::string>{"Quenby went home"}));
-    g_Ms += 999;
+    g_LinkMs += 999;
     game->Update();
     EXPECT_EQ(game->GetDelayedRemovalCount(), 1u);
-    g_Ms += 2;
+    g_LinkMs += 2;
     game->Update();
     EXPECT_EQ(game->GetDelayedRemovalCount(), 0u);
     // The freed slot goes to the next joiner, with its id.

@@ -38,7 +38,7 @@ public:
 };
 constexpr float kLanternEnd = 10.0f;
 
-MultiplayerHost Hooks(const char* profile) {
+MultiplayerHost TwoProcessHooks(const char* profile) {
     MultiplayerHost hooks;
     hooks.lastUsedProfile = [profile] { return std::string(profile); };
     hooks.entityPosition = [](const Abstract* e, float out[3]) {
@@ -52,10 +52,10 @@ MultiplayerHost Hooks(const char* profile) {
     return hooks;
 }
 
-constexpr int kWaitSteps = 10000;  // 1 ms apart: 10 s at the most
+constexpr int kTwoProcessWaitSteps = 10000;  // 1 ms apart: 10 s at the most
 
-bool Wait(const std::function<void()>& tick, const std::function<bool()>& done) {
-    return forkedpeers::WaitSteps(tick, done, kWaitSteps);
+bool WaitTwoProcess(const std::function<void()>& tick, const std::function<bool()>& done) {
+    return forkedpeers::WaitSteps(tick, done, kTwoProcessWaitSteps);
 }
 
 using forkedpeers::Stage;
@@ -63,7 +63,7 @@ using forkedpeers::Stage;
 // The host: binds an ephemeral port on 127.0.0.2, tells it through the pipe, waits for player 2
 // to join and then to leave.
 int RunHost(int pipeOut, Lantern& lantern) {
-    SetMultiplayerHost(Hooks("Brackenholt"));
+    SetMultiplayerHost(TwoProcessHooks("Brackenholt"));
     auto* game = new MultiplayerServerGame;
     game->InsertNetEntity(&lantern);
     lantern.CreateNetObject(0, lantern.GetSerialNumber(), 0, 1);
@@ -79,10 +79,10 @@ int RunHost(int pipeOut, Lantern& lantern) {
         if (game->FindPlayerSlot(2) && lantern.at[0] < kLanternEnd) lantern.at[0] += 0.5f;
         game->Update();
     };
-    if (!Wait(tick, [game] { return game->FindPlayerSlot(2) != nullptr; })) return 12;
+    if (!WaitTwoProcess(tick, [game] { return game->FindPlayerSlot(2) != nullptr; })) return 12;
     Stage("host", "player 2 joined as " + game->FindPlayerSlot(2)->name + ", players " +
                       std::to_string(game->GetPlayerCount()));
-    if (!Wait(tick, [game] { return game->FindPlayerSlot(2) == nullptr; })) return 13;
+    if (!WaitTwoProcess(tick, [game] { return game->FindPlayerSlot(2) == nullptr; })) return 13;
     Stage("host", "player 2 left, players " + std::to_string(game->GetPlayerCount()) + ", the lantern at x " +
                       std::to_string(lantern.at[0]));
     const int status = game->GetPlayerCount() == 1 && game->GetLinks().empty() ? 0 : 14;
@@ -110,7 +110,7 @@ TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoFollowsItsEntityAndLe
     ::close(fds[0]);
     const net::Address host(0x7F000002u, port);
 
-    SetMultiplayerHost(Hooks("Ysolde"));
+    SetMultiplayerHost(TwoProcessHooks("Ysolde"));
     auto* game = new MultiplayerClientGame;
     game->Connect(net::Address("IP:127.0.0.3:0"));
     MultiplayerNetInterface* in = game->GetNetInterface();
@@ -118,7 +118,7 @@ TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoFollowsItsEntityAndLe
     in->setDiscoveryAddresses({host});
     in->SetLanBrowsing();
     const auto tick = [game] { game->Update(); };
-    ASSERT_TRUE(Wait(tick, [in] { return in->GetServerCount() == 1; }));
+    ASSERT_TRUE(WaitTwoProcess(tick, [in] { return in->GetServerCount() == 1; }));
     const ServerRecord record = in->GetServerList().front();
     Stage("client", "listed " + record.serverName + " on " + record.levelDisplayName + ", version " +
                         std::to_string(record.version) + ", ping " + std::to_string(record.ping) + " ms");
@@ -130,13 +130,13 @@ TEST(NetTwoProcessTest, AClientFindsTheHostJoinsAsPlayerTwoFollowsItsEntityAndLe
 
     game->SetInGame(true);
     in->RequestJoin(record.address);
-    ASSERT_TRUE(Wait(tick, [game] { return game->IsConnectionAccepted() && game->IsLinkEstablished(); }));
+    ASSERT_TRUE(WaitTwoProcess(tick, [game] { return game->IsConnectionAccepted() && game->IsLinkEstablished(); }));
     Stage("client", "joined as player " + std::to_string(game->GetLocalPlayerNumber()));
     EXPECT_EQ(game->GetLocalPlayerNumber(), 2);
     EXPECT_TRUE(game->IsJoined());
     EXPECT_FALSE(in->IsLanBrowsing());
     // Its copy of the host's lantern is found by name and follows it to its end.
-    ASSERT_TRUE(Wait(tick, [&lantern] { return lantern.at[0] == kLanternEnd; }));
+    ASSERT_TRUE(WaitTwoProcess(tick, [&lantern] { return lantern.at[0] == kLanternEnd; }));
     ASSERT_NE(lantern.GetNetGhost(), nullptr);
     Stage("client", "the lantern's copy followed to x " + std::to_string(lantern.at[0]));
 

@@ -24,13 +24,13 @@ namespace {
 
 // What the tally actions did, one entry per Execute: the action's name, and the triggerer's
 // after a '<'.
-std::vector<std::string> g_Log;
+std::vector<std::string> g_TallyLog;
 
 class TallyAction : public AIAction {
     PQ_DECLARE_CLASS(TallyAction)
 public:
     void Execute(Abstract* triggerer) override {
-        g_Log.push_back(GetName() + (triggerer ? "<" + triggerer->GetName() : ""));
+        g_TallyLog.push_back(GetName() + (triggerer ? "<" + triggerer->GetName() : ""));
     }
 };
 
@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         SeedRandomR250();
         Draws = {};
-        g_Log.clear();
+        g_TallyLog.clear();
         ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
         m_Clock.Reset(0.0);
         GameTime::SetSessionClock(&m_Clock);
@@ -102,18 +102,18 @@ TEST_F(ActionListTest, AListRunsItsActionsInOrderEachUnderItsOwnChanceAndDelay) 
     Abstract* soldier = Make<Signpost>("Soldier_Aldwen");
     Draws();
     list->Run(soldier);
-    EXPECT_EQ(g_Log, (std::vector<std::string>{"Now<Soldier_Aldwen", "Now<Soldier_Aldwen"}));
+    EXPECT_EQ(g_TallyLog, (std::vector<std::string>{"Now<Soldier_Aldwen", "Now<Soldier_Aldwen"}));
     EXPECT_EQ(Draws(), 1);  // the roll of "Never"; "Later" rolls when it fires
     AdvanceTo(1.0);
-    EXPECT_EQ(g_Log.back(), "Later<Soldier_Aldwen");
-    EXPECT_EQ(g_Log.size(), 3u);
+    EXPECT_EQ(g_TallyLog.back(), "Later<Soldier_Aldwen");
+    EXPECT_EQ(g_TallyLog.size(), 3u);
 
     // An action destroyed after the list was read is never run, and is not written back.
-    g_Log.clear();
+    g_TallyLog.clear();
     delete Named<TallyAction>("Now");
     list->Run(nullptr);
     AdvanceTo(2.0);
-    EXPECT_EQ(g_Log, std::vector<std::string>{"Later"});
+    EXPECT_EQ(g_TallyLog, std::vector<std::string>{"Later"});
     list->WriteVariables();
     auto* actions = list->GetVariableSet()->FindAs<PQVariableList>("Actions");
     ASSERT_NE(actions, nullptr);
@@ -122,14 +122,14 @@ TEST_F(ActionListTest, AListRunsItsActionsInOrderEachUnderItsOwnChanceAndDelay) 
     EXPECT_EQ(actions->GetElementText(1), "Never");
 
     // The list's own delay holds its whole run back, and its entries get the kept triggerer.
-    g_Log.clear();
+    g_TallyLog.clear();
     list->SetDelays(3.0, 0.0);
     list->Run(soldier);
-    EXPECT_TRUE(g_Log.empty());
+    EXPECT_TRUE(g_TallyLog.empty());
     AdvanceTo(5.0);
-    EXPECT_TRUE(g_Log.empty());  // the list ran at 5.0; "Later" waits until 6.0
+    EXPECT_TRUE(g_TallyLog.empty());  // the list ran at 5.0; "Later" waits until 6.0
     AdvanceTo(6.0);
-    EXPECT_EQ(g_Log, std::vector<std::string>{"Later<Soldier_Aldwen"});
+    EXPECT_EQ(g_TallyLog, std::vector<std::string>{"Later<Soldier_Aldwen"});
 }
 
 TEST_F(ActionListTest, ADeletionEventDeletesItsObjectAtTheNextProcessingOnce) {
@@ -205,9 +205,9 @@ TEST_F(ActionListTest, ASavedDeletionDeletesTheObjectAfterTheLoad) {
 TEST_F(ActionListTest, AListThatRunsItselfEndsAtTheNestingLimit) {
     Load(Object("TallyAction", "Step") + Object("AIActionList", "Circle", "\tActions: { [ \"Step\" , \"Circle\" ] }\n"));
     Named<AIActionList>("Circle")->Run(nullptr);
-    EXPECT_EQ(g_Log.size(), size_t(AIActionRefList::kMaxNesting));
+    EXPECT_EQ(g_TallyLog.size(), size_t(AIActionRefList::kMaxNesting));
     // The limit is on nesting, not on runs: the next run goes as deep again.
-    g_Log.clear();
+    g_TallyLog.clear();
     Named<AIActionList>("Circle")->Run(nullptr);
-    EXPECT_EQ(g_Log.size(), size_t(AIActionRefList::kMaxNesting));
+    EXPECT_EQ(g_TallyLog.size(), size_t(AIActionRefList::kMaxNesting));
 }

@@ -51,10 +51,10 @@ public:
 
 // A line with a sound of its own (a constant level), a speaker and, for a script line, its
 // script and previous line.
-class Line : public GameObject, public SpeechLine {
-    PQ_DECLARE_CLASS(Line)
+class QueuedLine : public GameObject, public SpeechLine {
+    PQ_DECLARE_CLASS(QueuedLine)
 public:
-    ~Line() override {
+    ~QueuedLine() override {
         if (playable) ResourceSound::GiveBack(playable);
     }
     Abstract* GetLineSpeaker() const override { return speaker; }
@@ -131,14 +131,14 @@ protected:
     }
 
     // A line of that priority whose sound is `seconds` long at a level of its own.
-    Line* MakeLine(int32_t priority, double seconds = 0.5, bool positional = false) {
+    QueuedLine* MakeLine(int32_t priority, double seconds = 0.5, bool positional = false) {
         const int16_t level = int16_t(1000 * (lines.size() + 1));
         const std::string name = "Line" + std::to_string(lines.size());
         Write("Sounds\\Speech\\" + name + ".wav", Wave(Level(size_t(seconds * 44100), level)));
         Properties properties = {{"Filename", "Sounds\\Speech\\" + name + ".wav"}, {"Default Volume", "1"}};
         if (positional) properties.push_back({"Positional_3D", "1"});
         ResourceSound* sound = MakeResource(name + "_Sound", properties);
-        auto line = std::make_unique<Line>();
+        auto line = std::make_unique<QueuedLine>();
         line->SetName(name);
         line->speaker = talker.get();
         line->priority = priority;
@@ -148,12 +148,12 @@ protected:
         return lines.back().get();
     }
     // A script of those lines in order, each waiting for the one before it.
-    Script* MakeScript(const std::vector<Line*>& members) {
+    Script* MakeScript(const std::vector<QueuedLine*>& members) {
         scripts.push_back(std::make_unique<Script>());
         Script* script = scripts.back().get();
         script->lines = members.size();
         Abstract* previous = nullptr;
-        for (Line* line : members) {
+        for (QueuedLine* line : members) {
             line->script = script;
             line->previous = previous;
             previous = line;
@@ -200,7 +200,7 @@ protected:
 
     GameTime clock{true};
     std::unique_ptr<Talker> talker;
-    std::vector<std::unique_ptr<Line>> lines;
+    std::vector<std::unique_ptr<QueuedLine>> lines;
     std::vector<std::unique_ptr<Script>> scripts;
     std::vector<int16_t> levels;
     bool subtitlesOn = false;
@@ -209,28 +209,28 @@ protected:
 };
 
 TEST_F(SpeechQueueTest, LinesAddedToABusyQueueAreSaidByPriority) {
-    Line* first = MakeLine(2, 0.3);  // high: nothing waiting interrupts it
+    QueuedLine* first = MakeLine(2, 0.3);  // high: nothing waiting interrupts it
     Queue().Add(first);
     Frame();
     // Lines of a script always queue: the plain queue drops lines while one is said.
-    std::vector<Line*> waiting = {MakeLine(1, 0.3), MakeLine(2, 0.3), MakeLine(1, 0.3)};
+    std::vector<QueuedLine*> waiting = {MakeLine(1, 0.3), MakeLine(2, 0.3), MakeLine(1, 0.3)};
     Script* script = MakeScript({});
-    for (Line* line : waiting) line->script = script;
-    for (Line* line : waiting) Queue().Add(line);
+    for (QueuedLine* line : waiting) line->script = script;
+    for (QueuedLine* line : waiting) Queue().Add(line);
     // A voice sounds on until the pool frees it, up to a second after its data ended.
     EXPECT_EQ(Heard(240), (std::vector<int>{0, 2, 1, 3}));
     EXPECT_TRUE(Queue().IsFinished());
 }
 
 TEST_F(SpeechQueueTest, AHighPriorityLineInterruptsALowOneAndDropsTheWaitingLines) {
-    Line* low = MakeLine(0, 2.0);
+    QueuedLine* low = MakeLine(0, 2.0);
     Queue().Add(low);
     Frames(3);
     Script* script = MakeScript({});
-    Line* waiting = MakeLine(1, 0.3);
+    QueuedLine* waiting = MakeLine(1, 0.3);
     waiting->script = script;
     Queue().Add(waiting);
-    Line* high = MakeLine(2, 0.3);
+    QueuedLine* high = MakeLine(2, 0.3);
     high->script = script;
     Queue().Add(high);
     EXPECT_EQ(Sounding(), 0);
@@ -242,8 +242,8 @@ TEST_F(SpeechQueueTest, AHighPriorityLineInterruptsALowOneAndDropsTheWaitingLine
 }
 
 TEST_F(SpeechQueueTest, ADelayedScriptLineStartsOnTheFirstUpdateAfterItsDueTime) {
-    Line* first = MakeLine(1, 0.2);
-    Line* second = MakeLine(1, 0.2);
+    QueuedLine* first = MakeLine(1, 0.2);
+    QueuedLine* second = MakeLine(1, 0.2);
     Script* script = MakeScript({first, second});
     second->delay = 2.0f;
     clock.Reset(9.8);
@@ -269,7 +269,7 @@ TEST_F(SpeechQueueTest, ADelayedScriptLineStartsOnTheFirstUpdateAfterItsDueTime)
 }
 
 TEST_F(SpeechQueueTest, TheSpeakersDeathSilencesItsLineFromTheNextFrame) {
-    Line* line = MakeLine(1, 2.0);
+    QueuedLine* line = MakeLine(1, 2.0);
     Queue().Add(line);
     Frames(3);
     EXPECT_EQ(Sounding(), 0);
@@ -293,7 +293,7 @@ TEST_F(SpeechQueueTest, ALineIsPlacedAtItsSpeakerOrHeardEverywhereByItsSpeakersB
         SCOPED_TRACE(c.flags + c.bodiless);
         SpeechQueueManager::Instance().Clear();
         talker->bodiless = c.bodiless;
-        Line* line = MakeLine(1, 0.2, c.positional);
+        QueuedLine* line = MakeLine(1, 0.2, c.positional);
         Queue().Add(line);  // the first line of a bodiless speaker counts too
         Frame();
         const AudioPlayableManager::PlayRecord* play = LastPlay();
@@ -306,7 +306,7 @@ TEST_F(SpeechQueueTest, ALineIsPlacedAtItsSpeakerOrHeardEverywhereByItsSpeakersB
 }
 
 TEST_F(SpeechQueueTest, ASubtitledLineAlwaysReachesTheCaptionBoxAndTheSubtitlesWhenTheyAreOn) {
-    Line* line = MakeLine(1, 0.2);
+    QueuedLine* line = MakeLine(1, 0.2);
     line->subtitled = true;
     line->text = L"Hold the ridge.";
     Queue().Add(line);
@@ -318,7 +318,7 @@ TEST_F(SpeechQueueTest, ASubtitledLineAlwaysReachesTheCaptionBoxAndTheSubtitlesW
     EXPECT_TRUE(subtitles.empty());
     Frames(60);
     subtitlesOn = true;
-    Line* missing = MakeLine(1, 0.2);
+    QueuedLine* missing = MakeLine(1, 0.2);
     missing->subtitled = true;
     Queue().Add(missing);
     Frame();
@@ -328,8 +328,8 @@ TEST_F(SpeechQueueTest, ASubtitledLineAlwaysReachesTheCaptionBoxAndTheSubtitlesW
 }
 
 TEST_F(SpeechQueueTest, RunningEmptyAfterAResumingLineFinishesItsScriptAndReadiesItsLines) {
-    Line* first = MakeLine(1, 0.2);
-    Line* last = MakeLine(1, 0.2);
+    QueuedLine* first = MakeLine(1, 0.2);
+    QueuedLine* last = MakeLine(1, 0.2);
     Script* script = MakeScript({first, last});
     last->resuming = true;
     Queue().Add(first);
@@ -344,7 +344,7 @@ TEST_F(SpeechQueueTest, RunningEmptyAfterAResumingLineFinishesItsScriptAndReadie
 
 // A script of one line: that line has no line before it, and is its script's last all the same.
 TEST_F(SpeechQueueTest, AScriptOfOneLineFinishesOnceItsLineIsSaid) {
-    Line* only = MakeLine(1, 0.2);
+    QueuedLine* only = MakeLine(1, 0.2);
     Script* script = MakeScript({only});
     only->resuming = true;
     Queue().Add(only);
@@ -360,11 +360,11 @@ TEST_F(SpeechQueueTest, AScriptOfOneLineFinishesOnceItsLineIsSaid) {
 // Two scripts whose last lines are both said before the queue runs empty: each finishes, the one
 // said first as well as the one said after it.
 TEST_F(SpeechQueueTest, TwoScriptsEndingInTheSameQueueBothFinish) {
-    Line* first = MakeLine(1, 0.2);
-    Line* last = MakeLine(1, 0.2);
+    QueuedLine* first = MakeLine(1, 0.2);
+    QueuedLine* last = MakeLine(1, 0.2);
     Script* pair = MakeScript({first, last});
     last->resuming = true;
-    Line* only = MakeLine(1, 0.2);
+    QueuedLine* only = MakeLine(1, 0.2);
     Script* single = MakeScript({only});
     only->resuming = true;
     Queue().Add(first);
@@ -379,8 +379,8 @@ TEST_F(SpeechQueueTest, TwoScriptsEndingInTheSameQueueBothFinish) {
 }
 
 TEST_F(SpeechQueueTest, ACycleOfPreviousLinksEndsTheWalkBack) {
-    Line* a = MakeLine(1, 0.2);
-    Line* b = MakeLine(1, 0.2);
+    QueuedLine* a = MakeLine(1, 0.2);
+    QueuedLine* b = MakeLine(1, 0.2);
     Script* script = MakeScript({a, b});
     b->resuming = true;
     Queue().Add(a);
@@ -394,7 +394,7 @@ TEST_F(SpeechQueueTest, ACycleOfPreviousLinksEndsTheWalkBack) {
 
 TEST_F(SpeechQueueTest, LinesThatGoAreSaidOrPassedOverAndAPlainLineWithAPreviousLineIsSaid) {
     // A current line that dies counts as said.
-    Line* dying = MakeLine(1, 2.0);
+    QueuedLine* dying = MakeLine(1, 2.0);
     Queue().Add(dying);
     Frames(2);
     lines.front().reset();
@@ -402,7 +402,7 @@ TEST_F(SpeechQueueTest, LinesThatGoAreSaidOrPassedOverAndAPlainLineWithAPrevious
     EXPECT_EQ(Queue().GetCurrentLine(), nullptr);
     EXPECT_TRUE(Queue().IsFinished());
     // A line outside a script that names a previous line is said as a plain line.
-    Line* loose = MakeLine(1, 0.3);
+    QueuedLine* loose = MakeLine(1, 0.3);
     loose->previous = MakeLine(1, 0.3);
     Queue().Add(loose);
     EXPECT_EQ(Heard(5), (std::vector<int>{1}));

@@ -30,7 +30,7 @@ using namespace sound_test;
 using namespace play_flags;
 using Pool = APPooledStreamingManager;
 
-constexpr uint32_t kFrame = 735;  // a 60th of a second at 44100 Hz
+constexpr uint32_t kVoiceFrame = 735;  // a 60th of a second at 44100 Hz
 constexpr uint32_t kRingBytes = 88200;
 
 double g_Clock = 100.0;
@@ -93,7 +93,7 @@ protected:
 
     // One frame of the game: the audio update (voices refilled), the listener's commit (voices
     // started), then the frame's sound mixed.
-    void Frame(uint32_t frames = kFrame) {
+    void Frame(uint32_t frames = kVoiceFrame) {
         AudioManager::Instance().Update();
         listener->Commit();
         device->Advance(frames);
@@ -119,7 +119,7 @@ TEST_F(VoicePoolTest, APlayIsSilentUntilTheListenersCommitThenHeardAtTheVolumeMo
     EXPECT_EQ(VolumeToMillibels(0.64), -387);
     EXPECT_EQ(Manager().Play(playable, kPlayBeside, nullptr, 0), kAudioOk);
     EXPECT_TRUE(VoicePool().IsBusy(dynamic_cast<AudioPlayablePooledStreaming*>(playable)));
-    device->Advance(kFrame);
+    device->Advance(kVoiceFrame);
     EXPECT_EQ(Last(), 0);  // waiting for the commit
     Frame();
     EXPECT_NEAR(Last(), 16000 * std::pow(10.0, -387 / 2000.0), 1.0);
@@ -133,16 +133,16 @@ TEST_F(VoicePoolTest, ASoundShorterThanTheRingIsHeardOnceThenSilenceAndItsVoiceI
     auto* playable = dynamic_cast<AudioPlayablePooledStreaming*>(sound->CreatePlayable());
     Manager().Play(playable, kPlayBeside, nullptr, 0);
     Frame();  // started at the commit, before the frame's mix
-    size_t frames = kFrame;
+    size_t frames = kVoiceFrame;
     while (playable->HoldsVoice() && frames < 3 * 44100) {
         Frame();
-        frames += kFrame;
+        frames += kVoiceFrame;
     }
     EXPECT_FALSE(playable->HoldsVoice());
     // Freed one frame after the cursor passed the ring's start again: within a lap and a frame
     // or two, never before the lap.
     EXPECT_GE(frames, size_t(44100));
-    EXPECT_LE(frames, size_t(44100 + 3 * kFrame));
+    EXPECT_LE(frames, size_t(44100 + 3 * kVoiceFrame));
     const std::vector<int16_t> heard = Left();
     ASSERT_GE(heard.size(), samples.size());
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), heard.begin()));
@@ -163,7 +163,7 @@ TEST_F(VoicePoolTest, ALoopRepeatsItsSoundWithTheExactPeriodForEveryLength) {
         AudioManager::Instance().Update();
         listener->Commit();
         device->ClearCapture();
-        device->Advance(kFrame);
+        device->Advance(kVoiceFrame);
         for (int i = 0; i < 3 * 60; ++i) Frame();
         const std::vector<int16_t> heard = Left();
         ASSERT_GE(heard.size(), size_t(3 * 44100));
@@ -187,7 +187,7 @@ TEST_F(VoicePoolTest, APrioritySoundLowersTheOthersAtOnceUntilTheFirstUpdateAfte
     EXPECT_NEAR(Last(), Heard(16000, 0.64), 1);
     AudioPlayable* priority = alarm->CreatePlayable();
     Manager().Play(priority, kPlayBeside | kPriority, nullptr, 0);
-    device->Advance(kFrame);
+    device->Advance(kVoiceFrame);
     EXPECT_NEAR(Last(), Heard(16000, 0.16), 1);  // lowered at once, the alarm not yet heard
     AudioPlayable* second = late->CreatePlayable();
     Manager().Play(second, kPlayBeside | kLoop, nullptr, 0);  // started meanwhile: lowered too
@@ -443,7 +443,7 @@ TEST_F(VoicePoolTest, TheEffectsGroupsScaleReachesTheCaptureAtTheNextUpdate) {
     Frame();
     EXPECT_NEAR(Last(), Heard(16000, 0.64), 1);
     Manager().FindGroup(SoundGroup::kEffects)->SetVolumeScale(0.5f);
-    device->Advance(kFrame);
+    device->Advance(kVoiceFrame);
     EXPECT_NEAR(Last(), Heard(16000, 0.64), 1);  // not told yet
     Frame();
     EXPECT_NEAR(Last(), Heard(16000, 0.32), 1);
@@ -489,13 +489,13 @@ TEST_F(VoicePoolTest, ARefusedLockSkipsTheVoiceForOneFrameAndTheSoundGoesOn) {
     AudioManager::Instance().Update();
     listener->Commit();
     device->ClearCapture();
-    device->Advance(kFrame);
+    device->Advance(kVoiceFrame);
     for (int i = 0; i < 30; ++i) Frame();
     device->RefuseCall("Lock");
     for (int i = 0; i < 60; ++i) Frame();
     const std::vector<int16_t> heard = Left();
-    ASSERT_GE(heard.size(), size_t(91 * kFrame));
-    EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 91 * kFrame, samples.begin()));
+    ASSERT_GE(heard.size(), size_t(91 * kVoiceFrame));
+    EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 91 * kVoiceFrame, samples.begin()));
 }
 
 TEST_F(VoicePoolTest, APlayableDeletedWhileHoldingAVoiceLeavesNoSlotEvenInTeardown) {

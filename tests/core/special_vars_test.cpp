@@ -18,7 +18,7 @@
 
 namespace {
 
-ObjectRegistry& Registry() {
+ObjectRegistry& SpecialRegistry() {
     return ObjectRegistry::Instance();
 }
 
@@ -91,14 +91,14 @@ TEST(StringTableEntry, TableThatDoesNotExist) {
     PQVariableStringTableEntry entry("Title");
 
     // Running: refused, the key stays and the reference waits for the table.
-    Registry().SetPhase(PHASE_RUNNING);
+    SpecialRegistry().SetPhase(PHASE_RUNNING);
     EXPECT_FALSE(entry.FromString("SpecLater:Continue", false));
     EXPECT_EQ(entry.GetKey(), "");
     EXPECT_EQ(entry.ToString(), ":");
-    EXPECT_EQ(Registry().GetPendingCount("SpecLater"), 1u);
+    EXPECT_EQ(SpecialRegistry().GetPendingCount("SpecLater"), 1u);
 
     // While a session is being made the whole text is kept and resolved once the table exists.
-    Registry().SetPhase(PHASE_SESSION);
+    SpecialRegistry().SetPhase(PHASE_SESSION);
     EXPECT_TRUE(entry.FromString("SpecLater:Continue", false));
     EXPECT_EQ(entry.GetKey(), "SpecLater:Continue");
     std::ostringstream unresolved;
@@ -111,7 +111,7 @@ TEST(StringTableEntry, TableThatDoesNotExist) {
     }
     entry.FromString("SpecLater:Continue", false);
 
-    Registry().SetPhase(PHASE_RUNNING);
+    SpecialRegistry().SetPhase(PHASE_RUNNING);
     TestStringTable table;
     ASSERT_TRUE(table.SetName("SpecLater"));
     // The reference bound as the table took its name; the kept text is not written twice.
@@ -158,7 +158,7 @@ TEST(StringTableEntry, PendingMarkerIsNoTable) {
     PhaseGuard guard;
     PQVariableStringTableEntry entry("Title");
     entry.FromString("SpecNeverBuilt:Key", false);
-    Registry().SetPhase(PHASE_QUICKSAVE_READ);
+    SpecialRegistry().SetPhase(PHASE_QUICKSAVE_READ);
     EXPECT_EQ(entry.GetTableReference().GetTarget(), PendingMarker());
     EXPECT_EQ(entry.GetTable(), nullptr);
     EXPECT_EQ(entry.ToString(), ":");

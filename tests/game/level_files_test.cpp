@@ -10,13 +10,13 @@ namespace {
 
 using level_test::LevelTest;
 
-const char* const kLevel = "Level_Quarry";
+const char* const kQuarryLevel = "Level_Quarry";
 
 class LevelFilesTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        Start().SetLevelName(kLevel);
+        Start().SetLevelName(kQuarryLevel);
         // The writers write into folders that exist; a missing one leaves no file.
         EXPECT_TRUE(Session().CreateLevelFolders());
     }
@@ -32,7 +32,7 @@ protected:
         return context;
     }
     static std::string LevelFile(const std::string& file) {
-        return std::string("OV/") + kLevel + "/Scripts/" + file;
+        return std::string("OV/") + kQuarryLevel + "/Scripts/" + file;
     }
     void ClearChanged() { PackageManager::Instance().SetAllChanged(false, true); }
 };
@@ -65,7 +65,7 @@ TEST_F(LevelFilesTest, EachObjectGoesToTheFileOfItsPackageAndStorageClassAndRead
 
     // Read back into a fresh session: the same objects, packages and values.
     GameSession::DestroyCurrent();
-    Start().SetLevelName(kLevel);
+    Start().SetLevelName(kQuarryLevel);
     EXPECT_TRUE(Session().LoadStaticInstances(""));
     EXPECT_TRUE(Session().LoadInstances(""));
     GameSession::FinishBatch(true);
@@ -113,11 +113,11 @@ TEST_F(LevelFilesTest, GlobalPackagesAreWrittenOnlyWhenAskedFor) {
 
 TEST_F(LevelFilesTest, PatternsEndTheNameAndStayInTheirFolder) {
     const std::string good = Object("WorldObjectContext", "Ctx_A");
-    WriteLevelScript(kLevel, "A.instances", good);
-    WriteLevelScript(kLevel, "B.INSTANCES", Object("WorldObjectContext", "Ctx_B"));
-    WriteLevelScript(kLevel, "A.instancesharddiff", Object("WorldObjectContext", "Ctx_Hard"));
-    WriteLevelScript(kLevel, "A.instances.bak", Object("WorldObjectContext", "Ctx_Backup"));
-    WriteLevelScript(kLevel, "Old/C.instances", Object("WorldObjectContext", "Ctx_Old"));
+    WriteLevelScript(kQuarryLevel, "A.instances", good);
+    WriteLevelScript(kQuarryLevel, "B.INSTANCES", Object("WorldObjectContext", "Ctx_B"));
+    WriteLevelScript(kQuarryLevel, "A.instancesharddiff", Object("WorldObjectContext", "Ctx_Hard"));
+    WriteLevelScript(kQuarryLevel, "A.instances.bak", Object("WorldObjectContext", "Ctx_Backup"));
+    WriteLevelScript(kQuarryLevel, "Old/C.instances", Object("WorldObjectContext", "Ctx_Old"));
 
     EXPECT_TRUE(Session().LoadInstances(""));
     GameSession::FinishBatch(true);
@@ -130,9 +130,9 @@ TEST_F(LevelFilesTest, PatternsEndTheNameAndStayInTheirFolder) {
 }
 
 TEST_F(LevelFilesTest, DamagedFileIsSkippedAndNotedWhileTheOthersLoad) {
-    WriteLevelScript(kLevel, "A.instances", Object("WorldObjectContext", "Ctx_A"));
-    WriteLevelScript(kLevel, "B.instances", "class_WorldObjectContext:\n{\n\t__GUID: { \"Ctx_B\"");
-    WriteLevelScript(kLevel, "C.instances", Object("WorldObjectContext", "Ctx_C"));
+    WriteLevelScript(kQuarryLevel, "A.instances", Object("WorldObjectContext", "Ctx_A"));
+    WriteLevelScript(kQuarryLevel, "B.instances", "class_WorldObjectContext:\n{\n\t__GUID: { \"Ctx_B\"");
+    WriteLevelScript(kQuarryLevel, "C.instances", Object("WorldObjectContext", "Ctx_C"));
 
     EXPECT_FALSE(Session().LoadInstances(""));
     GameSession::FinishBatch(true);

@@ -46,7 +46,7 @@ public:
     bool m_Once = true;
 };
 
-std::string Joined(const std::vector<std::string>& parts) {
+std::string JoinedLog(const std::vector<std::string>& parts) {
     std::ostringstream out;
     for (size_t i = 0; i < parts.size(); ++i) out << (i ? " | " : "") << parts[i];
     return out.str();
@@ -195,7 +195,7 @@ TEST_F(ProcessableTest, PassesFollowTheirRules) {
             session.GetClock().SetPaused(expected == "-");
             g_Log.clear();
             Frame();
-            EXPECT_EQ(Joined(g_Log), expected == "-" ? "" : expected);
+            EXPECT_EQ(JoinedLog(g_Log), expected == "-" ? "" : expected);
         }
         size_t listedCount = 0;
         for (const auto& [tag, where] : c.listed) {
@@ -276,7 +276,7 @@ TEST_F(ProcessableTest, ActivationOutsideThePass) {
     g_Log.clear();
     a->SetActive(false);
     a->SetActive(false);
-    EXPECT_EQ(Joined(g_Log), "A off");
+    EXPECT_EQ(JoinedLog(g_Log), "A off");
     EXPECT_EQ(session.GetProcessLists().GetTotalCount(), 0u);
 
     a->SetProcessGroup(2);  // inactive: only stored
@@ -289,7 +289,7 @@ TEST_F(ProcessableTest, ActivationOutsideThePass) {
     dead->Block();
     g_Log.clear();
     dead->SetActive(true);
-    EXPECT_EQ(Joined(g_Log), "");
+    EXPECT_EQ(JoinedLog(g_Log), "");
     EXPECT_FALSE(dead->IsActive());
     EXPECT_FALSE(dead->IsRegistered());
 }

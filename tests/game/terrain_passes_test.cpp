@@ -53,7 +53,7 @@ using level_test::Progress;
 using terrain_test::Group;
 using terrain_test::Triangle;
 
-AABoundingBox Box(Vec3 minimum, Vec3 maximum) {
+AABoundingBox WorldBox(Vec3 minimum, Vec3 maximum) {
     AABoundingBox box;
     box.Set(minimum, maximum);
     return box;
@@ -98,10 +98,10 @@ protected:
         CompiledTerrain::SetLevel("Level_Quarry", GameSession::GetHost().GetLevelFolder("Level_Quarry"));
         m_RootZone = session.CreateRootContext(true);
         m_RootZone->SetName("Quarry_Root");
-        m_RootZone->GetWorldBox() = Box({-100, -100, -100}, {100, 100, 100});
+        m_RootZone->GetWorldBox() = WorldBox({-100, -100, -100}, {100, 100, 100});
         m_Zone = new WorldObjectContext;
         m_Zone->SetName("Zone");
-        m_Zone->GetWorldBox() = Box({0, 0, 0}, {10, 10, 10});
+        m_Zone->GetWorldBox() = WorldBox({0, 0, 0}, {10, 10, 10});
         m_RootZone->AddChild(m_Zone);
     }
     // A terrain model of a height field from (x0, z0), rock on the left half, ash on the right.
@@ -163,7 +163,7 @@ public:
         Lamp("Lamp", {5, 5, 5});
         auto* empty = new WorldObjectContext;
         empty->SetName("Empty");
-        empty->GetWorldBox() = Box({-50, -50, -50}, {-40, -40, -40});
+        empty->GetWorldBox() = WorldBox({-50, -50, -50}, {-40, -40, -40});
         m_RootZone->AddChild(empty);
     }
     WorldObjectLight* Lamp(const std::string& name, const Vec3& at) {

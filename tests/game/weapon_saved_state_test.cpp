@@ -17,7 +17,7 @@ namespace {
 class WeaponSavedStateTest : public save_test::SaveTest {};
 
 template <class T>
-T* Live(const char* name) {
+T* LiveWeapon(const char* name) {
     ObjectRegistry& registry = ObjectRegistry::Instance();
     return registry.FindLiveAs<T>(registry.FindByName(name));
 }
@@ -30,7 +30,7 @@ TEST_F(WeaponSavedStateTest, ModesReferencesCountsAndMotionOutsideTheirRangesAre
     ASSERT_TRUE(CompressScriptText(seed, state));
     ASSERT_TRUE(Session().ReadStateFile(state));
 
-    auto* carbine = Live<AIWeaponMoritiaMk2Carbine>("Brenn_Carbine");
+    auto* carbine = LiveWeapon<AIWeaponMoritiaMk2Carbine>("Brenn_Carbine");
     ASSERT_NE(carbine, nullptr);
     EXPECT_EQ(carbine->GetMode(), AIWEAPMODE_NOOWNER);  // no such mode: lying in the world
     EXPECT_EQ(carbine->GetDesiredMode(), AIWEAPMODE_RELOAD);
@@ -41,16 +41,16 @@ TEST_F(WeaponSavedStateTest, ModesReferencesCountsAndMotionOutsideTheirRangesAre
     EXPECT_GE(carbine->GetBurstNum(), 0);
     EXPECT_LT(carbine->GetBurstNum(), INT_MAX);
 
-    auto* sight = Live<AIWeaponMoritiaMk2Zoom>("Brenn_Sight");
+    auto* sight = LiveWeapon<AIWeaponMoritiaMk2Zoom>("Brenn_Sight");
     ASSERT_NE(sight, nullptr);
     EXPECT_GE(sight->GetBurstNum(), 0);
     EXPECT_GE(sight->GetAmmo(0), 0);
 
-    auto* launcher = Live<AIWeaponMoritiaMk2Grenade>("Brenn_Launcher");
+    auto* launcher = LiveWeapon<AIWeaponMoritiaMk2Grenade>("Brenn_Launcher");
     ASSERT_NE(launcher, nullptr);
     EXPECT_EQ(launcher->GetAmmo(1), 5);  // a launcher holds five grenades at most
 
-    auto* grenade = Live<AIMissileHandGrenade>("Brenn_Grenade");
+    auto* grenade = LiveWeapon<AIMissileHandGrenade>("Brenn_Grenade");
     ASSERT_NE(grenade, nullptr);
     EXPECT_EQ(grenade->GetOwner(), nullptr);  // a carbine is no thrower
     EXPECT_EQ(grenade->GetTime(), 0.0f);
@@ -70,7 +70,7 @@ TEST_F(WeaponSavedStateTest, ATargetNamedButNotThereReadsAsNone) {
     const std::string state = m_Saves + "/WeaponState";
     ASSERT_TRUE(CompressScriptText(seed, state));
     ASSERT_TRUE(Session().ReadStateFile(state));
-    auto* carbine = Live<AIWeaponMoritiaMk2Carbine>("Brenn_Carbine");
+    auto* carbine = LiveWeapon<AIWeaponMoritiaMk2Carbine>("Brenn_Carbine");
     ASSERT_NE(carbine, nullptr);
     EXPECT_EQ(carbine->GetTarget(), nullptr);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string ReadSample(const std::string& file) {
+std::string ReadSampleModel(const std::string& file) {
     std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/data/ArtAssets/Globals/Models/" + file, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
@@ -53,7 +53,7 @@ TEST(HeldGunPlacementTest, EveryHeldGunLiesAheadOfTheEye) {
          {"moritia_mk2_carbine.x", "moritia_mk2_grenade.x", "moritia_mk2_shotgun.x", "moritia_mk2_zoom.x",
           "moritia_mk4.x", "railgun.x", "rocket_launcher.x", "missile_launcher.x", "heavy_shotgun.x"}) {
         SCOPED_TRACE(file);
-        auto model = modeltest::Import(ReadSample(file), std::string("ArtAssets\\Globals\\Models\\") + file);
+        auto model = modeltest::Import(ReadSampleModel(file), std::string("ArtAssets\\Globals\\Models\\") + file);
         ASSERT_TRUE(model->HasMeshes()) << model->GetError();
         Reach reach;
         Walk(model->GetRootFrame(), MatrixIdentity(), reach);

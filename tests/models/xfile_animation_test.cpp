@@ -46,7 +46,7 @@ AnimationSet Stride {
 )" + extra + "}\n";
 }
 
-bool ReadText(XFileModel& model, const std::string& text, bool decompose = true) {
+bool ReadAnimationText(XFileModel& model, const std::string& text, bool decompose = true) {
     return model.ReadAnimationData(reinterpret_cast<const uint8_t*>(text.data()), text.size(), decompose, "stride.x");
 }
 
@@ -85,7 +85,7 @@ TEST_F(ModelFixture, AnimationFilesBindTheirFramesThroughTheFilter) {
     ASSERT_NE(model->GetRootFrame(), nullptr);
     model->SetNameFilter("_EXT");  // kept lower-cased
     // A name without the filter's text binds to nothing, not to the unnamed root frame.
-    ASSERT_TRUE(ReadText(*model, StrideText("  Animation { { Hip } AnimationKey { 2; 1; 0;3;1,2,3;;; } }\n")))
+    ASSERT_TRUE(ReadAnimationText(*model, StrideText("  Animation { { Hip } AnimationKey { 2; 1; 0;3;1,2,3;;; } }\n")))
         << model->GetError();
     const modelimport::XFileAnimationList* list = model->GetCurrentAnimations();
     ASSERT_NE(list, nullptr);
@@ -102,7 +102,7 @@ TEST_F(ModelFixture, AnimationFilesBindTheirFramesThroughTheFilter) {
     EXPECT_DOUBLE_EQ(model->GetAnimationLength(), 0.1);
 
     // A second file becomes the current list; both are kept until cleared.
-    ASSERT_TRUE(ReadText(*model, StrideText()));
+    ASSERT_TRUE(ReadAnimationText(*model, StrideText()));
     EXPECT_EQ(model->GetAnimationSetCount(), 2u);
     model->ClearAnimations();
     EXPECT_EQ(model->GetAnimationSetCount(), 0u);
@@ -132,7 +132,7 @@ TEST_F(ModelFixture, MalformedAnimationsAreRefusedKeepingWhatBoundAFrame) {
         model->SetNameFilter("_ext");
         const std::string text =
             "xof 0303txt 0032\nFrame Leg_ext { } Frame Arm_ext { }\n" + c.animation + "\n";
-        EXPECT_FALSE(ReadText(*model, text, c.decompose)) << c.what;
+        EXPECT_FALSE(ReadAnimationText(*model, text, c.decompose)) << c.what;
         EXPECT_FALSE(model->GetError().empty()) << c.what;
         // The failed file adds no list.
         EXPECT_EQ(model->GetAnimationSetCount(), 0u) << c.what;
@@ -143,7 +143,7 @@ TEST_F(ModelFixture, MalformedAnimationsAreRefusedKeepingWhatBoundAFrame) {
     for (const bool decompose : {false, true}) {
         auto model = Import(kRigText);
         model->SetNameFilter("_ext");
-        ASSERT_TRUE(ReadText(*model, matrix, decompose)) << model->GetError();
+        ASSERT_TRUE(ReadAnimationText(*model, matrix, decompose)) << model->GetError();
         const XFileAnimation& record = model->GetCurrentAnimations()->NewestFirst(0);
         EXPECT_EQ(record.m_MatrixKeys.size(), decompose ? 0u : 1u);
         EXPECT_EQ(record.m_PositionKeys.size(), decompose ? 1u : 0u);
@@ -155,7 +155,7 @@ TEST_F(ModelFixture, MalformedAnimationsAreRefusedKeepingWhatBoundAFrame) {
     }
     // A file that does not parse.
     auto model = Import(kRigText);
-    EXPECT_FALSE(ReadText(*model, "xof 0303txt 0032\nAnimation { { Nowhere } }\n"));
+    EXPECT_FALSE(ReadAnimationText(*model, "xof 0303txt 0032\nAnimation { { Nowhere } }\n"));
     EXPECT_EQ(model->GetCurrentAnimations(), nullptr);
 }
 
@@ -235,7 +235,7 @@ TEST_F(ModelFixture, KeyedExtractionMakesOneReducedTrackPerBone) {
     AnimationRegistry::Destroy();
     auto model = Import(kRigText);
     model->SetNameFilter("_ext");
-    ASSERT_TRUE(ReadText(*model, StrideText()));
+    ASSERT_TRUE(ReadAnimationText(*model, StrideText()));
     auto skeleton = RigSkeleton();
     Animation clip;
     clip.SetKind(Animation::kSkeletal);
@@ -260,7 +260,7 @@ TEST_F(ModelFixture, KeyedExtractionMakesOneReducedTrackPerBone) {
     // A given length is kept and sets the playback rate.
     auto again = Import(kRigText);
     again->SetNameFilter("_ext");
-    ASSERT_TRUE(ReadText(*again, StrideText()));
+    ASSERT_TRUE(ReadAnimationText(*again, StrideText()));
     Animation slow;
     slow.SetKind(Animation::kSkeletal);
     slow.SetLength(320.0f / 4800.0f * 2.0f);

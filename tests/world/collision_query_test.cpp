@@ -6,13 +6,13 @@
 
 namespace {
 
-AABoundingBox Box(Vec3 mn, Vec3 mx) {
+AABoundingBox QueryBox(Vec3 mn, Vec3 mx) {
     AABoundingBox b;
     b.Set(mn, mx);
     return b;
 }
 
-const AABoundingBox kUnit = Box({0, 0, 0}, {1, 1, 1});
+const AABoundingBox kUnit = QueryBox({0, 0, 0}, {1, 1, 1});
 
 struct BoxCase {
     const char* name;
@@ -72,10 +72,10 @@ TEST(CollisionQuery, ScaledStaticSphereUsesQueryUnits) {
 
 TEST(CollisionQuery, RecordedRayRejectsBoxesBehindAndTakesNearerOnes) {
     CollisionQuery q({-10, 0.5f, 0.5f}, {10, 0.5f, 0.5f}, 0, {1, 1, 1});
-    ASSERT_TRUE(q.TestAABB(Box({0, 0, 0}, {1, 1, 1}), true));
+    ASSERT_TRUE(q.TestAABB(QueryBox({0, 0, 0}, {1, 1, 1}), true));
     EXPECT_EQ(q.m_End, (Vec3{0, 0.5f, 0.5f}));
-    EXPECT_FALSE(q.TestAABB(Box({3, 0, 0}, {4, 1, 1}), true));  // behind
-    ASSERT_TRUE(q.TestAABB(Box({-5, 0, 0}, {-4, 1, 1}), true));  // nearer
+    EXPECT_FALSE(q.TestAABB(QueryBox({3, 0, 0}, {4, 1, 1}), true));  // behind
+    ASSERT_TRUE(q.TestAABB(QueryBox({-5, 0, 0}, {-4, 1, 1}), true));  // nearer
     EXPECT_EQ(q.m_End, (Vec3{-5, 0.5f, 0.5f}));
     EXPECT_FLOAT_EQ(q.m_Length, 5.0f);
 }

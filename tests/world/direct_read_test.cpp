@@ -159,7 +159,7 @@ std::string Vector(const char* name, const char* x, const char* y, const char* z
     if (z) text += std::string("\t\t\tz: { \"") + z + "\" }\n";
     return text + "\t\t}\n";
 }
-std::string Box(const std::string& members) {
+std::string BoxText(const std::string& members) {
     return "\t\tAABB:\n\t\t{\n" + members + "\t\t}\n";
 }
 std::string Value(const char* name, const char* text) {
@@ -172,7 +172,7 @@ TEST_F(DirectRead, ZonesComeOutAsTheirSetsMakeThem) {
     auto* pen = world_test::MakeContext(m_Root, world_test::Box({0, 0, 0}, {40, 40, 40}), "Pen");
     auto* stall = world_test::MakeContext(pen, world_test::Box({2, 2, 2}, {6, 6, 6}), "Stall");
     auto* well = world_test::MakeContext(m_Root, world_test::Box({-2, -2, -2}, {2, 2, 2}), "Well");
-    const std::string inPen = Box(Vector("Min", "1", "1", "1") + Vector("Max", "20", "20", "20"));
+    const std::string inPen = BoxText(Vector("Min", "1", "1", "1") + Vector("Max", "20", "20", "20"));
     struct Case {
         const char* label;
         std::string body;
@@ -194,9 +194,9 @@ TEST_F(DirectRead, ZonesComeOutAsTheirSetsMakeThem) {
              Value("Package", "moor"),
          true},
         // Members the file leaves out keep what a new zone's set holds.
-        {"half a box", Box(Vector("Min", "3", nullptr, nullptr)), true},
-        {"a box without its corners' blocks", Box(Value("Centre", "1")), true},
-        {"only the upper corner", Box(Vector("Max", nullptr, "30", "0.5")), true},
+        {"half a box", BoxText(Vector("Min", "3", nullptr, nullptr)), true},
+        {"a box without its corners' blocks", BoxText(Value("Centre", "1")), true},
+        {"only the upper corner", BoxText(Vector("Max", nullptr, "30", "0.5")), true},
         {"one member of each block",
          "\t\tShadowVolume:\n\t\t{\n" + Value("ExtrusionDepth", "4") + "\t\t}\n" +
              "\t\tContextSplitting:\n\t\t{\n" + Value("MaxTreeDepth", "9") + "\t\t}\n",
@@ -204,7 +204,7 @@ TEST_F(DirectRead, ZonesComeOutAsTheirSetsMakeThem) {
         // Numbers as the set's variables read them: the longest leading number, else the
         // value stays.
         {"odd numbers",
-         Box(Vector("Min", " 2.5e0", "1.5junk", "abc") + Vector("Max", "1e1", "+8", ".5e1")) +
+         BoxText(Vector("Min", " 2.5e0", "1.5junk", "abc") + Vector("Max", "1e1", "+8", ".5e1")) +
              Value("Flags", "12.7") + Value("EAX Volume", "-0") + "\t\tContextSplitting:\n\t\t{\n" +
              Value("MaxTreeDepth", "-3") + "\t\t}\n",
          true},
@@ -225,31 +225,31 @@ TEST_F(DirectRead, ZonesComeOutAsTheirSetsMakeThem) {
         {"the preset with a blank", Value("EnvironmentalFX", "Unused "), true},
         // The first written is kept, a block whole.
         {"two boxes",
-         Box(Vector("Min", "1", "1", "1") + Vector("Max", "20", "20", "20")) +
-             Box(Vector("Max", "39", "39", "39")),
+         BoxText(Vector("Min", "1", "1", "1") + Vector("Max", "20", "20", "20")) +
+             BoxText(Vector("Max", "39", "39", "39")),
          true},
         {"two flags", Value("TerrainShadow", "0") + Value("TerrainShadow", "1"), true},
         {"two corners in one box",
-         Box(Vector("Min", "1", "1", "1") + Vector("Min", "5", "5", "5") +
+         BoxText(Vector("Min", "1", "1", "1") + Vector("Min", "5", "5", "5") +
              Vector("Max", "9", "9", "9")),
          true},
         // What the set does not have is passed over.
         {"unknown properties",
-         Value("Colour", "7") + Box(Value("w", "1") + Vector("Max", "3", "3", "3")) +
+         Value("Colour", "7") + BoxText(Value("w", "1") + Vector("Max", "3", "3", "3")) +
              "\t\tTint:\n\t\t{\n" + Value("r", "1") + "\t\t}\n",
          true},
         {"a second name", "__GUID: { \"Another\" }\n" + Value("Package", "fen"), true},
         {"a box inside the well",
-         Box(Vector("Min", "-1", "-1", "-1") + Vector("Max", "1", "1", "1")), true},
+         BoxText(Vector("Min", "-1", "-1", "-1") + Vector("Max", "1", "1", "1")), true},
         {"a box holding the stall",
-         Box(Vector("Min", "1", "1", "1") + Vector("Max", "10", "10", "10")), true},
+         BoxText(Vector("Min", "1", "1", "1") + Vector("Max", "10", "10", "10")), true},
         // The set reads these.
         {"a pin", Value("LockedContext", "Pen") + inPen, false},
         {"a sound resource", Value("AudioFXResource", "Reverb_Cave"), false},
         {"a box as a value", Value("AABB", "1"), false},
         {"a flag as a block", "\t\tTransition:\n\t\t{\n" + Value("x", "1") + "\t\t}\n", false},
         {"an empty box", "\t\tAABB:\n\t\t{\n\t\t}\n", false},
-        {"a corner as a value", Box(Value("Min", "1")), false},
+        {"a corner as a value", BoxText(Value("Min", "1")), false},
         {"a package block", "\t\tPackage:\n\t\t{\n" + Value("x", "1") + "\t\t}\n", false},
     };
     int serial = 0;
@@ -281,8 +281,8 @@ TEST_F(DirectRead, ZonesComeOutAsTheirSetsMakeThem) {
 // A zone's place depends on the zones read after it: the second pass files it again, as the
 // set's second reading does.
 TEST_F(DirectRead, AZoneFindsItsPlaceAmongZonesReadAfterIt) {
-    const std::string inner = Box(Vector("Min", "1", "1", "1") + Vector("Max", "2", "2", "2"));
-    const std::string outer = Box(Vector("Min", "0", "0", "0") + Vector("Max", "9", "9", "9"));
+    const std::string inner = BoxText(Vector("Min", "1", "1", "1") + Vector("Max", "2", "2", "2"));
+    const std::string outer = BoxText(Vector("Min", "0", "0", "0") + Vector("Max", "9", "9", "9"));
     for (Way way : {Way::kFreeSets, Way::kKeepSets}) {
         SCOPED_TRACE(way == Way::kFreeSets ? "sets freed" : "sets kept");
         const std::string before =

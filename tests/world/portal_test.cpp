@@ -21,7 +21,7 @@ Matrix44 ViewFrom(const Vec3& eye, const Vec3& at = {0, 0, 0}) {
 }
 const Matrix44 kProjection = MatrixPerspectiveFovLH(1.5f, 1.0f, 0.1f, 5000.0f);
 
-struct Walk {
+struct PortalWalk {
     std::vector<WorldObjectContext*> out;
     Frustum world;
     Frustum camera;
@@ -31,7 +31,7 @@ struct Walk {
 std::vector<WorldObjectContext*> See(WorldObjectContext* start, const Vec3& eye, const Vec3& at,
                                      bool walk = true) {
     const Matrix44 view = ViewFrom(eye, at);
-    Walk w;
+    PortalWalk w;
     w.world.SetFromMatrix(view * kProjection);
     w.camera.SetFromMatrix(kProjection);
     WorldObjectContext::CollectVisibleContexts(start, w.out, view, walk, w.world, w.camera);

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr float kEps = 1e-4f;
+constexpr float kRagdollEps = 1e-4f;
 
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = kEps) {
+void ExpectNearRagdoll(const Vec3& a, const Vec3& b, float eps = kRagdollEps) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -143,16 +143,16 @@ TEST_F(RagDollTest, FullBodiesTakeTheModelsComponents) {
         EXPECT_TRUE(ragDoll.IsActive());
         // The pose is the model's: bone 1 sits at component 1's matrix, at rest.
         const PQRagDoll_Bone& bone = *ragDoll.GetBones()[0];
-        ExpectNear(bone.PosG, {3.5f, 5.5f, 0.5f});
+        ExpectNearRagdoll(bone.PosG, {3.5f, 5.5f, 0.5f});
         for (int i = 0; i < 8; ++i) {
-            ExpectNear(bone.VertVel[i], {});
-            ExpectNear(bone.VertPrev[i], bone.VertPos[i]);
+            ExpectNearRagdoll(bone.VertVel[i], {});
+            ExpectNearRagdoll(bone.VertPrev[i], bone.VertPos[i]);
         }
         // The root is no bone's: the parent is placed at the centre of the bones' bounds.
         EXPECT_FALSE(three.rootDriven);
         const float r = 0.5f * std::sqrt(3.0f);
-        ExpectNear(three.boundsMin, {3.5f - r, 5.5f - r, 0.5f - r});
-        ExpectNear(three.boundsMax, {6.5f + r, 5.5f + r, 0.5f + r});
+        ExpectNearRagdoll(three.boundsMin, {3.5f - r, 5.5f - r, 0.5f - r});
+        ExpectNearRagdoll(three.boundsMax, {6.5f + r, 5.5f + r, 0.5f + r});
     }
     EXPECT_EQ(three.ragDollLink, nullptr);  // the destructor in play lets go of the parent
 
@@ -176,19 +176,19 @@ TEST_F(RagDollTest, BoneNumbersFromItsBox) {
     RagDoll ragDoll;
     PQRagDoll_Bone* bone = ragDoll.CreateBone(4, {0, 0, 0}, {1, 2, 0.5f}, 0.5f);
     EXPECT_FLOAT_EQ(bone->Mass, 500.0f);
-    EXPECT_NEAR(bone->Radius, 0.5f * std::sqrt(5.25f), kEps);
-    ExpectNear(bone->CentreL, {0.5f, 1, 0.25f});
-    ExpectNear(bone->VertLocal[5], {1, 0, 0.5f});
-    ExpectNear(bone->VertLocal[2], {0, 2, 0});
+    EXPECT_NEAR(bone->Radius, 0.5f * std::sqrt(5.25f), kRagdollEps);
+    ExpectNearRagdoll(bone->CentreL, {0.5f, 1, 0.25f});
+    ExpectNearRagdoll(bone->VertLocal[5], {1, 0, 0.5f});
+    ExpectNearRagdoll(bone->VertLocal[2], {0, 2, 0});
     EXPECT_FLOAT_EQ(ragDoll.GetMass(), 500.0f);
     ragDoll.ComputeMassProperties();
     EXPECT_FLOAT_EQ(bone->TotalMass, 500.0f);
-    ExpectNear(bone->CentreL, {0.5f, 1, 0.25f});
+    ExpectNearRagdoll(bone->CentreL, {0.5f, 1, 0.25f});
     // A box without volume has no mass: its centre is its box's, not a division by zero.
     PQRagDoll_Bone* flat = ragDoll.CreateBone(5, {0, 0, 0}, {1, 0, 0}, 1.0f);
     ragDoll.ComputeMassProperties();
     EXPECT_EQ(flat->Mass, 0.0f);
-    ExpectNear(flat->CentreL, {0.5f, 0, 0});
+    ExpectNearRagdoll(flat->CentreL, {0.5f, 0, 0});
     delete bone;
     delete flat;
 }
@@ -200,18 +200,18 @@ TEST_F(RagDollTest, SyncSnapsOrInheritsTheAnimationsMotion) {
     PQRagDoll_Bone& bone = *ragDoll.GetBones()[0];
     model.matrices[1] = At({3, 6, 0});
     ragDoll.SyncBoneToModel(bone, 0.0000005f);  // below the snap limit
-    ExpectNear(bone.PosG, {3.5f, 6.5f, 0.5f});
-    ExpectNear(bone.VertVel[0], {});
+    ExpectNearRagdoll(bone.PosG, {3.5f, 6.5f, 0.5f});
+    ExpectNearRagdoll(bone.VertVel[0], {});
     model.matrices[1] = At({3, 7, 0});
     ragDoll.SyncBoneToModel(bone, 0.1f);
-    ExpectNear(bone.PosG, {3.5f, 6.5f, 0.5f});  // unchanged
-    ExpectNear(bone.VertVel[7], {0, 10, 0});
+    ExpectNearRagdoll(bone.PosG, {3.5f, 6.5f, 0.5f});  // unchanged
+    ExpectNearRagdoll(bone.VertVel[7], {0, 10, 0});
     // A bone naming a component the model lacks is left as it is.
     bone.BoneRef = 9;
     ragDoll.SyncBoneToModel(bone, 0);
-    ExpectNear(bone.PosG, {3.5f, 6.5f, 0.5f});
+    ExpectNearRagdoll(bone.PosG, {3.5f, 6.5f, 0.5f});
     ragDoll.ApplyToModel();  // and is not written
-    ExpectNear(bone.VertVel[7], {0, 10, 0});
+    ExpectNearRagdoll(bone.VertVel[7], {0, 10, 0});
 }
 
 TEST_F(RagDollTest, GlobalCountOfActiveBodies) {
@@ -240,13 +240,13 @@ TEST_F(RagDollTest, PartialBodiesGetLimbsLater) {
     partial.AddBone(17);  // no such component: nothing added
     EXPECT_EQ(partial.GetBones().size(), 1u);
     partial.ActivateLastBone(0);
-    ExpectNear(partial.GetBones()[0]->PosG, {9.5f, 5.5f, 0.5f});
+    ExpectNearRagdoll(partial.GetBones()[0]->PosG, {9.5f, 5.5f, 0.5f});
     // Completing it: the missing components 1, 2 and 4 join, snapped to the model.
     RagDoll::BoneList added;
     partial.AddMissingBones(added);
     ASSERT_EQ(added.size(), 3u);
     EXPECT_EQ(added[2]->BoneRef, 4);
-    ExpectNear(added[2]->PosG, {12.5f, 5.5f, 0.5f});
+    ExpectNearRagdoll(added[2]->PosG, {12.5f, 5.5f, 0.5f});
     EXPECT_TRUE(partial.IsFullRagdoll());
 
     // A partial rag-doll that never gets a bone rests at the first update after 1 s.
@@ -306,21 +306,21 @@ TEST_F(RagDollTest, SavedStateWritesItsPoseOnceAfterReading) {
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
     EXPECT_TRUE(ragDoll.GetLastError().empty()) << ragDoll.GetLastError();
     ASSERT_EQ(ragDoll.GetBones().size(), 2u);
-    ExpectNear(ragDoll.GetBones()[0]->VertPos[7], {2, 3, 4});
+    ExpectNearRagdoll(ragDoll.GetBones()[0]->VertPos[7], {2, 3, 4});
     ASSERT_EQ(g_Added.size(), 1u);
     EXPECT_EQ(g_Removed.size(), 1u);  // never listed twice
     EXPECT_TRUE(ragDoll.IsJustLoaded());
     EXPECT_FALSE(ragDoll.IsActive());
     model.matrices[1] = At({0, 0, 0});
     ragDoll.Update(0.1f);  // the restored pose, once
-    EXPECT_NEAR(model.matrices[1].m[3][0], 1.0f, kEps);
+    EXPECT_NEAR(model.matrices[1].m[3][0], 1.0f, kRagdollEps);
     model.matrices[1] = At({0, 0, 0});
     ragDoll.Update(0.1f);
-    EXPECT_NEAR(model.matrices[1].m[3][0], 0.0f, kEps);
+    EXPECT_NEAR(model.matrices[1].m[3][0], 0.0f, kRagdollEps);
     // Outside the saved-state phases nothing is transferred.
     ragDoll.GetBones()[0]->MatG = At({5, 5, 5});
     ragDoll.GetBones()[0]->ReadVariables();
-    EXPECT_NEAR(ragDoll.GetBones()[0]->MatG.m[3][0], 5.0f, kEps);
+    EXPECT_NEAR(ragDoll.GetBones()[0]->MatG.m[3][0], 5.0f, kRagdollEps);
 }
 
 TEST_F(RagDollTest, DamagedSavedStatesAreRefused) {
@@ -418,8 +418,8 @@ TEST_F(RagDollTest, StepRules) {
          [&](RagDoll& r, PQRagDoll_Bone& b) {
              const Vec3 before = b.VertPos[3];
              r.Update(0.1f);
-             ExpectNear(b.VertPos[3], before - Vec3{0, 0.1f, 0});
-             for (const Vec3& v : b.VertVel) ExpectNear(v, {0, -1, 0});
+             ExpectNearRagdoll(b.VertPos[3], before - Vec3{0, 0.1f, 0});
+             for (const Vec3& v : b.VertVel) ExpectNearRagdoll(v, {0, -1, 0});
          }},
         {"drag never reverses a component",
          [&](RagDoll& r, PQRagDoll_Bone& b) {
@@ -428,8 +428,8 @@ TEST_F(RagDollTest, StepRules) {
              for (Vec3& v : b.VertVel) v = {3, 0, 0};
              r.Update(0.1f);
              for (const Vec3& v : b.VertVel) {
-                 EXPECT_GE(v.x, -kEps);
-                 EXPECT_NEAR(v.x, 0.0f, kEps);
+                 EXPECT_GE(v.x, -kRagdollEps);
+                 EXPECT_NEAR(v.x, 0.0f, kRagdollEps);
              }
          }},
         {"a bone that never touched keeps the rag-doll active",
@@ -472,7 +472,7 @@ TEST_F(RagDollTest, StepRules) {
              r.ApplyBlast(blast);
              EXPECT_FALSE(r.IsActive());
              EXPECT_TRUE(b.bFrozen);
-             ExpectNear(b.VertVel[0], {});
+             ExpectNearRagdoll(b.VertVel[0], {});
          }},
         {"a blast pushes away from its origin and wakes the body",
          [&](RagDoll& r, PQRagDoll_Bone& b) {
@@ -541,11 +541,11 @@ TEST_F(RagDollTest, PushOutOfTheWorldAndImpacts) {
         model.impacts.clear();
         ragDoll.CollideWithWorld(c.step);
         EXPECT_TRUE(bone.bCollided);
-        ExpectNear(bone.VertPos[0], start + c.moved, 1e-3f);
+        ExpectNearRagdoll(bone.VertPos[0], start + c.moved, 1e-3f);
         ASSERT_EQ(model.impacts.size(), c.told ? 1u : 0u);
         if (c.told) {
             EXPECT_NEAR(model.impacts[0].strength, 2.5f, 1e-2f);
-            ExpectNear(model.impacts[0].normal, {0, 1, 0});
+            ExpectNearRagdoll(model.impacts[0].normal, {0, 1, 0});
             EXPECT_EQ(model.impacts[0].component, 1);
         }
     }
@@ -570,7 +570,7 @@ TEST_F(RagDollTest, FallsOntoTheGroundAndComesToRest) {
         EXPECT_LT(bone->PosG.y, 1.0f);  // it came down
     }
     // The pose reached the model.
-    EXPECT_NEAR(model.matrices[2].m[3][1], ragDoll.GetBones()[1]->MatG.m[3][1], kEps);
+    EXPECT_NEAR(model.matrices[2].m[3][1], ragDoll.GetBones()[1]->MatG.m[3][1], kRagdollEps);
 }
 
 TEST_F(RagDollTest, DegenerateBodiesStayFinite) {

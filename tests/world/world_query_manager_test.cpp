@@ -14,11 +14,7 @@
 
 namespace {
 
-AABoundingBox Box(Vec3 mn, Vec3 mx) {
-    AABoundingBox b;
-    b.Set(mn, mx);
-    return b;
-}
+using world_test::Box;
 
 struct Marker : MarkerBoxEntry {
     bool active = true;

@@ -44,7 +44,7 @@ public:
 };
 
 // A tiger: a warrior kind known by IsA alone.
-class TigerWarrior : public AIBugWarriorBase {
+class ProbeTigerWarrior : public AIBugWarriorBase {
 public:
     bool IsA(eAITypeID type) const override { return type == AITYPEID_BUGTIGER || AIBugWarriorBase::IsA(type); }
 };
@@ -245,7 +245,7 @@ TEST_F(EntityActionsTest, AForcedTurnReplacesTheWholeOrientationAndADyingSoldier
 TEST_F(EntityActionsTest, AWarriorThatTriggersAJumpJumpsOnlyWithANextWaypoint) {
     auto* jump = Make<AIA_Entity_Jump>("Cairn_Jump");
     EXPECT_EQ(jump->GetStorageClass(), GameObject::STORAGE_STATIC_KEPT);
-    auto* tiger = Make<TigerWarrior>("Cairn_Tiger");
+    auto* tiger = Make<ProbeTigerWarrior>("Cairn_Tiger");
     jump->Run(tiger);
     EXPECT_EQ(tiger->GetDecisionCount(), 0);
     // A waypoint given just before makes it jump.

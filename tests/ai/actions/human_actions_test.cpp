@@ -64,7 +64,7 @@ protected:
     }
 };
 
-struct ClassCase {
+struct HumanClassCase {
     const char* name;
     std::function<AIAction*()> make;
     std::function<void(AIHuman&)> prepare;
@@ -78,7 +78,7 @@ TEST_F(HumanActionsTest, EveryClassActsOnItsTargetOrAHumanTriggererAndOnNothingE
         action->SetValue(v);
         return action;
     };
-    const ClassCase cases[] = {
+    const HumanClassCase cases[] = {
         {"accurate", [&] { return value(Make<AIA_Human_SetNextPointAccurate>("Kiln_Accurate"), 90.0f); }, nullptr,
          [](AIHuman& h) { return h.GetAccuratePoints(); }},
         {"kneel", [&] { return value(Make<AIA_Human_SetKneeling>("Kiln_Kneel"), true); },
@@ -114,7 +114,7 @@ TEST_F(HumanActionsTest, EveryClassActsOnItsTargetOrAHumanTriggererAndOnNothingE
     auto* hopper = new action_test::TestEntity(AITYPEID_BUGHOPPER);
     hopper->SetName("Kiln_Hopper");
     auto* crate = Make<Fixture>("Kiln_Crate");
-    for (const ClassCase& c : cases) {
+    for (const HumanClassCase& c : cases) {
         SCOPED_TRACE(c.name);
         AIAction* action = c.make();
         auto fresh = [&](const std::string& name) {

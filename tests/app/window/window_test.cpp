@@ -15,7 +15,7 @@
 
 namespace {
 
-const plat::WinRect kRect{10, 20, 330, 260};
+const plat::WinRect kWindowRect{10, 20, 330, 260};
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -26,14 +26,14 @@ protected:
         plat::ResetWindowSystem();
     }
     static Window* MakeTopLevel(const std::string& title = "Top") {
-        return new Window(GetWindowClassRecord(WindowClassId::Window), title, 0, kRect, nullptr, 0);
+        return new Window(GetWindowClassRecord(WindowClassId::Window), title, 0, kWindowRect, nullptr, 0);
     }
 };
 
 // Counts its own destruction and records the messages offered to it for pre-translation.
 struct ProbeWindow : Window {
     ProbeWindow(Window* parent, int* deaths, bool consume = false)
-        : Window(GetWindowClassRecord(WindowClassId::Window), "probe", 0, kRect, parent, 0),
+        : Window(GetWindowClassRecord(WindowClassId::Window), "probe", 0, kWindowRect, parent, 0),
           m_Deaths(deaths),
           m_Consume(consume) {}
     ~ProbeWindow() override {
@@ -56,7 +56,7 @@ TEST_F(WindowTest, FirstWindowOfTheClassRegistersIt) {
     ASSERT_NE(first->GetHandle(), nullptr);
     EXPECT_TRUE(plat::IsWindowClassRegistered("Window"));
     EXPECT_EQ(Window::FromHandle(first->GetHandle()), first);
-    EXPECT_EQ(first->GetStoredRect(), kRect);
+    EXPECT_EQ(first->GetStoredRect(), kWindowRect);
     EXPECT_EQ(first->GetText(), "Top");
     // The failed first attempt is what the last error still reports.
     EXPECT_EQ(LastErrorText(), "Error 1407: Cannot find window class.");
@@ -101,7 +101,7 @@ TEST_F(WindowTest, MapEntryIsErasedBeforeTheNativeWindowIsDestroyed) {
     WindowClassRecord record;
     record.className = "ProbeClass";
 
-    Window* w = new Window(record, "", 0, kRect, nullptr, 0);
+    Window* w = new Window(record, "", 0, kWindowRect, nullptr, 0);
     plat::WindowHandle h = w->GetHandle();
     delete w;
     EXPECT_EQ(destroyMessages, 1);
@@ -110,7 +110,7 @@ TEST_F(WindowTest, MapEntryIsErasedBeforeTheNativeWindowIsDestroyed) {
 
     // Destroyed by the platform instead: the object is deleted by its destroy message, and a
     // later liveness test answers none without reading it.
-    Window* platformGone = new Window(record, "", 0, kRect, nullptr, 0);
+    Window* platformGone = new Window(record, "", 0, kWindowRect, nullptr, 0);
     plat::DestroyNativeWindow(platformGone->GetHandle());
     EXPECT_EQ(destroyMessages, 2);
     EXPECT_EQ(IsLiveWindow(platformGone), nullptr);
@@ -152,7 +152,7 @@ TEST_F(WindowTest, CentringMovesOnlyWhenTheAreaIsLarger) {
     Window* w = MakeTopLevel();  // 320 x 240 at (10, 20)
     w->Show();
     w->CentreVertically({0, 0, 1000, 100});  // smaller: the position stays
-    EXPECT_EQ(w->GetStoredRect(), kRect);
+    EXPECT_EQ(w->GetStoredRect(), kWindowRect);
     EXPECT_TRUE(plat::IsNativeWindowVisible(w->GetHandle()));
     w->Hide();
     w->CentreHorizontally({0, 0, 1000, 1000});
@@ -187,7 +187,7 @@ TEST_F(WindowTest, PlacementRoundTripsThroughARegistryKey) {
     EXPECT_EQ(key->ReadInt("Main\\x2", 0), 330);
     plat::SetNativeWindowPos(w->GetHandle(), nullptr, 0, 0, 10, 10, plat::kPosNoZOrder);
     w->RestorePlacement("Main", *key);
-    EXPECT_EQ(w->GetStoredRect(), kRect);
+    EXPECT_EQ(w->GetStoredRect(), kWindowRect);
     // A missing or mistyped value keeps the current coordinate.
     key->WriteString("Main\\y1", "seven");
     plat::SetNativeWindowPos(w->GetHandle(), nullptr, 0, 44, 10, 10, plat::kPosNoZOrder);

@@ -23,12 +23,12 @@
 
 namespace {
 
-constexpr float kEps = 1e-5f;
+constexpr float kSampleEps = 1e-5f;
 
 // A model of `parts` matrices that owns a skeleton; nothing to draw.
-class PoseModel : public RenModelRigid {
+class SampledPoseModel : public RenModelRigid {
 public:
-    PoseModel(size_t parts, std::unique_ptr<Skeleton> skeleton) {
+    SampledPoseModel(size_t parts, std::unique_ptr<Skeleton> skeleton) {
         m_PartTransforms.resize(parts);
         if (skeleton) SetSkeleton(std::move(skeleton));
     }
@@ -41,10 +41,10 @@ void ExpectMatrixNear(const Matrix44& a, const Matrix44& b, const std::string& w
 }
 
 void ExpectQuatNear(const Quat& a, const Quat& b, const std::string& what) {
-    EXPECT_NEAR(a.x, b.x, kEps) << what;
-    EXPECT_NEAR(a.y, b.y, kEps) << what;
-    EXPECT_NEAR(a.z, b.z, kEps) << what;
-    EXPECT_NEAR(a.w, b.w, kEps) << what;
+    EXPECT_NEAR(a.x, b.x, kSampleEps) << what;
+    EXPECT_NEAR(a.y, b.y, kSampleEps) << what;
+    EXPECT_NEAR(a.z, b.z, kSampleEps) << what;
+    EXPECT_NEAR(a.w, b.w, kSampleEps) << what;
 }
 
 Quat AboutZ(float angle) { return QuatRotationAxis({0, 0, 1}, angle); }
@@ -97,7 +97,7 @@ TEST(AnimationSampling, VectorKeysInterpolateAndNeverLeaveTheirList) {
         const AnimationTrack track = PositionTrack(c.keys);
         Vec3 out{-1, -1, -1};
         ASSERT_TRUE(track.SamplePosition(out, c.tick)) << c.what;
-        EXPECT_NEAR(out.x, c.x, kEps) << c.what;
+        EXPECT_NEAR(out.x, c.x, kSampleEps) << c.what;
     }
     // An empty list answers false and leaves the output as the caller set it.
     const AnimationTrack empty = PositionTrack({});
@@ -150,7 +150,7 @@ TEST(AnimationSampling, RotationKeysBlendNormalisedAndFollowHints) {
     for (const auto& c : cases) {
         Quat out;
         EXPECT_EQ(track.SampleRotation(out, c.tick, c.hint), c.lower) << c.what;
-        EXPECT_NEAR(QuatLength(out), 1.0f, kEps) << c.what;
+        EXPECT_NEAR(QuatLength(out), 1.0f, kSampleEps) << c.what;
     }
     Quat out;
     track.SampleRotation(out, 100, kNoKey);
@@ -215,7 +215,7 @@ TEST(AnimationSampling, BlendsAddIntoBonesAndTheUpdateFoldsThem) {
         {"a zero weight adds nothing", q, AboutZ(0.1f), {1, 1, 1}, {9, 9, 9}, 1.0f, 0.0f, q, {1, 1, 1}},
     };
     for (const auto& c : cases) {
-        auto model = std::make_unique<PoseModel>(1, std::make_unique<Skeleton>(new Bone("Jaw", MatrixIdentity(), 1)));
+        auto model = std::make_unique<SampledPoseModel>(1, std::make_unique<Skeleton>(new Bone("Jaw", MatrixIdentity(), 1)));
         RenModelInstance instance;
         instance.SetModel(model.get());
         auto a = PoseClip({{"Jaw", c.pa}}, c.a);
@@ -241,7 +241,7 @@ TEST(AnimationSampling, BlendsAddIntoBonesAndTheUpdateFoldsThem) {
     }
 
     // A bone driven by no clip keeps its transform; the reference rotation outlives the update.
-    auto model = std::make_unique<PoseModel>(1, std::make_unique<Skeleton>(new Bone("Hip", MatrixTranslation(1, 2, 3), 1)));
+    auto model = std::make_unique<SampledPoseModel>(1, std::make_unique<Skeleton>(new Bone("Hip", MatrixTranslation(1, 2, 3), 1)));
     RenModelInstance instance;
     instance.SetModel(model.get());
     model->GetBones().Update(nullptr, instance.GetMatrices());
@@ -287,7 +287,7 @@ TEST(AnimationSampling, SkeletonComposesFromTheRootDown) {
 TEST(AnimationSampling, PosingFromOneClipReplacesTheLocalTransform) {
     auto* root = new Bone("Upper", MatrixTranslation(1, 2, 3), 1);
     root->AddChild(new Bone("Lower", MatrixTranslation(0, -1, 0), 2));
-    auto model = std::make_unique<PoseModel>(2, std::make_unique<Skeleton>(root));
+    auto model = std::make_unique<SampledPoseModel>(2, std::make_unique<Skeleton>(root));
     RenModelInstance instance;
     instance.SetModel(model.get());
     instance.GetWorldMatrix() = MatrixTranslation(0, 0, 5);
@@ -338,7 +338,7 @@ TEST(AnimationSampling, PosingFromOneClipReplacesTheLocalTransform) {
     clip->ApplySingle(nullptr, 0.0f);
     RenModelInstance bare;
     clip->ApplySingle(&bare, 0.0f);
-    PoseModel noSkeleton(1, nullptr);
+    SampledPoseModel noSkeleton(1, nullptr);
     RenModelInstance plain;
     plain.SetModel(&noSkeleton);
     clip->ApplySingle(&plain, 0.0f);
@@ -347,7 +347,7 @@ TEST(AnimationSampling, PosingFromOneClipReplacesTheLocalTransform) {
 }
 
 TEST(AnimationSampling, InstancesKeepHintsForTheirFiveLatestClips) {
-    auto model = std::make_unique<PoseModel>(1, std::make_unique<Skeleton>(new Bone("Neck", MatrixIdentity(), 1)));
+    auto model = std::make_unique<SampledPoseModel>(1, std::make_unique<Skeleton>(new Bone("Neck", MatrixIdentity(), 1)));
     RenModelInstance instance;
     instance.SetModel(model.get());
     std::vector<std::unique_ptr<SkeletalAnimation>> clips;
@@ -383,7 +383,7 @@ TEST(AnimationSampling, BlendSetPosesFromItsEntries) {
     // Bones X (entry 1) and Y (entry 2). Clip A drives X and Y, clip B drives X only.
     auto* x = new Bone("X", MatrixIdentity(), 1);
     x->AddChild(new Bone("Y", MatrixIdentity(), 2));
-    auto model = std::make_unique<PoseModel>(2, std::make_unique<Skeleton>(x));
+    auto model = std::make_unique<SampledPoseModel>(2, std::make_unique<Skeleton>(x));
     RenModelInstance instance;
     instance.SetModel(model.get());
     // Drawn in the renderer's latest frame: an undrawn instance plays one clip alone.
@@ -423,11 +423,11 @@ TEST(AnimationSampling, BlendSetPosesFromItsEntries) {
         set.AddEntry(cs.second, 0.0f, 0.25f);
         set.AddEntry(&c, 0.0f, 0.0f);  // weight 0: neither bound nor applied
         set.Animate(instance);
-        EXPECT_NEAR(x->m_Transform.m[3][0], cs.x.x, kEps) << cs.what;
-        EXPECT_NEAR(x->m_Transform.m[3][1], cs.x.y, kEps) << cs.what;
+        EXPECT_NEAR(x->m_Transform.m[3][0], cs.x.x, kSampleEps) << cs.what;
+        EXPECT_NEAR(x->m_Transform.m[3][1], cs.x.y, kSampleEps) << cs.what;
         const Bone& y = *x->GetFirstChild();
-        EXPECT_NEAR(y.m_Transform.m[3][0], cs.y.x, kEps) << cs.what;
-        EXPECT_NEAR(y.m_Transform.m[3][1], cs.y.y, kEps) << cs.what;
+        EXPECT_NEAR(y.m_Transform.m[3][0], cs.y.x, kSampleEps) << cs.what;
+        EXPECT_NEAR(y.m_Transform.m[3][1], cs.y.y, kSampleEps) << cs.what;
         EXPECT_EQ(set.GetRunCount(), 1u);
     }
 

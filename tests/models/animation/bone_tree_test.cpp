@@ -20,7 +20,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Written(Serializable& object) {
+Bytes WrittenBones(Serializable& object) {
     FileWriter writer;
     EXPECT_TRUE(object.Write(writer));
     return writer.TakeBytes();
@@ -133,7 +133,7 @@ TEST(BoneTree, WideAndDeepTreesNeedNoRecursion) {
             FileReader reader = FileReader::FromBytes(bytes);
             ASSERT_TRUE(skeleton->Read(reader)) << shape.what;
             EXPECT_EQ(skeleton->GetRoot()->GetChildCount(), kCount);
-            EXPECT_EQ(Written(*skeleton), bytes) << shape.what;
+            EXPECT_EQ(WrittenBones(*skeleton), bytes) << shape.what;
         } else {
             Bone* last = skeleton->GetRoot();
             for (uint32_t i = 0; i < kCount; ++i) {
@@ -142,7 +142,7 @@ TEST(BoneTree, WideAndDeepTreesNeedNoRecursion) {
                 last = bone;
             }
             // Written, it is refused on reading: deeper than any skeleton may be.
-            const Bytes bytes = Written(*skeleton);
+            const Bytes bytes = WrittenBones(*skeleton);
             Skeleton read;
             FileReader reader = FileReader::FromBytes(bytes);
             EXPECT_FALSE(read.Read(reader));
@@ -171,7 +171,7 @@ TEST(BoneTree, ChildlessChildrenEachWriteAnEmptyBlockAndReservedWordsAreNotKept)
     for (Bone* b = root->GetFirstChild(); b; b = b->GetSibling()) b->Write(expectedWriter);
     for (int i = 0; i < 3; ++i) expectedWriter.WriteU32(0u);
     const Bytes expected = expectedWriter.TakeBytes();
-    ASSERT_EQ(Written(skeleton), expected);
+    ASSERT_EQ(WrittenBones(skeleton), expected);
 
     // Reserved words with something in them read the same skeleton; written again they are 0.
     Bytes marked = expected;
@@ -182,18 +182,18 @@ TEST(BoneTree, ChildlessChildrenEachWriteAnEmptyBlockAndReservedWordsAreNotKept)
     FileReader reader = FileReader::FromBytes(marked);
     ASSERT_TRUE(read.Read(reader));
     EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(Written(read), expected);
+    EXPECT_EQ(WrittenBones(read), expected);
 
     // The same for a track's reserved word.
     AnimationTrack track("Spoke1", Hash("Spoke1"));
-    Bytes trackBytes = Written(track);
+    Bytes trackBytes = WrittenBones(track);
     trackBytes[0] = 0x5A;
     AnimationTrack trackRead;
     FileReader trackReader = FileReader::FromBytes(trackBytes);
     ASSERT_TRUE(trackRead.Read(trackReader));
     EXPECT_EQ(trackRead.GetName(), "Spoke1");
     EXPECT_EQ(trackRead.GetNameKey(), Hash("Spoke1"));
-    EXPECT_EQ(Written(trackRead)[0], 0);
+    EXPECT_EQ(WrittenBones(trackRead)[0], 0);
 }
 
 TEST(BoneTree, BindingsComeFromTheCacheAndDieWithTheirSkeleton) {

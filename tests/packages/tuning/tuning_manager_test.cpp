@@ -19,9 +19,9 @@
 
 namespace {
 
-int g_Difficulty = 1;
+int g_ManagerDifficulty = 1;
 int CurrentDifficulty() {
-    return g_Difficulty;
+    return g_ManagerDifficulty;
 }
 
 class TuningManager : public ::testing::Test {
@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         TuningDataManager::DestroyInstance();
         TuningDataManager::SetDifficultyProvider(nullptr);
-        g_Difficulty = 1;
+        g_ManagerDifficulty = 1;
     }
     void TearDown() override {
         TuningDataManager::DestroyInstance();
@@ -37,7 +37,7 @@ protected:
     }
     static TuningDataManager* M() { return TuningDataManager::Instance(); }
     static void SetDifficulty(int d) {
-        g_Difficulty = d;
+        g_ManagerDifficulty = d;
         TuningDataManager::SetDifficultyProvider(&CurrentDifficulty);
     }
     static void SetUnit(int set, int index, float value) {
@@ -107,7 +107,7 @@ TEST_F(TuningManager, DifficultyAndLevelMultipliers) {
     // Read on every call: a change shows at once.
     SetDifficulty(3);
     EXPECT_EQ(M()->GetValue(index), (n * vhard) * level);
-    g_Difficulty = 0;
+    g_ManagerDifficulty = 0;
     EXPECT_EQ(M()->GetValue(index), (n * easy) * level);
 }
 

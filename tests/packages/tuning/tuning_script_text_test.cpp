@@ -21,17 +21,17 @@
 
 namespace {
 
-int g_Difficulty = 1;
-int CurrentDifficulty() {
-    return g_Difficulty;
+int g_ScriptDifficulty = 1;
+int ScriptDifficulty() {
+    return g_ScriptDifficulty;
 }
 
 class TuningScriptText : public ::testing::Test {
 protected:
     void SetUp() override {
         TuningDataManager::DestroyInstance();
-        TuningDataManager::SetDifficultyProvider(&CurrentDifficulty);
-        g_Difficulty = 1;
+        TuningDataManager::SetDifficultyProvider(&ScriptDifficulty);
+        g_ScriptDifficulty = 1;
         LoadedObjectList().clear();
     }
     void TearDown() override {
@@ -155,7 +155,7 @@ TEST_F(TuningScriptText, TextFormListsTypeThenGroupsInRegistrationOrder) {
 
 // Written out and read back, a script takes the manager's place with the values it carried.
 TEST_F(TuningScriptText, RoundTripThroughTheWriterAndReader) {
-    g_Difficulty = 2;
+    g_ScriptDifficulty = 2;
     TuningDataScript* human = M()->GetScript(TDSTYPE_GLOBALHARD, TuningDataScript_Human::kSlot);
     TuningDataScript* ragdoll = M()->GetScript(TDSTYPE_LEVEL, TuningDataScript_Ragdoll::kSlot);
     M()->GetUnit(TDSTYPE_GLOBALHARD, 942)->SetValue(2.5f);  // "GrenadesDropped" "Min amount"
@@ -217,7 +217,7 @@ TEST_F(TuningScriptText, FileScriptsReplaceTheDefaultsOfTheirClassAndSet) {
         EXPECT_EQ(M()->GetUnit(c.set, c.index)->GetValue(), c.expected);
         EXPECT_EQ(M()->GetUnit(c.set, c.otherIndex)->GetValue(), c.otherExpected);
         // Seen by the lookup at once.
-        g_Difficulty = c.set == TDSTYPE_GLOBALHARD ? 2 : 1;
+        g_ScriptDifficulty = c.set == TDSTYPE_GLOBALHARD ? 2 : 1;
         float base = M()->GetUnit(TDSTYPE_GLOBALNORMAL, c.index)->GetValue();
         float difficulty = c.set == TDSTYPE_GLOBALHARD ? c.expected : 1.0f;
         float level = c.set == TDSTYPE_LEVEL ? c.expected : 1.0f;

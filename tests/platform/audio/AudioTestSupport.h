@@ -19,7 +19,7 @@ inline constexpr uint32_t kControls = kBufCtrlVolume | kBufCtrlFrequency;
 
 // A secondary buffer of `frames` frames; fails the test when the device refuses it.
 inline Ref<Buffer> MakeBuffer(Device& device, uint32_t flags, uint16_t channels, uint32_t rate, uint32_t frames) {
-    const WaveFormat format = PcmFormat(channels, rate);
+    const snd::WaveFormat format = PcmFormat(channels, rate);
     BufferDesc desc;
     desc.flags = flags;
     desc.bufferBytes = frames * format.blockAlign;

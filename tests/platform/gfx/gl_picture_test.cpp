@@ -13,7 +13,7 @@ using namespace gltest;
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
 // A colour blended by the factors, channel by channel, from 0-255 values.
 uint32_t Blended(uint32_t src, uint32_t dst, const std::function<double(int c, uint32_t s, uint32_t d)>& mix) {
@@ -62,9 +62,9 @@ TEST_P(GlPictureTest, ClearsFillTheViewportTheRectanglesTheDepthAndTheStencil) {
     // A smaller viewport bounds the clear.
     Viewport vp{8, 8, 8, 8, 0, 1};
     ASSERT_EQ(device->SetViewport(vp), kOk);
-    ASSERT_EQ(device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0), kOk);
+    ASSERT_EQ(device->Clear(0, nullptr, kClearTarget, kOpaqueBlack, 1.0f, 0), kOk);
     for (uint32_t y = 8; y < 16; ++y)
-        for (uint32_t x = 8; x < 16; ++x) expected[y * kWidth + x] = kBlack;
+        for (uint32_t x = 8; x < 16; ++x) expected[y * kWidth + x] = kOpaqueBlack;
     ExpectPicture(ReadBack(), expected, "clear viewport", 0);
     vp = {0, 0, kWidth, kHeight, 0, 1};
     device->SetViewport(vp);
@@ -76,15 +76,15 @@ TEST_P(GlPictureTest, ClearsFillTheViewportTheRectanglesTheDepthAndTheStencil) {
     };
     for (const DepthCase& c : {DepthCase{0.6f, false}, DepthCase{0.5f, true}, DepthCase{0.4f, true}}) {
         SCOPED_TRACE(c.z);
-        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBlack, 0.5f, 0);
+        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kOpaqueBlack, 0.5f, 0);
         device->SetRenderState(kRsZEnable, 1);
         FullQuad(red, c.z);
         device->SetRenderState(kRsZEnable, 0);
-        ExpectPicture(ReadBack(), Filled(c.drawn ? red : kBlack), "clear depth", 1);
+        ExpectPicture(ReadBack(), Filled(c.drawn ? red : kOpaqueBlack), "clear depth", 1);
     }
 
     // Stencil: cleared to 3 in the left half and 5 elsewhere; an EQUAL 3 draw lands on the left.
-    device->Clear(0, nullptr, kClearTarget | kClearStencil, kBlack, 1.0f, 5);
+    device->Clear(0, nullptr, kClearTarget | kClearStencil, kOpaqueBlack, 1.0f, 5);
     const Rect left{0, 0, kWidth / 2, kHeight};
     device->Clear(1, &left, kClearStencil, 0, 1.0f, 3);
     device->SetRenderState(kRsStencilEnable, 1);
@@ -92,7 +92,7 @@ TEST_P(GlPictureTest, ClearsFillTheViewportTheRectanglesTheDepthAndTheStencil) {
     device->SetRenderState(kRsStencilRef, 3);
     FullQuad(red);
     device->SetRenderState(kRsStencilEnable, 0);
-    expected = Filled(kBlack);
+    expected = Filled(kOpaqueBlack);
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth / 2; ++x) expected[y * kWidth + x] = red;
     ExpectPicture(ReadBack(), expected, "clear stencil", 1);
@@ -175,12 +175,12 @@ TEST_P(GlPictureTest, AlphaTestGreaterThanZeroDropsTransparentTexelsWithAndWitho
     Ref<Texture> texture = MakeTexture(2, 2, texels);
     Ref<PixelShader> program = MakePixelProgram("void main() { oC0 = texture(s0, vT0.xy); }");
     ASSERT_TRUE(program);
-    Image expected = Filled(kBlack);
+    Image expected = Filled(kOpaqueBlack);
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = kWidth / 2; x < kWidth; ++x) expected[y * kWidth + x] = Argb(255, 0, 255, 0);
     for (bool withProgram : {false, true}) {
         SCOPED_TRACE(withProgram ? "pixel program" : "stand-in");
-        device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0);
+        device->Clear(0, nullptr, kClearTarget, kOpaqueBlack, 1.0f, 0);
         device->SetTexture(0, texture.Get());
         device->SetPixelShader(withProgram ? program.Get() : nullptr);
         device->SetRenderState(kRsAlphaTestEnable, 1);
@@ -240,7 +240,7 @@ TEST_P(GlPictureTest, StencilOperationsAndComparisonsOneAndTwoSided) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         device->SetRenderState(kRsColorWriteEnable, 0xF);
-        device->Clear(0, nullptr, kClearTarget | kClearStencil, kBlack, 1.0f, c.clear);
+        device->Clear(0, nullptr, kClearTarget | kClearStencil, kOpaqueBlack, 1.0f, c.clear);
         if (c.prepare) c.prepare(*this);
         device->SetRenderState(kRsColorWriteEnable, 0xF);
         device->SetRenderState(kRsTwoSidedStencilMode, 0);
@@ -250,7 +250,7 @@ TEST_P(GlPictureTest, StencilOperationsAndComparisonsOneAndTwoSided) {
         device->SetRenderState(kRsStencilRef, c.ref);
         FullQuad(white);
         device->SetRenderState(kRsStencilEnable, 0);
-        ExpectPicture(ReadBack(), Filled(c.drawn ? white : kBlack), c.name, 0);
+        ExpectPicture(ReadBack(), Filled(c.drawn ? white : kOpaqueBlack), c.name, 0);
     }
 }
 
@@ -268,12 +268,12 @@ TEST_P(GlPictureTest, DepthComparisonsAlphaOnlyWritesCullingAndWireframe) {
                                {kCmpGreater, 0.6f, true}};
     for (const DepthCase& c : depth) {
         SCOPED_TRACE(testing::Message() << "func " << c.func << " z " << c.z);
-        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBlack, 0.5f, 0);
+        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kOpaqueBlack, 0.5f, 0);
         device->SetRenderState(kRsZEnable, 1);
         device->SetRenderState(kRsZFunc, c.func);
         FullQuad(red, c.z);
         device->SetRenderState(kRsZEnable, 0);
-        ExpectPicture(ReadBack(), Filled(c.drawn ? red : kBlack), "depth", 1);
+        ExpectPicture(ReadBack(), Filled(c.drawn ? red : kOpaqueBlack), "depth", 1);
     }
 
     // Alpha only: the colour stays, the alpha is written.
@@ -294,24 +294,24 @@ TEST_P(GlPictureTest, DepthComparisonsAlphaOnlyWritesCullingAndWireframe) {
     for (const CullCase& c : {CullCase{kCullNone, true, true}, CullCase{kCullCw, false, true}, CullCase{kCullCcw, true, false}}) {
         SCOPED_TRACE(testing::Message() << "cull " << c.mode);
         device->SetRenderState(kRsCullMode, c.mode);
-        device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0);
+        device->Clear(0, nullptr, kClearTarget, kOpaqueBlack, 1.0f, 0);
         FullQuad(red);
-        ExpectPicture(ReadBack(), Filled(c.clockwiseDrawn ? red : kBlack), "cull clockwise", 0);
-        device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0);
+        ExpectPicture(ReadBack(), Filled(c.clockwiseDrawn ? red : kOpaqueBlack), "cull clockwise", 0);
+        device->Clear(0, nullptr, kClearTarget, kOpaqueBlack, 1.0f, 0);
         device->DrawPrimitiveUP(kPtTriangleStrip, 2, ccw, sizeof(TVertex));
-        ExpectPicture(ReadBack(), Filled(c.counterDrawn ? red : kBlack), "cull counter-clockwise", 0);
+        ExpectPicture(ReadBack(), Filled(c.counterDrawn ? red : kOpaqueBlack), "cull counter-clockwise", 0);
     }
     device->SetRenderState(kRsCullMode, kCullNone);
 
     // Wireframe: the edges of a quad inside the target (through pixel centres), its inside left
     // alone.
-    device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0);
+    device->Clear(0, nullptr, kClearTarget, kOpaqueBlack, 1.0f, 0);
     device->SetRenderState(kRsFillMode, kFillWireframe);
     Quad(8.5f, 8.5f, 24.5f, 24.5f, red);
     device->SetRenderState(kRsFillMode, kFillSolid);
     const Image picture = ReadBack();
-    EXPECT_EQ(picture[16 * kWidth + 12], kBlack) << "inside the quad";
-    EXPECT_EQ(picture[2 * kWidth + 2], kBlack) << "outside the quad";
+    EXPECT_EQ(picture[16 * kWidth + 12], kOpaqueBlack) << "inside the quad";
+    EXPECT_EQ(picture[2 * kWidth + 2], kOpaqueBlack) << "outside the quad";
     int edge = 0;
     for (uint32_t x = 8; x < 24; ++x) edge += picture[8 * kWidth + x] == red;
     EXPECT_GE(edge, 14) << "the top edge";
@@ -529,7 +529,7 @@ TEST_P(GlPictureTest, AClipSpaceQuadFromEdgeToEdgeCoversEveryPixelOnce) {
     device->SetTextureStageState(0, kTssColorArg1, kTaDiffuse);
     device->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
     device->SetTextureStageState(0, kTssAlphaArg1, kTaDiffuse);
-    device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0);
+    device->Clear(0, nullptr, kClearTarget, kOpaqueBlack, 1.0f, 0);
     device->SetRenderState(kRsAlphaBlendEnable, 1);
     device->SetRenderState(kRsSrcBlend, kBlendOne);
     device->SetRenderState(kRsDestBlend, kBlendOne);
@@ -553,7 +553,7 @@ TEST_P(GlPictureTest, ClipPlanesCutInClipSpaceUnderAProgramAndInWorldSpaceWithou
     // Keeps x >= 0: the right half.
     const float plane[4] = {1, 0, 0, 0};
     ASSERT_EQ(device->SetClipPlane(0, plane), kOk);
-    Image expected = Filled(kBlack);
+    Image expected = Filled(kOpaqueBlack);
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = kWidth / 2; x < kWidth; ++x) expected[y * kWidth + x] = red;
 
@@ -572,7 +572,7 @@ TEST_P(GlPictureTest, ClipPlanesCutInClipSpaceUnderAProgramAndInWorldSpaceWithou
         turn.m[0][0] = -1;
         device->SetTransform(kTransformView, withProgram ? Matrix44{} : turn);
         device->SetTransform(kTransformProjection, Matrix44{});
-        device->Clear(0, nullptr, kClearTarget, kBlack, 1.0f, 0);
+        device->Clear(0, nullptr, kClearTarget, kOpaqueBlack, 1.0f, 0);
         device->SetRenderState(kRsClipPlaneEnable, 1);
         device->DrawPrimitiveUP(kPtTriangleStrip, 2, quad, sizeof(XyzColour));
         device->SetRenderState(kRsClipPlaneEnable, 0);

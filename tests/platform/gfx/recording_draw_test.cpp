@@ -12,7 +12,7 @@ using namespace gfx;
 
 namespace {
 
-PresentParameters FullScreen() {
+PresentParameters FullScreenParameters() {
     PresentParameters p;
     p.backBufferWidth = 640;
     p.backBufferHeight = 480;
@@ -35,7 +35,7 @@ class DrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         system->Log().SetOn(true);
-        PresentParameters p = FullScreen();
+        PresentParameters p = FullScreenParameters();
         ASSERT_EQ(system->CreateDevice(0, kDevTypeHal, p.deviceWindow, kCreateHardwareVertexProcessing, p, device), kOk);
         rec = system->CurrentDevice();
     }
@@ -118,7 +118,7 @@ TEST_F(DrawTest, SettingsStartAtTheirStartingValuesAndReturnThereAtReset) {
         if (c.kind == 2) device->SetTextureStageState(c.index, c.state, 77);
         EXPECT_EQ(get(c), 77u) << c.what;
     }
-    PresentParameters p = FullScreen();
+    PresentParameters p = FullScreenParameters();
     ASSERT_EQ(device->Reset(p), kOk);
     for (const Case& c : cases) EXPECT_EQ(get(c), c.expected) << c.what << " after the reset";
 }
@@ -189,7 +189,7 @@ TEST_F(DrawTest, BoundObjectsLiveUntilUnbound) {
     device->SetIndices(nullptr);
     EXPECT_EQ(rec->LiveDefaultPoolObjects(), 0);
     // A reset lets go of every binding.
-    PresentParameters p = FullScreen();
+    PresentParameters p = FullScreenParameters();
     ASSERT_EQ(device->Reset(p), kOk);
     EXPECT_EQ(cube->RefCount(), 1u);
     EXPECT_EQ(decl->RefCount(), 1u);
@@ -488,7 +488,7 @@ TEST_F(DrawTest, FormatsAreCheckedForWhatTheyAreMadeFor) {
 
 TEST(RecordingLog, StaysEmptyUntilSwitchedOn) {
     Ref<RecordingSystem> system(new RecordingSystem());
-    PresentParameters p = FullScreen();
+    PresentParameters p = FullScreenParameters();
     Ref<Device> device;
     ASSERT_EQ(system->CreateDevice(0, kDevTypeHal, p.deviceWindow, kCreateHardwareVertexProcessing, p, device), kOk);
     device->Clear(0, nullptr, kClearTarget, 0, 1.0f, 0);

@@ -11,7 +11,7 @@
 
 namespace {
 
-class InfoInterface : public net::NetInterface {
+class RoutingInterface : public net::NetInterface {
 public:
     using net::NetInterface::NetInterface;
     std::vector<std::pair<net::Address, std::string>> infos;
@@ -82,7 +82,7 @@ TEST(RoutingSwitchTest, OffLeavesTheQueuesAndOnAgainClearsThem) {
 }
 
 TEST(RoutingSwitchTest, AnInterfaceSendsAndReceivesInfoPacketsThroughTheQueues) {
-    InfoInterface a(net::Address("IP:127.0.0.2:0"));
+    RoutingInterface a(net::Address("IP:127.0.0.2:0"));
     ASSERT_TRUE(a.isOpen());
     net::RoutingSwitch& routing = *a.getRouting();
     routing.setOn(true);

@@ -8,12 +8,12 @@
 
 namespace {
 
-std::vector<std::string> g_Log;
+std::vector<std::string> g_WindowLog;
 
 plat::LResult LoggingProc(plat::WindowHandle h, uint32_t message, plat::WParam w, plat::LParam l) {
     std::string name = plat::GetNativeWindowText(h);
-    if (message == plat::msg::Destroy) g_Log.push_back("destroy " + name);
-    if (message == plat::msg::Char) g_Log.push_back("char " + std::string(1, static_cast<char>(w)));
+    if (message == plat::msg::Destroy) g_WindowLog.push_back("destroy " + name);
+    if (message == plat::msg::Char) g_WindowLog.push_back("char " + std::string(1, static_cast<char>(w)));
     return plat::DefaultWindowProc(h, message, w, l);
 }
 
@@ -21,7 +21,7 @@ class NativeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::ResetWindowSystem();
-        g_Log.clear();
+        g_WindowLog.clear();
         ASSERT_TRUE(plat::RegisterWindowClass(
             {"Logged", 0, LoggingProc, 0, nullptr, plat::StockBrush::Black}));
     }
@@ -59,7 +59,7 @@ TEST_F(NativeWindowTest, DestroyingAParentDestroysItsChildrenAfterIt) {
     Make("grandchild", child);
     plat::PostNativeMessage(child, plat::msg::Command, 1, 0);
     EXPECT_TRUE(plat::DestroyNativeWindow(top));
-    EXPECT_EQ(g_Log,
+    EXPECT_EQ(g_WindowLog,
               (std::vector<std::string>{"destroy top", "destroy child", "destroy grandchild"}));
     EXPECT_FALSE(plat::IsNativeWindow(child));
     EXPECT_EQ(plat::QueuedMessageCount(), 0u);  // messages for dead windows go with them
@@ -78,7 +78,7 @@ TEST_F(NativeWindowTest, QueueKeepsOrderAndTranslatesKeys) {
     EXPECT_TRUE(plat::TranslateNativeMessage(m));
     ASSERT_TRUE(plat::PeekNativeMessage(m, true));  // the character comes before later messages
     plat::DispatchNativeMessage(m);
-    EXPECT_EQ(g_Log, std::vector<std::string>{"char k"});
+    EXPECT_EQ(g_WindowLog, std::vector<std::string>{"char k"});
     ASSERT_TRUE(plat::PeekNativeMessage(m, true));
     EXPECT_EQ(m.message, plat::msg::Quit);
     EXPECT_EQ(m.wParam, 7u);

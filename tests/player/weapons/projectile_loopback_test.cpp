@@ -67,7 +67,7 @@ T* Live(T* projectile) {
 }
 
 template <class T>
-T* Newest(GameObjectList& objects) {
+T* NewestCopy(GameObjectList& objects) {
     T* found = nullptr;
     for (GameObject* object : objects)
         if (auto* t = dynamic_cast<T*>(object)) found = t;
@@ -169,11 +169,11 @@ int ProjectileLoopbackTest::RunClient(int pipeIn) {
     Stage("client", "its missile hit the wall; its table is empty");
     // The host's rocket: a copy owned by the host's player, ending by its own flight.
     const auto rocketSeen = [&] {
-        AIMissileRocket* rocket = Newest<AIMissileRocket>(m_Objects);
+        AIMissileRocket* rocket = NewestCopy<AIMissileRocket>(m_Objects);
         return rocket && rocket->GetOwner() == g_Players[1];
     };
     if (!Wait(*game, rocketSeen)) return 26;
-    AIMissileRocket* rocket = Newest<AIMissileRocket>(m_Objects);
+    AIMissileRocket* rocket = NewestCopy<AIMissileRocket>(m_Objects);
     Stage("client", "the host's rocket appeared, owned by the host's player");
     if (!Wait(*game, [&] {
         AIMissileRocket* live = Live(rocket);
@@ -250,7 +250,7 @@ TEST_F(ProjectileLoopbackTest, AMissileARocketAndAGrenadeFiredOnOneMachineAppear
     Stage("host", "its copy ended where the client's missile hit; the table is empty");
     // The client's grenade, thrown by its player's entity here, ends by its own fuse.
     AIMissileHandGrenade* grenade = nullptr;
-    ASSERT_TRUE(Wait(*game, [&] { return (grenade = Newest<AIMissileHandGrenade>(m_Objects)) != nullptr; }));
+    ASSERT_TRUE(Wait(*game, [&] { return (grenade = NewestCopy<AIMissileHandGrenade>(m_Objects)) != nullptr; }));
     EXPECT_EQ(grenade->GetOwner(), g_Players[2]);
     ASSERT_TRUE(Wait(*game, [&] {
         AIMissileHandGrenade* live = Live(grenade);

@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(ProgramTest, ADeclarationIsMadeOnceAndSetOnEveryCall) {
-    VertexDeclaration declaration(kLayout);  // made at once: the device exists
+    ::VertexDeclaration declaration(kLayout);  // made at once: the device exists
     gfx::Ref<gfx::VertexDeclaration> first(declaration.GetDeclaration());
     ASSERT_TRUE(first);
     declaration.InitDeviceObjects();

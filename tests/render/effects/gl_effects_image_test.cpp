@@ -95,9 +95,9 @@ protected:
 
 // The decal resource of the test: the engine's decal shader, with the test's textures bound
 // after its material (the textures come from the test, not from files).
-class TestLook : public Abstract, public DecalLook, public DecalShader {
+class ImageLook : public Abstract, public DecalLook, public DecalShader {
 public:
-    TestLook(const DecalMaterial& material, BaseTexture* diffuse, BaseTexture* normal)
+    ImageLook(const DecalMaterial& material, BaseTexture* diffuse, BaseTexture* normal)
         : m_Shader(TextureHandle(), TextureHandle(), material, false), m_Diffuse(diffuse), m_Normal(normal) {}
     void DeclareVariables() override {}
     void ReadVariables() override {}
@@ -106,7 +106,7 @@ public:
         static const InternedName key("class_GlTestLook");
         return key;
     }
-    DecalShader* GetDecalShader() const override { return const_cast<TestLook*>(this); }
+    DecalShader* GetDecalShader() const override { return const_cast<ImageLook*>(this); }
     void Begin() override { m_Shader.Begin(); }
     void BindMaterial() override {
         m_Shader.BindMaterial();
@@ -129,7 +129,7 @@ TEST_F(GLEffectsTest, ADecalLitByTheMainLightGivesItsProgramsFormula) {
     auto diffuseTexture = MakeTexture(2, 2, gltest::Image(4, kDiffuseTexel));
     auto normalTexture = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
     const DecalMaterial material{{0.9f, 0.7f, 0.5f, 1}, {0.6f, 0.8f, 1.0f, 1}, {0, 0, 0, 1}};
-    TestLook look(material, diffuseTexture.Get(), normalTexture.Get());
+    ImageLook look(material, diffuseTexture.Get(), normalTexture.Get());
 
     // A square in the plane z = 0 facing the camera, wound clockwise on the screen.
     Decal decal;

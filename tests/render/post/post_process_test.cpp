@@ -26,7 +26,7 @@ protected:
     }
     // The colour of a pixel of a 32-bit DDS file (blue, green, red, x in memory).
     static uint32_t Pixel(const std::vector<uint8_t>& file, uint32_t width, uint32_t x, uint32_t y) {
-        return GetLE32(file.data() + dds::kHeaderSize + (size_t{y} * width + x) * 4) & 0xFFFFFF;
+        return GetLE32(file.data() + ::dds::kHeaderSize + (size_t{y} * width + x) * 4) & 0xFFFFFF;
     }
     TempFolder m_Folder{"post"};
 };
@@ -47,7 +47,7 @@ TEST_F(PostProcessTest, TheFrameIsSavedAsA512By256PictureWithoutAlpha) {
     ASSERT_TRUE(PostProcessManager::Instance().SaveToFile(path, 512, 256, gfx::kFmtX8R8G8B8,
                                                           PostProcessManager::IMAGE_FILE_DDS));
     const std::vector<uint8_t> file = ReadAll(path);
-    ASSERT_EQ(file.size(), dds::kHeaderSize + 512u * 256u * 4u);
+    ASSERT_EQ(file.size(), ::dds::kHeaderSize + 512u * 256u * 4u);
     struct Field {
         size_t offset;
         uint32_t value;

@@ -116,7 +116,7 @@ TEST(RenderSceneTest, LightListsSuspendAndRestore) {
 }
 
 // A model instance that takes itself out of its scene when it leaves.
-class Instance final : public RenSceneInstance {
+class CountedInstance final : public RenSceneInstance {
 public:
     void Enter(RenderScene& scene) {
         m_Scene = &scene;
@@ -143,7 +143,7 @@ private:
 };
 
 TEST(RenderSceneTest, DetailInstancesGoToTheFrontAndLeaveByTheirPosition) {
-    Instance first, second, third;  // they outlive the scene, which sends them away
+    CountedInstance first, second, third;  // they outlive the scene, which sends them away
     RenderScene scene;
     first.Enter(scene);
     second.Enter(scene);
@@ -158,7 +158,7 @@ TEST(RenderSceneTest, ADestroyedSceneLeavesNothingBehind) {
     RenLight light(RenLight::kPoint, {0, 0, 1}, {}, 10, 0, {}, {1, 1, 1, 1}, {}, false);
     light.SetDetailLevel(3);
     RenLight filedByAPipeline(RenLight::kDirectional, {0, 0, 1}, {}, 10, 0, {}, {1, 1, 1, 1}, {}, false);
-    Instance first, second;
+    CountedInstance first, second;
     RenderScene keep;
     {
         RenderScene scene;

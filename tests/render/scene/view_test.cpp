@@ -8,9 +8,9 @@
 
 namespace {
 
-class TestView : public View {
+class ProbeView : public View {
 public:
-    explicit TestView(gfx::WindowHandle window = nullptr) { SetWindowHandle(window); }
+    explicit ProbeView(gfx::WindowHandle window = nullptr) { SetWindowHandle(window); }
     void UpdateCamera() override {}
 };
 
@@ -25,16 +25,16 @@ protected:
 TEST_F(ViewTest, TheCurrentViewGoesWithIt) {
     EXPECT_EQ(View::Current(), nullptr);
     {
-        TestView first, second;
+        ProbeView first, second;
         first.MakeCurrent();
         EXPECT_EQ(View::Current(), &first);
         second.MakeCurrent();
         EXPECT_EQ(View::Current(), &second);
     }
     EXPECT_EQ(View::Current(), nullptr);
-    TestView other;
+    ProbeView other;
     {
-        TestView current;
+        ProbeView current;
         current.MakeCurrent();
     }
     EXPECT_EQ(View::Current(), nullptr);  // not the other view either
@@ -42,7 +42,7 @@ TEST_F(ViewTest, TheCurrentViewGoesWithIt) {
 
 TEST_F(ViewTest, RenderModeGoesToTheCurrentViewWithinItsRange) {
     View::SetRenderMode(View::kLines);  // no current view: nothing
-    TestView view;
+    ProbeView view;
     view.MakeCurrent();
     struct Case {
         int mode;
@@ -59,10 +59,10 @@ TEST_F(ViewTest, RenderModeGoesToTheCurrentViewWithinItsRange) {
 TEST_F(ViewTest, PresentGoesToTheCurrentViewsWindow) {
     Start();
     RenderDevice& device = RenderDevice::Instance();
-    TestView windowless;
+    ProbeView windowless;
     windowless.MakeCurrent();
     EXPECT_TRUE(device.Present());
-    TestView game(kGameWindow);
+    ProbeView game(kGameWindow);
     game.MakeCurrent();
     EXPECT_TRUE(device.Present());
     EXPECT_EQ(system->Log().Only({"Present"}), (std::vector<std::string>{"Present", "Present 0x5a5a"}));
@@ -77,7 +77,7 @@ TEST_F(ViewTest, ADisabledViewportLeavesTheDeviceViewportAsItWas) {
     gfx::Device* device = RenderDevice::Instance().GetDevice();
     const gfx::Viewport before{10, 20, 300, 200, 0.0f, 1.0f};
     device->SetViewport(before);
-    Viewport viewport;
+    ::Viewport viewport;
     viewport.SetFromSize(1.9f, 2.5f, 640.7f, -3.0f, 0.25f, 0.75f);
     EXPECT_EQ(viewport.GetDeviceViewport().x, 1u);
     EXPECT_EQ(viewport.GetDeviceViewport().y, 2u);
@@ -104,17 +104,17 @@ public:
 };
 
 TEST_F(ViewTest, AViewportShowsOrHidesItsOwnersModelOnlyWhileItDraws) {
-    TestView view;
+    ProbeView view;
     view.MakeCurrent();
     static ModelOwner* s_Owner = nullptr;
     static std::vector<bool> s_SeenShown;
-    Viewport::SetSceneRenderer([](View& drawn) {
+    ::Viewport::SetSceneRenderer([](View& drawn) {
         s_SeenShown.push_back(s_Owner->shown);
         EXPECT_EQ(drawn.GetSubject(), s_Owner);
     });
     ModelOwner owner;
     s_Owner = &owner;
-    Viewport viewport;
+    ::Viewport viewport;
     viewport.SetOwner(&owner);
     viewport.SetActive(true);
     for (const bool before : {true, false})
@@ -127,7 +127,7 @@ TEST_F(ViewTest, AViewportShowsOrHidesItsOwnersModelOnlyWhileItDraws) {
             EXPECT_EQ(s_SeenShown, std::vector<bool>{showOwner});
             EXPECT_EQ(owner.shown, before);
         }
-    Viewport::SetSceneRenderer(nullptr);
+    ::Viewport::SetSceneRenderer(nullptr);
     s_Owner = nullptr;
 }
 

@@ -39,9 +39,9 @@ using namespace glsquare;
 
 namespace {
 
-constexpr uint32_t kClear = 0xFFA0A0A0;
-constexpr uint32_t kFlatNormal = 0xFF8080FF;
-constexpr uint32_t kVertexColour = 0xFFFFFFFF;
+constexpr uint32_t kKindsClear = 0xFFA0A0A0;
+constexpr uint32_t kKindsFlatNormal = 0xFF8080FF;
+constexpr uint32_t kKindsVertexColour = 0xFFFFFFFF;
 // Two texels to tell "follows its texture" by.
 constexpr uint32_t kWarmTexel = 0xFFC89664;
 constexpr uint32_t kCoolTexel = 0xFF3C78B4;
@@ -97,10 +97,10 @@ protected:
     // given `texel` (the normal maps the flat normal), the centre pixel read back.
     Pixel Draw(RenShader& shader, RenLight& light, uint32_t texel) {
         Ref<Texture> colour = MakeTexture(1, 1, gltest::Image(1, texel));
-        Ref<Texture> normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
+        Ref<Texture> normal = MakeTexture(1, 1, gltest::Image(1, kKindsFlatNormal));
         RenAtmosphere::Instance().m_MainLight = &light;
         CurrentLight = &light;
-        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kKindsClear, 1.0f, 0);
         shader.Begin();
         shader.BindMaterial();
         shader.SetObject(nullptr);
@@ -110,7 +110,7 @@ protected:
         for (uint32_t stage = 0; stage < 4; ++stage)
             device->SetTexture(stage, (stage == 1 && !blend) || stage == 2 ? normal.Get() : colour.Get());
         ModelVertex v[4];
-        SquareVertices(kVertexColour, v);
+        SquareVertices(kKindsVertexColour, v);
         device->SetRenderState(kRsCullMode, kCullNone);
         EXPECT_EQ(device->DrawPrimitiveUP(kPtTriangleStrip, 2, v, sizeof(ModelVertex)), kOk);
         shader.End();
@@ -128,7 +128,7 @@ TEST_F(GLResourceKindsTest, EachKindsShaderDrawsWhatTheKindIsFor) {
                    {0, 0, 0, 1}, false};
     RenLight behind{RenLight::kDirectional, Vec3{0, 0, -1}, {}, 0, 0, {0.15f, 0.15f, 0.15f, 1}, {0.7f, 0.7f, 0.7f, 1},
                     {0, 0, 0, 1}, false};
-    const Pixel clear = Split(kClear);
+    const Pixel clear = Split(kKindsClear);
     int index = 0;
     for (const Kind& k : Kinds()) {
         SCOPED_TRACE(k.what);

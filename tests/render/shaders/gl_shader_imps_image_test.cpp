@@ -34,12 +34,12 @@ using namespace glsquare;
 
 namespace {
 
-constexpr uint32_t kClear = 0xFF204060;
-constexpr uint32_t kDiffuseTexel = 0xFFC89664;
-constexpr uint32_t kFlatNormal = 0xFF8080FF;
-constexpr uint32_t kSecondTexel = 0xFF3C78B4;
-constexpr uint32_t kAnisotropicTexel = 0xFF806040;
-constexpr uint32_t kSpotTexel = 0x40CC2266;  // diffuse by its red, specular by its colour
+constexpr uint32_t kImpsClear = 0xFF204060;
+constexpr uint32_t kImpsDiffuseTexel = 0xFFC89664;
+constexpr uint32_t kImpsFlatNormal = 0xFF8080FF;
+constexpr uint32_t kImpsSecondTexel = 0xFF3C78B4;
+constexpr uint32_t kImpsAnisotropicTexel = 0xFF806040;
+constexpr uint32_t kImpsSpotTexel = 0x40CC2266;  // diffuse by its red, specular by its colour
 
 // The square z = 0, normal (0, 0, -1), tangent (1, 0, 0), as the item's component draws it.
 class SquareModels final : public RenItemModels {
@@ -86,10 +86,10 @@ protected:
 Vec3 InFrame(const Vec3& w) { return {w.x, -w.y, -w.z}; }
 
 TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
-    auto diffuse = MakeTexture(1, 1, gltest::Image(1, kDiffuseTexel));
-    auto normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
-    auto second = MakeTexture(1, 1, gltest::Image(1, kSecondTexel));
-    auto anisotropic = MakeTexture(1, 1, gltest::Image(1, kAnisotropicTexel));
+    auto diffuse = MakeTexture(1, 1, gltest::Image(1, kImpsDiffuseTexel));
+    auto normal = MakeTexture(1, 1, gltest::Image(1, kImpsFlatNormal));
+    auto second = MakeTexture(1, 1, gltest::Image(1, kImpsSecondTexel));
+    auto anisotropic = MakeTexture(1, 1, gltest::Image(1, kImpsAnisotropicTexel));
     const Vec3 direction = Vec3Normalize({0.3f, -0.4f, 0.866f});
     RenLight sun{RenLight::kDirectional, direction, {}, 0, 0, {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1},
                  {0.5f, 0.5f, 0.5f, 1}, false};
@@ -103,7 +103,7 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
                   {0.3f, 0.2f, 0.1f, 1}, {0.8f, 0.9f, 0.6f, 1}, {0.5f, 0.5f, 0.5f, 1}, false};
     spot.SetMultiplier(1.5f);
     spot.SetAttenuation(1.0f);
-    auto spotTexture = MakeTexture(1, 1, gltest::Image(1, kSpotTexel));
+    auto spotTexture = MakeTexture(1, 1, gltest::Image(1, kImpsSpotTexel));
     RenMaterialColours colours;
     colours.diffuse = {0.9f, 0.7f, 0.5f, 1};
     colours.ambient = {0.6f, 0.8f, 1.0f, 1};
@@ -115,7 +115,7 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
     const float flat = 128.0f / 255.0f * 2.0f - 1.0f;
     const Vec3 n = Vec3Normalize({flat, flat, 1.0f});
     const Vec3 eye{0, 0, -5};
-    const Rgb base = Texel(kDiffuseTexel);
+    const Rgb base = Texel(kImpsDiffuseTexel);
     // rgb = 2 x (base x (c0 + c1 x diffuse x a) + c2 x specular x a); the anisotropic programs scale the
     // specular term by the anisotropic map; the two-texture blend lights both textures and mixes
     // them by the vertex alpha. Under a spot light the diffuse term is also scaled by the spot
@@ -137,7 +137,7 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
             }
             // A spot's fall-off starts at its offset (0) in every form.
             if (spotLight) a = std::clamp(1.0f - Vec3Length(towards) / light.GetRange(), 0.0f, 1.0f);
-            const Rgb spotColour = spotLight ? Texel(kSpotTexel) : Rgb{1, 1, 1};
+            const Rgb spotColour = spotLight ? Texel(kImpsSpotTexel) : Rgb{1, 1, 1};
             const Vec3 l = Vec3Normalize(InFrame(towards));
             const Vec3 v = Vec3Normalize(InFrame(eye - p));
             const Vec3 h = Vec3Normalize(l + v);
@@ -145,12 +145,12 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
             const float s = std::pow(std::max(Vec3Dot(n, h), 0.0f), 16.0f) * a;
             Rgb spec{s * spotColour.r, s * spotColour.g, s * spotColour.b};
             if (kind == kAnisotropic) {
-                const Rgb t = Texel(kAnisotropicTexel);
+                const Rgb t = Texel(kImpsAnisotropicTexel);
                 spec = {spec.r * t.r, spec.g * t.g, spec.b * t.b};
             }
             Rgb tex = base;
             if (kind == kBlend) {
-                const Rgb t2 = Texel(kSecondTexel);
+                const Rgb t2 = Texel(kImpsSecondTexel);
                 tex = {base.r + (t2.r - base.r) * weight, base.g + (t2.g - base.g) * weight,
                        base.b + (t2.b - base.b) * weight};
             }
@@ -191,7 +191,7 @@ TEST_F(GLShaderImpsTest, ImplementationsDrawTheirProgramsFormula) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         CurrentLight = c.light;
-        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+        device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kImpsClear, 1.0f, 0);
         c.imp->Begin(c.shader);
         c.imp->BindMaterial(c.shader);
         device->SetTexture(0, diffuse.Get());
@@ -241,12 +241,12 @@ TEST_F(GLShaderImpsTest, FadingInstanceKeepsOnlyPixelsAboveTheReference) {
     gltest::Image ramp(256);
     for (uint32_t i = 0; i < 256; ++i) ramp[i] = (i << 24) | 0x00C89664;
     auto diffuse = MakeTexture(256, 1, ramp);
-    auto normal = MakeTexture(1, 1, gltest::Image(1, kFlatNormal));
+    auto normal = MakeTexture(1, 1, gltest::Image(1, kImpsFlatNormal));
     RenLight sun{RenLight::kDirectional, {0, 0, 1}, {}, 0, 0, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, false};
     CurrentLight = &sun;
     RenShaderBumpSpecular rock(TextureHandle(), TextureHandle(), RenMaterialColours{}, InternedName("Rock"), false, 5);
     RenShaderImpBumpSpecularSM2 imp;
-    device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kClear, 1.0f, 0);
+    device->Clear(0, nullptr, kClearTarget | kClearZBuffer, kImpsClear, 1.0f, 0);
     imp.Begin(&rock);
     imp.BindMaterial(&rock);
     device->SetTexture(0, diffuse.Get());
@@ -273,7 +273,7 @@ TEST_F(GLShaderImpsTest, FadingInstanceKeepsOnlyPixelsAboveTheReference) {
         const float alpha = std::clamp((u * 256.0f - 0.5f) / 255.0f, 0.0f, 1.0f);
         // Pixels near the reference are left out: filtering and the ramp's texel centres blur it.
         if (std::fabs(alpha - reference) < 0.1f) continue;
-        const bool clear = image[size_t(y) * width_ + x] == kClear;
+        const bool clear = image[size_t(y) * width_ + x] == kImpsClear;
         EXPECT_EQ(clear, alpha < reference) << "at " << x << ", alpha " << alpha;
         (clear ? dropped : kept)++;
     }

@@ -21,15 +21,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void AddU32(Bytes& out, uint32_t v) {
+void PhongAddU32(Bytes& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
-void AddFloat(Bytes& out, float f) {
+void PhongAddFloat(Bytes& out, float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
-    AddU32(out, u);
+    PhongAddU32(out, u);
 }
-void AddString(Bytes& out, const std::string& s) {
+void PhongAddString(Bytes& out, const std::string& s) {
     out.insert(out.end(), s.begin(), s.end());
     out.push_back(0);
 }
@@ -55,18 +55,18 @@ TEST(BumpSpecularRecordTest, ShaderMaterialNamesScalesOffsetsAndFlags) {
     shader.uvOffset[3] = 0.5f;
     shader.doubleFaced = true;
     Bytes expected;
-    AddString(expected, "BumpSpecular_Blended");
-    AddString(expected, "Rock_BumpSpecular");
-    AddU32(expected, 5);
+    PhongAddString(expected, "BumpSpecular_Blended");
+    PhongAddString(expected, "Rock_BumpSpecular");
+    PhongAddU32(expected, 5);
     for (const Vec4& c : {colours.diffuse, colours.ambient, colours.specular, colours.emissive})
-        for (float f : {c.x, c.y, c.z, c.w}) AddFloat(expected, f);
-    AddFloat(expected, 12.0f);
+        for (float f : {c.x, c.y, c.z, c.w}) PhongAddFloat(expected, f);
+    PhongAddFloat(expected, 12.0f);
     expected.insert(expected.end(), {1, 0, 0});  // shadows, blended, tested
-    AddU32(expected, 5);
-    AddU32(expected, 6);
-    AddString(expected, "");
-    AddString(expected, "");
-    for (float f : {1.0f, 2.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f}) AddFloat(expected, f);
+    PhongAddU32(expected, 5);
+    PhongAddU32(expected, 6);
+    PhongAddString(expected, "");
+    PhongAddString(expected, "");
+    for (float f : {1.0f, 2.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f}) PhongAddFloat(expected, f);
     expected.insert(expected.end(), {1, 1, 0, 0});
     FileWriter writer;
     ASSERT_TRUE(shader.Write(writer));
@@ -91,7 +91,7 @@ TEST(BumpSpecularRecordTest, ShaderMaterialNamesScalesOffsetsAndFlags) {
 TEST(BumpSpecularRecordTest, MaterialFieldsThatDoNotFitKeepTheirValues) {
     RenMaterial material;
     Bytes bytes;
-    for (int i = 0; i < 4; ++i) AddFloat(bytes, 0.5f);  // diffuse only, then two bytes
+    for (int i = 0; i < 4; ++i) PhongAddFloat(bytes, 0.5f);  // diffuse only, then two bytes
     bytes.push_back(9);
     bytes.push_back(9);
     FileReader reader = FileReader::FromBytes(bytes);

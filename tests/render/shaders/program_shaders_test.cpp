@@ -29,8 +29,8 @@
 
 namespace {
 
-double g_Now = 0.0;
-double TestNow() { return g_Now; }
+double g_ProgramNow = 0.0;
+double ProgramNow() { return g_ProgramNow; }
 
 class ProgramShadersTest : public DeviceFixture {
 protected:
@@ -38,8 +38,8 @@ protected:
         DeviceFixture::SetUp();
         Start();
         ReleaseRenderGlobals();
-        ShaderCommon::SetTestClock(&TestNow);
-        g_Now = 0.0;
+        ShaderCommon::SetTestClock(&ProgramNow);
+        g_ProgramNow = 0.0;
         camera.MakeCurrent();
     }
     void TearDown() override {
@@ -98,7 +98,7 @@ TEST_F(ProgramShadersTest, GlowScrollsWrapsAndStandsStill) {
         glow.SetTextureVelocity(0.0f, 0.0f);  // still, the offsets back to 0
         glow.BindMaterial();
         glow.SetTextureVelocity(c.u, c.v);
-        g_Now += c.seconds;
+        g_ProgramNow += c.seconds;
         glow.BindMaterial();
         EXPECT_NEAR(glow.m_ScrollU, c.offsetU, 1e-5f) << c.what;
         EXPECT_VEC4(VertexRegister(9), 1.0f, 1.0f, glow.m_ScrollU, 0.0f);
@@ -106,7 +106,7 @@ TEST_F(ProgramShadersTest, GlowScrollsWrapsAndStandsStill) {
     // 0.00005 keeps the offsets but does not move them; below 0.00001 on both resets them.
     glow.m_ScrollU = 0.25f;
     glow.SetTextureVelocity(0.00005f, 0.0f);
-    g_Now += 5.0;
+    g_ProgramNow += 5.0;
     glow.BindMaterial();
     EXPECT_EQ(glow.m_ScrollU, 0.25f);
     glow.SetTextureVelocity(0.000001f, 0.0f);
@@ -114,11 +114,11 @@ TEST_F(ProgramShadersTest, GlowScrollsWrapsAndStandsStill) {
     // A high-resolution screenshot freezes the offsets, not the clock.
     glow.SetTextureVelocity(0.5f, 0.0f);
     ShaderCommon::SetHighResolutionScreenshot(true);
-    g_Now += 1.0;
+    g_ProgramNow += 1.0;
     glow.BindMaterial();
     EXPECT_EQ(glow.m_ScrollU, 0.0f);
     ShaderCommon::SetHighResolutionScreenshot(false);
-    g_Now += 1.0;
+    g_ProgramNow += 1.0;
     glow.BindMaterial();
     EXPECT_NEAR(glow.m_ScrollU, 0.5f, 1e-5f);  // one second, not two
     glow.m_EmissiveFactor = 0.5f;
@@ -155,10 +155,10 @@ TEST_F(ProgramShadersTest, UnlitPulsesAndChoosesItsAlphaByFlags) {
     unlit.SetPulseFrequency(1.0f);
     unlit.m_PulseMinimum = 0.1f;
     // sin(2 pi t): t = 0.25 the top (1), t = 0.75 the bottom (0.1).
-    g_Now = 0.25;
+    g_ProgramNow = 0.25;
     unlit.BindMaterial();
     EXPECT_VEC4(PixelRegister(0), 0.5f, 0.5f, 0.5f, 1.0f);
-    g_Now = 0.75;
+    g_ProgramNow = 0.75;
     unlit.BindMaterial();
     EXPECT_VEC4(PixelRegister(0), 0.05f, 0.05f, 0.05f, 0.1f);
     unlit.SetPulseFrequency(std::numeric_limits<float>::infinity());  // no pulse
@@ -384,7 +384,7 @@ TEST_F(ProgramShadersTest, TintDistortScrollsIntoZeroToOneAndBlendsByPass) {
     ASSERT_EQ(tint.CheckPrograms(), &tint);
     tint.BindMaterial();
     tint.SetTextureVelocity(-0.25f, 0.0f);
-    g_Now += 1.0;
+    g_ProgramNow += 1.0;
     tint.BindMaterial();
     EXPECT_NEAR(tint.scrollU, 0.75f, 1e-5f);
     auto states = [&] {

@@ -56,7 +56,7 @@ public:
 };
 
 // The models' side of drawing: each instance's matrices, and a count of draws.
-class TestModels final : public RenItemModels {
+class CountingModels final : public RenItemModels {
 public:
     eRenModelType GetModelType(const RenModelComponent&) const override { return eRenModelType{}; }
     void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
@@ -153,7 +153,7 @@ public:
 protected:
     DataRootGuard m_Root{ENGINE_SOURCE_DIR "/data"};
     RenCamera camera;
-    TestModels models;
+    CountingModels models;
     RenItemModels* m_PreviousModels = nullptr;
     int m_ComponentTag = 0;
     RenModelComponentRef item;
@@ -492,7 +492,7 @@ TEST_F(ShaderImpsTest, FadingInstanceDrawsWithReferenceAndRestores) {
         ShaderImpsTest* test;
         uint32_t* ref;
         uint32_t* cull;
-        TestModels* inner;
+        CountingModels* inner;
         eRenModelType GetModelType(const RenModelComponent& c) const override { return inner->GetModelType(c); }
         void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
                                  std::vector<RenSceneInstance*>& out) const override {

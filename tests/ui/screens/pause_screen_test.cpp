@@ -16,7 +16,7 @@
 namespace {
 
 using Pause = UIScreenPause;
-constexpr Pause::Button kAll[] = {Pause::kContinue, Pause::kSave, Pause::kLoad,
+constexpr Pause::Button kAllPauseButtons[] = {Pause::kContinue, Pause::kSave, Pause::kLoad,
                                   Pause::kOptions,  Pause::kRestart, Pause::kExit};
 
 class PauseScreenTest : public LevelScreensFixture {
@@ -46,7 +46,7 @@ TEST_F(PauseScreenTest, EachKindOfGameOffersItsButtonsInOneColumn) {
         listKind = c.listKind;
         if (c.network) new MultiplayerServerGame;
         Show(Pause::kScreenId);
-        EXPECT_EQ(ButtonRows(Screen(), kAll), c.rows);
+        EXPECT_EQ(ButtonRows(Screen(), kAllPauseButtons), c.rows);
         EXPECT_EQ(Screen().GetButton(Pause::kExit)->label.text, L"[UI_EXIT_LEVEL]");
         // The plain backdrop first, then the buttons from 1001 on.
         ASSERT_NE(Screen().GetBackdrop(), nullptr);
