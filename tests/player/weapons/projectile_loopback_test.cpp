@@ -161,6 +161,16 @@ int ProjectileLoopbackTest::RunClient(int pipeIn) {
     ProjectileTable& table = game->GetProjectileTable();
     if (table.GetCount(2) != 1) return 24;
     Stage("client", "fired a missile and threw a grenade");
+    // A flight this short can be made and ended within one of the host's updates, so the host
+    // says when it holds the missile's copy; until then only the network runs here, and the
+    // missile stays where it was fired.
+    bool told = false;
+    for (int i = 0; i < kWaitSteps && !told; ++i) {
+        game->Update();
+        told = ::read(pipeIn, &go, 1) == 1;
+        if (!told) plat::SleepMilliseconds(1);
+    }
+    if (!told) return 29;
     // The missile hits here: its end goes to the host; the table is empty again.
     if (!Wait(*game, [&] {
         AIMissileMissile* live = Live(missile);
@@ -232,7 +242,6 @@ TEST_F(ProjectileLoopbackTest, AMissileARocketAndAGrenadeFiredOnOneMachineAppear
     Stage("host", "player 2 joined; both players are on its machine");
     const char go = 1;
     ASSERT_EQ(::write(fds[1], &go, 1), 1);
-    ::close(fds[1]);
     // The client's missile: a copy without owner in the host's table, ended by the client's hit.
     ProjectileTable& table = game->GetProjectileTable();
     AIMissileMissile* copy = nullptr;
@@ -243,6 +252,8 @@ TEST_F(ProjectileLoopbackTest, AMissileARocketAndAGrenadeFiredOnOneMachineAppear
     }));
     EXPECT_EQ(copy->GetOwner(), nullptr);
     Stage("host", "the client's missile appeared, without owner");
+    ASSERT_EQ(::write(fds[1], &go, 1), 1);
+    ::close(fds[1]);
     ASSERT_TRUE(Wait(*game, [&] {
         AIMissileMissile* live = Live(copy);
         return (!live || live->HasExploded()) && table.GetCount(2) == 0;
