@@ -3,8 +3,8 @@
 // Numbers shown:
 // - BM_HomingRocketFrames/N "per_rocket" (seconds): one frame of N locked rockets (N from 100 to
 //   10000), each circling its own target in a field that grows with N, over N: each rocket's
-//   frame is its turn towards its target, its move and one path ray, so this should stay flat.
-//   Goal: at 10000 at most 1.3 times at 100.
+//   frame is its turn towards its target, its move and one path ray. Reported: its growth with
+//   N is judged against the floor's below, timed in one run.
 // - BM_HomingRocketOverRay/N "ratio": the same frames over the floor of what every locked
 //   rocket's frame must do: its turn (the target's point taken into the rocket's frame, the
 //   turn's limit, the two wobble sines, the rotation times the frame, the frame repaired, the
@@ -16,7 +16,15 @@
 //   turns at going first; the goal is at most 1.3. "over_move": the same frames over the ray
 //   and the move alone (the earlier floor, goal 1.5: it left out the turn, a chain of
 //   dependent roots, divisions and sines that takes about as long as the ray), "over_ray": over
-//   the bare rays alone (the first floor).
+//   the bare rays alone (the first floor). Above 100 rockets the same frames of 100 are timed
+//   after the large swarm in the same process: "per_rocket_over_100" is the frame's growth,
+//   "floor_over_100" the floor's (turn, ray and move), "move_over_100" that of the ray and the
+//   move alone and "ray_over_100" the bare ray's. The floor grows with N too (10000 rockets,
+//   their targets and zones do not fit in the caches, and every rocket's first touch of its
+//   blocks goes to memory), and no frame can grow less than the reads it must make, so flat is
+//   "growth_over_floor" (the frame's growth over the floor's) at most 1.3; "growth_over_move"
+//   and "growth_over_ray" are the same over the two lesser floors'. Both swarms check that the
+//   floor's turned frame is the rocket's own, bit for bit.
 // - BM_LockOnSweep/N "per_candidate" (seconds) and "ratio": one sweep of a launcher held in its
 //   lock-on mode over N bugs standing under its aim ray (10 to 10000), over N, and the sweep
 //   over the bare candidate list it asks for (WorldQueryManager::GenerateObjectList of the ray's
@@ -197,8 +205,17 @@ void BM_HomingRocketFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_HomingRocketFrames)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.5)->Unit(benchmark::kMillisecond);
 
-void BM_HomingRocketOverRay(benchmark::State& state) {
-    Swarm swarm(int(state.range(0)));
+// Seconds per rocket-frame of the frames, of the floor (the turns, the rays and the moves), of
+// the rays and the moves alone and of the bare rays, over as many frames as `more` allows;
+// `differs` if a floor's turn was not the rocket's own.
+struct RocketTimes {
+    double frame = 0.0, floor = 0.0, move = 0.0, ray = 0.0;
+    bool differs = false;
+};
+
+template <class More>
+RocketTimes TimeRockets(int rocketCount, More more) {
+    Swarm swarm(rocketCount);
     const size_t count = swarm.rockets.size();
     // Each rocket's follower, a plain model object: the floor moves it from the rocket's frame
     // before its last update to the frame after, through the same zones.
@@ -276,7 +293,8 @@ void BM_HomingRocketOverRay(benchmark::State& state) {
     // The frames and the floors take turns at going first: the second walk over the same zones
     // finds them in the caches.
     bool floorsFirst = false;
-    for (auto _ : state) {
+    double frames = 0.0;
+    while (more()) {
         if (floorsFirst) floors();
         for (size_t i = 0; i < count; ++i) before[i] = swarm.rockets[i]->GetMatrix();
         const double t0 = ThreadSeconds();
@@ -285,11 +303,47 @@ void BM_HomingRocketOverRay(benchmark::State& state) {
         for (size_t i = 0; i < count; ++i) after[i] = swarm.rockets[i]->GetMatrix();
         if (!floorsFirst) floors();
         floorsFirst = !floorsFirst;
+        frames += 1.0;
     }
-    if (differs) state.SkipWithError("the floor's turn is not the rocket's");
-    state.counters["ratio"] = floorSeconds > 0.0 ? frameSeconds / floorSeconds : 0.0;
-    state.counters["over_move"] = moveSeconds > 0.0 ? frameSeconds / moveSeconds : 0.0;
-    state.counters["over_ray"] = raySeconds > 0.0 ? frameSeconds / raySeconds : 0.0;
+    const double rocketFrames = frames * double(count);
+    if (rocketFrames <= 0.0) {
+        RocketTimes none;
+        none.differs = differs;
+        return none;
+    }
+    return {frameSeconds / rocketFrames, floorSeconds / rocketFrames, moveSeconds / rocketFrames,
+            raySeconds / rocketFrames, differs};
+}
+
+void BM_HomingRocketOverRay(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const RocketTimes times = TimeRockets(count, [&state] { return state.KeepRunning(); });
+    if (times.differs) {
+        state.SkipWithError("the floor's turn is not the rocket's");
+        return;
+    }
+    state.counters["ratio"] = times.floor > 0.0 ? times.frame / times.floor : 0.0;
+    state.counters["over_move"] = times.move > 0.0 ? times.frame / times.move : 0.0;
+    state.counters["over_ray"] = times.ray > 0.0 ? times.frame / times.ray : 0.0;
+    if (count <= 100) return;
+    // The growth from 100 rockets, the 100 timed after the large swarm in the same process: the
+    // floor grows too (more rockets and zones than the caches hold), and no frame can grow less
+    // than the reads it must make, so the frame's growth is judged over the floor's.
+    int left = 400;
+    const RocketTimes small = TimeRockets(100, [&left] { return left-- > 0; });
+    if (small.differs) {
+        state.SkipWithError("the floor's turn is not the rocket's");
+        return;
+    }
+    if (small.frame <= 0.0 || small.floor <= 0.0 || small.move <= 0.0 || small.ray <= 0.0) return;
+    const double growth = times.frame / small.frame;
+    state.counters["per_rocket_over_100"] = growth;
+    state.counters["floor_over_100"] = times.floor / small.floor;
+    state.counters["move_over_100"] = times.move / small.move;
+    state.counters["ray_over_100"] = times.ray / small.ray;
+    state.counters["growth_over_floor"] = growth / (times.floor / small.floor);
+    state.counters["growth_over_move"] = growth / (times.move / small.move);
+    state.counters["growth_over_ray"] = growth / (times.ray / small.ray);
 }
 BENCHMARK(BM_HomingRocketOverRay)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
