@@ -13,6 +13,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/systems/ParticleSystemConTrail.h"
 #include "resources/ResourceManager.h"
@@ -37,6 +38,10 @@ protected:
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
         GameTime::SetRealTimeSource(nullptr);
+        // The tuning scripts are resources: under a living tuning manager they would leave
+        // its tables empty, and every later tuning value (the collision ranges among them)
+        // would read 0.
+        TuningDataManager::DestroyInstance();
         ResourceManager::DestroyInstance();
     }
     void Step(double seconds) {

@@ -10,6 +10,7 @@
 #include "core/PQVariableEnum.h"
 #include "game/objects/GameObjectList.h"
 #include "packages/ScriptLoader.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleDust.h"
 #include "particles/systems/ParticleSystemDust.h"
@@ -26,6 +27,10 @@ protected:
     void TearDown() override {
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
+        // The tuning scripts are resources: under a living tuning manager they would leave
+        // its tables empty, and every later tuning value (the collision ranges among them)
+        // would read 0.
+        TuningDataManager::DestroyInstance();
         ResourceManager::DestroyInstance();
     }
     static void Read(const std::string& text) {

@@ -12,6 +12,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "particles/resources/ResourceParticleDustStorm.h"
 #include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleRandom.h"
@@ -56,6 +57,10 @@ protected:
         GameTime::SetSessionClock(nullptr);
         SetParticleHost({});
         SetParticlePlayerPositionSource(nullptr);
+        // The tuning scripts are resources: under a living tuning manager they would leave
+        // its tables empty, and every later tuning value (the collision ranges among them)
+        // would read 0.
+        TuningDataManager::DestroyInstance();
         ResourceManager::DestroyInstance();
         RenAtmosphere::DestroyInstance();
     }

@@ -17,6 +17,7 @@
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
 #include "packages/ScriptLoader.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "particles/resources/ResourceParticleGeneric.h"
 #include "particles/systems/EventDecal.h"
 #include "particles/systems/ParticleRandom.h"
@@ -582,6 +583,10 @@ protected:
     void TearDown() override {
         EventQueue::DestroyInstance();
         m_Objects.DestroyAll();
+        // The tuning scripts are resources: under a living tuning manager they would leave
+        // its tables empty, and every later tuning value (the collision ranges among them)
+        // would read 0.
+        TuningDataManager::DestroyInstance();
         SoundTest::TearDown();
     }
     GameTime m_Clock{true};

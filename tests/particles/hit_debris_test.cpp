@@ -16,6 +16,7 @@
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
 #include "packages/ScriptLoader.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "particles/resources/ResourceParticleBlastCloud.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/systems/ParticleRandom.h"
@@ -55,6 +56,10 @@ protected:
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
+        // The tuning scripts are resources: under a living tuning manager they would leave
+        // its tables empty, and every later tuning value (the collision ranges among them)
+        // would read 0.
+        TuningDataManager::DestroyInstance();
         ResourceManager::DestroyInstance();
     }
     static void Read(const std::string& text) {
@@ -245,6 +250,10 @@ protected:
     void TearDown() override {
         EventQueue::DestroyInstance();
         m_Objects.DestroyAll();
+        // The tuning scripts are resources: under a living tuning manager they would leave
+        // its tables empty, and every later tuning value (the collision ranges among them)
+        // would read 0.
+        TuningDataManager::DestroyInstance();
         SoundTest::TearDown();
     }
     GameTime m_Clock{true};

@@ -39,7 +39,13 @@ namespace {
 class ParticleResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override { ObjectRegistry::Instance().SetPhase(PHASE_RUNNING); }
-    void TearDown() override { ResourceManager::DestroyInstance(); }
+    void TearDown() override {
+        // The tuning scripts are resources: under a living tuning manager they would leave
+        // its tables empty, and every later tuning value (the collision ranges among them)
+        // would read 0.
+        TuningDataManager::DestroyInstance();
+        ResourceManager::DestroyInstance();
+    }
     static void Read(const std::string& text) {
         LoadedObjectList().clear();
         EXPECT_TRUE(LoadScriptText("particles.resources", text));

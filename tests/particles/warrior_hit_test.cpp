@@ -20,6 +20,7 @@
 #include "game/objects/GameTime.h"
 #include "models/ResourceObjectModel.h"
 #include "packages/ScriptLoader.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "particles/resources/ResourceParticleFireflySpray.h"
 #include "particles/resources/ResourceParticleGeneric.h"
 #include "particles/resources/ResourceParticleSystemDescriptor.h"
@@ -36,7 +37,13 @@ namespace {
 class WarriorHitResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override { ObjectRegistry::Instance().SetPhase(PHASE_RUNNING); }
-    void TearDown() override { ResourceManager::DestroyInstance(); }
+    void TearDown() override {
+        // The tuning scripts are resources: under a living tuning manager they would leave
+        // its tables empty, and every later tuning value (the collision ranges among them)
+        // would read 0.
+        TuningDataManager::DestroyInstance();
+        ResourceManager::DestroyInstance();
+    }
     static void Read(const std::string& text) {
         LoadedObjectList().clear();
         EXPECT_TRUE(LoadScriptText("particles.resources", text));
@@ -198,6 +205,10 @@ protected:
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
+        // The tuning scripts are resources: under a living tuning manager they would leave
+        // its tables empty, and every later tuning value (the collision ranges among them)
+        // would read 0.
+        TuningDataManager::DestroyInstance();
         ResourceManager::DestroyInstance();
     }
     // One frame: the clock steps, the hit moves, due events run.
