@@ -9,7 +9,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
 #include "game/objects/GameObjectList.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleBlastCloud.h"
 #include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemCloud.h"
@@ -41,11 +41,7 @@ protected:
     void TearDown() override {
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     ResourceParticleCloud* Look(const std::string& body) {
         const std::string name = "Cloud_Look_" + std::to_string(++m_Made);

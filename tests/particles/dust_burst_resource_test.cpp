@@ -12,7 +12,7 @@
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
 #include "packages/ScriptLoader.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleDustEx.h"
 #include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemDustEx.h"
@@ -33,11 +33,7 @@ protected:
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     ResourceParticleDustEx* Burst(const std::string& body) {
         const std::string name = "Burst_Look_" + std::to_string(++m_Made);

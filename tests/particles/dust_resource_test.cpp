@@ -10,7 +10,7 @@
 #include "core/PQVariableEnum.h"
 #include "game/objects/GameObjectList.h"
 #include "packages/ScriptLoader.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleConTrail.h"
 #include "particles/resources/ResourceParticleDust.h"
 #include "particles/systems/ParticleSystemDust.h"
@@ -27,11 +27,7 @@ protected:
     void TearDown() override {
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     static void Read(const std::string& text) {
         LoadedObjectList().clear();

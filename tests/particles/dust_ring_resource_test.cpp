@@ -6,7 +6,7 @@
 
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleDustRing.h"
 #include "particles/systems/ParticleSystemDustRing.h"
 #include "resources/ResourceManager.h"
@@ -17,11 +17,7 @@ class DustRingResourceTest : public ::testing::Test {
 protected:
     void SetUp() override { ObjectRegistry::Instance().SetPhase(PHASE_RUNNING); }
     void TearDown() override {
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     ResourceParticleDustRing* Ring(const std::string& body) {
         const std::string name = "Ring_Look_" + std::to_string(++m_Made);

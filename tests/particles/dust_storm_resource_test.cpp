@@ -8,7 +8,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
 #include "core/TextObjectReader.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleDustStorm.h"
 #include "render/scene/RenAtmosphere.h"
 #include "resources/ResourceManager.h"
@@ -19,11 +19,7 @@ class DustStormResourceTest : public ::testing::Test {
 protected:
     void SetUp() override { ObjectRegistry::Instance().SetPhase(PHASE_RUNNING); }
     void TearDown() override {
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
         RenAtmosphere::DestroyInstance();
     }
     static ResourceParticleDustStorm* Read(const std::string& name, const std::string& properties) {

@@ -12,7 +12,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleDustStorm.h"
 #include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleRandom.h"
@@ -57,11 +57,7 @@ protected:
         GameTime::SetSessionClock(nullptr);
         SetParticleHost({});
         SetParticlePlayerPositionSource(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
         RenAtmosphere::DestroyInstance();
     }
 

@@ -9,7 +9,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleRandom.h"
@@ -73,11 +73,7 @@ protected:
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
         GameTime::SetRealTimeSource(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     void Frame(ParticleSystemElectricFence& effect, double seconds = 1.0 / 60.0) {
         s_Seconds += seconds;

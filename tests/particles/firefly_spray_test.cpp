@@ -14,7 +14,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleFireflySpray.h"
 #include "particles/systems/ParticleHost.h"
 #include "particles/systems/ParticleRandom.h"
@@ -75,11 +75,7 @@ protected:
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
         WorldQueryManager::DestroyInstance();
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     void Nozzle(const Vec3& at, const Vec3& forward) {
         m_Nozzle = MatrixIdentity();

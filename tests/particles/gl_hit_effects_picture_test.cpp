@@ -12,7 +12,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleBlastCloud.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"
@@ -87,11 +87,7 @@ protected:
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
         RenAtmosphere::DestroyInstance();
         GlRenderDeviceTest::TearDown();
     }

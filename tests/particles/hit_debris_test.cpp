@@ -16,7 +16,7 @@
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
 #include "packages/ScriptLoader.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleBlastCloud.h"
 #include "particles/resources/ResourceParticleBulletHit.h"
 #include "particles/systems/ParticleRandom.h"
@@ -56,11 +56,7 @@ protected:
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     static void Read(const std::string& text) {
         LoadedObjectList().clear();
@@ -250,9 +246,7 @@ protected:
     void TearDown() override {
         EventQueue::DestroyInstance();
         m_Objects.DestroyAll();
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
+        // The sound fixture below destroys the resource manager (see ResourceTeardown.h).
         TuningDataManager::DestroyInstance();
         SoundTest::TearDown();
     }

@@ -15,7 +15,7 @@
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
 #include "packages/ScriptLoader.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleMoritiaMk4HitFlash.h"
 #include "particles/resources/ResourceParticleMoritiaMk4Vent.h"
 #include "particles/systems/ParticleRandom.h"
@@ -43,11 +43,7 @@ protected:
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     static void Read(const std::string& text) {
         LoadedObjectList().clear();

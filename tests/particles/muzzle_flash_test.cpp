@@ -11,7 +11,7 @@
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
 #include "game/objects/GameTime.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleMoritiaMuzzleFlash.h"
 #include "particles/resources/ResourceParticleMuzzleFlash.h"
 #include "particles/resources/ResourceParticleTracerFire.h"
@@ -47,11 +47,7 @@ protected:
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
         GameTime::SetRealTimeSource(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     void Step(double seconds) {
         s_Seconds += seconds;

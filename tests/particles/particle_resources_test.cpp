@@ -25,7 +25,7 @@
 #include "particles/resources/ResourceParticleElectricFence.h"
 #include "particles/resources/ResourceParticleFireflySpray.h"
 #include "particles/resources/ResourceParticlePlasmaSplash.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/systems/ParticleSystemAnimatedOABB.h"
 #include "particles/systems/ParticleSystemBloodSpurt.h"
 #include "particles/systems/ParticleSystemElectricFence.h"
@@ -40,11 +40,7 @@ class ParticleResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override { ObjectRegistry::Instance().SetPhase(PHASE_RUNNING); }
     void TearDown() override {
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     static void Read(const std::string& text) {
         LoadedObjectList().clear();

@@ -8,7 +8,7 @@
 #include "core/InternedName.h"
 #include "core/ObjectRegistry.h"
 #include "core/TextObjectReader.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleGeneric.h"
 #include "particles/resources/ResourceParticleTypeSimple.h"
 #include "particles/systems/ParticleSystemGeneric.h"
@@ -21,11 +21,7 @@ class ParticleTypeResourceTest : public ::testing::Test {
 protected:
     void SetUp() override { ObjectRegistry::Instance().SetPhase(PHASE_RUNNING); }
     void TearDown() override {
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     static void Read(const std::string& text) {
         LoadedObjectList().clear();

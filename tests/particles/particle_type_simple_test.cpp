@@ -10,7 +10,7 @@
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleTypeSimple.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourcePtr.h"
@@ -27,11 +27,7 @@ protected:
         Picture("streak.dds", 4, 4);
     }
     void TearDown() override {
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
         ScreenFixture::TearDown();
     }
     static void Read(const std::string& text) {

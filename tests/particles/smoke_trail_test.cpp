@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/ObjectRegistry.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "platform/math/Math.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
@@ -48,11 +48,7 @@ protected:
         GameTime::SetRealTimeSource(nullptr);
         m_Reference.Set(nullptr);
         delete m_Resource;
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     void Step(double seconds) {
         s_Seconds += seconds;

@@ -20,7 +20,7 @@
 #include "game/objects/GameTime.h"
 #include "models/ResourceObjectModel.h"
 #include "packages/ScriptLoader.h"
-#include "packages/tuning/TuningDataManager.h"
+#include "tests/particles/ResourceTeardown.h"
 #include "particles/resources/ResourceParticleFireflySpray.h"
 #include "particles/resources/ResourceParticleGeneric.h"
 #include "particles/resources/ResourceParticleSystemDescriptor.h"
@@ -38,11 +38,7 @@ class WarriorHitResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override { ObjectRegistry::Instance().SetPhase(PHASE_RUNNING); }
     void TearDown() override {
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     static void Read(const std::string& text) {
         LoadedObjectList().clear();
@@ -205,11 +201,7 @@ protected:
         m_Objects.DestroyAll();
         GameObjectList::SetCurrent(nullptr);
         GameTime::SetSessionClock(nullptr);
-        // The tuning scripts are resources: under a living tuning manager they would leave
-        // its tables empty, and every later tuning value (the collision ranges among them)
-        // would read 0.
-        TuningDataManager::DestroyInstance();
-        ResourceManager::DestroyInstance();
+        DestroyTuningAndResources();
     }
     // One frame: the clock steps, the hit moves, due events run.
     void Frame(ParticleSystemWarriorBulletHit* hit) {
