@@ -43,6 +43,15 @@ void Prepare(int modes) {
         device.AddWindowMode(0, 640 + i % 900, 480 + i / 900);
 }
 
+// The modes the screen offers, each made into its text, as the screen's listing does.
+size_t ListModes(const RenderDevice& device) {
+    size_t length = 0;
+    for (const gfx::DisplayMode& mode : device.GetModes(device.GetCurrentAdapter()))
+        if (UIScreenOptionsGraphics::ModeOffered(mode.width, mode.height, mode.refreshRate))
+            length += UIScreenOptionsGraphics::ModeText(mode.width, mode.height, mode.refreshRate, mode.format).size();
+    return length;
+}
+
 void BM_ListModes(benchmark::State& state) {
     const int modes = int(state.range(0));
     Prepare(modes);
@@ -51,11 +60,7 @@ void BM_ListModes(benchmark::State& state) {
     int64_t rounds = 0;
     for (auto _ : state) {
         const double start = benchdata::ThreadSeconds();
-        size_t length = 0;
-        for (const gfx::DisplayMode& mode : device.GetModes(device.GetCurrentAdapter()))
-            if (UIScreenOptionsGraphics::ModeOffered(mode.width, mode.height, mode.refreshRate))
-                length += UIScreenOptionsGraphics::ModeText(mode.width, mode.height, mode.refreshRate, mode.format).size();
-        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(ListModes(device));
         seconds += benchdata::ThreadSeconds() - start;
         ++rounds;
     }
@@ -82,11 +87,7 @@ void BM_ScreenFloor(benchmark::State& state) {
     int64_t rounds = 0;
     for (auto _ : state) {
         const double start = benchdata::ThreadSeconds();
-        size_t length = 0;
-        for (const gfx::DisplayMode& mode : device.GetModes(device.GetCurrentAdapter()))
-            if (UIScreenOptionsGraphics::ModeOffered(mode.width, mode.height, mode.refreshRate))
-                length += UIScreenOptionsGraphics::ModeText(mode.width, mode.height, mode.refreshRate, mode.format).size();
-        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(ListModes(device));
         for (int i = 0; i < kFrames; ++i) {
             for (UIQuad* quad : quads) ui.QueueQuad(quad);
             for (int font = 0; font < 2; ++font)

@@ -48,17 +48,8 @@ inline Matrix44 LookAlong(const Vec3& direction, const Vec3& at) {
 }
 
 // The turning bodies' maths (the homing rocket and the mounted guns, each every frame): the
-// maths library's answers to the bit, inline. Through the library these were calls that cost
-// as much as their work.
-inline Matrix44 Multiply(const Matrix44& a, const Matrix44& b) {
-    Matrix44 out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] +
-                          a.m[r][3] * b.m[3][c];
-    return out;
-}
-
+// maths library's answers to the bit, inline where the library's form makes whole products
+// of matrices mostly zero.
 // MatrixRotationYawPitchRoll(yaw, pitch, 0): the library makes it as the product of three
 // rotations (roll about z, none here, then pitch about x, then yaw about y), two whole matrix
 // products. With finite angles every term those products add is one of the nine below or an
@@ -86,7 +77,7 @@ inline Matrix44 YawPitch(float yaw, float pitch) {
 
 // MatrixRotationYawPitchRoll(yaw, pitch, 0) x m.
 inline Matrix44 Turned(float yaw, float pitch, const Matrix44& m) {
-    return Multiply(YawPitch(yaw, pitch), m);
+    return MatrixMultiply(YawPitch(yaw, pitch), m);
 }
 
 // InverseTransformPoint: p taken back through a frame whose axes are at right angles.
