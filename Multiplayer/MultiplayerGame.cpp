@@ -16,22 +16,18 @@
 
 namespace {
 
-MultiplayerGame* Running() {
-    return MultiplayerGame::GetRunning();
-}
-
 // Answers core's objects on behalf of the multiplayer layer.
 class MultiplayerNetworkLink : public NetworkLink {
 public:
     // The kind a spawner gives the networked object of an entity it made.
     static constexpr uint8_t kSpawnedKind = 1;
 
-    bool IsGameRunning() const override { return Running() != nullptr; }
+    bool IsGameRunning() const override { return MultiplayerGame::GetRunning() != nullptr; }
     void RemoveNetEntity(Abstract* object) override {
-        if (Running()) Running()->RemoveNetEntity(object);
+        if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->RemoveNetEntity(object);
     }
     void RemovePlayerEntity(MultiplayerNetObject* netObject) override {
-        if (Running()) Running()->RemovePlayerEntity(netObject);
+        if (MultiplayerGame* game = MultiplayerGame::GetRunning()) game->RemovePlayerEntity(netObject);
     }
     MultiplayerNetObject* CreateNetObject(Abstract* entity, uint8_t kind, uint32_t id,
                                           uint32_t value, uint32_t serial, uint8_t state) override {

@@ -239,10 +239,7 @@ void CountGrowth(State& state, int count, const BugFrameCost& small, const BugFr
     state.counters["bugs"] = count;
     state.counters["per_bug_us"] = large.frame * 1e6;
     state.counters["floor_us"] = large.floor * 1e6;
-    const double growth = large.frame / small.frame, floorGrowth = large.floor / small.floor;
-    state.counters["per_bug_over_100"] = growth;
-    state.counters["floor_over_100"] = floorGrowth;
-    state.counters["growth_over_floor"] = growth / floorGrowth;
+    benchdata::GrowthOverFloor(state, "per_bug_over_100", large.frame / small.frame, large.floor / small.floor);
 }
 
 }  // namespace benchdata

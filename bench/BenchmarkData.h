@@ -27,6 +27,18 @@ inline double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The counters of a flatness judged over a floor: the cost's growth from the small count to
+// this one (`growthName`), its floor's (`floorName`) and the first over the second
+// ("growth_over_floor"). Beyond the caches the floor, which reads what every object must read,
+// grows too, and no frame can grow less than that.
+template <class State>
+void GrowthOverFloor(State& state, const char* growthName, double growth, double floorGrowth,
+                     const char* floorName = "floor_over_100") {
+    state.counters[growthName] = growth;
+    state.counters[floorName] = floorGrowth;
+    state.counters["growth_over_floor"] = growth / floorGrowth;
+}
+
 // A file's bytes, whole; empty when it cannot be read.
 inline std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);

@@ -153,9 +153,7 @@ void BM_HumanFrames(benchmark::State& state) {
     GameTime::SetSessionClock(&watch.clock);
     const double growth = perFrame(costs) / perFrame(smallCosts);
     const double floorGrowth = perFloor(costs) / perFloor(smallCosts);
-    state.counters["over_100"] = growth;
-    state.counters["floor_over_100"] = floorGrowth;
-    state.counters["growth_over_floor"] = growth / floorGrowth;
+    benchdata::GrowthOverFloor(state, "over_100", growth, floorGrowth);
 }
 
 enum Setup { kIdle, kAlert, kAttack, kMoving, kSentry };

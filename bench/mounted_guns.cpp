@@ -89,11 +89,9 @@ void BM_GunTargetSearch(benchmark::State& state) {
     state.counters["entities"] = count;
     state.counters["per_entity_ns"] = search * 1e9;
     state.counters["over_base"] = search / base;
-    state.counters["per_entity_over_100"] = search / search100;
     // The base query reads every entity the search reads, and grows with the entities too (more
     // of them, and of their zones, than the caches hold): the search's growth is judged over it.
-    state.counters["base_over_100"] = base / base100;
-    state.counters["growth_over_floor"] = (search / search100) / (base / base100);
+    benchdata::GrowthOverFloor(state, "per_entity_over_100", search / search100, base / base100, "base_over_100");
 }
 BENCHMARK(BM_GunTargetSearch)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -185,10 +185,7 @@ void BM_HandGrenadeOverQuery(benchmark::State& state) {
     int left = 2000;
     const GrenadeTimes small = TimeGrenades(100, [&left] { return left-- > 0; });
     if (small.frame <= 0.0 || small.query <= 0.0) return;
-    const double growth = times.frame / small.frame;
-    state.counters["per_grenade_over_100"] = growth;
-    state.counters["floor_over_100"] = times.query / small.query;
-    state.counters["growth_over_floor"] = growth / (times.query / small.query);
+    benchdata::GrowthOverFloor(state, "per_grenade_over_100", times.frame / small.frame, times.query / small.query);
 }
 BENCHMARK(BM_HandGrenadeOverQuery)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -41,6 +41,7 @@
 #include "ai/AIEntityGeometry.h"
 #include "bench/BenchmarkData.h"
 #include "bench/WeaponBench.h"
+#include "core/Geometry.h"
 #include "core/ObjectRegistry.h"
 #include "game/objects/EventQueue.h"
 #include "game/objects/GameObjectList.h"
@@ -48,7 +49,6 @@
 #include "models/WorldObjectModel.h"
 #include "player/weapons/AIMissileRocket.h"
 #include "player/weapons/AIWeaponRocket.h"
-#include "player/weapons/ProjectileFrame.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/CollisionQuery.h"
@@ -238,8 +238,9 @@ RocketTimes TimeRockets(int rocketCount, More more) {
         const float dt = float(GameTime::GetSessionStep());
         const float time = rocket.GetTime();
         const AIRocketTargetInfo& target = rocket.GetTargetInfo();
-        const Vec3 n = Vec3Normalize(
-            projectile_frame::IntoFrame(target.GetTarget()->GetRocketTargetPoint(target.GetPointIndex()), m));
+        Vec3 local;
+        InverseTransformPoint(target.GetTarget()->GetRocketTargetPoint(target.GetPointIndex()), m, local);
+        const Vec3 n = Vec3Normalize(local);
         const float a = std::max(0.0f, 1.0f - time / tuning.lockedLifeTime);
         const float k = (1.0f - a * a) * tuning.turnRate * dt;
         float yaw = n.x, pitch = -n.y;
@@ -251,8 +252,8 @@ RocketTimes TimeRockets(int rocketCount, More more) {
         const float f = tuning.weaveFrequency, wobble = f * tuning.weaveAngle * dt;
         pitch += std::sin(6.2831855f * (f * time + rocket.GetStartWeaveX())) * wobble;
         yaw += std::sin(6.2831855f * (f * time + rocket.GetStartWeaveY())) * wobble;
-        Matrix44 frame = projectile_frame::Turned(yaw, pitch, m);
-        projectile_frame::Orthogonalise(frame);
+        Matrix44 frame = MatrixMultiply(MatrixRotationYawPitchRoll(yaw, pitch, 0.0f), m);
+        MatrixOrthogonalise(frame);
         const Vec3 velocity = (aigeometry::Row(m, 2) + aigeometry::Row(frame, 2)) * (0.5f * tuning.lockedSpeed);
         aigeometry::SetRow(frame, 3, aigeometry::Row(m, 3) + velocity * dt);
         return frame;
@@ -337,11 +338,9 @@ void BM_HomingRocketOverRay(benchmark::State& state) {
     }
     if (small.frame <= 0.0 || small.floor <= 0.0 || small.move <= 0.0 || small.ray <= 0.0) return;
     const double growth = times.frame / small.frame;
-    state.counters["per_rocket_over_100"] = growth;
-    state.counters["floor_over_100"] = times.floor / small.floor;
+    benchdata::GrowthOverFloor(state, "per_rocket_over_100", growth, times.floor / small.floor);
     state.counters["move_over_100"] = times.move / small.move;
     state.counters["ray_over_100"] = times.ray / small.ray;
-    state.counters["growth_over_floor"] = growth / (times.floor / small.floor);
     state.counters["growth_over_move"] = growth / (times.move / small.move);
     state.counters["growth_over_ray"] = growth / (times.ray / small.ray);
 }

@@ -192,10 +192,7 @@ void BM_ProjectileFlareFrames(benchmark::State& state) {
     state.counters["per_flare_ns"] = large.frame * 1e9;
     state.counters["floor_ns"] = large.floor * 1e9;
     state.counters["descending"] = std::min(small.descending, large.descending);
-    const double growth = large.frame / small.frame, floorGrowth = large.floor / small.floor;
-    state.counters["per_flare_over_100"] = growth;
-    state.counters["floor_over_100"] = floorGrowth;
-    state.counters["growth_over_floor"] = growth / floorGrowth;
+    benchdata::GrowthOverFloor(state, "per_flare_over_100", large.frame / small.frame, large.floor / small.floor);
 }
 BENCHMARK(BM_ProjectileFlareFrames)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -223,7 +223,9 @@ void AIMissileRocket::Process() {
         Vec3 velocity;
         if (AIEntity* target = m_TargetInfo.GetTarget()) {
             const Vec3 t = target->GetRocketTargetPoint(m_TargetInfo.GetPointIndex());
-            const Vec3 n = Vec3Normalize(projectile_frame::IntoFrame(t, m));
+            Vec3 local;
+            InverseTransformPoint(t, m, local);
+            const Vec3 n = Vec3Normalize(local);
             // The largest turn grows from nothing at launch to the full rate at the end of the
             // locked lifetime, and stays there.
             const float life = tuning.lockedLifeTime;
@@ -242,8 +244,8 @@ void AIMissileRocket::Process() {
             pitch += std::sin(kTwoPi * (f * m_Time + m_StartWeaveX)) * wobble;
             yaw += std::sin(kTwoPi * (f * m_Time + m_StartWeaveY)) * wobble;
             // The turn is made in the rocket's own frame.
-            frame = projectile_frame::Turned(yaw, pitch, m);
-            projectile_frame::Orthogonalise(frame);
+            frame = MatrixMultiply(MatrixRotationYawPitchRoll(yaw, pitch, 0.0f), m);
+            MatrixOrthogonalise(frame);
             const Vec3 f1 = Row(frame, 2);
             velocity = (f0 + f1) * (0.5f * tuning.lockedSpeed);
         } else {

@@ -419,7 +419,7 @@ void AIStaticGunDouble::ReadVariables() {
     m_OverHeatTime = std::max(0.0f, values[10]);
     if (auto* v = FindMember<PQVariableBool>(group, kParked)) m_Parked = v->Get();
     if (auto* v = FindMember<PQVariableInt>(group, kBarrelNum)) m_BarrelNum = v->Get() == 1 ? 1 : 0;
-    m_GunMatrix = projectile_frame::Turned(m_GunHeading, -m_GunPitch, m_RestMatrix);
+    m_GunMatrix = MatrixRotationYawPitchRoll(m_GunHeading, -m_GunPitch, 0.0f) * m_RestMatrix;
     m_AutoHeadingRange = std::min(m_HeadingRange, kAngleCap);
     m_AutoPitchRange = std::min(m_PitchRange, kAngleCap);
     m_Search.Setup(m_RestMatrix, m_GunMatrix, m_AutoPitchRange, m_AutoHeadingRange, m_EngageRange);
@@ -483,7 +483,7 @@ void AIStaticGunDouble::SetAim(float gunHeading, float gunPitch, float viewHeadi
     m_GunPitch = gunPitch;
     m_ViewHeading = viewHeading;
     m_ViewPitch = viewPitch;
-    m_GunMatrix = projectile_frame::Turned(m_GunHeading, -m_GunPitch, m_RestMatrix);
+    m_GunMatrix = MatrixRotationYawPitchRoll(m_GunHeading, -m_GunPitch, 0.0f) * m_RestMatrix;
 }
 
 // ---- The frame -----------------------------------------------------------------------------------------
@@ -614,7 +614,9 @@ void AIStaticGunDouble::ProcessAuto(double now, float dt) {
     float h = 0.0f, p = 0.0f;
     auto* target = dynamic_cast<AIEntity*>(GetTarget());
     if (target) {
-        const Vec3 local = Vec3Normalize(projectile_frame::IntoFrame(target->GetTargetPoint(0.0f), m_RestMatrix));
+        Vec3 local;
+        InverseTransformPoint(target->GetTargetPoint(0.0f), m_RestMatrix, local);
+        local = Vec3Normalize(local);
         h = std::atan2(local.x, local.z);
         p = std::atan2(local.y, local.z);
         m_Parked = false;
@@ -626,7 +628,7 @@ void AIStaticGunDouble::ProcessAuto(double now, float dt) {
         p = std::clamp(p, -m_AutoPitchRange, m_AutoPitchRange);
         if (!TurnTowards(m_GunHeading, h, tuning.autoRateHeading * dt)) headingOn = false;
         if (!TurnTowards(m_GunPitch, p, tuning.autoRatePitch * dt)) pitchOn = false;
-        m_GunMatrix = projectile_frame::Turned(m_GunHeading, -m_GunPitch, m_RestMatrix);
+        m_GunMatrix = MatrixRotationYawPitchRoll(m_GunHeading, -m_GunPitch, 0.0f) * m_RestMatrix;
         PlaceAt(m_GunMatrix);
         float t = 0.0f;
         if (GetMode() == AIWEAPMODE_FIRE1) {
@@ -739,7 +741,7 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
     m_ViewHeading = std::clamp(m_ViewHeading, -m_HeadingRange, m_HeadingRange);
     m_ViewPitch = std::clamp(m_ViewPitch, -m_PitchRange, m_PitchRange);
 
-    Matrix44 view = projectile_frame::Turned(m_ViewHeading, m_ViewPitch, m_RestMatrix);
+    Matrix44 view = MatrixRotationYawPitchRoll(m_ViewHeading, m_ViewPitch, 0.0f) * m_RestMatrix;
     const Vec3 eye = RowOf(m_RestMatrix, 3) + RowOf(view, 1) * 0.4f - RowOf(view, 2) * 0.3f;
     MatrixSetTranslation(view, eye);
     holder->SetViewFromMatrix(view);
@@ -747,7 +749,7 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
     const float c = std::min(1.0f, std::sqrt(std::max(0.0f, dt)) / tuning.gunLag);
     m_GunHeading += (m_ViewHeading - m_GunHeading) * c;
     m_GunPitch += (m_ViewPitch - m_GunPitch) * c;
-    m_GunMatrix = projectile_frame::Turned(m_GunHeading, -m_GunPitch, m_RestMatrix);
+    m_GunMatrix = MatrixRotationYawPitchRoll(m_GunHeading, -m_GunPitch, 0.0f) * m_RestMatrix;
     PlaceAt(m_GunMatrix);
 
     if (GetDesiredMode() == AIWEAPMODE_NOOWNER || owner->GetMode() > AIMODE_IMMOBILE || input.use ||
