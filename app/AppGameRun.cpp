@@ -16,6 +16,7 @@
 #include "game/SaveGameManager.h"
 #include "game/objects/PackageManager.h"
 #include "models/animation/AnimationRegistry.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "platform/os/Backends.h"
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
@@ -329,6 +330,10 @@ void AppGame::Shutdown() {
     m_KeyboardWindow = m_MouseWindow = m_JoystickWindow = 0;
     if (m_Services->DestroyControllers()) Trace("Shutdown.Controllers");
     if (m_Services->ClearConsole()) Trace("Shutdown.Console");
+    // The tuning tables are filled by tuning scripts, which are resources: a manager left alive
+    // past the resources would keep its tables emptied for whatever reads tuning next in this
+    // process. It goes first, and the next read builds it whole again.
+    TuningDataManager::DestroyInstance();
     if (ResourceManager::FindInstance()) {
         ResourceManager::DestroyInstance();
         Trace("Shutdown.ResourceManager");

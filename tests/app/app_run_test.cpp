@@ -6,6 +6,7 @@
 
 #include "core/InternedName.h"
 #include "core/ObjectRegistry.h"
+#include "packages/tuning/TuningDataManager.h"
 #include "tests/app/AppRunSupport.h"
 
 namespace {
@@ -128,6 +129,7 @@ TEST_F(AppRunTest, ShutDownReleasesEveryServiceInOrderAndNamesEveryObject) {
     PackageManager::Instance();
     Settings::Instance();
     RenderDevice::Instance();
+    TuningDataManager::Instance();
     Nameless* nameless = new Nameless;
     ASSERT_FALSE(nameless->HasName());
     // When the windows go, every living object has a name.
@@ -146,6 +148,9 @@ TEST_F(AppRunTest, ShutDownReleasesEveryServiceInOrderAndNamesEveryObject) {
     EXPECT_EQ(OverlayTextManager::Existing(), nullptr);
     EXPECT_EQ(PackageManager::FindInstance(), nullptr);
     EXPECT_EQ(RenderDevice::Existing(), nullptr);
+    // The tuning scripts are resources: no manager outlives them with its tables emptied (the
+    // next read of tuning builds it whole again).
+    EXPECT_EQ(TuningDataManager::Existing(), nullptr);
     delete nameless;
 }
 
