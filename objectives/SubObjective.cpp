@@ -40,6 +40,18 @@ ObjectiveAction* LiveAction(ObjectiveAction* action) {
     return ObjectRegistry::Instance().FindLiveAs<ObjectiveAction>(action);
 }
 
+// Whether the first player's entity touches the sphere of the marker radius at the location's
+// position; false without a player. File-local, so that every sub-objective's frame does not
+// pay a call into the library's exported table for it.
+bool IsPlayerThere(const ObjectiveLocation& location) {
+    WorldObject* player = objectivehooks::FirstPlayerEntity();
+    if (!player) return false;
+    CollisionQuery sphere;
+    sphere.Init();
+    sphere.Set(location.position, location.position, location.markerRadius, 1.0f, 1.0f, 1.0f);
+    return sphere.TestAABB(player->GetWorldBox(), false);
+}
+
 }  // namespace
 
 // ---- ObjectiveLocation -------------------------------------------------------------------------
@@ -233,15 +245,6 @@ void SubObjective::SetLocation(const ObjectiveLocation& location, bool set) {
     m_MarkerReleased = false;
 }
 
-bool SubObjective::IsPlayerThere() const {
-    WorldObject* player = objectivehooks::FirstPlayerEntity();
-    if (!player) return false;
-    CollisionQuery sphere;
-    sphere.Init();
-    sphere.Set(m_Location.position, m_Location.position, m_Location.markerRadius, 1.0f, 1.0f, 1.0f);
-    return sphere.TestAABB(player->GetWorldBox(), false);
-}
-
 // ---- Running -----------------------------------------------------------------------------------
 
 void SubObjective::Trigger() {
@@ -251,12 +254,6 @@ void SubObjective::Trigger() {
     if (ObjectiveAction* first = LiveAction(m_Actions.front())) first->Trigger();
 }
 
-bool SubObjective::Advance() {
-    if (m_ActionPosition + 1 >= m_Actions.size()) return false;
-    ++m_ActionPosition;
-    return true;
-}
-
 bool SubObjective::Process() {
     if (!m_Actions.empty()) {
         if (m_Location.kind == POSITIONTARGET_WORLDOBJECT) {
@@ -264,7 +261,7 @@ bool SubObjective::Process() {
         } else if (m_Location.kind == POSITIONTARGET_WORLDPOSITION) {
             if (m_MarkerReleased)
                 ReleaseMarker();
-            else if (m_Location.hideMarkerWhenThere && IsPlayerThere())
+            else if (m_Location.hideMarkerWhenThere && IsPlayerThere(m_Location))
                 ReleaseMarker();
         }
 

@@ -99,10 +99,11 @@ public:
 
 private:
     // Moves the position to the next action and answers whether there is one.
-    bool Advance();
-    // Whether the first player's entity touches the sphere of the marker radius at the
-    // position; false without a player.
-    bool IsPlayerThere() const;
+    bool Advance() {
+        if (m_ActionPosition + 1 >= m_Actions.size()) return false;
+        ++m_ActionPosition;
+        return true;
+    }
 
     std::vector<ObjectiveAction*> m_Actions;  // not owned; checked live before use
     size_t m_ActionPosition = 0;
