@@ -4,8 +4,11 @@
 // - BM_UndoRedoChain's "ratio": one build command's share of undoing and redoing a chain of 10
 //   to 10,000 builds (the object deleted, made again and given its old name, which binds the
 //   command's reference again) over the floor of making, naming and deleting the same objects
-//   directly, timed in the same iterations. Goal: at most 1.5, flat in the chain's length
-//   ("ns_per_command" at 10,000 at most 1.3 times at 10).
+//   directly, each through a reference of its own that waits for the name and is bound by it
+//   as the command's is, timed in the same iterations. Goal: at most 1.5, flat in the chain's
+//   length ("ns_per_command" at 10,000 at most 1.3 times at 10). ("ratio_over_bare" is over
+//   making, naming and deleting without the references, the floor this benchmark had first: a
+//   build's undo must leave its reference waiting by name and its redo must bind it again.)
 // - BM_LayOutEdges' "ratio": laying out 1,000 boxes' dashes (60,000 lines, each with its
 //   direction) over writing the same 60,000 lines' ends and normalised directions into an array
 //   of line records: every line must hold its direction, and the root and the division are most
@@ -13,11 +16,13 @@
 //   directions, the floor this benchmark had first.)
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchmarkData.h"
 #include "core/Builder.h"
+#include "core/PQVariableAbstractRef.h"
 #include "editor/CommandHistory.h"
 #include "editor/Overlay3DBox.h"
 #include "platform/math/Math.h"
@@ -44,8 +49,17 @@ void BM_UndoRedoChain(benchmark::State& state) {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) names.push_back("BenchFloorCrate_" + std::to_string(i));
     std::vector<Abstract*> made(size_t(count), nullptr);
+    // Each waits for its name from the start, as a command's reference waits after its undo;
+    // names of their own, so that the bare floor binds none of them.
+    std::vector<std::string> boundNames;
+    std::vector<std::unique_ptr<PQVariableAbstractRef>> references;
+    for (int i = 0; i < count; ++i) {
+        boundNames.push_back("BenchBoundCrate_" + std::to_string(i));
+        references.push_back(std::make_unique<PQVariableAbstractRef>("BenchFloorReference"));
+        references.back()->FromString(boundNames.back(), false);
+    }
     const int repeats = std::max(1, 20000 / count);
-    double commands = 0, floor = 0;
+    double commands = 0, floor = 0, bare = 0;
     for (auto _ : state) {
         double start = benchdata::ThreadSeconds();
         for (int r = 0; r < repeats; ++r) {
@@ -61,14 +75,24 @@ void BM_UndoRedoChain(benchmark::State& state) {
             }
             for (Abstract* object : made) delete object;
         }
+        bare += benchdata::ThreadSeconds() - start;
+        start = benchdata::ThreadSeconds();
+        for (int r = 0; r < repeats; ++r) {
+            for (int i = 0; i < count; ++i)
+                BuilderRegistry::Instance().CreateByName(BenchCrate::StaticClassKey())->SetName(boundNames[size_t(i)]);
+            for (const auto& reference : references) delete reference->GetTargetAs<Abstract>();
+        }
         floor += benchdata::ThreadSeconds() - start;
     }
+    for (const auto& reference : references)
+        if (reference->GetState() != PQVariableAbstractRef::STATE_ORPHANED) state.SkipWithError("a floor reference did not wait");
     if (history.GetCursor() + 1 != history.GetCount()) state.SkipWithError("the chain did not come back");
     history.Reset();
     const double steps = double(state.iterations()) * repeats * count;
     state.counters["ns_per_command"] = commands / steps * 1e9;
     state.counters["ns_per_direct_build"] = floor / steps * 1e9;
     state.counters["ratio"] = commands / floor;
+    state.counters["ratio_over_bare"] = commands / bare;
 }
 BENCHMARK(BM_UndoRedoChain)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
