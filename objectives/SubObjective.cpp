@@ -135,6 +135,7 @@ void SubObjective::ReadVariables() {
     if (auto* actions = set->FindAs<ObjectiveReferenceList>(kActions))
         m_Actions = ObjectiveAction::ReadActionList(*actions);
     m_ActionPosition = m_Actions.size();
+    KeepRunningAction();
 
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup);
@@ -144,13 +145,17 @@ void SubObjective::ReadVariables() {
         if (Abstract* action = ObjectRegistry::Instance().FindLive(running->GetTarget())) {
             const auto found = std::find(m_Actions.begin(), m_Actions.end(), action);
             m_ActionPosition = static_cast<size_t>(found - m_Actions.begin());
+            KeepRunningAction();
         }
     if (auto* released = group->FindAs<PQVariableBool>(kReleasedMember)) m_MarkerReleased = released->Get();
 }
 
 void SubObjective::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
-    if (!QuickSaveInProgress()) ObjectiveAction::SortByOrder(m_Actions);
+    if (!QuickSaveInProgress()) {
+        ObjectiveAction::SortByOrder(m_Actions);
+        KeepRunningAction();
+    }
     if (auto* actions = set->FindAs<ObjectiveReferenceList>(kActions))
         ObjectiveAction::WriteActionList(m_Actions, *actions);
     GameObject::WriteVariables();
@@ -192,6 +197,7 @@ void SubObjective::SetActions(const std::vector<ObjectiveAction*>& actions) {
     m_Actions = actions;
     ObjectiveAction::SortByOrder(m_Actions);
     m_ActionPosition = m_Actions.size();
+    KeepRunningAction();
 }
 
 // ---- Markers -----------------------------------------------------------------------------------
@@ -251,6 +257,7 @@ void SubObjective::Trigger() {
     if (m_Actions.empty()) return;
     RegisterMarker();
     m_ActionPosition = 0;
+    KeepRunningAction();
     if (ObjectiveAction* first = LiveAction(m_Actions.front())) first->Trigger();
 }
 
@@ -266,7 +273,7 @@ bool SubObjective::Process() {
         }
 
         if (m_ActionPosition < m_Actions.size()) {
-            ObjectiveAction* action = m_CurrentAction.Find(m_Actions[m_ActionPosition]);
+            ObjectiveAction* action = m_CurrentAction.Get();
             // An action that went counts as done.
             if (!action || action->IsComplete()) {
                 if (Advance()) {
