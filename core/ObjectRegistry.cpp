@@ -18,12 +18,13 @@ ObjectRegistry::PackagePhaseHook& PackageHook() {
 
 // Entries of the table of waiting names that left it, kept for the next name to wait: an
 // object deleted and made again under its name (the editor's undo and redo) files its name and
-// takes it out once each, and would otherwise allocate and free an entry each time.
+// takes it out once each, and would otherwise allocate and free an entry each time. Never
+// destroyed, as the registry: references destroyed during exit still leave their names.
 constexpr size_t kSpareNames = 64;
 template <class Table>
 std::vector<typename Table::node_type>& SpareNames() {
-    static std::vector<typename Table::node_type> spare;
-    return spare;
+    static auto* spare = new std::vector<typename Table::node_type>();
+    return *spare;
 }
 
 }  // namespace
