@@ -70,21 +70,6 @@ void AIActionRefList::Check() const {
     m_CheckedAt = deaths;
 }
 
-void AIActionRefList::RunAll(Abstract* triggerer) const {
-    // Everything runs on the main thread: one count for the program.
-    static int nesting = 0;
-    if (nesting >= kMaxNesting) return;
-    struct Nested {
-        Nested() { ++nesting; }
-        ~Nested() { --nesting; }
-    } nested;
-    // By index, checked at each step: an action may change the list or kill a listed one.
-    for (size_t i = 0; i < m_Actions.size(); ++i) {
-        if (ObjectRegistry::DeathCount() != m_CheckedAt) Check();
-        if (AIAction* action = m_Actions[i]) action->Run(triggerer);
-    }
-}
-
 std::vector<AIAction*> AIActionRefList::GetLive() const {
     Check();
     std::vector<AIAction*> live;

@@ -34,7 +34,20 @@ public:
     // them here, so that a circle of lists (a list running itself, or a script whose list runs
     // the script) without a delay ends: lists nest only kMaxNesting deep, and a list that would
     // nest deeper runs nothing.
-    void RunAll(Abstract* triggerer) const;
+    // Inline: a list's own Execute is this walk, and most lists hold one or two actions, whose
+    // run then cost less than the call.
+    void RunAll(Abstract* triggerer) const {
+        if (s_Nesting >= kMaxNesting) return;
+        struct Nested {
+            Nested() { ++s_Nesting; }
+            ~Nested() { --s_Nesting; }
+        } nested;
+        // By index, checked at each step: an action may change the list or kill a listed one.
+        for (size_t i = 0; i < m_Actions.size(); ++i) {
+            if (ObjectRegistry::DeathCount() != m_CheckedAt) Check();
+            if (AIAction* action = m_Actions[i]) action->Run(triggerer);
+        }
+    }
     static constexpr int kMaxNesting = 64;
 
     void Clear() { m_Actions.clear(); }
@@ -50,6 +63,9 @@ private:
 
     mutable std::vector<AIAction*> m_Actions;  // null where a listed action has died
     mutable uint64_t m_CheckedAt = 0;           // the registry's death count at the last check
+    // How deep lists run inside lists now. Everything runs on the main thread: one count for
+    // the program.
+    inline static int s_Nesting = 0;
 };
 
 class AIActionList : public AIAction {

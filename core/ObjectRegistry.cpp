@@ -16,6 +16,17 @@ ObjectRegistry::PackagePhaseHook& PackageHook() {
     return hook;
 }
 
+// Entries of the table of waiting names that left it, kept for the next name to wait: an
+// object deleted and made again under its name (the editor's undo and redo) files its name and
+// takes it out once each, and would otherwise allocate and free an entry each time. Never
+// destroyed, as the registry: references destroyed during exit still leave their names.
+constexpr size_t kSpareNames = 64;
+template <class Table>
+std::vector<typename Table::node_type>& SpareNames() {
+    static auto* spare = new std::vector<typename Table::node_type>();
+    return *spare;
+}
+
 }  // namespace
 
 ObjectRegistry& ObjectRegistry::Instance() {
@@ -124,10 +135,27 @@ ObjectRegistry::PendingPosition ObjectRegistry::FilePending(PQVariableAbstractRe
                                                             PendingEntry* before) {
     // The name a reference keeps is its text value.
     const std::string& key = reference->GetKeptName();
-    auto found = m_PendingNames.find(std::string_view(key));
-    if (found == m_PendingNames.end()) {
-        found = m_PendingNames.emplace(key, PendingName{}).first;
-        found->second.name = &found->first;
+    auto& spare = SpareNames<decltype(m_PendingNames)>();
+    decltype(m_PendingNames)::iterator found;
+    if (!spare.empty()) {
+        // One hashed probe either way: the spare entry goes in, or comes back when the name waits
+        // already.
+        auto entry = std::move(spare.back());
+        spare.pop_back();
+        entry.key() = key;
+        entry.mapped() = PendingName{};
+        auto inserted = m_PendingNames.insert(std::move(entry));
+        found = inserted.position;
+        if (inserted.inserted)
+            found->second.name = &found->first;
+        else
+            spare.push_back(std::move(inserted.node));
+    } else {
+        found = m_PendingNames.find(std::string_view(key));
+        if (found == m_PendingNames.end()) {
+            found = m_PendingNames.emplace(key, PendingName{}).first;
+            found->second.name = &found->first;
+        }
     }
     PendingName& name = found->second;
     // A hint filed under another name (it cannot be, for a copy) is no place in this list.
@@ -159,7 +187,11 @@ void ObjectRegistry::ErasePending(PendingPosition position) {
     (position->previous ? position->previous->next : name.first) = position->next;
     (position->next ? position->next->previous : name.last) = position->previous;
     --m_PendingCount;
-    if (--name.count == 0) m_PendingNames.erase(m_PendingNames.find(std::string_view(*name.name)));
+    if (--name.count == 0) {
+        auto entry = m_PendingNames.extract(m_PendingNames.find(std::string_view(*name.name)));
+        if (auto& spare = SpareNames<decltype(m_PendingNames)>(); spare.size() < kSpareNames)
+            spare.push_back(std::move(entry));
+    }
     *position = PendingEntry{};
     position->next = m_FreePending;
     m_FreePending = position;

@@ -384,8 +384,10 @@ void Objective::InitMain() {
 }
 
 bool Objective::ProcessMain() {
-    HUDManager& hud = HUDManager::Instance();
+    // The HUD is asked for only when there is something to tell it: most frames of an untimed
+    // objective have none.
     if (m_Timed) {
+        HUDManager& hud = HUDManager::Instance();
         m_TimeLeft -= FrameStep();
         hud.SetObjectiveTimer(m_TimeLeft);
         if (m_TimeLeft <= 0.0) {
@@ -404,7 +406,7 @@ bool Objective::ProcessMain() {
     if (running) return true;
     // None runs: Success replaces whatever phase the countdown entered in this frame.
     SetState(ObjectiveState_Success::Instance());
-    hud.ShowObjectiveTimer(false);
+    HUDManager::Instance().ShowObjectiveTimer(false);
     for (SubObjective* subObjective : m_SubObjectives)
         if (SubObjective* live = LiveSubObjective(subObjective)) live->ReleaseMarker();
     return true;

@@ -40,6 +40,18 @@ ObjectiveAction* LiveAction(ObjectiveAction* action) {
     return ObjectRegistry::Instance().FindLiveAs<ObjectiveAction>(action);
 }
 
+// Whether the first player's entity touches the sphere of the marker radius at the location's
+// position; false without a player. File-local, so that every sub-objective's frame does not
+// pay a call into the library's exported table for it.
+bool IsPlayerThere(const ObjectiveLocation& location) {
+    WorldObject* player = objectivehooks::FirstPlayerEntity();
+    if (!player) return false;
+    CollisionQuery sphere;
+    sphere.Init();
+    sphere.Set(location.position, location.position, location.markerRadius, 1.0f, 1.0f, 1.0f);
+    return sphere.TestAABB(player->GetWorldBox(), false);
+}
+
 }  // namespace
 
 // ---- ObjectiveLocation -------------------------------------------------------------------------
@@ -123,6 +135,7 @@ void SubObjective::ReadVariables() {
     if (auto* actions = set->FindAs<ObjectiveReferenceList>(kActions))
         m_Actions = ObjectiveAction::ReadActionList(*actions);
     m_ActionPosition = m_Actions.size();
+    KeepRunningAction();
 
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup);
@@ -132,13 +145,17 @@ void SubObjective::ReadVariables() {
         if (Abstract* action = ObjectRegistry::Instance().FindLive(running->GetTarget())) {
             const auto found = std::find(m_Actions.begin(), m_Actions.end(), action);
             m_ActionPosition = static_cast<size_t>(found - m_Actions.begin());
+            KeepRunningAction();
         }
     if (auto* released = group->FindAs<PQVariableBool>(kReleasedMember)) m_MarkerReleased = released->Get();
 }
 
 void SubObjective::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
-    if (!QuickSaveInProgress()) ObjectiveAction::SortByOrder(m_Actions);
+    if (!QuickSaveInProgress()) {
+        ObjectiveAction::SortByOrder(m_Actions);
+        KeepRunningAction();
+    }
     if (auto* actions = set->FindAs<ObjectiveReferenceList>(kActions))
         ObjectiveAction::WriteActionList(m_Actions, *actions);
     GameObject::WriteVariables();
@@ -180,6 +197,7 @@ void SubObjective::SetActions(const std::vector<ObjectiveAction*>& actions) {
     m_Actions = actions;
     ObjectiveAction::SortByOrder(m_Actions);
     m_ActionPosition = m_Actions.size();
+    KeepRunningAction();
 }
 
 // ---- Markers -----------------------------------------------------------------------------------
@@ -233,28 +251,14 @@ void SubObjective::SetLocation(const ObjectiveLocation& location, bool set) {
     m_MarkerReleased = false;
 }
 
-bool SubObjective::IsPlayerThere() const {
-    WorldObject* player = objectivehooks::FirstPlayerEntity();
-    if (!player) return false;
-    CollisionQuery sphere;
-    sphere.Init();
-    sphere.Set(m_Location.position, m_Location.position, m_Location.markerRadius, 1.0f, 1.0f, 1.0f);
-    return sphere.TestAABB(player->GetWorldBox(), false);
-}
-
 // ---- Running -----------------------------------------------------------------------------------
 
 void SubObjective::Trigger() {
     if (m_Actions.empty()) return;
     RegisterMarker();
     m_ActionPosition = 0;
+    KeepRunningAction();
     if (ObjectiveAction* first = LiveAction(m_Actions.front())) first->Trigger();
-}
-
-bool SubObjective::Advance() {
-    if (m_ActionPosition + 1 >= m_Actions.size()) return false;
-    ++m_ActionPosition;
-    return true;
 }
 
 bool SubObjective::Process() {
@@ -264,12 +268,12 @@ bool SubObjective::Process() {
         } else if (m_Location.kind == POSITIONTARGET_WORLDPOSITION) {
             if (m_MarkerReleased)
                 ReleaseMarker();
-            else if (m_Location.hideMarkerWhenThere && IsPlayerThere())
+            else if (m_Location.hideMarkerWhenThere && IsPlayerThere(m_Location))
                 ReleaseMarker();
         }
 
         if (m_ActionPosition < m_Actions.size()) {
-            ObjectiveAction* action = m_CurrentAction.Find(m_Actions[m_ActionPosition]);
+            ObjectiveAction* action = m_CurrentAction.Get();
             // An action that went counts as done.
             if (!action || action->IsComplete()) {
                 if (Advance()) {

@@ -99,14 +99,21 @@ public:
 
 private:
     // Moves the position to the next action and answers whether there is one.
-    bool Advance();
-    // Whether the first player's entity touches the sphere of the marker radius at the
-    // position; false without a player.
-    bool IsPlayerThere() const;
+    bool Advance() {
+        if (m_ActionPosition + 1 >= m_Actions.size()) return false;
+        ++m_ActionPosition;
+        KeepRunningAction();
+        return true;
+    }
+    // The running action's live check follows the list and the position: called whenever
+    // either changes, so that a frame asks the check alone, without reading the list.
+    void KeepRunningAction() {
+        m_CurrentAction.Reset(m_ActionPosition < m_Actions.size() ? m_Actions[m_ActionPosition] : nullptr);
+    }
 
     std::vector<ObjectiveAction*> m_Actions;  // not owned; checked live before use
     size_t m_ActionPosition = 0;
-    LivePointer<ObjectiveAction> m_CurrentAction;  // the running action's live check, every frame
+    LivePointer<ObjectiveAction> m_CurrentAction;  // the running action's live check, every frame; see KeepRunningAction
     ObjectiveLocation m_Location;
     bool m_MarkerReleased = false;
 };

@@ -237,12 +237,6 @@ Overlay3DLine::Overlay3DLine(OverlayBatch* batch, float sx, float sy, float sz, 
     SetEnds({sx, sy, sz}, {ex, ey, ez});
 }
 
-void Overlay3DLine::SetEnds(const Vec3& start, const Vec3& end) {
-    m_Start = start;
-    m_End = end;
-    m_Direction = Vec3Normalize(end - start);
-}
-
 bool Overlay3DLine::WriteGeometry(uint8_t*& vertexCursor, const uint8_t* vertexEnd, uint8_t*& indexCursor,
                                   const uint8_t* indexEnd, OverlayDrawRecord& record) {
     const CameraFrame frame = CurrentFrame();

@@ -189,7 +189,12 @@ public:
     bool WriteGeometry(uint8_t*& vertexCursor, const uint8_t* vertexEnd, uint8_t*& indexCursor,
                        const uint8_t* indexEnd, OverlayDrawRecord& record) override;
 
-    void SetEnds(const Vec3& start, const Vec3& end);
+    // Inline: a dashed box sets sixty lines at a time, and the call cost as much as the rest.
+    void SetEnds(const Vec3& start, const Vec3& end) {
+        m_Start = start;
+        m_End = end;
+        m_Direction = Vec3Normalize(end - start);
+    }
     void SetStartColour(uint32_t colour) { m_StartColour = colour; }
     void SetEndColour(uint32_t colour) { m_EndColour = colour; }
     void SetColour(uint32_t colour) { m_StartColour = m_EndColour = colour; }

@@ -166,7 +166,34 @@ TEST_F(SubObjectiveTest, TheSavedActionPositionNamesAnActionOfItsOwnList) {
         ASSERT_NE(sub, nullptr);
         EXPECT_EQ(sub->GetActionPosition(), c.expected);
         EXPECT_TRUE(sub->IsMarkerReleased());
+        // The next frame runs the saved action, not the one the fresh list started at (never
+        // triggered again, it finishes at once and the next is triggered).
+        g_Log.clear();
+        sub->Process();
+        if (c.expected < 2) {
+            ASSERT_FALSE(g_Log.empty());
+            EXPECT_EQ(g_Log.front(), "process " + std::string(c.saved));
+        } else {
+            EXPECT_TRUE(g_Log.empty());
+        }
     }
+}
+
+// Writing the properties sorts the list by Order again while an action runs: the next frame runs
+// the action now at the running position.
+TEST_F(SubObjectiveTest, AFrameRunsTheActionAtThePositionAfterTheListIsSortedAgain) {
+    SubObjective* sub = Sub("Resorted", Vec3{0, 0, 50}, {5, 5});
+    const std::vector<ObjectiveAction*> actions = sub->GetActions();
+    sub->Trigger();
+    g_Log.clear();
+    EXPECT_TRUE(sub->Process());
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"process Resorted_0"}));
+    actions[1]->SetOrder(actions[0]->GetOrder() - 1.0f);
+    sub->WriteVariables();
+    ASSERT_EQ(sub->GetActions().front(), actions[1]);
+    g_Log.clear();
+    EXPECT_TRUE(sub->Process());  // never triggered, Resorted_1 finishes at once
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"process Resorted_1", "trigger Resorted_0"}));
 }
 
 // "HideMarkerWhenThere" with radius 5: the marker goes once the player's box comes within 5 of
