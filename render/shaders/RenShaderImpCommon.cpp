@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "platform/gfx/ProgramConstants.h"
 #include "render/device/RenderDevice.h"
@@ -65,18 +64,6 @@ bool IsMainLight(const RenLight* light) {
     const RenAtmosphere* atmosphere = RenAtmosphere::Existing();
     return light && atmosphere && atmosphere->m_MainLight == light;
 }
-// Whether the shader's parts are skinned (a two-texture blend never is), read straight from the
-// shader: the draw of one item needs this flag of its material only.
-bool BlendedOf(ImpFamily family, RenShader* shader) {
-    switch (family) {
-        case ImpFamily::kBumpSpecular: return static_cast<RenShaderBumpSpecular*>(shader)->IsBlended();
-        case ImpFamily::kAnisotropic: return static_cast<RenShaderBumpAnisotropic*>(shader)->blended;
-        case ImpFamily::kOverlay: return static_cast<RenShaderOverlay*>(shader)->IsBlended();
-        case ImpFamily::kTexBlend2: return false;
-    }
-    return false;
-}
-
 bool ShadowsDarkenInstances() {
     const int32_t shadows = RenderSettings::Shadows();
     return shadows == 1 || shadows == 4;
@@ -673,7 +660,8 @@ void RenShaderImpCore::DrawItemList(const RenModelComponentRef& item, const std:
 void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance, bool testSuppress) {
     RenShader* shader = item.shader;
     if (!shader) return;
-    const bool blended = BlendedOf(m_Family, shader);
+    const ImpMaterial material = ReadMaterial(shader);
+    const bool blended = material.blended && m_Family != ImpFamily::kTexBlend2;
     // An attached instance is drawn in its owner's call, with its owner's matrices.
     const bool attachments = m_Family == ImpFamily::kBumpSpecular && blended && instance;
     if (attachments && instance->GetOwnerInstance()) return;
@@ -703,29 +691,25 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
         if (c && !(testSuppress && c->SuppressesShaderParams())) params = c->FindShaderParams(shader);
         const auto resend = [this, shader] { ResendMaterial(shader); };
         const RenShaderParamsExchange exchange(params, resend);
-        // The material as drawn (the block's values when one is swapped in), read only by the
-        // steps that need it: most items of the lit families need none (and none is made for them).
-        std::optional<ImpMaterial> drawn;
+        const ImpMaterial drawn = params ? ReadMaterial(shader) : material;
         bool fading = false;
         bool darken = false;
         if (m_Family == ImpFamily::kTexBlend2) {
-            drawn = ReadMaterial(shader);
-            SetInstanceLightTerms(c, *drawn);
+            SetInstanceLightTerms(c, drawn);
         } else if (m_Family != ImpFamily::kOverlay && c) {
             fading = c->IsFadeActive();
             darken = ShadowsDarkenInstances();
             const bool extra = (CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty();
             if (fading || darken || extra) {
-                drawn = ReadMaterial(shader);
                 if (fading) BeginFade(c);
-                SetInstanceLightTerms(c, *drawn);
+                SetInstanceLightTerms(c, drawn);
             }
         }
         if (c) c->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
         Draw(item);
         if (fading) {
-            EndFade(*drawn);
-            if (!darken) SetLightTerms(shader, *drawn);
+            EndFade(drawn);
+            if (!darken) SetLightTerms(shader, drawn);
         }
     }
 }
