@@ -3,10 +3,11 @@
 // (the block exchanged in and out around their draws, the material sent again each way).
 //
 // BM_OverriddenDraw times, in the same iterations, a pass over the overridden instances and a
-// pass over as many instances without an override (the floor). "override_x" is the cost per
-// overridden instance over the cost per plain one (goal: at most 1.2); "per_instance_ns" the cost
-// per instance of a pass over all of them (flat over the sizes when the cost per instance is;
-// goal: at 10,000 at most 1.3 times at 10).
+// pass over as many instances without an override (the floor). A session clock runs, as in play:
+// without one every material bind reads the system clock for its texture time, which only the
+// menus' models do. "override_x" is the cost per overridden instance over the cost per plain one
+// (goal: at most 1.2); "per_instance_ns" the cost per instance of a pass over all of them (flat
+// over the sizes when the cost per instance is; goal: at 10,000 at most 1.3 times at 10).
 //
 // BM_SquadOverrides: ApplyShaderOverrides for a squad of 8 soldiers from 4 templates each, one
 // run: "per_soldier_us".
@@ -19,6 +20,7 @@
 
 #include "bench/RecordingBenchDevice.h"
 #include "core/ObjectRegistry.h"
+#include "game/objects/GameTime.h"
 #include "models/ShaderParamsKinds.h"
 #include "models/WorldObjectModel.h"
 #include "render/device/RenderDevice.h"
@@ -67,6 +69,8 @@ ResourceShader* GlowShader(const std::string& name) {
 void BM_OverriddenDraw(benchmark::State& state) {
     StartDevice();
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    GameTime clock;
+    GameTime::SetSessionClock(&clock);
     RenCamera camera;
     camera.MakeCurrent();
     BenchModels models;
@@ -118,6 +122,7 @@ void BM_OverriddenDraw(benchmark::State& state) {
     instances.clear();
     RenItemModels::Install(nullptr);
     delete resource;
+    GameTime::SetSessionClock(nullptr);
 }
 BENCHMARK(BM_OverriddenDraw)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 

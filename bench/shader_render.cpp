@@ -5,10 +5,15 @@
 // BM_ShaderRender draws the items sorted (by type name, then shader: the order the scene's lists
 // give) and shuffled, alternately in the same iterations. The floor, timed in the same
 // iterations, issues the same draws alone (one DrawIndexedPrimitive an item). "sorted_ns" and
-// "shuffled_ns" are the costs per item; "sorted_ratio" and "shuffled_ratio" those over the floor
-// (goal: at most 2 when sorted: a change of type or shader costs what it sets, consecutive
-// items of one shader nothing); "type_changes" and "material_changes" the counters of one sorted
-// pass (10 and 100).
+// "shuffled_ns" are the costs per item; "sorted_ratio" and "shuffled_ratio" those over the floor;
+// "type_changes" and "material_changes" the counters of one sorted pass (10 and 100).
+//
+// The draws alone leave out what every item must set: its SetObject's three constants. The calls
+// floor, timed in the same iterations, issues every device call of the sorted pass directly (the
+// Begin constants at each change of type, the material constant at each change of shader, then
+// per item its object constants and its draw); "sorted_over_calls" is the sorted pass over it
+// (goal: at most 2: a change of type or shader costs what it sets, consecutive items of one
+// shader nothing beyond their own constants and draw).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,11 +83,20 @@ void BM_ShaderRender(benchmark::State& state) {
     std::vector<RenModelComponent> components(10000);
     std::vector<Item> sorted;
     for (int i = 0; i < 10000; ++i) sorted.push_back({shaders[size_t(i / 100)].get(), &components[size_t(i)]});
+    // Which device calls the sorted pass makes before each item's own two.
+    enum : uint8_t { kBegins = 1, kBinds = 2 };
+    std::vector<uint8_t> changes(sorted.size(), 0);
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const RenShader* previous = i > 0 ? sorted[i - 1].shader : nullptr;
+        if (previous != sorted[i].shader) changes[i] |= kBinds;
+        if (!previous || previous->GetTypeName() != sorted[i].shader->GetTypeName()) changes[i] |= kBegins;
+    }
+    const float frame[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::vector<Item> shuffled = sorted;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
     RenderStatistics& statistics = RenderManager::Instance().GetStatistics();
     using Clock = std::chrono::steady_clock;
-    double sortedSeconds = 0, shuffledSeconds = 0, floorSeconds = 0;
+    double sortedSeconds = 0, shuffledSeconds = 0, floorSeconds = 0, callsSeconds = 0;
     int32_t typeChanges = 0, materialChanges = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -97,6 +111,15 @@ void BM_ShaderRender(benchmark::State& state) {
         auto t2 = Clock::now();
         for (size_t i = 0; i < sorted.size(); ++i) Device()->DrawIndexedPrimitive(4, 0, 0, 3, 0, 1);
         auto t3 = Clock::now();
+        for (uint8_t change : changes) {
+            gfx::Device* device = Device();
+            if (change & kBegins) device->SetVertexShaderConstantF(1, frame, 4);
+            if (change & kBinds) device->SetPixelShaderConstantF(0, frame, 1);
+            device->SetVertexShaderConstantF(15, frame, 3);
+            device->DrawIndexedPrimitive(4, 0, 0, 3, 0, 1);
+        }
+        auto t4 = Clock::now();
+        callsSeconds += std::chrono::duration<double>(t4 - t3).count();
         sortedSeconds += std::chrono::duration<double>(t1 - t0).count();
         shuffledSeconds += std::chrono::duration<double>(t2 - t1).count();
         floorSeconds += std::chrono::duration<double>(t3 - t2).count();
@@ -106,6 +129,7 @@ void BM_ShaderRender(benchmark::State& state) {
     state.counters["shuffled_ns"] = shuffledSeconds / n * 1e9;
     state.counters["sorted_ratio"] = floorSeconds > 0 ? sortedSeconds / floorSeconds : 0;
     state.counters["shuffled_ratio"] = floorSeconds > 0 ? shuffledSeconds / floorSeconds : 0;
+    state.counters["sorted_over_calls"] = callsSeconds > 0 ? sortedSeconds / callsSeconds : 0;
     state.counters["type_changes"] = typeChanges;
     state.counters["material_changes"] = materialChanges;
     shaders.clear();

@@ -16,29 +16,28 @@ uint32_t InternTable::Intern(const std::string& text) {
         handle = static_cast<uint32_t>(m_Texts.size());
     }
     auto entry = m_Texts.emplace(text, Entry{handle, 1}).first;
-    m_Handles[handle] = entry;
+    if (handle >= m_Handles.size()) m_Handles.resize(size_t(handle) + 1, nullptr);
+    m_Handles[handle] = &*entry;
     return handle;
 }
 
 void InternTable::AddRef(uint32_t handle) {
-    auto found = m_Handles.find(handle);
-    assert(found != m_Handles.end());
-    ++found->second->second.count;
+    assert(handle < m_Handles.size() && m_Handles[handle]);
+    ++m_Handles[handle]->second.count;
 }
 
 void InternTable::Release(uint32_t handle) {
-    auto found = m_Handles.find(handle);
-    if (found == m_Handles.end()) return;
-    if (--found->second->second.count > 0) return;
-    m_Texts.erase(found->second);
-    m_Handles.erase(found);
+    if (handle >= m_Handles.size() || !m_Handles[handle]) return;
+    TextMap::value_type* entry = m_Handles[handle];
+    if (--entry->second.count > 0) return;
+    m_Handles[handle] = nullptr;
+    m_Texts.erase(m_Texts.find(entry->first));
     m_FreeHandles.push_back(handle);
 }
 
 const std::string& InternTable::GetText(uint32_t handle) const {
     static const std::string none;
-    auto found = m_Handles.find(handle);
-    return found == m_Handles.end() ? none : found->second->first;
+    return handle < m_Handles.size() && m_Handles[handle] ? m_Handles[handle]->first : none;
 }
 
 int InternTable::GetCount(const std::string& text) const {

@@ -14,6 +14,8 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 // The three interning structures. InternedName uses one program-wide instance; the class is
 // usable on its own as well.
@@ -31,9 +33,13 @@ private:
         uint32_t handle;
         int32_t count;
     };
-    using TextMap = std::map<std::string, Entry>;
+    // Names are made from text far more often than the table changes, so the texts are hashed.
+    // The handles are dense (a new one is the number of texts held when none waits), so each
+    // indexes its entry directly; a freed handle's place is null. A hashed map's entries stay
+    // where they are while others come and go.
+    using TextMap = std::unordered_map<std::string, Entry>;
     TextMap m_Texts;
-    std::map<uint32_t, TextMap::iterator> m_Handles;
+    std::vector<TextMap::value_type*> m_Handles;
     std::deque<uint32_t> m_FreeHandles;
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
+#include "core/KeptCast.h"
 #include "core/ObjectRegistry.h"
 #include "models/ShaderParams.h"
 #include "models/animation/Skeleton.h"
@@ -33,15 +34,17 @@ constexpr size_t kShadowSuffixLength = 21;
 // that is tested first wins when a class derives from another.
 struct ShaderKind {
     ResourceShader* (*make)();
-    bool (*is)(const ResourceShader*);
+    bool (*is)(ResourceShader*);
 };
 template <class T>
 ResourceShader* Make() {
     return new T();
 }
+// Each entry written tests its resource against the kinds in turn: the answers are kept per
+// class, so a map of a few classes costs a compare per test, not a walk of the class tree.
 template <class T>
-bool Is(const ResourceShader* resource) {
-    return dynamic_cast<const T*>(resource) != nullptr;
+bool Is(ResourceShader* resource) {
+    return KeptCast<T>(resource) != nullptr;
 }
 const ShaderKind kKinds[] = {
     {&Make<ResourceShaderPhong>, &Is<ResourceShaderPhong>},

@@ -116,7 +116,8 @@ void RenShader::EndCurrent() {
 
 void RenShader::BindImp() {
     RenShaderImp* imp = GetImp();
-    if (!imp) return;
+    // Consecutive items of one shader: it is current with its own type name and program set.
+    if (!imp || g_Current == this) return;
     RenderStatistics& statistics = Statistics();
     if (g_Current) {
         if (RenShaderImp* currentImp = g_Current->GetImp()) {
@@ -156,6 +157,7 @@ float RenShader::InstanceSizeThreshold(uint32_t modeWidth, int32_t* unscaled) {
 }
 
 void RenShader::Bind() {
+    if (g_Current == this) return;
     RenderStatistics& statistics = Statistics();
     if (!g_Current) {
         Begin();
@@ -189,17 +191,32 @@ bool RenShader::SkipsShadow(const RenSceneInstance& instance) const {
     return instance.GetLastDrawnFrame() != frame && instance.IsShadowCulled();
 }
 
-RenShaderParams* RenShader::InstanceParams(RenSceneInstance& instance) const {
+namespace {
+
+// One instance's draw, inline in Render's loop: what stays the same over a Render call (the
+// models, the frame number) comes from the caller.
+inline RenShaderParams* ParamsFor(RenShader* shader, RenSceneInstance& instance) {
     if (instance.GetDetailLevel() != 0) return nullptr;
-    return instance.FindShaderParams(const_cast<RenShader*>(this));
+    return instance.FindShaderParams(shader);
+}
+
+inline void DrawWith(RenShader* shader, RenItemModels* models, uint32_t frame, RenModelComponent& component,
+                     RenSceneInstance& instance, RenSceneInstance* object) {
+    const auto rebind = [shader] { shader->BindMaterial(); };
+    const RenShaderParamsExchange exchange(ParamsFor(shader, instance), rebind);
+    instance.SetLastDrawnFrame(frame);
+    shader->SetObject(object);
+    if (models) models->DrawPrimitives(component);
+}
+
+}  // namespace
+
+RenShaderParams* RenShader::InstanceParams(RenSceneInstance& instance) const {
+    return ParamsFor(const_cast<RenShader*>(this), instance);
 }
 
 void RenShader::DrawInstance(RenModelComponent& component, RenSceneInstance& instance, RenSceneInstance* object) {
-    const auto rebind = [this] { BindMaterial(); };
-    const RenShaderParamsExchange exchange(InstanceParams(instance), rebind);
-    instance.SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
-    SetObject(object);
-    if (RenItemModels* models = RenItemModels::Get()) models->DrawPrimitives(component);
+    DrawWith(this, RenItemModels::Get(), RenderManager::Instance().GetFrameNumber(), component, instance, object);
 }
 
 namespace {
@@ -277,11 +294,18 @@ void RenShader::Render(RenModelComponent* component) {
     std::vector<RenSceneInstance*> instances;
     instances.swap(g_Instances);
     models->GetVisibleInstances(*component, CurrentScene, instances);
-    bool prepared = false;
-    for (RenSceneInstance* instance : instances) {
-        if (SkipsShadow(*instance)) continue;
-        if (CullsInstance(*component, *instance, prepared)) continue;
-        DrawInstance(*component, *instance, CurrentPassId == RenderScene::kPrelitLightPass ? nullptr : instance);
+    if (!instances.empty()) {
+        // The pass, the model's type and the frame hold for the whole call: asked once.
+        const bool shadows = m_PassId == RenderScene::kShadowVolumePass;
+        const bool instanced = !shadows && models->GetModelType(*component) == RENMODELTYPE_INSTANCED;
+        const bool prelit = CurrentPassId == RenderScene::kPrelitLightPass;
+        const uint32_t frame = RenderManager::Instance().GetFrameNumber();
+        bool prepared = false;
+        for (RenSceneInstance* instance : instances) {
+            if (shadows && SkipsShadow(*instance)) continue;
+            if (instanced && CullsInstance(*component, *instance, prepared)) continue;
+            DrawWith(this, models, frame, *component, *instance, prelit ? nullptr : instance);
+        }
     }
     instances.clear();
     g_Instances.swap(instances);

@@ -36,6 +36,22 @@ TEST(InternTable, CountsHoldersOfOneText) {
     EXPECT_EQ(table.Intern("other"), first);  // the freed handle is reused
 }
 
+// A handle is an index into the table: one never given out, or given back, has no text, and
+// giving it back again changes nothing.
+TEST(InternTable, AHandleNotHeldHasNoText) {
+    InternTable table;
+    table.Release(7);
+    EXPECT_EQ(table.GetText(7), "");
+    const uint32_t a = table.Intern("A");
+    table.Release(a);
+    EXPECT_EQ(table.GetText(a), "");
+    table.Release(a);
+    EXPECT_EQ(table.GetSize(), 0u);
+    EXPECT_EQ(table.Intern("B"), a);
+    EXPECT_EQ(table.GetText(a), "B");
+    EXPECT_EQ(table.GetCount("A"), 0);
+}
+
 TEST(InternedName, EqualTextsShareAHandle) {
     const std::string text = "interned-name-test-text";
     {
