@@ -36,13 +36,6 @@ void ParticleSystemActor::OnParticleManagerGone(ParticleManager* manager) {
     if (m_Manager == manager) m_Manager = nullptr;
 }
 
-void ParticleSystemActor::GrowBounds(const Vec3& p) {
-    m_BoxMinimum = {std::min(m_BoxMinimum.x, p.x), std::min(m_BoxMinimum.y, p.y),
-                    std::min(m_BoxMinimum.z, p.z)};
-    m_BoxMaximum = {std::max(m_BoxMaximum.x, p.x), std::max(m_BoxMaximum.y, p.y),
-                    std::max(m_BoxMaximum.z, p.z)};
-}
-
 void ParticleSystemActor::UpdateBounds() {
     GetWorldBox().Set(m_BoxMinimum, m_BoxMaximum);
 }

@@ -51,7 +51,16 @@ public:
     void PostProcess() override;
     // Empties the corners at a point, then grows them by each point given.
     void ResetBounds(const Vec3& point) { m_BoxMinimum = m_BoxMaximum = point; }
-    void GrowBounds(const Vec3& point);
+    // Inline: every live particle of every system passes here each frame. The same picks as
+    // std::min and std::max.
+    void GrowBounds(const Vec3& point) {
+        m_BoxMinimum = {point.x < m_BoxMinimum.x ? point.x : m_BoxMinimum.x,
+                        point.y < m_BoxMinimum.y ? point.y : m_BoxMinimum.y,
+                        point.z < m_BoxMinimum.z ? point.z : m_BoxMinimum.z};
+        m_BoxMaximum = {m_BoxMaximum.x < point.x ? point.x : m_BoxMaximum.x,
+                        m_BoxMaximum.y < point.y ? point.y : m_BoxMaximum.y,
+                        m_BoxMaximum.z < point.z ? point.z : m_BoxMaximum.z};
+    }
 
     const Matrix44& GetMatrix() const override { return m_Matrix; }
     Matrix44& GetMatrix() override { return m_Matrix; }

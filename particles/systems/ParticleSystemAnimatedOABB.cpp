@@ -55,13 +55,21 @@ float Tuning(int index) {
     return tuning ? tuning->GetValue(index) : 0.0f;
 }
 
-// Each byte of the two words blended at t, the bytes taken apart.
-uint32_t Blend(uint32_t start, uint32_t end, float t) {
+// A word's four bytes as floats, lowest first: taken apart once a frame, not for each particle.
+struct ByteFloats {
+    float bytes[4];
+    explicit ByteFloats(uint32_t word) {
+        for (int k = 0; k < 4; ++k) bytes[k] = float((word >> (8 * k)) & 0xFFu);
+    }
+};
+
+// Each byte of the two words blended at t.
+inline uint32_t Blend(const ByteFloats& start, const ByteFloats& end, float t) {
     uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float x = float((start >> shift) & 0xFFu) * (1.0f - t) + float((end >> shift) & 0xFFu) * t;
+    for (int k = 0; k < 4; ++k) {
+        const float x = start.bytes[k] * (1.0f - t) + end.bytes[k] * t;
         const float clamped = std::isfinite(x) ? std::clamp(x, 0.0f, 255.0f) : 0.0f;
-        out |= uint32_t(clamped) << shift;
+        out |= uint32_t(clamped) << (8 * k);
     }
     return out;
 }
@@ -343,6 +351,11 @@ void ParticleSystemAnimatedOABB::Update(float step, const ResourceParticleAnimat
     const float s1 = r.m_EndSize * m_ScaleSize;
     const float life = r.m_Life;
     const Atmospherics* air = Atmospherics::Existing();
+    // The tuning taken once: each store into a particle could alias it, so read in the loop it
+    // was read again for every particle.
+    const float fall = r.m_Gravity * step * 10.0f;
+    const float pull = step * r.m_Drag;
+    const ByteFloats startColour(r.m_StartColour), endColour(r.m_EndColour);
     bool first = true;
     size_t kept = 0;
     for (size_t i = 0; i < m_Burning.size(); ++i) {
@@ -353,11 +366,11 @@ void ParticleSystemAnimatedOABB::Update(float step, const ResourceParticleAnimat
         if (!(t < 1.0f)) continue;
         const float f = 1.0f - t;
         p.m_Width = p.m_Height = s0 + (1.0f - f * f) * (s1 - s0);
-        p.m_Velocity.y -= r.m_Gravity * step * 10.0f;
+        p.m_Velocity.y -= fall;
         const Vec3 wind = air ? air->SampleWindAtHeight(p.m_Position, ParticleRandomGenerator()) : Vec3{0, 0, 0};
-        p.m_Velocity += (wind - p.m_Velocity) * (step * r.m_Drag);
+        p.m_Velocity += (wind - p.m_Velocity) * pull;
         p.m_Position += p.m_Velocity * step;
-        p.m_Colour = Blend(r.m_StartColour, r.m_EndColour, t);
+        p.m_Colour = Blend(startColour, endColour, t);
         if (first) ResetBounds(p.m_Position);
         GrowBounds(p.m_Position);
         first = false;

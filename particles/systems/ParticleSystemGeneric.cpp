@@ -53,9 +53,16 @@ ResourcePtr<ResourceParticleGeneric>& StartUpResource() {
 
 float Lerp(float a, float b, float r) { return (1.0f - r) * a + r * b; }
 
+// A colour's channels as floats, made once a frame: the ramp below runs twice for every particle.
+struct ChannelFloats {
+    float alpha, red, green, blue;
+    explicit ChannelFloats(const ResourceParticleGeneric::Channels& c)
+        : alpha(float(c.alpha)), red(float(c.red)), green(float(c.green)), blue(float(c.blue)) {}
+};
+
 // The ramp of two colours by the life fraction, channel by channel, truncated.
-uint32_t Ramp(const ResourceParticleGeneric::Channels& from, const ResourceParticleGeneric::Channels& to, float t) {
-    auto channel = [t](int32_t a, int32_t b) { return uint32_t(int32_t(Lerp(float(a), float(b), t))) & 0xFFu; };
+inline uint32_t Ramp(const ChannelFloats& from, const ChannelFloats& to, float t) {
+    auto channel = [t](float a, float b) { return uint32_t(int32_t(Lerp(a, b, t))) & 0xFFu; };
     return (channel(from.alpha, to.alpha) << 24) | (channel(from.red, to.red) << 16) |
            (channel(from.green, to.green) << 8) | channel(from.blue, to.blue);
 }
@@ -594,6 +601,18 @@ void ParticleSystemGeneric::Process() {
     // the reference holds it.
     const bool trails = tuning.m_TrailActive && m_Trails.GetLiveCount() == m_Particles.GetLiveCount();
     const bool drawn = tuning.m_Particle2DActive;
+    // The tuning and the frame's constants taken once: each store into a particle could alias
+    // them, so read in the loop they were read again for every particle.
+    const float drag = tuning.m_Drag, fall = dt * tuning.m_Gravity * 10.0f;
+    const ChannelFloats colourStart(tuning.m_ColourStart), colourEnd(tuning.m_ColourEnd);
+    const ChannelFloats trailStart(tuning.m_TrailColourStart), trailEnd(tuning.m_TrailColourEnd);
+    const float sizeStart = tuning.m_SizeStart, sizeEnd = tuning.m_SizeEnd;
+    const bool scaleSize = tuning.m_ScaleSize;
+    const float scaleRoot = m_ScaleRoot;
+    const float lenScale = tuning.m_LenScale, sizeTimeScale = tuning.m_SizeTimeScale, widScale = tuning.m_WidScale;
+    const bool bounces = tuning.m_NumBounces != 0;
+    const bool distanceWidth = m_DistanceWidth;
+    const float widthScale = distanceWidth ? DistanceWidth(std::sqrt(m_CameraDistanceSq)) : 1.0f;
     bool first = true;
     for (size_t i = m_Particles.GetFirstLive(); i < m_Particles.GetSize(); ++i) {
         ParticleMovingLife& p = m_Particles[i];
@@ -604,14 +623,14 @@ void ParticleSystemGeneric::Process() {
             continue;
         }
         Vec3& v = p.m_Velocity;
-        v.x -= v.x * dt * tuning.m_Drag;
-        v.z -= v.z * dt * tuning.m_Drag;
-        v.y -= v.y * dt * tuning.m_Drag + dt * tuning.m_Gravity * 10.0f;
+        v.x -= v.x * dt * drag;
+        v.z -= v.z * dt * drag;
+        v.y -= v.y * dt * drag + fall;
         p.m_Position += v * dt;
         if (drawn) {
-            p.m_Colour = Ramp(tuning.m_ColourStart, tuning.m_ColourEnd, t);
-            float size = Lerp(tuning.m_SizeStart, tuning.m_SizeEnd, t);
-            if (tuning.m_ScaleSize) size *= m_ScaleRoot;
+            p.m_Colour = Ramp(colourStart, colourEnd, t);
+            float size = Lerp(sizeStart, sizeEnd, t);
+            if (scaleSize) size *= scaleRoot;
             p.m_Width = p.m_Height = size;
         }
         if (first) {
@@ -623,22 +642,21 @@ void ParticleSystemGeneric::Process() {
         if (!trails) continue;
         // The trail at the same offset into its run as the particle.
         Particle3D& trail = m_Trails[m_Trails.GetFirstLive() + (i - m_Particles.GetFirstLive())];
-        const uint32_t colour = Ramp(tuning.m_TrailColourStart, tuning.m_TrailColourEnd, t);
+        const uint32_t colour = Ramp(trailStart, trailEnd, t);
         trail.m_Colour = trail.m_Colour1 = trail.m_Colour2 = trail.m_Colour3 = colour;
-        Vec3 d = v * (tuning.m_LenScale * ((1.0f - t) + t * tuning.m_SizeTimeScale));
+        Vec3 d = v * (lenScale * ((1.0f - t) + t * sizeTimeScale));
         const Vec3 e = Vec3Normalize(p.m_Position - camera);
-        Vec3 w = Cross(Vec3Normalize(d), e) * tuning.m_WidScale;
-        if (m_DistanceWidth) {
-            const float k = DistanceWidth(std::sqrt(m_CameraDistanceSq));
-            w = w * k;
-            d = d * k;
+        Vec3 w = Cross(Vec3Normalize(d), e) * widScale;
+        if (distanceWidth) {
+            w = w * widthScale;
+            d = d * widthScale;
         }
         const Vec3& P = p.m_Position;
         trail.m_Position = P - w;
         trail.m_Corner1 = P - w - d;
         trail.m_Corner2 = P + w - d;
         trail.m_Corner3 = P + w - d * 2.0f;
-        if (tuning.m_NumBounces != 0) {
+        if (bounces) {
             Vec3 end, m;
             const Vec3 to = P + d;
             if (ProbeWorld(P, to, end, m) && (std::fabs(end.x - to.x) > 0.01f || std::fabs(end.y - to.y) > 0.01f ||

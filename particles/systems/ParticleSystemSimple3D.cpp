@@ -306,15 +306,6 @@ WorldObjectLight* ParticleSystemSimple3D::LiveLight() {
     return m_Light;
 }
 
-void ParticleSystemSimple3D::Grow(const Vec3& p) {
-    if (!m_Boxed) {
-        ResetBounds(p);
-        m_Boxed = true;
-        return;
-    }
-    GrowBounds(p);
-}
-
 void ParticleSystemSimple3D::UpdateSegments(double t, float dt) {
     if (m_Segments.empty()) return;
     const ResourceParticleSimple3D& look = *m_Resource.Get();
@@ -433,10 +424,14 @@ void ParticleSystemSimple3D::UpdateQuads(double t, float dt) {
         quad->particle.SetColour(WithAlpha(quad->particle.m_Colour, std::trunc((1.0f - f) * m_AlphaScale)));
         const Matrix44* slot = oneFrame ? &frame : quad->slot >= 0 ? m_Slots[size_t(quad->slot)] : nullptr;
         if (quad->slot != -1 && m_Attached && slot) {
-            std::array<Vec3, 4> placed;
-            for (size_t i = 0; i < 4; ++i) placed[i] = TransformPoint(quad->corners[i], *slot);
-            quad->particle.SetCorners(placed);
-            Grow(placed[3]);
+            // Straight into the particle: placed in a local array first, the corners were
+            // written a float at a time and read back two at a time, which stalls each read.
+            QuadParticle& placed = quad->particle;
+            placed.m_Position = TransformPoint(quad->corners[0], *slot);
+            placed.m_Corner1 = TransformPoint(quad->corners[1], *slot);
+            placed.m_Corner2 = TransformPoint(quad->corners[2], *slot);
+            placed.m_Corner3 = TransformPoint(quad->corners[3], *slot);
+            Grow(placed.m_Corner3);
         } else {
             Grow(quad->corners[0]);
             quad->particle.SetCorners(quad->corners);

@@ -168,8 +168,16 @@ private:
     // The texture rectangle mirrored by one draw of the particles' generator.
     void Mirror(Particle& particle) const;
     void AgeKickUps(float dt);
-    // The frame's box: the first point empties it, the next grow it.
-    void Grow(const Vec3& point);
+    // The frame's box: the first point empties it, the next grow it. Inline: every quad of
+    // every frame passes here.
+    void Grow(const Vec3& point) {
+        if (!m_Boxed) {
+            ResetBounds(point);
+            m_Boxed = true;
+            return;
+        }
+        GrowBounds(point);
+    }
     WorldObjectLight* LiveLight();
 
     ResourcePtr<ResourceParticleSimple3D> m_Resource;

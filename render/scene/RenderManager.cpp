@@ -27,6 +27,29 @@ uint32_t ChannelByte(float c) {
     return static_cast<uint32_t>(c * 255.0f + 0.5f);
 }
 
+// The same clamp as std::clamp(x, lo, hi) for hi >= lo, on values: the compiler makes it two
+// selects where the reference form became branches, which the frame's scattered boxes mispredict.
+inline float ClampValue(float x, float lo, float hi) {
+    const float low = x < lo ? lo : x;
+    return hi < low ? hi : low;
+}
+
+inline float DetailMetric(const RenBounds& box, const Vec3& e, const Vec3& v, float f) {
+    // A box that is not a number has no nearest point.
+    if (std::isnan(box.minimum.x) | std::isnan(box.minimum.y) | std::isnan(box.minimum.z) |
+        std::isnan(box.maximum.x) | std::isnan(box.maximum.y) | std::isnan(box.maximum.z))
+        return NAN;
+    const auto upper = [](float lo, float hi) { return lo < hi ? hi : lo; };  // std::max(lo, hi)
+    const Vec3 p{ClampValue(e.x, box.minimum.x, upper(box.minimum.x, box.maximum.x)),
+                 ClampValue(e.y, box.minimum.y, upper(box.minimum.y, box.maximum.y)),
+                 ClampValue(e.z, box.minimum.z, upper(box.minimum.z, box.maximum.z))};
+    const Vec3 d = p - e;
+    float q = Vec3LengthSq(d);
+    const float a = Vec3Dot(d, v);
+    if (0.5f * a * a < q) q -= 0.5f * a * a;
+    return q * f * kFieldOfViewScale;
+}
+
 }  // namespace
 
 RenderManager::~RenderManager() {
@@ -187,17 +210,7 @@ std::array<int, 2> RenderManager::DetailBudget(int32_t modelDetail, float adapti
 }
 
 float RenderManager::ComputeDetailMetric(const RenBounds& box, const Vec3& e, const Vec3& v, float f) {
-    // A box that is not a number has no nearest point.
-    for (float c : {box.minimum.x, box.minimum.y, box.minimum.z, box.maximum.x, box.maximum.y, box.maximum.z})
-        if (std::isnan(c)) return NAN;
-    const Vec3 p{std::clamp(e.x, box.minimum.x, std::max(box.minimum.x, box.maximum.x)),
-                 std::clamp(e.y, box.minimum.y, std::max(box.minimum.y, box.maximum.y)),
-                 std::clamp(e.z, box.minimum.z, std::max(box.minimum.z, box.maximum.z))};
-    const Vec3 d = p - e;
-    float q = Vec3LengthSq(d);
-    const float a = Vec3Dot(d, v);
-    if (0.5f * a * a < q) q -= 0.5f * a * a;
-    return q * f * kFieldOfViewScale;
+    return DetailMetric(box, e, v, f);
 }
 
 int32_t RenderManager::CoarseLevel(float metric) {
@@ -220,7 +233,7 @@ void RenderManager::UpdateModelDetail() {
     float farMaximum = 0.0f;
     for (RenderScene* scene : m_Queue) {
         for (RenSceneInstance* instance : scene->GetDetailInstances()) {
-            float metric = ComputeDetailMetric(instance->GetWorldBounds(), e, v, f);
+            float metric = DetailMetric(instance->GetWorldBounds(), e, v, f);
             if (std::isnan(metric)) metric = INFINITY;
             if (metric > kFarMetric || (farCount == farBudget && metric > farMaximum)) {
                 instance->SetDetailLevel(CoarseLevel(metric), false);
