@@ -52,6 +52,10 @@ struct Variant {
 };
 constexpr Variant kVariants[] = {
     {"clean", {"127.0.0.110", "127.0.0.111", "127.0.0.112", "127.0.0.113"}, nullptr, nullptr},
+    {"faults",
+     {"127.0.0.230", "127.0.0.231", "127.0.0.232", "127.0.0.233"},
+     "loss=0.1,reorder=0.1,dup=0.02,delay=10-80ms",
+     nullptr},
     {"hostile", {"127.0.0.214", "127.0.0.215", "127.0.0.216", "127.0.0.217"}, nullptr, "127.0.0.218"},
     {"namespaces", {}, nullptr, nullptr, true}};
 constexpr size_t kHostilePackets = 3000;
@@ -128,8 +132,9 @@ constexpr const char* kRocketPlace = " 2 0 270";
 // The lines every machine shows when the shooter downs the target and when the host downs itself.
 constexpr const char* kKillLine = "TULMA downed ORVEN";
 constexpr const char* kSuicideLine = "HELIA fell to their own hand";
-// The keys: forward (aft here), back, strafe to port and to starboard; a hand grenade.
+// The keys: forward (aft here), back, strafe to port and to starboard; a hand grenade; reload.
 constexpr int kForwardKey = 17, kBackKey = 31, kPortKey = 30, kStarboardKey = 32, kGrenadeKey = 34;
+constexpr int kReloadKey = 19;
 
 std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 std::string Heard(int player, const std::string& text) { return Wait("chat " + ChatOf(kNames[player], text)); }
@@ -244,7 +249,12 @@ InputScript ClientScript(int me) {
             client.Line(at + 200, trigger + " press").Line(at + 300, ShooterFrags(kill)).Line(at + 400, trigger + " release");
             if (walkingUp) client.Line(at + 450, Key(kForwardKey, "release"));
             if (kill < kFragLimit) client.Line(at + 500, holding);
-            at += 600;
+            // The carbine's magazine does not last three kills: the hits that empty the shield
+            // and the health take about fifty rounds, and the rounds fired while the frag is on
+            // its way back to this machine are lost. It is filled from the rounds carried while
+            // the target lies; a shot asked for during the reload waits for its end.
+            if (kill < kFragLimit && kShots[kill].key == 0) client.Key(at + 550, kReloadKey);
+            at += 700;
             // Back to the forward end while the target lies, along the lane: it may come back on
             // a point on the way.
             if (walkingUp) at = forwardEndOnTheLine(HoldKeyUntil(client, at, kPortKey, Past(kOntoTheLane)));
