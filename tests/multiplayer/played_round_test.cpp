@@ -150,14 +150,16 @@ int Walk(InputScript& script, int at, int key, const std::string& until) {
 std::string Near(const char* place) { return std::string("near ") + kOwnPlayer + place; }
 std::string Past(const char* line) { return std::string("past ") + kOwnPlayer + line; }
 
-// The round over (the frag limit): every weapon taken and the beacon back, the round over, every
-// projectile ended, the scores read, back in the lobby, and away. The five kills take longer
-// than one network wait's bound.
+// The round over (the frag limit), every weapon taken and the beacon back, every projectile
+// ended, the scores read, back in the lobby, and away. The five kills take longer than one
+// network wait's bound; so does, on a slow machine, the way from a player's last step to the
+// shotgun's return, which comes only after the shooter's third kill: the round's end is waited
+// for first, and each return (counted whenever it came) after it.
 InputScript& AfterTheRound(InputScript& script, int at) {
+    script.Line(at += 100, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000");
     for (const char* item : {kLauncher, kBeacon, kShotgun, kRockets})
         script.Line(at += 100, Wait(std::string("returned ") + item + " 1"));
-    return script.Line(at + 100, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000")
-        .Line(at + 150, Wait("projectiles 0"))
+    return script.Line(at + 150, Wait("projectiles 0"))
         .Line(at + 200, Wait("scores " + std::to_string(kPlayers)))
         .Line(at + 300, kRoundOver)
         .Key(at + 1300, 57);
