@@ -335,9 +335,8 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
             EXPECT_GT(peer.Throw({{v.addresses[kHost], 3307}, {v.addresses[kTarget], 3307}}, kHostilePackets), 0u);
         }
     }
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayedThrough(report));
 
     // Entering the round, each machine shows each other player on its own spawn point: the
     // first three down the middle of the deck, the fourth just short of the target.
