@@ -136,7 +136,6 @@ constexpr const char* kSuicideLine = "HELIA fell to their own hand";
 constexpr int kForwardKey = 17, kBackKey = 31, kPortKey = 30, kStarboardKey = 32, kGrenadeKey = 34;
 constexpr int kReloadKey = 19;
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 std::string Heard(int player, const std::string& text) { return Wait("chat " + ChatOf(kNames[player], text)); }
 std::string Back(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
 std::string ShooterFrags(int n) { return Wait("frags " + std::to_string(kShooter + 1) + " " + std::to_string(n)); }
@@ -170,7 +169,7 @@ InputScript HostScript() {
     ToMultiplayerMenu(host, kNames[kHost]);
     host.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15");
     for (int i = 0; i < kFragSteps; ++i) host.ClickAt(12550 + 150 * i, kFragLeftX, kFragY);
-    host.ClickAt(13100, 880.0f, 500.0f).Line(13600, std::string("wait screen 12") + kNetworkWait);
+    host.ClickAt(13100, 880.0f, 500.0f).Line(13600, Wait("screen 12"));
     host.Line(14000, Wait("players " + std::to_string(kPlayers)));
     IntoTheRound(host, 15000, kPlayers);
     // Off the first spawn point to port, onto the beacon.
