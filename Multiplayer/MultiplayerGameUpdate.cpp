@@ -281,7 +281,8 @@ void MultiplayerServerGame::Update() {
     TellPlayerSlots();
     PostWaitingLines();
     PollAcks();
-    // A moved entity's ghosts get its new position with this tick's updates.
+    // A moved entity's ghosts get its new position with this tick's updates, a player's its new
+    // motion.
     if (!GetLinks().empty()) GatherScopedNetObjects(*this);
     m_NetInterface->Tick();
     EndScopedNetObjects();
@@ -308,7 +309,7 @@ void GatherScopedNetObjects(const MultiplayerServerGame& game) {
     game.ForEachNetEntity([](Abstract* entity) {
         MultiplayerNetObject* object = NetObjectOf(entity);
         if (!object) return;
-        object->NotePosition();
+        object->NoteChanges();
         if (object->GetNetKind() != NETKIND_NONE) s_Scoped.emplace_back(object);
     });
     s_ScopedGathered = true;

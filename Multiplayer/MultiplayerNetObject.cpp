@@ -1,6 +1,7 @@
 #include "Multiplayer/MultiplayerNetObject.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -46,14 +47,38 @@ uint8_t MultiplayerNetObject::GetNetKind() {
     return m_NetKind;
 }
 
-void MultiplayerNetObject::NotePosition() {
+namespace {
+
+// The same as sent: the update writes every float whole, so a change of any bit is one the
+// copies would show (compared as bits, a value that is not a number does not count as a change
+// at every look).
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+}  // namespace
+
+void MultiplayerNetObject::NoteChanges() {
     Abstract* owner = ObjectRegistry::Instance().FindLive(m_Entity);
     const auto& where = GetMultiplayerHost().entityPosition;
     float at[3];
-    if (!owner || !where || !where(owner, at)) return;
-    if (m_HasPosition && at[0] == m_LastPosition[0] && at[1] == m_LastPosition[1] && at[2] == m_LastPosition[2])
-        return;
-    setMaskBits(kPositionBit);
+    if (owner && where && where(owner, at) &&
+        !(m_HasPosition && at[0] == m_LastPosition[0] && at[1] == m_LastPosition[1] && at[2] == m_LastPosition[2]))
+        setMaskBits(kPositionBit);
+    if (!owner || GetNetKind() != NETKIND_HUMAN) return;
+    // Flagged on every connection, the change reaches each at its own send, whichever packed the
+    // motion first.
+    const Motion now = CurrentMotion();
+    bool same = now.flags == m_LastMotion.flags && SameBits(now.heading, m_LastMotion.heading) &&
+                SameBits(now.pitch, m_LastMotion.pitch);
+    for (int i = 0; i < 3; ++i) same = same && SameBits(now.velocity[i], m_LastMotion.velocity[i]);
+    if (!same) setMaskBits(kMotionBit);
+}
+
+void MultiplayerNetObject::onGhostAvailable(net::GhostConnection*) {
+    // Every connection is flagged (the kit flags no single one): one more motion record each, at
+    // a join.
+    if (m_NetKind == NETKIND_HUMAN) setMaskBits(kMotionBit);
 }
 
 void MultiplayerNetObject::PackPosition(net::BitStream* s) {
@@ -108,19 +133,24 @@ uint32_t MultiplayerNetObject::packUpdate(net::GhostConnection*, uint32_t mask, 
     return 0;
 }
 
-void MultiplayerNetObject::PackMotion(net::BitStream* s) {
+MultiplayerNetObject::Motion MultiplayerNetObject::CurrentMotion() const {
     // The host's player moves by its own controls, another player by what its machine reported
     // (its body); the record is the same: flags (bit 1: ducking), heading, view pitch, velocity.
-    uint8_t flags = 0;
-    float heading = 0.0f;
-    float pitch = 0.0f;
-    float velocity[3] = {0.0f, 0.0f, 0.0f};
+    Motion motion;
     MultiplayerNetEntity* entity = LiveNetEntity();
-    if (!entity || !entity->OnNetGetMotion(flags, heading, pitch, velocity)) flags = 0;
-    s->writeInt(flags & 2u, 8);
-    s->writeFloat(heading);
-    s->writeFloat(pitch);
-    for (float v : velocity) s->writeFloat(v);
+    if (!entity || !entity->OnNetGetMotion(motion.flags, motion.heading, motion.pitch, motion.velocity))
+        motion.flags = 0;
+    motion.flags &= 2u;
+    return motion;
+}
+
+void MultiplayerNetObject::PackMotion(net::BitStream* s) {
+    const Motion motion = CurrentMotion();
+    m_LastMotion = motion;
+    s->writeInt(motion.flags, 8);
+    s->writeFloat(motion.heading);
+    s->writeFloat(motion.pitch);
+    for (float v : motion.velocity) s->writeFloat(v);
 }
 
 void MultiplayerNetObject::UnpackMotion(net::BitStream* s, bool apply) {

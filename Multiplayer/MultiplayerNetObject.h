@@ -278,8 +278,12 @@ public:
         m_SpawnerIndex = spawnerIndex;
         m_TemplateIndex = templateIndex;
     }
-    // Server: flags the position for the ghosts when the owner moved since the last look.
-    void NotePosition();
+    // Server: flags for the ghosts what changed since it was last packed: the position, and a
+    // player's motion record. A stand-up, a turn or a look up or down on the spot moves nothing,
+    // yet every copy must show it; a player's update carries its motion only when one is sent.
+    void NoteChanges();
+    // A new ghost of a player: its first update carries no motion, so one follows.
+    void onGhostAvailable(net::GhostConnection* connection) override;
 
     // A call the kit delivered to this object: its entity's handler, when the entity still
     // lives and answers calls.
@@ -430,6 +434,15 @@ private:
     void UnpackPosition(net::BitStream* stream, bool apply);
     void PackMotion(net::BitStream* stream);
     void UnpackMotion(net::BitStream* stream, bool apply);
+    // A player's motion as its update writes it: the ducking bit of the flags, heading, view
+    // pitch, velocity.
+    struct Motion {
+        uint8_t flags = 0;
+        float heading = 0.0f;
+        float pitch = 0.0f;
+        float velocity[3] = {0.0f, 0.0f, 0.0f};
+    };
+    Motion CurrentMotion() const;
 
     void LogCall(size_t call, const NetCallArgs& args, int32_t toPlayer);
     // The entity's player side, when it lives and answers calls.
@@ -444,6 +457,9 @@ private:
     int32_t m_TemplateIndex = -1;
     float m_LastPosition[3] = {0, 0, 0};
     bool m_HasPosition = false;
+    // The motion last packed for any connection: every connection's mask is flagged at a change,
+    // and each packs the motion current at its own send.
+    Motion m_LastMotion;
     bool m_Received = false;  // a ghost: its records came from the server
     uint8_t m_Dead = 0;
     Abstract* m_Entity = nullptr;

@@ -20,6 +20,8 @@ constexpr float kJoinInternetX = 592.0f, kJoinInternetY = 520.0f;
 constexpr float kContinueX = 901.6f, kContinueY = 632.8f;
 // A wait on a peer: generous, since the peers start and load at their own pace.
 constexpr const char* kNetworkWait = " within 60000";
+// The script line that waits for `what` on a peer, within that bound.
+inline std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 
 // One machine of a run: its profile's name and its address.
 struct Player {
@@ -69,7 +71,7 @@ inline InputScript& CreateServer(InputScript& script, bool internet, int gameTyp
     script.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15");
     for (int i = 0; i < gameTypeSteps; ++i) script.ClickAt(12550 + 150 * i, kGameTypeX, kGameTypeY);
     if (internet) script.ClickAt(12700, kCreateInternetX, kCreateInternetY);
-    return script.ClickAt(13000, 880.0f, 500.0f).Line(13500, std::string("wait screen 12") + kNetworkWait);
+    return script.ClickAt(13000, 880.0f, 500.0f).Line(13500, Wait("screen 12"));
 }
 
 // Multiplayer menu → join → refreshed until the host is listed → joined → the lobby.
@@ -77,9 +79,9 @@ inline InputScript& JoinServer(InputScript& script, bool internet) {
     script.ClickAt(12000, kMenuX, 285.0f).Line(12500, "wait screen 14");
     if (internet) script.ClickAt(12700, kJoinInternetX, kJoinInternetY);
     return script.ClickAt(13000, 890.0f, 480.0f)  // refresh
-        .Line(13500, std::string("wait servers 1") + kNetworkWait)
+        .Line(13500, Wait("servers 1"))
         .ClickAt(14000, 895.0f, 630.0f)  // the first server
-        .Line(14500, std::string("wait screen 12") + kNetworkWait);
+        .Line(14500, Wait("screen 12"));
 }
 
 // The lobby's chat line: a line typed and sent.
@@ -105,7 +107,7 @@ inline InputScript& PickSecondTeam(InputScript& script, int at, int row) {
 // go at once; the time after it.
 inline int HoldKeyUntil(InputScript& script, int at, int key, const std::string& condition) {
     script.Line(at, "keyboard " + std::to_string(key) + " press")
-        .Line(at + 100, "wait " + condition + kNetworkWait)
+        .Line(at + 100, Wait(condition))
         .Line(at + 101, "keyboard " + std::to_string(key) + " release");
     return at + 300;
 }
@@ -115,9 +117,9 @@ inline int HoldKeyUntil(InputScript& script, int at, int key, const std::string&
 // body standing in the arena (a machine that counts them entered may not have placed them yet).
 inline InputScript& IntoTheRound(InputScript& script, int at, int players, bool bodies = true) {
     JoinFromLobby(script, at)
-        .Line(at + 500, std::string("wait playing") + kNetworkWait)
-        .Line(at + 600, "wait entered " + std::to_string(players) + kNetworkWait);
-    if (bodies) script.Line(at + 700, "wait bodies " + std::to_string(players - 1) + kNetworkWait);
+        .Line(at + 500, Wait("playing"))
+        .Line(at + 600, Wait("entered " + std::to_string(players)));
+    if (bodies) script.Line(at + 700, Wait("bodies " + std::to_string(players - 1)));
     return script;
 }
 

@@ -20,16 +20,16 @@ constexpr const char* kClientAddress = "127.0.0.75";
 
 TEST(MultiplayerConnectionLossTest, AClientWhoseHostLeavesShowsTheConnectionErrorAndGoesBackToTheMenus) {
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, "SELVA"), false).Line(14000, std::string("wait players 2") + kNetworkWait);
+    CreateServer(ToMultiplayerMenu(host, "SELVA"), false).Line(14000, Wait("players 2"));
     IntoTheRound(host, 14500, 2, false);
     host.Key(16000, 57);  // the script ends here, and the host with it
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, "DORRIK"), false);
     JoinFromLobby(client, 15000)
-        .Line(15500, std::string("wait playing") + kNetworkWait)
-        .Line(16000, std::string("wait screen 10") + kNetworkWait)
+        .Line(15500, Wait("playing"))
+        .Line(16000, Wait("screen 10"))
         .ClickAt(16500, kMenuX, 384.0f)  // the only way out
-        .Line(17000, std::string("wait screen 7") + kNetworkWait)
+        .Line(17000, Wait("screen 7"))
         .Key(17500, 57);
 
     mptest::MultiplayerRun run;

@@ -49,8 +49,6 @@ std::string OwnPlayerAt(int x) { return "near " + std::string(kOwnPlayer) + " " 
 constexpr Player kHost = {"TESSAVAR", "127.0.0.170"};
 constexpr Player kClient = {"OMRIDEL", "127.0.0.171"};
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
-
 // A missile, a rocket and a hand grenade, each once its weapon is in hand; the time after.
 int FireAll(InputScript& script, int at) {
     script.Key(at, kMissileKey).Line(at + 2000, "mouse 0 press").Line(at + 2100, "mouse 0 release");

@@ -41,7 +41,6 @@ const std::string kToStarboard = "past " + Own("0 -2.5 180");
 // line of fire once the second joiner has stepped aside.
 constexpr const char* kAtItsHalt = "warriors 1 near 20 0";
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 // The burrow's first warrior comes forty seconds into the level, and walks for a while.
 std::string WaitLong(const std::string& what) { return "wait " + what + " within 150000"; }
 std::string Of(int player, const char* what) { return std::string(what) + " " + std::to_string(player + 1) + " 1"; }

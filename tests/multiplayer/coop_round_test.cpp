@@ -22,7 +22,6 @@ constexpr int kCooperative = 2;
 constexpr Player kHost = {"MARVETH", "127.0.0.140"};
 constexpr Player kClients[] = {{"IDVARO", "127.0.0.141"}, {"FENWALD", "127.0.0.142"}};
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 std::string Count(const char* what) { return Wait(std::string(what) + " " + std::to_string(kPlayers)); }
 
 // The host: the first level's lobby until both clients are listed, its round until the mission

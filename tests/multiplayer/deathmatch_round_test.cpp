@@ -53,8 +53,6 @@ void PrintTo(const Variant& v, std::ostream* os) { *os << v.what; }
 
 constexpr int kPlayers = 4;
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
-
 constexpr const char* kClientLine = "YO";
 
 // Holds the scoreboard up (Tab) until it lists everyone.

@@ -28,7 +28,6 @@ constexpr const char* kOwnPlayer = "AIPlayer_0001";
 constexpr const char* kAtTheHatch = " 23.5 0 0.5";
 constexpr int kForwardKey = 17, kUseKey = 18;
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 std::string UsedOnce() { return Wait(std::string("used ") + kHatch + " 1"); }
 
 // The host sees the use, waits for both clients to say they saw it, and lets them go.

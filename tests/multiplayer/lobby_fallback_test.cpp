@@ -27,11 +27,11 @@ TEST(MultiplayerLobbyFallbackTest, AFailedLoginFallsBackToTheLocalNetworkAndTheN
         .Line(12500, "wait screen 15")
         .ClickAt(12700, kCreateInternetX, kCreateInternetY)
         .ClickAt(13000, 880.0f, 500.0f)  // create: the login starts
-        .Line(13500, std::string("wait dialog") + kNetworkWait)
+        .Line(13500, Wait("dialog"))
         .ClickAt(14000, kMenuX, 280.0f)  // the failure's continue, under its caption alone
         .Line(14500, "wait screen 15")
         .ClickAt(15000, 880.0f, 500.0f)  // create again: over the local network now
-        .Line(15500, std::string("wait screen 12") + kNetworkWait)
+        .Line(15500, Wait("screen 12"))
         .Key(16000, 57);
     mptest::MultiplayerRun run;
     mptest::GameMachine& hosting = run.Add("WENNA", kHostAddress);

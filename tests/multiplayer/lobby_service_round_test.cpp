@@ -25,8 +25,6 @@ constexpr const char* kLobbyAddress = "127.0.0.150:3074";
 constexpr Player kHost = {"TAMBRIK", "127.0.0.151"};
 constexpr Player kClients[] = {{"ODERVA", "127.0.0.152"}, {"WRENTHA", "127.0.0.153"}};
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
-
 // Holds the scoreboard up (Tab) until it lists everyone.
 InputScript& HoldScoreboard(InputScript& script, int at) {
     return script.Line(at, "keyboard 15 press").Line(at + 100, Wait("board 3")).Line(at + 500, "keyboard 15 release");

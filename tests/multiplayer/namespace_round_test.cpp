@@ -21,8 +21,6 @@ constexpr unsigned kRunLimitSeconds = 240;
 constexpr int kPlayers = 4;
 const char* const kNames[kPlayers] = {"HELIA", "ORVEN", "BRESK", "TULMA"};
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
-
 }  // namespace
 
 TEST(MultiplayerNamespaceTest, FourProcessesInNamespacesOfTheirOwnFindEachOtherByBroadcastAndPlay) {

@@ -128,10 +128,10 @@ constexpr const char* kRocketPlace = " 2 0 270";
 // The lines every machine shows when the shooter downs the target and when the host downs itself.
 constexpr const char* kKillLine = "TULMA downed ORVEN";
 constexpr const char* kSuicideLine = "HELIA fell to their own hand";
-// The keys: forward (aft here), back, strafe to port and to starboard; a hand grenade.
+// The keys: forward (aft here), back, strafe to port and to starboard; a hand grenade; reload.
 constexpr int kForwardKey = 17, kBackKey = 31, kPortKey = 30, kStarboardKey = 32, kGrenadeKey = 34;
+constexpr int kReloadKey = 19;
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 std::string Heard(int player, const std::string& text) { return Wait("chat " + ChatOf(kNames[player], text)); }
 std::string Back(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
 std::string ShooterFrags(int n) { return Wait("frags " + std::to_string(kShooter + 1) + " " + std::to_string(n)); }
@@ -145,14 +145,16 @@ int Walk(InputScript& script, int at, int key, const std::string& until) {
 std::string Near(const char* place) { return std::string("near ") + kOwnPlayer + place; }
 std::string Past(const char* line) { return std::string("past ") + kOwnPlayer + line; }
 
-// The round over (the frag limit): every weapon taken and the beacon back, the round over, every
-// projectile ended, the scores read, back in the lobby, and away. The five kills take longer
-// than one network wait's bound.
+// The round over (the frag limit), every weapon taken and the beacon back, every projectile
+// ended, the scores read, back in the lobby, and away. The five kills take longer than one
+// network wait's bound; so does, on a slow machine, the way from a player's last step to the
+// shotgun's return, which comes only after the shooter's third kill: the round's end is waited
+// for first, and each return (counted whenever it came) after it.
 InputScript& AfterTheRound(InputScript& script, int at) {
+    script.Line(at += 100, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000");
     for (const char* item : {kLauncher, kBeacon, kShotgun, kRockets})
         script.Line(at += 100, Wait(std::string("returned ") + item + " 1"));
-    return script.Line(at + 100, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000")
-        .Line(at + 150, Wait("projectiles 0"))
+    return script.Line(at + 150, Wait("projectiles 0"))
         .Line(at + 200, Wait("scores " + std::to_string(kPlayers)))
         .Line(at + 300, kRoundOver)
         .Key(at + 1300, 57);
@@ -163,7 +165,7 @@ InputScript HostScript() {
     ToMultiplayerMenu(host, kNames[kHost]);
     host.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15");
     for (int i = 0; i < kFragSteps; ++i) host.ClickAt(12550 + 150 * i, kFragLeftX, kFragY);
-    host.ClickAt(13100, 880.0f, 500.0f).Line(13600, std::string("wait screen 12") + kNetworkWait);
+    host.ClickAt(13100, 880.0f, 500.0f).Line(13600, Wait("screen 12"));
     host.Line(14000, Wait("players " + std::to_string(kPlayers)));
     IntoTheRound(host, 15000, kPlayers);
     // Off the first spawn point to port, onto the beacon.
@@ -244,7 +246,12 @@ InputScript ClientScript(int me) {
             client.Line(at + 200, trigger + " press").Line(at + 300, ShooterFrags(kill)).Line(at + 400, trigger + " release");
             if (walkingUp) client.Line(at + 450, Key(kForwardKey, "release"));
             if (kill < kFragLimit) client.Line(at + 500, holding);
-            at += 600;
+            // The carbine's magazine does not last three kills: the hits that empty the shield
+            // and the health take about fifty rounds, and the rounds fired while the frag is on
+            // its way back to this machine are lost. It is filled from the rounds carried while
+            // the target lies; a shot asked for during the reload waits for its end.
+            if (kill < kFragLimit && kShots[kill].key == 0) client.Key(at + 550, kReloadKey);
+            at += 700;
             // Back to the forward end while the target lies, along the lane: it may come back on
             // a point on the way.
             if (walkingUp) at = forwardEndOnTheLine(HoldKeyUntil(client, at, kPortKey, Past(kOntoTheLane)));
@@ -323,9 +330,8 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
             EXPECT_GT(peer.Throw({{v.addresses[kHost], 3307}, {v.addresses[kTarget], 3307}}, kHostilePackets), 0u);
         }
     }
-    run.WaitAll();
-    const std::string report = run.Report();
-    for (size_t i = 0; i < run.Size(); ++i) ASSERT_EQ(run[i].Wait(), 0) << run[i].Name() << report;
+    std::string report;
+    ASSERT_TRUE(run.PlayedThrough(report));
 
     // Entering the round, each machine shows each other player on its own spawn point: the
     // first three down the middle of the deck, the fourth just short of the target.

@@ -33,7 +33,7 @@ TEST(MultiplayerScriptFaultTest, AWaitNamingWhatIsNotThereStopsThatProcessAndThe
                   "127.0.0.93"}};
     for (const auto& c : cases) {
         InputScript host;
-        CreateServer(ToMultiplayerMenu(host, "SELVA"), false).Line(14000, std::string("wait players 2") + kNetworkWait);
+        CreateServer(ToMultiplayerMenu(host, "SELVA"), false).Line(14000, Wait("players 2"));
         InputScript client;
         ToMultiplayerMenu(client, "DORRIK").ClickAt(12000, kMenuX, 285.0f).Line(12500, "wait screen 14");
         client.Line(13000, c.wait).Key(13500, 57);
@@ -68,7 +68,7 @@ TEST(MultiplayerScriptFaultTest, AnAddressAlreadyHeldEndsTheRunAtOnce) {
     ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
 
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, "SELVA"), false).Line(14000, std::string("wait players 2") + kNetworkWait);
+    CreateServer(ToMultiplayerMenu(host, "SELVA"), false).Line(14000, Wait("players 2"));
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, "DORRIK"), false).Key(15000, 57);
     mptest::MultiplayerRun run;

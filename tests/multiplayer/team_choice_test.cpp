@@ -22,8 +22,6 @@ constexpr Player kHost = {"SOLVEY", "127.0.0.160"};
 constexpr Player kChooser = {"KERVISH", "127.0.0.161"};
 constexpr Player kOther = {"AMBRET", "127.0.0.162"};
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
-
 // Holds the scoreboard up (Tab) until it lists everyone with player 2 on the second team and
 // players 1 and 3 on the first.
 InputScript& ReadBoard(InputScript& script, int at) {

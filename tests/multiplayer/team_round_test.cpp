@@ -60,7 +60,6 @@ const std::string kToStarboard = "past " + Own("0 -2.5 180");
 const std::string kForwardOnPort = "past " + Own("2 0 270");
 constexpr const char* kRoundOver = "wait screen 12 within 240000";
 
-std::string Wait(const std::string& what) { return "wait " + what + kNetworkWait; }
 // A wait on several kills, which take longer than one network wait's bound.
 std::string WaitLong(const std::string& what) { return "wait " + what + " within 240000"; }
 std::string Back(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
