@@ -310,6 +310,45 @@ uint32_t GetWord(const float* at) {
     return v;
 }
 
+// The bounds of the vertices named by corners[begin, end): false when a coordinate is not a
+// finite number. Every level load makes the walk again: the bounds stay in registers while the
+// corners are read, three coordinates at once.
+bool LeafBounds(const float* vertices, const uint32_t* corners, size_t begin, size_t end, float* lo, float* hi) {
+    constexpr float kHuge = std::numeric_limits<float>::infinity();
+#if defined(__SSE2__)
+    __m128 low = _mm_set1_ps(kHuge), high = _mm_set1_ps(-kHuge);
+    __m128 finite = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    for (size_t v = begin; v < end; ++v) {
+        const __m128 p = Load3(vertices + size_t(corners[v]) * 3);
+        // Not a number compares false, as an infinity does against the largest float.
+        finite = _mm_and_ps(finite, _mm_cmple_ps(_mm_and_ps(p, absMask), largest));
+        low = _mm_min_ps(p, low);    // p < low ? p : low, as std::min(low, p)
+        high = _mm_max_ps(p, high);  // p > high ? p : high, as std::max(high, p)
+    }
+    float out[8];
+    _mm_storeu_ps(out, low);
+    _mm_storeu_ps(out + 4, high);
+    std::copy(out, out + 3, lo);
+    std::copy(out + 4, out + 7, hi);
+    return (_mm_movemask_ps(finite) & 7) == 7;
+#else
+    bool finite = true;
+    std::fill(lo, lo + 3, kHuge);
+    std::fill(hi, hi + 3, -kHuge);
+    for (size_t v = begin; v < end; ++v) {
+        const float* p = vertices + size_t(corners[v]) * 3;
+        for (int k = 0; k < 3; ++k) {
+            finite &= std::isfinite(p[k]);
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    return finite;
+#endif
+}
+
 }  // namespace
 
 bool HybridModel::MakeWalkTree(const StoredTree& tree) {
@@ -339,21 +378,12 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     std::fill(gridLow, gridLow + 3, kHuge);
     std::fill(gridHigh, gridHigh + 3, -kHuge);
     for (size_t l = 0; l < leafCount; ++l) {
-        float* lo = &bounds[l * 6];
-        float* hi = lo + 3;
-        std::fill(lo, lo + 3, kHuge);
-        std::fill(hi, hi + 3, -kHuge);
         const uint32_t first = tree.leaves[l] / kMaxLeafTriangles;
         const uint32_t count = tree.leaves[l] % kMaxLeafTriangles + 1;
-        for (size_t v = size_t(first) * 3; v < size_t(first + count) * 3 && v < m_Corners.size(); ++v) {
-            const Vec3 p = m_Mesh.Vertex(m_Corners[v]);
-            const float xyz[3] = {p.x, p.y, p.z};
-            for (int k = 0; k < 3; ++k) {
-                if (!std::isfinite(xyz[k])) bounded[l] = 0;
-                lo[k] = std::min(lo[k], xyz[k]);
-                hi[k] = std::max(hi[k], xyz[k]);
-            }
-        }
+        float* lo = &bounds[l * 6];
+        float* hi = lo + 3;
+        bounded[l] = LeafBounds(m_Mesh.vertices, m_Corners.data(), std::min(size_t(first) * 3, m_Corners.size()),
+                                std::min(size_t(first + count) * 3, m_Corners.size()), lo, hi);
         if (!bounded[l]) continue;
         for (int k = 0; k < 3; ++k) {
             gridLow[k] = std::min(gridLow[k], lo[k]);

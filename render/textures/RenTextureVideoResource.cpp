@@ -182,14 +182,19 @@ RenTextureRenderer::CopyRuns RenTextureRenderer::CopyFrame(uint8_t* texels, int3
         const uint8_t* source = frame + size_t(rows - 1 - y) * framePitch;
         auto* dest = reinterpret_cast<uint32_t*>(texels + size_t(y) * static_cast<size_t>(texelPitch));
         for (uint32_t run = 0; run < runs.runsOfFour; ++run) {
-            uint32_t words[3];
-            std::memcpy(words, source, 12);
-            // b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3
-            dest[0] = words[0] & 0x00FFFFFFu;
-            dest[1] = (words[0] >> 24) | ((words[1] & 0xFFFFu) << 8);
-            dest[2] = (words[1] >> 16) | ((words[2] & 0xFFu) << 16);
-            dest[3] = words[2] >> 8;
-            for (int i = 0; i < 4; ++i) dest[i] |= 0xFF000000u;
+            // b0 g0 r0 b1 g1 r1 b2 g2 r2 b3 g3 r3, read as two overlapping 8-byte words (from the
+            // first byte and from the fifth), each giving two texels in one write, the lower first
+            // as the earlier form's words did: half the operations of a texel at a time, on every
+            // frame a movie shows.
+            uint64_t low, high;
+            std::memcpy(&low, source, 8);
+            std::memcpy(&high, source + 4, 8);
+            constexpr uint64_t kFirst = 0x0000000000FFFFFFull, kSecond = 0x00FFFFFF00000000ull;
+            constexpr uint64_t kOpaque = 0xFF000000FF000000ull;
+            const uint64_t texels01 = (low & kFirst) | ((low << 8) & kSecond) | kOpaque;
+            const uint64_t texels23 = ((high >> 16) & kFirst) | ((high >> 8) & kSecond) | kOpaque;
+            std::memcpy(dest, &texels01, 8);
+            std::memcpy(dest + 2, &texels23, 8);
             source += 12;
             dest += 4;
         }

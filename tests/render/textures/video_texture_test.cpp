@@ -160,7 +160,8 @@ TEST_F(VideoTextureTest, TheCopyRunsFourPixelsAtATimeThenTheRest) {
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x)
             for (uint32_t c = 0; c < 3; ++c) frame[y * 964 + x * 3 + c] = static_cast<uint8_t>(x * 7 + y * 50 + c);
-    std::vector<uint32_t> texels(512 * 4, 0xFF000000u);
+    // Cleared to transparent black, so that a texel the copy leaves without its opaque alpha shows.
+    std::vector<uint32_t> texels(512 * 4, 0u);
     const auto runs = RenTextureRenderer::CopyFrame(reinterpret_cast<uint8_t*>(texels.data()), 512 * 4, 512, 4,
                                                     frame.data(), frame.size(), 964, kWidth, kHeight);
     EXPECT_EQ(runs.runsOfFour, 80u);
@@ -168,11 +169,11 @@ TEST_F(VideoTextureTest, TheCopyRunsFourPixelsAtATimeThenTheRest) {
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x) {
             const uint8_t* p = &frame[(kHeight - 1 - y) * 964 + x * 3];  // bottom-up
-            ASSERT_EQ(texels[y * 512 + x] & 0xFFFFFF, uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16)
+            ASSERT_EQ(texels[y * 512 + x], 0xFF000000u | uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16)
                 << x << "," << y;
         }
-    EXPECT_EQ(texels[321], 0xFF000000u);
-    EXPECT_EQ(texels[3 * 512], 0xFF000000u);
+    EXPECT_EQ(texels[321], 0u);
+    EXPECT_EQ(texels[3 * 512], 0u);
     // A frame shorter than its size says, or a texture smaller than the frame: only what both hold.
     const auto clipped = RenTextureRenderer::CopyFrame(reinterpret_cast<uint8_t*>(texels.data()), 16 * 4, 16, 2,
                                                        frame.data(), 964 + 10, 964, kWidth, kHeight);
