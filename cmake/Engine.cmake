@@ -33,12 +33,16 @@ function(engine_no_fuzz_coverage target)
   endif()
 endfunction()
 
-# engine_library(<name> [DEPS <targets>...] [EXTERNAL <libs>...] [SUBDIRS <folders>...])
+# engine_library(<name> [DEPS <targets>...] [EXTERNAL <libs>...] [SUBDIRS <folders>...]
+#                [OWN_UNITS <sources>...])
 # One library per folder, made of the folder's own .cpp files (not its subfolders, which are
 # libraries of their own), and of the SUBDIRS it names: a big library's concerns in folders of
-# their own without making each one a library.
+# their own without making each one a library. OWN_UNITS names the sources (relative to the
+# folder) that keep a unit of their own when ENGINE_LIBRARY_UNITY_BATCH is set: each repeats a
+# file-local name (a constant, a class-data record, a helper) of another source of its library,
+# which inside one unit would be defined twice.
 function(engine_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTERNAL;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTERNAL;SUBDIRS;OWN_UNITS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub IN LISTS ARG_SUBDIRS)
     file(GLOB sub_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -55,6 +59,12 @@ function(engine_library name)
     endif()
     engine_library_options(${name})
     engine_precompile_headers(${name} library)
+    if(ENGINE_LIBRARY_UNITY_BATCH GREATER 0)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_LIBRARY_UNITY_BATCH})
+      foreach(source IN LISTS ARG_OWN_UNITS)
+        set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endforeach()
+    endif()
     set_property(GLOBAL APPEND PROPERTY ENGINE_LIBRARIES ${name})
   else()
     # Headers only, so far.
@@ -83,7 +93,7 @@ if(ENGINE_PRECOMPILED_HEADERS)
   target_precompile_headers(engine_pch_library PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EnginePch.h)
 endif()
 
-# engine_precompile_headers(<target> library|test)
+# engine_precompile_headers(<target> library|test|bench)
 function(engine_precompile_headers target kind)
   if(NOT ENGINE_PRECOMPILED_HEADERS)
     return()
@@ -98,6 +108,17 @@ function(engine_precompile_headers target kind)
       target_precompile_headers(engine_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EngineTestPch.h)
     endif()
     target_precompile_headers(${target} REUSE_FROM engine_pch_test)
+  elseif(kind STREQUAL "bench")
+    # The benchmarks' own: the tests' header carries the test framework's definitions, which a
+    # source that does not include it would then contradict.
+    if(NOT TARGET engine_pch_bench)
+      file(WRITE ${CMAKE_BINARY_DIR}/engine_pch_bench.cpp "// Makes the benchmarks' precompiled header.\n")
+      add_executable(engine_pch_bench ${CMAKE_BINARY_DIR}/engine_pch_bench.cpp)
+      target_link_libraries(engine_pch_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
+      engine_no_fuzz_coverage(engine_pch_bench)
+      target_precompile_headers(engine_pch_bench PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EnginePch.h)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM engine_pch_bench)
   else()
     target_precompile_headers(${target} REUSE_FROM engine_pch_library)
   endif()

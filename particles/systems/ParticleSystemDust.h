@@ -171,7 +171,7 @@ private:
     PQVariableAbstractRef* m_ResourceRef = nullptr;  // owned by the variable set
     // The property values the box and the doubles are read from and written to.
     Vec3 m_BoxMinimumValue{-1, 0, -1}, m_BoxMaximumValue{1, 0, 1};
-    float m_RateValue = 0.0f, m_TimeActiveValue = float(kNever), m_StartDelayValue = 0.0f;
+    float m_RateValue = 0.0f;
     float m_StartTimeValue = 0.0f, m_LastTValue = float(kNever);
     Abstract* m_Resource = nullptr;  // checked alive before use
     AABoundingBox m_KickupBox;
