@@ -226,7 +226,13 @@ struct PlainSplash {
     float height = 10.0f, spread = 1.0f;
 };
 
-[[gnu::noinline, gnu::noipa]] void PlainDerive(PlainSplash& s) {
+// GCC alone knows noipa (no analysis across the call); under clang noinline keeps the call.
+#if defined(__clang__)
+#define PLAIN_DERIVE_OPAQUE [[gnu::noinline]]
+#else
+#define PLAIN_DERIVE_OPAQUE [[gnu::noinline, gnu::noipa]]
+#endif
+PLAIN_DERIVE_OPAQUE void PlainDerive(PlainSplash& s) {
     const float gravity = s.gravity == 0.0f ? 1.0f : s.gravity;
     const float t = s.velUp / gravity * 0.2f;
     s.height = t * t * gravity * 2.5f;

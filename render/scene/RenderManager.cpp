@@ -35,9 +35,11 @@ inline float ClampValue(float x, float lo, float hi) {
 }
 
 inline float DetailMetric(const RenBounds& box, const Vec3& e, const Vec3& v, float f) {
-    // A box that is not a number has no nearest point.
-    if (std::isnan(box.minimum.x) | std::isnan(box.minimum.y) | std::isnan(box.minimum.z) |
-        std::isnan(box.maximum.x) | std::isnan(box.maximum.y) | std::isnan(box.maximum.z))
+    // A box that is not a number has no nearest point. The tests are or-ed as integers, not
+    // short-circuited: one branch instead of six.
+    if (int(std::isnan(box.minimum.x)) | int(std::isnan(box.minimum.y)) |
+        int(std::isnan(box.minimum.z)) | int(std::isnan(box.maximum.x)) |
+        int(std::isnan(box.maximum.y)) | int(std::isnan(box.maximum.z)))
         return NAN;
     const auto upper = [](float lo, float hi) { return lo < hi ? hi : lo; };  // std::max(lo, hi)
     const Vec3 p{ClampValue(e.x, box.minimum.x, upper(box.minimum.x, box.maximum.x)),
