@@ -21,6 +21,7 @@
 #include "render/post/PostProcessManager.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenItemDrawing.h"
+#include "render/scene/RenLightTexLookups.h"
 #include "render/scene/RenLight.h"
 #include "render/scene/RenSceneInstance.h"
 #include "render/scene/RenderManager.h"
@@ -187,6 +188,9 @@ protected:
         RenPipelineManager::DestroyInstance();
         RenPipelineManager::SetPipelineOffer(nullptr);
         PostProcessManager::DestroyInstance();
+        // The light lookups' textures belong to this fixture's device: a later test on another
+        // device must make its own, not sample these.
+        RenLightTexLookups::DestroyInstance();
         RenAtmosphere::DestroyInstance();
         RenderManager::DestroyInstance();
         RenderDevice::DestroyInstance();
