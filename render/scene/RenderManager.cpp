@@ -1,7 +1,9 @@
 #include "render/scene/RenderManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 #include "game/objects/GameTime.h"
 #include "render/device/RenderSettings.h"
@@ -52,6 +54,14 @@ inline float DetailMetric(const RenBounds& box, const Vec3& e, const Vec3& v, fl
     return q * f * kFieldOfViewScale;
 }
 
+// RenderManager::CoarseLevel, which the detail walk calls inline.
+inline int32_t CoarseDetailLevel(float metric) {
+    const float level = metric * 0.00033333333f + 2.0f;
+    // The largest float below 2^31: anything from there on, or not a number, is the last level.
+    if (!(level < 2147483520.0f)) return INT32_MAX;
+    return static_cast<int32_t>(level);
+}
+
 }  // namespace
 
 RenderManager::~RenderManager() {
@@ -72,9 +82,61 @@ void RenderManager::QueueScene(RenderScene* scene) {
 
 void RenderManager::ForgetScene(const RenderScene* scene) { std::erase(m_Queue, scene); }
 
+namespace {
+
+// A key whose unsigned order is the float order: -0 and +0 alike, not a number as infinity.
+uint32_t OrderedKey(float key) {
+    if (std::isnan(key)) key = INFINITY;
+    const uint32_t bits = std::bit_cast<uint32_t>(key + 0.0f);  // -0 + 0 is +0
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+}  // namespace
+
 void RenderManager::SortScenes() {
-    std::stable_sort(m_Queue.begin(), m_Queue.end(),
-                     [](const RenderScene* a, const RenderScene* b) { return a->GetSortKey() < b->GetSortKey(); });
+    const size_t count = m_Queue.size();
+    if (count < 2) return;
+    m_SortEntries.resize(count);
+    bool sorted = true;
+    for (size_t i = 0; i < count; ++i) {
+        m_SortEntries[i] = {OrderedKey(m_Queue[i]->GetSortKey()), static_cast<uint32_t>(i)};
+        sorted = sorted && (i == 0 || m_SortEntries[i - 1].key <= m_SortEntries[i].key);
+    }
+    // The zones of a view are often queued in the order they are seen in.
+    if (sorted) return;
+    if (count <= 32) {
+        // Insertion keeps equal keys in queue order.
+        for (size_t i = 1; i < count; ++i) {
+            const SortEntry entry = m_SortEntries[i];
+            size_t j = i;
+            for (; j > 0 && m_SortEntries[j - 1].key > entry.key; --j) m_SortEntries[j] = m_SortEntries[j - 1];
+            m_SortEntries[j] = entry;
+        }
+    } else {
+        // A radix sort a byte at a time from the lowest, each pass stable, so equal keys stay in
+        // queue order: a thousand scenes sort in four passes, without a comparison.
+        m_SortSpare.resize(count);
+        // The four bytes' counts in one pass: four chains of increments side by side.
+        std::array<std::array<uint32_t, 256>, 4> counts{};
+        for (const SortEntry& entry : m_SortEntries) {
+            ++counts[0][entry.key & 0xFF];
+            ++counts[1][(entry.key >> 8) & 0xFF];
+            ++counts[2][(entry.key >> 16) & 0xFF];
+            ++counts[3][entry.key >> 24];
+        }
+        for (int digit = 0; digit < 4; ++digit) {
+            const int shift = digit * 8;
+            std::array<uint32_t, 256>& starts = counts[static_cast<size_t>(digit)];
+            // A byte every key shares moves nothing.
+            if (starts[(m_SortEntries[0].key >> shift) & 0xFF] == count) continue;
+            uint32_t start = 0;
+            for (uint32_t& c : starts) start += std::exchange(c, start);
+            for (const SortEntry& entry : m_SortEntries) m_SortSpare[starts[(entry.key >> shift) & 0xFF]++] = entry;
+            m_SortEntries.swap(m_SortSpare);
+        }
+    }
+    m_SortedScenes.assign(m_Queue.begin(), m_Queue.end());
+    for (size_t i = 0; i < count; ++i) m_Queue[i] = m_SortedScenes[m_SortEntries[i].place];
 }
 
 void RenderManager::ClearScenes() { m_Queue.clear(); }
@@ -215,12 +277,7 @@ float RenderManager::ComputeDetailMetric(const RenBounds& box, const Vec3& e, co
     return DetailMetric(box, e, v, f);
 }
 
-int32_t RenderManager::CoarseLevel(float metric) {
-    const float level = metric * 0.00033333333f + 2.0f;
-    // The largest float below 2^31: anything from there on, or not a number, is the last level.
-    if (!(level < 2147483520.0f)) return INT32_MAX;
-    return static_cast<int32_t>(level);
-}
+int32_t RenderManager::CoarseLevel(float metric) { return CoarseDetailLevel(metric); }
 
 void RenderManager::UpdateModelDetail() {
     const std::array<int, 2> budget = DetailBudget(RenderSettings::ModelDetail(), m_Statistics.adaptiveFactor);
@@ -234,11 +291,18 @@ void RenderManager::UpdateModelDetail() {
     int nearCount = 0, farCount = 0;
     float farMaximum = 0.0f;
     for (RenderScene* scene : m_Queue) {
-        for (RenSceneInstance* instance : scene->GetDetailInstances()) {
+        const RenDetailList& list = scene->GetDetailInstances();
+        // The instances lie apart in memory: each is asked for a few steps before it is read,
+        // so their loads overlap instead of waiting one after another.
+        constexpr int kAhead = 6;
+        RenDetailList::Iterator ahead = list.begin();
+        for (int k = 0; k < kAhead && ahead != list.end(); ++k) __builtin_prefetch(*ahead++);
+        for (RenSceneInstance* instance : list) {
+            if (ahead != list.end()) __builtin_prefetch(*ahead++);
             float metric = DetailMetric(instance->GetWorldBounds(), e, v, f);
             if (std::isnan(metric)) metric = INFINITY;
             if (metric > kFarMetric || (farCount == farBudget && metric > farMaximum)) {
-                instance->SetDetailLevel(CoarseLevel(metric), false);
+                instance->SetDetailLevel(CoarseDetailLevel(metric), false);
                 continue;
             }
             if (nearCount < nearBudget) {
@@ -256,7 +320,7 @@ void RenderManager::UpdateModelDetail() {
             }
             for (int i = 0; i < farCount; ++i)
                 if (m_Far[static_cast<size_t>(i)].metric > carried.metric) std::swap(m_Far[static_cast<size_t>(i)], carried);
-            carried.instance->SetDetailLevel(CoarseLevel(carried.metric), false);
+            carried.instance->SetDetailLevel(CoarseDetailLevel(carried.metric), false);
         }
     }
     for (int i = 0; i < nearCount; ++i) m_Near[static_cast<size_t>(i)].instance->SetDetailLevel(0, false);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/ProgramSingleton.h"
@@ -88,7 +89,8 @@ public:
     }
 
     // ---- Steps of RenderFrame, also used on their own
-    // Stable, by sort key ascending: the nearest scene first, ties in queue order.
+    // Stable, by sort key ascending: the nearest scene first, ties in queue order (-0 and +0
+    // tie); a key that is not a number sorts as infinity.
     void SortScenes();
     void ClearScenes();
     // Gives every queued scene's detail instances their levels: the nearest to detail 0 and 1
@@ -119,6 +121,15 @@ private:
     };
 
     std::deque<RenderScene*> m_Queue;
+    // The sort's keys and the queue before it, kept from frame to frame so a frame allocates
+    // nothing to sort.
+    struct SortEntry {
+        uint32_t key;
+        uint32_t place;
+    };
+    std::vector<SortEntry> m_SortEntries;
+    std::vector<SortEntry> m_SortSpare;
+    std::vector<RenderScene*> m_SortedScenes;
     uint32_t m_FrameNumber = 0;
     Vec4 m_ClearColour;
     RenderStatistics m_Statistics;

@@ -40,7 +40,8 @@ RenderScene::~RenderScene() {
         RenSceneInstance* instance = m_DetailInstances.front();
         instance->LeaveScene();
         // An instance that did not take itself out is taken out here, so the walk ends.
-        if (!m_DetailInstances.empty() && m_DetailInstances.front() == instance) m_DetailInstances.pop_front();
+        if (!m_DetailInstances.empty() && m_DetailInstances.front() == instance)
+            m_DetailInstances.Erase(m_DetailInstances.FrontPosition());
     }
 }
 
@@ -77,13 +78,46 @@ const RenPassSet& RenderScene::GetPassSet(int pass) const {
 
 // ---- Detail instances -------------------------------------------------------------------------
 
-RenderScene::InstancePosition RenderScene::AddDetailInstance(RenSceneInstance* instance) {
-    return m_DetailInstances.insert(m_DetailInstances.begin(), instance);
+RenDetailList::Position RenDetailList::PushFront(RenSceneInstance* instance) {
+    uint32_t node = m_FreeNodes;
+    if (node != kNone) {
+        m_FreeNodes = m_Nodes[node].next;
+        m_Nodes[node] = {instance, kNone, m_Head};
+    } else {
+        node = static_cast<uint32_t>(m_Nodes.size());
+        m_Nodes.push_back({instance, kNone, m_Head});
+    }
+    if (m_Head != kNone) m_Nodes[m_Head].previous = node;
+    m_Head = node;
+    ++m_Size;
+    return {node};
 }
 
-void RenderScene::RemoveDetailInstance(InstancePosition position) {
-    if (position != m_DetailInstances.end()) m_DetailInstances.erase(position);
+void RenDetailList::Erase(Position position) {
+    const uint32_t node = position.node;
+    if (node == kNone) return;
+    Node& gone = m_Nodes[node];
+    if (gone.previous != kNone)
+        m_Nodes[gone.previous].next = gone.next;
+    else
+        m_Head = gone.next;
+    if (gone.next != kNone) m_Nodes[gone.next].previous = gone.previous;
+    gone = {nullptr, kNone, m_FreeNodes};
+    m_FreeNodes = node;
+    --m_Size;
+    // An empty list starts its array again, so a scene refilled in a new order walks its nodes in
+    // that order.
+    if (m_Size == 0) {
+        m_Nodes.clear();
+        m_FreeNodes = kNone;
+    }
 }
+
+RenderScene::InstancePosition RenderScene::AddDetailInstance(RenSceneInstance* instance) {
+    return m_DetailInstances.PushFront(instance);
+}
+
+void RenderScene::RemoveDetailInstance(InstancePosition position) { m_DetailInstances.Erase(position); }
 
 // ---- Lights -----------------------------------------------------------------------------------
 

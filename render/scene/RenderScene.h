@@ -11,7 +11,7 @@
 
 #include <array>
 #include <cstdint>
-#include <list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -24,6 +24,68 @@ class RenLight;
 class RenSceneInstance;
 class TerrainDepthMap;
 
+// The detail instances of a scene, newest first. Their nodes live in one array, linked by index,
+// so the frame's detail walk reads one run of memory and the instances' addresses are known
+// ahead of the walk, where a node allocated apart for each instance made every step wait for the
+// node before it. A position stays valid until its own instance leaves.
+class RenDetailList {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Node {
+        RenSceneInstance* instance;
+        uint32_t previous;
+        uint32_t next;
+    };
+
+public:
+    struct Position {
+        uint32_t node = kNone;
+        bool operator==(const Position&) const = default;
+    };
+
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = RenSceneInstance*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = RenSceneInstance* const*;
+        using reference = RenSceneInstance* const&;
+        Iterator() = default;
+        reference operator*() const { return m_Nodes[m_Node].instance; }
+        Iterator& operator++() {
+            m_Node = m_Nodes[m_Node].next;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return m_Node == other.m_Node; }
+
+    private:
+        friend class RenDetailList;
+        Iterator(const Node* nodes, uint32_t node) : m_Nodes(nodes), m_Node(node) {}
+        const Node* m_Nodes = nullptr;
+        uint32_t m_Node = kNone;
+    };
+
+    Iterator begin() const { return {m_Nodes.data(), m_Head}; }
+    Iterator end() const { return {m_Nodes.data(), kNone}; }
+    bool empty() const { return m_Head == kNone; }
+    size_t size() const { return m_Size; }
+    RenSceneInstance* front() const { return m_Nodes[m_Head].instance; }
+    Position FrontPosition() const { return {m_Head}; }
+    Position PushFront(RenSceneInstance* instance);
+    // No position (kNone) is ignored.
+    void Erase(Position position);
+
+private:
+    std::vector<Node> m_Nodes;
+    uint32_t m_Head = kNone;
+    uint32_t m_FreeNodes = kNone;  // linked by next
+    size_t m_Size = 0;
+};
+
 class RenderScene {
 public:
     // Pass ids: 0 debug geometry, 1 base, 2 stencil shadow volumes, 3 shadow-atlas casters, 4 to 6
@@ -35,7 +97,7 @@ public:
     static constexpr int kGlobalPass = 12;
     static constexpr int kNoPass = 13;
 
-    using InstancePosition = std::list<RenSceneInstance*>::iterator;
+    using InstancePosition = RenDetailList::Position;
 
     RenderScene();
     // Unlinks every light and sends every detail instance to no scene; leaves the frame's queue;
@@ -79,10 +141,10 @@ public:
     // ---- Detail instances
     // At the front of the list; the instance keeps the position to leave by.
     InstancePosition AddDetailInstance(RenSceneInstance* instance);
-    // A position at the end of the list is ignored.
+    // NoInstancePosition is ignored.
     void RemoveDetailInstance(InstancePosition position);
-    const std::list<RenSceneInstance*>& GetDetailInstances() const { return m_DetailInstances; }
-    InstancePosition NoInstancePosition() { return m_DetailInstances.end(); }
+    const RenDetailList& GetDetailInstances() const { return m_DetailInstances; }
+    static InstancePosition NoInstancePosition() { return {}; }
 
     // ---- Lights
     // Files the light by its modes (P primary, S secondary): among the pixel lights when P or S
@@ -174,7 +236,7 @@ private:
     uint8_t m_ShadowOnly = 0;
     float m_SortKey = 0.0f;
     uint32_t m_FrameNumber = 0;
-    std::list<RenSceneInstance*> m_DetailInstances;
+    RenDetailList m_DetailInstances;
     RenBounds m_Bounds;
     uint8_t m_InheritsMainLight = 1;
     float m_MainLightExclusion = 0.0f;

@@ -66,6 +66,14 @@ void RenTextureResource::Load() {
     // the reset's restore loads it.
     if (!device || !renderDevice->CanRestoreResourcesNow()) return;
 
+    // An empty name (a shader's slot that names no texture) names no file: without this its
+    // ".DDS" sibling would be looked for as a file of that bare name, a folder scan at every
+    // load of a material, and a file of that name in the working folder taken for the picture.
+    if (m_Name.empty()) {
+        m_Info = {};
+        if (m_SayMissing) SayMissingTexture(m_Name);
+        return;
+    }
     // A ".DDS" picture of the same base name takes the place of the one named, for good.
     const std::string dds = m_Name.substr(0, m_Name.find('.')) + ".DDS";
     if (dds != m_Name && FileSystem::HasFile(dds)) {

@@ -125,6 +125,41 @@ TEST_F(FrameDriverTest, ScenesReachThePipelineNearestFirstTiesInQueueOrderTheGlo
     RenderScene::SetGlobal(nullptr);
 }
 
+// Queues of every length the sort treats apart (two, the longest sorted by insertion, the
+// shortest sorted a byte at a time, a long one), with many ties, signed zeros, infinities, keys
+// that are not numbers and negatives: the order is the stable one, equal keys in queue order.
+TEST_F(FrameDriverTest, TheSortIsStableForEveryQueueLength) {
+    const float keys[] = {3.5f, -0.0f, 0.0f, INFINITY, -INFINITY, NAN, -2.25f, 1e-40f, -1e-40f, 3.5f, 1e30f, -7.0f};
+    std::mt19937 random(11);
+    for (const size_t count : {size_t{2}, size_t{32}, size_t{33}, size_t{300}}) {
+        for (const bool presorted : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << count << (presorted ? " presorted" : ""));
+            std::vector<std::unique_ptr<RenderScene>> scenes;
+            std::vector<float> drawn;
+            for (size_t i = 0; i < count; ++i) drawn.push_back(keys[random() % std::size(keys)]);
+            // Not a number sorts as infinity.
+            const auto orderOf = [](float key) { return std::isnan(key) ? INFINITY : key; };
+            if (presorted)
+                std::stable_sort(drawn.begin(), drawn.end(), [&](float a, float b) { return orderOf(a) < orderOf(b); });
+            for (float key : drawn) {
+                scenes.push_back(std::make_unique<RenderScene>());
+                scenes.back()->SetSortKey(key);
+            }
+            // Queued last first: each goes to the front, so the queue is in the keys' order.
+            for (size_t i = count; i-- > 0;) scenes[i]->QueueForFrame(false);
+            std::vector<RenderScene*> expected(Manager().GetQueue().begin(), Manager().GetQueue().end());
+            ASSERT_EQ(expected.front(), scenes.front().get());
+            std::stable_sort(expected.begin(), expected.end(), [&](const RenderScene* a, const RenderScene* b) {
+                return orderOf(a->GetSortKey()) < orderOf(b->GetSortKey());
+            });
+            Manager().SortScenes();
+            EXPECT_EQ(std::vector<RenderScene*>(Manager().GetQueue().begin(), Manager().GetQueue().end()), expected);
+            for (auto& scene : scenes) scene->ClearFrameFlags();
+            Manager().ClearScenes();
+        }
+    }
+}
+
 TEST_F(FrameDriverTest, ShaderQualityChoosesThePipelineAndZeroKeepsIt) {
     Offer("SM1");
     Offer("SM1.5");

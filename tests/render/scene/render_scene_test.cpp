@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "render/scene/DecalRenderer.h"
 #include "render/scene/ParticleManager.h"
@@ -148,10 +149,45 @@ TEST(RenderSceneTest, DetailInstancesGoToTheFrontAndLeaveByTheirPosition) {
     first.Enter(scene);
     second.Enter(scene);
     third.Enter(scene);
-    EXPECT_EQ(scene.GetDetailInstances(), (std::list<RenSceneInstance*>{&third, &second, &first}));
+    const auto listed = [&scene] {
+        return std::vector<RenSceneInstance*>(scene.GetDetailInstances().begin(), scene.GetDetailInstances().end());
+    };
+    EXPECT_EQ(listed(), (std::vector<RenSceneInstance*>{&third, &second, &first}));
     second.LeaveScene();
     scene.RemoveDetailInstance(scene.NoInstancePosition());  // ignored
-    EXPECT_EQ(scene.GetDetailInstances(), (std::list<RenSceneInstance*>{&third, &first}));
+    EXPECT_EQ(listed(), (std::vector<RenSceneInstance*>{&third, &first}));
+}
+
+// Leaving from the front, the middle and the back, entering again into the places left, and
+// emptying the scene and filling it again: the list stays newest first.
+TEST(RenderSceneTest, DetailInstancesKeepTheirOrderThroughLeavingAndEnteringAgain) {
+    CountedInstance a, b, c, d, e;
+    {
+        RenderScene scene;
+        const auto listed = [&scene] {
+            return std::vector<RenSceneInstance*>(scene.GetDetailInstances().begin(),
+                                                  scene.GetDetailInstances().end());
+        };
+        for (CountedInstance* instance : {&a, &b, &c, &d}) instance->Enter(scene);
+        d.LeaveScene();  // the front
+        b.LeaveScene();  // the middle
+        a.LeaveScene();  // the back
+        EXPECT_EQ(listed(), (std::vector<RenSceneInstance*>{&c}));
+        e.Enter(scene);
+        b.Enter(scene);
+        a.Enter(scene);
+        EXPECT_EQ(listed(), (std::vector<RenSceneInstance*>{&a, &b, &e, &c}));
+        EXPECT_EQ(scene.GetDetailInstances().size(), 4u);
+        for (CountedInstance* instance : {&e, &a, &c, &b}) instance->LeaveScene();
+        EXPECT_TRUE(scene.GetDetailInstances().empty());
+        c.Enter(scene);
+        d.Enter(scene);
+        EXPECT_EQ(listed(), (std::vector<RenSceneInstance*>{&d, &c}));
+    }
+    // The scene, going away, sent the two it held away, each once.
+    EXPECT_EQ(c.left, 2);
+    EXPECT_EQ(d.left, 2);
+    EXPECT_EQ(e.left, 1);
 }
 
 TEST(RenderSceneTest, ADestroyedSceneLeavesNothingBehind) {

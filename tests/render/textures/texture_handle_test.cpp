@@ -162,6 +162,19 @@ TEST_F(TextureHandleTest, AnEmptyNameIsCachedWithoutATexture) {
     EXPECT_EQ(Count(""), 2);
 }
 
+TEST_F(TextureHandleTest, AnEmptyNameTakesNoPictureFromTheWorkingFolder) {
+    Start();
+    // A picture whose name is the empty name's ".DDS" sibling, where a bare name is looked for.
+    Picture(".DDS", 4, 4);
+    const fs::path before = fs::current_path();
+    fs::current_path(m_Root.Path());
+    TextureHandle handle("", 1);
+    fs::current_path(before);
+    ASSERT_NE(handle.GetTexture(), nullptr);
+    EXPECT_FALSE(handle.GetTexture()->HasTexture());
+    EXPECT_FALSE(handle.HasDeviceTexture());
+}
+
 TEST_F(TextureHandleTest, CopiesShareOneResourceDeletedOnceWithTheSwitchOn) {
     Picture("Textures/Bolt.dds", 4, 4);
     Start();
