@@ -115,9 +115,11 @@ void RenShader::EndCurrent() {
 }
 
 void RenShader::BindImp() {
+    // Consecutive items of one shader: it is current with its own type name and program set
+    // (tested before the class's implementation is asked for).
+    if (g_Current == this) return;
     RenShaderImp* imp = GetImp();
-    // Consecutive items of one shader: it is current with its own type name and program set.
-    if (!imp || g_Current == this) return;
+    if (!imp) return;
     RenderStatistics& statistics = Statistics();
     if (g_Current) {
         if (RenShaderImp* currentImp = g_Current->GetImp()) {
@@ -202,8 +204,9 @@ inline RenShaderParams* ParamsFor(RenShader* shader, RenSceneInstance& instance)
 
 inline void DrawWith(RenShader* shader, RenItemModels* models, uint32_t frame, RenModelComponent& component,
                      RenSceneInstance& instance, RenSceneInstance* object) {
-    const auto rebind = [shader] { shader->BindMaterial(); };
-    const RenShaderParamsExchange exchange(ParamsFor(shader, instance), rebind);
+    RenShaderParams* params = ParamsFor(shader, instance);
+    const auto rebind = [shader, params] { params->SendExchanged(*shader); };
+    const RenShaderParamsExchange exchange(params, rebind);
     instance.SetLastDrawnFrame(frame);
     shader->SetObject(object);
     if (models) models->DrawPrimitives(component);
@@ -286,7 +289,8 @@ bool RenShader::CullsInstance(RenModelComponent& component, RenSceneInstance& in
 }
 
 void RenShader::Render(RenModelComponent* component) {
-    Bind();
+    // Consecutive items of one shader: tested here, without the call.
+    if (g_Current != this) Bind();
     g_CurrentComponent = component;
     RenItemModels* models = RenItemModels::Get();
     if (!component || !models) return;
@@ -313,7 +317,7 @@ void RenShader::Render(RenModelComponent* component) {
 
 void RenShader::RenderLit(RenModelComponent* component, RenSceneInstance* instance) {
     if (!instance || SkipsShadow(*instance)) return;
-    Bind();
+    if (g_Current != this) Bind();
     g_CurrentComponent = component;
     if (!component) return;
     bool prepared = false;

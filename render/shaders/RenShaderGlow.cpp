@@ -5,6 +5,7 @@
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
 #include "platform/gfx/GfxTypes.h"
+#include "render/device/RenderDevice.h"
 #include "render/shaders/RenShaderCommon.h"
 #include "render/scene/RenAtmosphere.h"
 
@@ -80,16 +81,34 @@ void RenShaderGlow::Begin() {
     SetRampConstant();
 }
 
-void RenShaderGlow::BindMaterial() {
+inline void RenShaderGlow::AdvanceTexture() {
     const float now = static_cast<float>(TextureNow(ClassTimer()));
     const float dt = now - m_LastTime;
     m_LastTime = now;
-    SetTexture(0, m_GlowTexture);
     Scroll(m_VelocityU, m_VelocityV, dt, m_ScrollU, m_ScrollV);
-    VertexConstant(kTextureRegister, {m_UScale, m_VScale, m_ScrollU, m_ScrollV});
-    PixelConstant(0, {m_EmissiveFactor, m_EmissiveFactor, m_EmissiveFactor, m_GlowFactor});
+}
+
+inline void RenShaderGlow::SendExchangedValues() {
+    RenderDevice* device = RenderDevice::Existing();
+    gfx::Device* d = device ? device->GetDevice() : nullptr;
+    if (!d) return;
+    const float placement[4] = {m_UScale, m_VScale, m_ScrollU, m_ScrollV};
+    const float factors[4] = {m_EmissiveFactor, m_EmissiveFactor, m_EmissiveFactor, m_GlowFactor};
+    d->SetVertexShaderConstantF(kTextureRegister, placement, 1);
+    d->SetPixelShaderConstantF(0, factors, 1);
+}
+
+void RenShaderGlow::BindMaterial() {
+    AdvanceTexture();
+    SetTexture(0, m_GlowTexture);
+    SendExchangedValues();
     const Vec3 eye = CameraPosition();
     VertexConstant(kCameraRegister, {eye.x, eye.y, eye.z, m_FogFactor});
+}
+
+void RenShaderGlow::BindExchanged() {
+    AdvanceTexture();
+    SendExchangedValues();
 }
 
 void RenShaderGlow::SetObject(RenSceneInstance* instance) { SetObjectConstants(instance, m_Blended); }

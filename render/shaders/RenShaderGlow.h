@@ -35,6 +35,10 @@ public:
     void Begin() override;
     // Texture time, the glow texture, scroll; c9 placement, pixel c0 factors, c8 camera and fog.
     void BindMaterial() override;
+    // While this shader is current, after a parameter block's exchange: the texture time and
+    // scroll as BindMaterial takes them, then c9 and pixel c0 again. The texture and c8 (camera
+    // and fog factor), which no block exchanges, are on the device from BindMaterial.
+    void BindExchanged();
     void SetObject(RenSceneInstance* instance) override;
 
     bool IsBlended() const { return m_Blended; }
@@ -55,6 +59,10 @@ public:
     float m_FogFactor = 1.0f;
 
 private:
+    // The texture time and the scroll it moves; c9 placement and pixel c0 factors.
+    void AdvanceTexture();
+    void SendExchangedValues();
+
     TextureHandle m_GlowTexture;
     float m_VelocityU = 0.0f;
     float m_VelocityV = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "platform/gfx/ProgramConstants.h"
 #include "render/device/RenderDevice.h"
@@ -691,7 +692,10 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
         if (c && !(testSuppress && c->SuppressesShaderParams())) params = c->FindShaderParams(shader);
         const auto resend = [this, shader] { ResendMaterial(shader); };
         const RenShaderParamsExchange exchange(params, resend);
-        const ImpMaterial drawn = params ? ReadMaterial(shader) : material;
+        // Only an exchange changes the material: the item's own is not copied again.
+        std::optional<ImpMaterial> exchanged;
+        if (params) exchanged = ReadMaterial(shader);
+        const ImpMaterial& drawn = exchanged ? *exchanged : material;
         bool fading = false;
         bool darken = false;
         if (m_Family == ImpFamily::kTexBlend2) {

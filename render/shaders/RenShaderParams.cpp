@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "render/shaders/RenShader.h"
+
 namespace {
 
 // Every live block, so that a dying shader can be taken out of the instances' maps.
@@ -16,6 +18,8 @@ RenShaderParams::RenShaderParams(RenShader* shader, RenShaderParamsHolder* insta
     LiveBlocks().insert(this);
     if (instance) AttachTo(instance);
 }
+
+void RenShaderParams::SendExchanged(RenShader& shader) { shader.BindMaterial(); }
 
 RenShaderParams::RenShaderParams(const RenShaderParams& other) : m_Shader(other.m_Shader) { LiveBlocks().insert(this); }
 

@@ -47,6 +47,10 @@ public:
     // Whether the shader is of the class the block is made for; if so the block keeps it as
     // its typed shader.
     virtual bool Accept(RenShader*) { return true; }
+    // After each Swap around a draw, while the shader is current: sends the exchanged values to
+    // the device. The base binds the shader's whole material again; a class whose block changes
+    // only part of it sends that part, the rest being on the device from the shader's own bind.
+    virtual void SendExchanged(RenShader& shader);
 
     // Re-targets the block: true and no change for its own shader; false and no change for a
     // shader it does not accept; else it moves, in its instance, from the old shader to the new.

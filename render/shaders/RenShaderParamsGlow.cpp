@@ -17,6 +17,13 @@ void RenShaderParamsGlow::Swap() {
     std::swap(m_ScrollV, m_GlowShader->m_ScrollV);
 }
 
+void RenShaderParamsGlow::SendExchanged(RenShader& shader) {
+    if (m_GlowShader == &shader)
+        m_GlowShader->BindExchanged();
+    else
+        shader.BindMaterial();
+}
+
 void RenShaderParamsGlow::Capture() {
     if (!m_GlowShader) return;
     m_EmissiveFactor = m_GlowShader->m_EmissiveFactor;

@@ -15,6 +15,8 @@ public:
     void Swap() override;
     void Capture() override;
     bool Accept(RenShader* shader) override;
+    // The exchange changes the factors and the texture placement alone: those are sent again.
+    void SendExchanged(RenShader& shader) override;
 
     RenShaderGlow* GetGlowShader() const { return m_GlowShader; }
 

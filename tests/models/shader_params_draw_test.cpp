@@ -88,6 +88,11 @@ protected:
         Rec().GetPixelShaderConstantF(reg, v, 1);
         return {v[0], v[1], v[2], v[3]};
     }
+    Vec4 VertexRegister(uint32_t reg) {
+        float v[4] = {};
+        Rec().GetVertexShaderConstantF(reg, v, 1);
+        return {v[0], v[1], v[2], v[3]};
+    }
     // A placed model and, when a glow factor is given, its glow override read from text.
     WorldObjectModel* Placed(const std::string& name) {
         auto* model = new WorldObjectModel;
@@ -169,6 +174,42 @@ TEST_F(ShaderParamsDrawTest, EachInstanceDrawsWithItsOwnValuesAndTheShaderKeepsI
     EXPECT_EQ(seen[2].w, 0.75f);
     rightGlow.reset();
     for (WorldObjectModel* m : {left, plain, right}) delete m;
+    models.instances.clear();
+    delete resource;
+}
+
+// A glow override's texture placement reaches the device for its instance's draw (vertex c9),
+// the shader's comes back for the next instance, and the camera and fog constant (c8), which no
+// override changes, stays the shader's throughout.
+TEST_F(ShaderParamsDrawTest, AGlowOverridesPlacementIsSentAndTheCameraConstantStaysTheShaders) {
+    auto* glow = new RenShaderGlow("", InternedName("Lantern"), false);
+    ASSERT_EQ(glow->CheckPrograms(), glow);
+    glow->m_FogFactor = 0.5f;
+    auto* resource = new TestShader(glow);
+    resource->SetName("Shader_Quay_Lantern");
+    WorldObjectModel* moved = Placed("Lantern_Moved");
+    WorldObjectModel* plain = Placed("Lantern_Plain");
+    std::unique_ptr<ShaderParams> placement(Override("class_ShaderParamsGlow", "Lantern_Moved_Glow", "Shader_Quay_Lantern",
+                                                     {{"GlowUScale", 0.25f}, {"GlowVScale", 4.0f}}));
+    placement->SetOwner(moved);
+    struct Seen {
+        Vec4 placement, camera;
+    };
+    std::vector<Seen> seen;
+    models.onDraw = [&] { seen.push_back({VertexRegister(9), VertexRegister(8)}); };
+    for (int frame = 0; frame < 2; ++frame) {
+        seen.clear();
+        glow->Render(&component);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].placement.x, 0.25f);
+        EXPECT_EQ(seen[0].placement.y, 4.0f);
+        EXPECT_EQ(seen[1].placement.x, 1.0f);
+        EXPECT_EQ(seen[1].placement.y, 1.0f);
+        for (const Seen& s : seen) EXPECT_EQ(s.camera.w, 0.5f);
+        EXPECT_EQ(VertexRegister(9).x, 1.0f);
+    }
+    placement.reset();
+    for (WorldObjectModel* m : {moved, plain}) delete m;
     models.instances.clear();
     delete resource;
 }
