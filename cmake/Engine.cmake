@@ -54,8 +54,13 @@ function(engine_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_EXTERNAL})
     if(ENGINE_LIBRARY_KIND STREQUAL "SHARED")
       # A library may call one beside it that its DEPS do not name; the executable, which links
-      # every library, supplies it when the program loads.
-      target_link_options(${name} PRIVATE "LINKER:--no-as-needed")
+      # every library, supplies it when the program loads. A library's calls to its own
+      # functions are bound when it is linked (-Bsymbolic-functions), not through its table of
+      # exported symbols: nothing replaces an engine function by defining it again elsewhere,
+      # and the per-frame paths (an objective's sub-objectives, an action list's actions) call
+      # functions of their own library many times an object. Data keeps one copy for the
+      # program (a header's inline variable, a function's static).
+      target_link_options(${name} PRIVATE "LINKER:--no-as-needed" "LINKER:-Bsymbolic-functions")
     endif()
     engine_library_options(${name})
     engine_precompile_headers(${name} library)
