@@ -7,7 +7,6 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableSetMath.h"
 #include "core/PQVariableTemplate.h"
-#include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
 
 PQ_REGISTER_BUILDER(AmbientSoundObject);
@@ -27,10 +26,6 @@ AmbientSoundObject::AmbientSoundObject() = default;
 AmbientSoundObject::~AmbientSoundObject() {
     ResourceSound::GiveBack(m_Playable.Take());
     m_Active = false;
-}
-
-double AmbientSoundObject::Now() {
-    return GameTime::GetSessionGameTime();
 }
 
 void AmbientSoundObject::SetLoopDelayLength(double seconds) {

@@ -11,6 +11,7 @@
 #include "audio/ResourceSound.h"
 #include "audio/WatchedPlayable.h"
 #include "core/Watcher.h"
+#include "game/objects/GameTime.h"
 #include "game/objects/Processable.h"
 #include "resources/ResourcePtr.h"
 #include "world/WorldObjectMatrix.h"
@@ -67,8 +68,9 @@ public:
     double GetCheckInterval() const { return m_CheckInterval; }
     double GetLastCheck() const { return m_LastCheck; }
 
-    // The game time the checks go by: the session's, 0 without one.
-    static double Now();
+    // The game time the checks go by: the session's, 0 without one. Inline: every emitter asks
+    // it every frame, and a call through the library's exported table cost as much as the ask.
+    static double Now() { return GameTime::GetSessionGameTime(); }
 
 private:
     // What every frame reads comes first, on the line after the per-frame interface's.

@@ -49,7 +49,9 @@ inline void PrepareInterface(const std::string& name, const Pictures& pictures,
     system->Log().SetOn(false);
     gfx::SetSystemFactory([] { return gfx::Ref<gfx::System>(system); });
     DataRootNode().SetName(folder);
-    SetUserInterfaceFolderSource([] { return folder + "/UI/"; });
+    // Named as the game names its interface folder: below the data root, in its separators, so
+    // that a texture's name is seen to start with the root and is not looked for twice.
+    SetUserInterfaceFolderSource([] { return DataRootNode().GetFullPath() + "UI" + kPathSeparator; });
     for (const char* font : {"font01", "font02"}) {
         WritePicture(folder, std::string(font) + ".dds", 512);
         WriteFile(folder, std::string(font) + ".dat", std::string(256, '\x13'));

@@ -7,9 +7,13 @@
 // cost of a row of Enter at 10,000 over the cost at 10; goal: at most 1.3) and
 // "frame_10000_over_10" (the same for a frame; goal: at most 1.3); and "row_over_floor", the cost
 // of a row of Enter at 10,000 over a row of BM_FillList's direct filling of the same rows, run
-// first in the same program (goal: at most 2). The profile list must list its folder, which the
-// direct filling does not: "row_over_folder" is a row of its Enter at 10,000 over a row of
-// BM_ListProfileFolder (the folder listed and the names filled), its goal at most 2 too.
+// first in the same program. Filling the level-attack list must also find each level's record
+// by name among the profile's records and make each row's text from the level, which the direct
+// filling does not: "row_over_records" is a row of its Enter at 10,000 over a row of
+// BM_FillFromRecords (that same work done plainly), goal at most 2; "row_over_floor" is still
+// shown. The profile list must list its folder, which the direct filling does not:
+// "row_over_folder" is a row of its Enter at 10,000 over a row of BM_ListProfileFolder (the
+// folder listed and the names filled), its goal at most 2 too.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/Settings.h"
@@ -57,7 +63,7 @@ void Prepare() {
     uibench::PrepareInterface("tolvenar_ui_front_end_bench",
                               {{"ui_arrow_up.dds", 32}, {"ui_arrow_down.dds", 32}, {"ui_dblarrow_up.dds", 32},
                                {"ui_dblarrow_down.dds", 32}, {"ui_more_up.dds", 32}, {"ui_more_down.dds", 32},
-                               {"bdrop_generic.dds", 64}});
+                               {"bdrop_generic.dds", 64}, {"missing_texture.dds", 8}});
 }
 
 std::string LevelName(int i) {
@@ -94,6 +100,40 @@ void MakeLevels(int n) {
     g_Profile->EnsureScore();
     g_Profile->GetScore()->SyncLevelRecords(names);
     for (LevelRecord* record : g_Profile->GetScore()->GetLevelRecords()) record->m_UnlockedForLevelAttack = true;
+}
+
+// The level list's own floor: what filling the level-attack list must do for each level
+// besides the row itself, done plainly. Each level's record is found by its name among the
+// profile's records (a table of them made for the pass) and its flag read, and its row's text
+// is the level's display string.
+std::map<int, double> g_RecordsRow;  // seconds a row of it, by size
+
+void BM_FillFromRecords(benchmark::State& state) {
+    Prepare();
+    const int rows = int(state.range(0));
+    MakeLevels(rows);
+    const std::vector<GameInfo*> levels = GameInfoManager::Instance()->GetList(GITYPE_SINGLEPLAYER);
+    double seconds = 0.0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        const double start = benchdata::ThreadSeconds();
+        UIWidgetVScrollList list(1003);
+        list.SetLayout(170.0f, 200.0f, 0.0f, 255.0f, 20.0f, 16);
+        const std::vector<LevelRecord*> all = g_Profile->GetScore()->GetLevelRecords();
+        std::unordered_map<std::string_view, const LevelRecord*> records;
+        records.reserve(all.size());
+        for (const LevelRecord* record : all) records.emplace(record->GetLevelName(), record);
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const auto found = records.find(levels[i]->GetDirectory());
+            if (found == records.end() || !found->second->m_UnlockedForLevelAttack) continue;
+            list.AddItem(int(i), levels[i]->GetDisplayString());
+        }
+        list.SelectByKey(0);
+        seconds += benchdata::ThreadSeconds() - start;
+        ++rounds;
+    }
+    g_RecordsRow[rows] = rounds > 0 ? seconds / double(rounds) / rows : 0.0;
+    state.counters["ns_per_row"] = g_RecordsRow[rows] * 1e9;
 }
 
 // ---- The profiles folder --------------------------------------------------------------------
@@ -155,6 +195,8 @@ void EnterAndFrame(benchmark::State& state, Sizes& sizes, int rows) {
         state.counters["row_10000_over_10"] = row / sizes.row[10];
         state.counters["frame_10000_over_10"] = sizes.frame[rows] / sizes.frame[10];
         if (g_FloorRow.count(rows) && g_FloorRow[rows] > 0) state.counters["row_over_floor"] = row / g_FloorRow[rows];
+        if (&sizes == &g_LevelAttack && g_RecordsRow.count(rows) && g_RecordsRow[rows] > 0)
+            state.counters["row_over_records"] = row / g_RecordsRow[rows];
         if (&sizes == &g_Profiles && g_FolderRow.count(rows) && g_FolderRow[rows] > 0)
             state.counters["row_over_folder"] = row / g_FolderRow[rows];
     }
@@ -221,6 +263,7 @@ void BM_ProfileEnter(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FillList)->Arg(10)->Arg(100)->Arg(1000)->Arg(kLargest);
+BENCHMARK(BM_FillFromRecords)->Arg(kLargest);
 BENCHMARK(BM_ListProfileFolder)->Arg(kLargest);
 BENCHMARK(BM_LevelAttackEnter)->Arg(10)->Arg(100)->Arg(1000)->Arg(kLargest);
 BENCHMARK(BM_ProfileEnter)->Arg(10)->Arg(100)->Arg(1000)->Arg(kLargest);

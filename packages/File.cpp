@@ -103,7 +103,7 @@ uint8_t* FileFromDisk::Load() {
         SetLoadFailed(false);
         return data;
     }
-    bool ok = ReadFileRange(plat::ResolvePath(m_Name), 0, data, size);
+    bool ok = ReadFileRange(FileSystem::DiskPath(m_Name), 0, data, size);
     // The file may have vanished or shrunk since it was listed: hand on zeros, not garbage.
     if (!ok) std::memset(data, 0, size);
     SetLoadFailed(!ok);

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <string_view>
 #include <fstream>
 
+#include "core/DirectoryNode.h"
+#include "core/StringUtil.h"
 #include "platform/os/Os.h"
 
 namespace {
@@ -22,7 +25,7 @@ DiskEntry DescribeOnDisk(const std::string& name) {
     // The system ends a name at a zero byte, so it would open another file than the one named.
     if (name.empty() || name.find('\0') != std::string::npos) return d;
     struct stat st {};
-    if (stat(plat::ResolvePath(name).c_str(), &st) != 0) return d;
+    if (stat(FileSystem::DiskPath(name).c_str(), &st) != 0) return d;
     d.isFolder = S_ISDIR(st.st_mode);
     // Devices, sockets and pipes are no data files (the system files of the original
     // platform's search).
@@ -59,6 +62,19 @@ void FileSystem::CheckDebugBreak(const std::string& name) const {
         // Without a debugger the trap would end the program, so it is skipped.
         if (name.find(part) != std::string::npos && DebuggerAttached()) std::raise(SIGTRAP);
     }
+}
+
+std::string FileSystem::DiskPath(const std::string& name) {
+    // Data names are kept in upper case, the root's part with them. Matched letter case by
+    // letter case, each folder above the root whose spelling differs would be listed whole for
+    // every file read; the root is spelt as the game found it, so that part is taken as it is.
+    const std::string& root = DataRootNode().GetName();
+    size_t length = root.size();
+    while (length > 1 && (root[length - 1] == '/' || root[length - 1] == '\\')) --length;
+    const bool under = length > 1 && name.size() > length && (name[length] == '/' || name[length] == '\\') &&
+                       EqualsNoCase(std::string_view(name).substr(0, length), std::string_view(root).substr(0, length));
+    if (!under) return plat::ResolvePath(name);
+    return plat::ResolvePath(root.substr(0, length) + name.substr(length));
 }
 
 Brask::File* FileSystem::Open(const std::string& name) {

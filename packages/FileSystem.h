@@ -52,6 +52,10 @@ public:
     // Exists on the one file system, in its current source order.
     static bool HasFile(const std::string& name) { return Instance().Exists(name); }
 
+    // The Linux file a data name is read from (plat::ResolvePath), with a name under the data
+    // root, in whatever letter case, taken from the root as the root is spelt.
+    static std::string DiskPath(const std::string& name);
+
     void SetFlag(bool) {}
     bool GetFlag() const { return m_Flag; }
 

@@ -1,5 +1,11 @@
 #include "ui/UIQuad.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstdint>
+
 #include "packages/FileSystem.h"
 #include "render/textures/RenTextureResource.h"
 #include "render/textures/TextureHandle.h"
@@ -112,14 +118,40 @@ void UIQuad::ReleaseTexture() {
     texture = nullptr;
 }
 
+namespace {
+
+// The four corners' colours, packed as PackColourTruncated packs one: each channel times 255,
+// truncated, kept within its byte (an overshoot above 1 would otherwise carry into the next
+// channel's byte; below 0 or not a number is 0). The channels are stored corner by corner, so
+// the four corners of a channel are packed at once: the menus pack every quad every frame.
+void PackCorners(const float* red, const float* green, const float* blue, const float* alpha, uint32_t* packed) {
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const auto channel = [&scale](const float* values) {
+        const __m128 scaled = _mm_mul_ps(_mm_loadu_ps(values), scale);
+        // The maximum gives its second operand when either is not a number: such a channel is 0.
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), scale));
+    };
+    const __m128i high = _mm_or_si128(_mm_slli_epi32(channel(alpha), 24), _mm_slli_epi32(channel(red), 16));
+    const __m128i low = _mm_or_si128(_mm_slli_epi32(channel(green), 8), channel(blue));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(packed), _mm_or_si128(high, low));
+#else
+    for (int corner = 0; corner < 4; ++corner)
+        packed[corner] = PackColourTruncated(red[corner], green[corner], blue[corner], alpha[corner]);
+#endif
+}
+
+}  // namespace
+
 void UIQuad::WriteVertices(UIVertex* vertices) const {
+    uint32_t colours[4];
+    PackCorners(red, green, blue, alpha, colours);
     for (int corner = 0; corner < 4; ++corner) {
         UIVertex& vertex = vertices[corner];
         vertex.x = corners[corner].x;
         vertex.y = corners[corner].y;
         vertex.z = corners[corner].z;
-        // An overshoot above 1 would otherwise carry into the next channel's byte.
-        vertex.colour = PackColourTruncated(red[corner], green[corner], blue[corner], alpha[corner]);
+        vertex.colour = colours[corner];
         vertex.u = u[corner];
         vertex.v = v[corner];
     }

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
+#include <string>
 
 #include "PackTestUtil.h"
 #include "packages/CompiledAsset.h"
 #include "packages/FileSystem.h"
 #include "platform/os/Os.h"
+#include "tests/support/DataRootGuard.h"
 
 using namespace packtest;
 
@@ -208,6 +211,47 @@ TEST_F(SourceOrderTest, PacksFoldCaseWhileTheDiskCacheComparesExactly) {
     EXPECT_STREQ(reinterpret_cast<const char*>(b->GetData()), "disk");
     EXPECT_EQ(fs.FindCachedDiskFile(dir.Name("Sub\\File.txt")), a.Get());
     EXPECT_EQ(fs.FindCachedDiskFile(dir.Name("sub\\file.txt")), nullptr);
+}
+
+// Names come in upper case, the data root's folders with them; the disk is reached through the
+// root as it is spelt. A folder beside the root whose name starts with the root's is no part of it.
+TEST_F(SourceOrderTest, NamesUnderTheDataRootInAnyLetterCaseReadItsFiles) {
+    dir.Write("Root/Sub/File.txt", "inside");
+    dir.Write("RootSide/File.txt", "beside");
+    dir.Write("ROOT/Sub/File.txt", "upper twin");
+    const auto upper = [](std::string text) {
+        for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        return text;
+    };
+    const std::string root = dir.Path() + "/Root";
+    struct Case {
+        std::string dataRoot, name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {root, upper(root) + "\\SUB\\FILE.TXT", "inside"},
+        {root, upper(root) + "/sub/file.txt", "inside"},
+        {root, root + "\\Sub\\File.txt", "inside"},
+        {root + "\\", upper(root) + "\\SUB\\FILE.TXT", "inside"},
+        {root + "/", upper(root) + "\\SUB\\FILE.TXT", "inside"},
+        {root, upper(dir.Path() + "/RootSide") + "\\FILE.TXT", "beside"},
+        // Outside the root a name is matched as before: the exact spelling first.
+        {dir.Path() + "/Other", dir.Path() + "/ROOT/Sub/File.txt", "upper twin"},
+        {"", root + "/SUB/FILE.TXT", "inside"},
+    };
+    FileSystem& fs = FileSystem::Instance();
+    fs.SetSourceMode(FILESOURCE_DISK_ONLY);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataRoot + " | " + c.name);
+        DataRootGuard guard(c.dataRoot);
+        EXPECT_TRUE(fs.Exists(c.name));
+        FileDataRef file(fs.Open(c.name));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file->GetData()), file->GetSize()), c.text);
+    }
+    DataRootGuard guard(root);
+    EXPECT_FALSE(fs.Exists(upper(root) + "\\SUB\\MISSING.TXT"));
+    EXPECT_FALSE(fs.Exists(upper(root) + "\\SUB"));  // a folder is no file
 }
 
 TEST_F(SourceOrderTest, FoldersEmptyNamesAndNamesOutsideTheRootFindNothing) {

@@ -3,6 +3,7 @@
 // frame drawn in the order backdrop, quads, first-font texts, second-font texts, pointer last.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,6 +101,9 @@ TEST_F(UIDrawingTest, ColoursArePackedWithEachChannelKeptInItsByte) {
         {0.31f, 0.39f, 0.43f, 0.35f, 0x594F636D},
         {1.5f, 2.0f, 1.0f, 1.2f, 0xFFFFFFFF},  // an overshoot stays in its byte
         {-0.5f, 0.0f, 0.0f, 0.0f, 0x00000000},
+        // Not a number and minus zero are 0; just under a step truncates to the step below.
+        {std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.999f, std::numeric_limits<float>::infinity(), 0xFF0000FE},
+        {0.5f, 1e-8f, 254.5f / 255.0f, -std::numeric_limits<float>::infinity(), 0x007F00FE},
     };
     for (const Case& c : cases) {
         UIQuad quad;
@@ -117,6 +121,27 @@ TEST_F(UIDrawingTest, ColoursArePackedWithEachChannelKeptInItsByte) {
     EXPECT_EQ(vertices[0].colour, 0x00000000u);
     EXPECT_FLOAT_EQ(vertices[1].u, 0.25f);
     EXPECT_FLOAT_EQ(vertices[1].v, 0.75f);
+
+    // Every corner its own colour, position and coordinates: none is written into another's.
+    UIQuad corners;
+    const uint32_t expected[4] = {0x10203040u, 0x50607080u, 0x90A0B0C0u, 0xD0E0F0FFu};
+    for (int corner = 0; corner < 4; ++corner) {
+        const uint32_t c = expected[corner];
+        const auto channel = [c](int shift) { return float((c >> shift) & 0xFF) / 255.0f + 0.001f; };
+        corners.SetCornerColour(corner, channel(16), channel(8), channel(0), channel(24));
+        corners.SetCornerPosition(corner, float(corner), float(corner * 10), 0.5f);
+        corners.SetCornerTexCoord(corner, float(corner) / 8.0f, 1.0f - float(corner) / 8.0f);
+    }
+    corners.WriteVertices(vertices);
+    for (int corner = 0; corner < 4; ++corner) {
+        SCOPED_TRACE(corner);
+        EXPECT_EQ(vertices[corner].colour, expected[corner]);
+        EXPECT_FLOAT_EQ(vertices[corner].x, float(corner) - 0.5f);  // half a texel up and left
+        EXPECT_FLOAT_EQ(vertices[corner].y, float(corner * 10) - 0.5f);
+        EXPECT_FLOAT_EQ(vertices[corner].z, 0.5f);
+        EXPECT_FLOAT_EQ(vertices[corner].u, float(corner) / 8.0f);
+        EXPECT_FLOAT_EQ(vertices[corner].v, 1.0f - float(corner) / 8.0f);
+    }
 }
 
 TEST_F(UIDrawingTest, EachQueuedQuadIsADrawOfItsOwnAndAQuadQueuedTwiceDrawsTwice) {

@@ -2,7 +2,9 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/GameMode.h"
 #include "core/StringUtil.h"
@@ -172,10 +174,16 @@ void UIScreenLevelAttackSelect::Enter() {
     const PlayerScore* score = profile ? profile->GetScore() : nullptr;
     const std::string last = profile ? profile->GetLastLevelAttackLevelPlayed() : std::string();
     // The records by level name for this visit, the first of a name as the score's own search
-    // finds it: a long campaign must not search every record once per level.
-    std::unordered_map<std::string, const LevelRecord*> records;
-    if (score)
-        for (const LevelRecord* record : score->GetLevelRecords()) records.emplace(record->GetLevelName(), record);
+    // finds it: a long campaign must not search every record once per level. The names are the
+    // records' own, which nothing changes while the list is filled: no copy of each is made.
+    std::unordered_map<std::string_view, const LevelRecord*> records;
+    if (score) {
+        const std::vector<LevelRecord*> all = score->GetLevelRecords();
+        // Grown as it filled, the table moved its every entry once per doubling, most of the
+        // cost of a long list.
+        records.reserve(all.size());
+        for (const LevelRecord* record : all) records.emplace(record->GetLevelName(), record);
+    }
     int32_t remembered = 0;
     for (size_t i = 0; i < m_Levels.size() && score; ++i) {
         const GameInfo* level = uiscreens::LiveGameInfo(m_Levels[i]);
@@ -195,11 +203,16 @@ void UIScreenLevelAttackSelect::Enter() {
     const std::wstring title = GetUIText("UI_LEVEL_SELECT");
     AddScreenDecor(id, &title, true, true, true);
     SetGameMode(GAMEMODE_LEVELATTACK);
-    ShowSelectedLevel();
+    GameInfo* selected = SelectedLevel();
+    const auto found = selected ? records.find(selected->GetDirectory()) : records.end();
+    ShowLevel(selected, found == records.end() ? nullptr : found->second, true);
 }
 
 void UIScreenLevelAttackSelect::ShowSelectedLevel() {
-    GameInfo* level = SelectedLevel();
+    ShowLevel(SelectedLevel(), nullptr, false);
+}
+
+void UIScreenLevelAttackSelect::ShowLevel(GameInfo* level, const LevelRecord* record, bool known) {
     if (!level) {
         if (m_Load) m_Load->SetDisabled(true);
         const std::wstring unavailable = GetUIText("UI_UNAVAILABLE");
@@ -212,8 +225,10 @@ void UIScreenLevelAttackSelect::ShowSelectedLevel() {
     PlayerProfile* profile = uiscreens::CurrentProfile();
     if (profile) profile->SetLastLevelAttackLevelPlayed(level->GetDirectory());
     m_LevelName->SetText(level->GetDisplayString());
-    const PlayerScore* score = profile ? profile->GetScore() : nullptr;
-    const LevelRecord* record = score ? score->FindLevelRecord(level->GetDirectory()) : nullptr;
+    if (!known) {
+        const PlayerScore* score = profile ? profile->GetScore() : nullptr;
+        record = score ? score->FindLevelRecord(level->GetDirectory()) : nullptr;
+    }
     if (record) {
         m_BestScore->SetText(std::to_wstring(record->GetBestScore()));
         if (record->GetBestTime() < 0.01f) {

@@ -16,6 +16,7 @@
 #include "ui/UIScreen.h"
 
 class GameInfo;
+class LevelRecord;
 class UIWidgetStaticText;
 class UIWidgetTextButton;
 class UIWidgetTexturedQuad;
@@ -94,6 +95,9 @@ public:
 
 private:
     void ShowSelectedLevel() override;
+    // The level's name, best score and time and preview; `record` is the level's record when
+    // `known` (Enter has them all by name), otherwise the profile's score is searched for it.
+    void ShowLevel(GameInfo* level, const LevelRecord* record, bool known);
     void Forget() override;
 
     UIWidgetStaticText* m_BestScore = nullptr;
