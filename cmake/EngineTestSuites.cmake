@@ -8,8 +8,10 @@
 #                 each, far beyond a process's start, and ctest starts the costliest first, so
 #                 that on few cores they do not queue behind the quick suites and run last.
 # A network game's test (a suite named Multiplayer...) runs a host and up to four clients at
-# once: it asks ctest for four processors, so that ctest runs it beside little else and the
-# machines' frame-clocked waits are not starved by other heavy suites.
+# once, but each machine lives out every frame to a sixtieth of a second and sleeps the rest:
+# together they keep little more than one processor busy, so it asks ctest for no more than any
+# test does, and on few cores another suite runs beside it in the time they sleep. Their waits
+# are on the machines' own stage lines, which a slower frame only delays.
 execute_process(COMMAND "${TEST_PROGRAM}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result EQUAL 0)
@@ -32,14 +34,10 @@ foreach(line IN LISTS lines)
     endif()
   elseif(TEST_EACH AND suite AND line MATCHES "^  ([^ #]+)( .*)?$")
     set(name "${suite}.${CMAKE_MATCH_1}")
-    set(processors "")
-    if(suite MATCHES "^(Loopback/)?Multiplayer")
-      set(processors " PROCESSORS 4")
-    endif()
     string(APPEND script
       "add_test([==[${TEST_PREFIX}${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${name}]==])\n"
       "set_tests_properties([==[${TEST_PREFIX}${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_FOLDER}]==]"
-      " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] COST 1000${processors})\n")
+      " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] COST 1000)\n")
   endif()
 endforeach()
 file(WRITE "${TEST_FILE}" "${script}")
