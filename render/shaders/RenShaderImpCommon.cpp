@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "platform/gfx/ProgramConstants.h"
 #include "render/device/RenderDevice.h"
@@ -692,10 +691,7 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
         if (c && !(testSuppress && c->SuppressesShaderParams())) params = c->FindShaderParams(shader);
         const auto resend = [this, shader] { ResendMaterial(shader); };
         const RenShaderParamsExchange exchange(params, resend);
-        // Only an exchange changes the material: the item's own is not copied again.
-        std::optional<ImpMaterial> exchanged;
-        if (params) exchanged = ReadMaterial(shader);
-        const ImpMaterial& drawn = exchanged ? *exchanged : material;
+        const ImpMaterial drawn = params ? ReadMaterial(shader) : material;
         bool fading = false;
         bool darken = false;
         if (m_Family == ImpFamily::kTexBlend2) {
