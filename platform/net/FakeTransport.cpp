@@ -1,5 +1,7 @@
 #include "platform/net/FakeTransport.h"
 
+#include <algorithm>
+
 #include "platform/net/NetConfig.h"
 
 namespace net {
@@ -21,6 +23,33 @@ void FakeNetwork::sever(const Address& x, const Address& y) {
             link->silent = true;
         }
     }
+}
+
+void FakeNetwork::holdOrdered(const Address& from, const Address& to, bool hold) {
+    const std::pair<Address, Address> pair{from, to};
+    const auto it = std::find(m_Holds.begin(), m_Holds.end(), pair);
+    if (hold) {
+        if (it == m_Holds.end()) m_Holds.push_back(pair);
+        return;
+    }
+    if (it == m_Holds.end()) return;
+    m_Holds.erase(it);
+    std::deque<Held> kept;
+    for (Held& held : m_HeldMessages) {
+        Link* link = FindLink(held.from, held.peer);
+        const End* to = link ? (link->a.transport == held.from ? &link->b : &link->a) : nullptr;
+        if (to && to->transport && IsHeld(held.from, to->transport)) {
+            kept.push_back(std::move(held));
+        } else if (link) {
+            Deliver(*link, held.from, std::move(held.event));
+        }
+    }
+    m_HeldMessages = std::move(kept);
+}
+
+bool FakeNetwork::IsHeld(const FakeTransport* from, const FakeTransport* to) const {
+    return std::find(m_Holds.begin(), m_Holds.end(), std::pair<Address, Address>{from->m_Bound, to->m_Bound}) !=
+           m_Holds.end();
 }
 
 FakeNetwork::Link* FakeNetwork::FindLink(FakeTransport* t, PeerId id) {
@@ -56,6 +85,8 @@ void FakeNetwork::CheckTimeouts() {
 
 void FakeNetwork::Remove(FakeTransport* t) {
     if (m_Bound.count(t->m_Bound) && m_Bound[t->m_Bound] == t) m_Bound.erase(t->m_Bound);
+    // What a transport that is gone kept back goes with it.
+    std::erase_if(m_HeldMessages, [t](const Held& held) { return held.from == t; });
     for (auto& link : m_Links) {
         for (End* end : {&link->a, &link->b}) {
             if (end->transport != t) continue;
@@ -138,6 +169,10 @@ bool FakeTransport::send(PeerId peer, uint8_t channel, const uint8_t* data, size
     if (m_Network.m_Tap && to.transport) m_Network.m_Tap(m_Bound, to.transport->m_Bound, channel, e.data);
     if (channel == kChannelUpdates && m_Network.m_Drop) {
         if (to.transport && m_Network.m_Drop(m_Bound, to.transport->m_Bound, e.data)) return true;
+    }
+    if (channel == kChannelOrdered && to.transport && m_Network.IsHeld(this, to.transport)) {
+        m_Network.m_HeldMessages.push_back({this, peer, std::move(e)});
+        return true;
     }
     m_Network.Deliver(*link, this, std::move(e));
     return true;

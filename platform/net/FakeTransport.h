@@ -40,6 +40,10 @@ public:
     void setTap(Tap tap) { m_Tap = std::move(tap); }
     // Everything between the two addresses is lost from now on; both ends time out.
     void sever(const Address& a, const Address& b);
+    // While held, the ordered channel's messages from one address to the other are kept back, as
+    // a reliable transport keeps them while it resends a lost first copy (the unsequenced channel
+    // goes on); letting go delivers them, in order.
+    void holdOrdered(const Address& from, const Address& to, bool hold);
 
     // What went over the network.
     uint64_t datagrams() const { return m_Datagrams; }
@@ -64,8 +68,17 @@ private:
     Link* FindLink(FakeTransport* t, PeerId id);
     void Remove(FakeTransport* t);
 
+    struct Held {
+        FakeTransport* from;
+        PeerId peer;  // the sender's id of the link
+        TransportEvent event;
+    };
+    bool IsHeld(const FakeTransport* from, const FakeTransport* to) const;
+
     uint32_t m_Now = 0;
     uint16_t m_NextPort = 40000;
+    std::vector<std::pair<Address, Address>> m_Holds;
+    std::deque<Held> m_HeldMessages;
     DropFilter m_Drop;
     Tap m_Tap;
     std::map<Address, FakeTransport*> m_Bound;

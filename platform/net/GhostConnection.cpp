@@ -86,8 +86,11 @@ void GhostConnection::detachObject(uint32_t index) {
     if (index < m_Slots.size() && m_Slots[index].used) startKill(index);
 }
 
-void GhostConnection::ghostDestroyed(uint32_t index) {
-    if (index < m_Ghosts.size()) m_Ghosts[index] = nullptr;
+void GhostConnection::ghostDestroyed(NetObject* ghost, uint32_t index) {
+    // A kept ghost is off its index, which may hold a newer one.
+    if (index < m_Ghosts.size() && m_Ghosts[index] == ghost) m_Ghosts[index] = nullptr;
+    m_Kept.erase(std::remove_if(m_Kept.begin(), m_Kept.end(), [&](const KeptGhost& k) { return k.ghost == ghost; }),
+                 m_Kept.end());
 }
 
 int32_t GhostConnection::getGhostIndex(NetObject* object) const {
@@ -112,6 +115,15 @@ NetObject* GhostConnection::resolveGhost(uint32_t index) const {
     return index < m_Ghosts.size() ? m_Ghosts[index] : nullptr;
 }
 
+NetObject* GhostConnection::resolveEventGhost(uint32_t index) const {
+    // The first kept ghost of the index whose kill came after this event was written: the
+    // kills of one index come in the order they went, so earlier ones stand for older ghosts.
+    const uint32_t sequence = readingEventSequence();
+    for (const KeptGhost& kept : m_Kept)
+        if (kept.index == index && int32_t(kept.until - sequence) > 0) return kept.ghost;
+    return resolveGhost(index);
+}
+
 NetObject* GhostConnection::resolveGhostParent(uint32_t index) const {
     return index < m_Slots.size() && m_Slots[index].used ? m_Slots[index].object : nullptr;
 }
@@ -120,7 +132,7 @@ size_t GhostConnection::ghostCount() const {
     size_t n = 0;
     for (const Slot& slot : m_Slots) n += slot.used && slot.object ? 1 : 0;
     for (NetObject* ghost : m_Ghosts) n += ghost ? 1 : 0;
-    return n;
+    return n + m_Kept.size();
 }
 
 // ---- sending ---------------------------------------------------------------------------------
@@ -131,6 +143,9 @@ bool GhostConnection::writeEntry(BitStream& s, uint32_t index, SentPacket& recor
     s.writeFlag(true);
     s.writeInt(index, kGhostIndexBits);
     if (s.writeFlag(slot.killPending)) {
+        // Every event naming the ghost was written before its kill started; a resent kill
+        // carries a later number, which holds the ghost no longer than the events between.
+        s.writeU32(nextSendSequence());
         if (!s.isValid() || s.getBitPosition() + 1 > s.getBitCapacity()) {
             s.restore(start);
             return false;
@@ -314,6 +329,7 @@ void GhostConnection::readUpdatePacket(BitStream& s, uint32_t) {
     struct Planned {
         uint32_t index;
         bool kill;
+        uint32_t until;  // a kill: the number of events its sender had written
         uint32_t classId;
         size_t start, length;
     };
@@ -343,6 +359,10 @@ void GhostConnection::readUpdatePacket(BitStream& s, uint32_t) {
             p.kill = s.readFlag();
             if (!s.isValid()) return refusePacket();
             if (p.kill) {
+                p.until = s.readU32();
+                // Its sender cannot be that far ahead of the events taken here.
+                if (!s.isValid() || int32_t(p.until - nextReceiveSequence()) > int32_t(kMaxSequenceJump))
+                    return refusePacket();
                 holds[p.index] = -1;
                 plan.push_back(p);
                 continue;
@@ -384,12 +404,21 @@ void GhostConnection::readUpdatePacket(BitStream& s, uint32_t) {
     for (const Planned& p : plan) {
         if (m_State != State::Established) return;
         if (p.kill) {
-            if (m_Ghosts[p.index]) removeGhost(p.index);
+            if (NetObject* ghost = m_Ghosts[p.index]) {
+                if (int32_t(p.until - nextReceiveSequence()) > 0) {
+                    // Events written while it lived are still to come: kept for them.
+                    m_Ghosts[p.index] = nullptr;
+                    m_Kept.push_back({ghost, p.index, p.until});
+                } else {
+                    removeGhost(p.index);
+                }
+            }
             continue;
         }
         BitStream part = BitStream::fromBits(s, p.start, p.length);
         NetObject* ghost = m_Ghosts[p.index];
         if (!ghost) {
+            makeRoomForGhost();
             const NetClassRep* rep = NetClassRep::find(NetClassType::Object, p.classId);
             NetClassObject* made = rep ? rep->create() : nullptr;
             ghost = dynamic_cast<NetObject*>(made);
@@ -413,10 +442,44 @@ void GhostConnection::readUpdatePacket(BitStream& s, uint32_t) {
 void GhostConnection::removeGhost(uint32_t index) {
     NetObject* ghost = m_Ghosts[index];
     m_Ghosts[index] = nullptr;
+    removeGhost(ghost);
+}
+
+void GhostConnection::removeGhost(NetObject* ghost) {
     if (!ghost) return;
     ghost->onGhostRemove();
     ghost->m_OwningConnection = nullptr;
     delete ghost;
+}
+
+void GhostConnection::releaseKeptGhosts() {
+    // Taken off the list before removal: a ghost's removal runs the game's code.
+    for (size_t i = 0; i < m_Kept.size();) {
+        if (int32_t(m_Kept[i].until - nextReceiveSequence()) > 0) {
+            ++i;
+            continue;
+        }
+        NetObject* ghost = m_Kept[i].ghost;
+        m_Kept.erase(m_Kept.begin() + std::ptrdiff_t(i));
+        removeGhost(ghost);
+    }
+}
+
+void GhostConnection::makeRoomForGhost() {
+    // The kept ghosts count against the 1024 an end holds: when they would take it past that, the
+    // oldest goes now (a call to it still on its way then runs nothing, as without keeping).
+    if (m_Kept.empty()) return;
+    size_t live = 0;
+    for (NetObject* held : m_Ghosts) live += held ? 1 : 0;
+    while (!m_Kept.empty() && live + m_Kept.size() >= kMaxGhosts) {
+        NetObject* oldest = m_Kept.front().ghost;
+        m_Kept.erase(m_Kept.begin());
+        removeGhost(oldest);
+    }
+}
+
+void GhostConnection::onEventsRun() {
+    releaseKeptGhosts();
 }
 
 void GhostConnection::clearAll() {
@@ -427,6 +490,11 @@ void GhostConnection::clearAll() {
     m_SlotsReached = 0;
     for (uint32_t i = 0; i < m_Ghosts.size(); ++i) removeGhost(i);
     m_Ghosts.clear();
+    while (!m_Kept.empty()) {
+        NetObject* ghost = m_Kept.back().ghost;
+        m_Kept.pop_back();
+        removeGhost(ghost);
+    }
     m_InFlight.clear();
     m_Ghosting = false;
 }

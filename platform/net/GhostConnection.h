@@ -8,6 +8,13 @@
 // copy. A ghost is created by its first update, which carries every mask bit, and is sent as new
 // until a notice shows it arrived; a ghost that leaves scope is removed by a kill that is sent
 // until it arrives. The ghost index has 10 bits: at most 1024 ghosts per connection.
+//
+// Events ride the ordered channel and kills the unsequenced one, so a kill can arrive before an
+// event the sender wrote for that ghost while it lived (the event's first send lost, resent
+// later). A kill therefore carries the number of events its sender had written when it went:
+// the receiving end keeps a killed ghost, off its index, until it has run every event before
+// that number, and an event names the ghost its sender meant, not one made since at the same
+// index.
 #pragma once
 
 #include <array>
@@ -50,6 +57,9 @@ public:
     bool isGhostOnItsWay(NetObject* object) const;
     // Receiving end: the ghost at an index.
     NetObject* resolveGhost(uint32_t index) const;
+    // Receiving end, inside an event's unpack: the ghost the event's sender meant by the index,
+    // a killed one kept for the events written before its kill, or the one at the index.
+    NetObject* resolveEventGhost(uint32_t index) const;
     // Sending end: the parent whose ghost has the index on the peer.
     NetObject* resolveGhostParent(uint32_t index) const;
 
@@ -63,6 +73,7 @@ protected:
     void writePackets(uint32_t nowMs) override;
     void readUpdatePacket(BitStream& stream, uint32_t nowMs) override;
     void onEnded() override;
+    void onEventsRun() override;
 
 private:
     friend class NetObject;
@@ -95,13 +106,18 @@ private:
     void doScopeQuery();
     void startKill(uint32_t index);
     void detachObject(uint32_t index);  // the parent is being destroyed
-    void ghostDestroyed(uint32_t index);
+    void ghostDestroyed(NetObject* ghost, uint32_t index);
     void delivered(const SentPacket& packet);
     void lost(const SentPacket& packet);
     void takeNotice(uint32_t highest, uint32_t mask);
     void expireInFlight(uint32_t nowMs);
     bool writeEntry(BitStream& s, uint32_t index, SentPacket& record);
     void removeGhost(uint32_t index);
+    void removeGhost(NetObject* ghost);
+    // Removes the kept ghosts whose events have all run.
+    void releaseKeptGhosts();
+    // Before a new ghost is made: the kept ones and the live ones stay within kMaxGhosts.
+    void makeRoomForGhost();
     static bool wantsUpdate(const Slot& slot) {
         return slot.used && slot.object && !slot.killing && (slot.mask || (!slot.created && !slot.newInFlight));
     }
@@ -127,6 +143,14 @@ private:
 
     // Receiving end.
     std::vector<NetObject*> m_Ghosts;
+    // Killed ghosts that events written before their kill may still name: each until the event
+    // numbered `until` is due, in the order their kills came.
+    struct KeptGhost {
+        NetObject* ghost;
+        uint32_t index;
+        uint32_t until;
+    };
+    std::vector<KeptGhost> m_Kept;
     uint32_t m_HighestReceived = 0;
     uint32_t m_ReceivedMask = 0;  // bit i: packet highest - 1 - i was taken
     bool m_NoticeDue = false;

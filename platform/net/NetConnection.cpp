@@ -285,6 +285,7 @@ bool NetConnection::readEvents(BitStream& s) {
             (direction == EventDirection::ClientToServer && m_Initiator) || direction == EventDirection::Unset) {
             return false;
         }
+        m_ReadingSequence = first + i;
         event->unpack(this, &s);
         if (!s.isValid()) return false;
         events.push_back(std::move(held));
@@ -296,6 +297,7 @@ bool NetConnection::readEvents(BitStream& s) {
         ++m_EventsReceived;
         event->process(this);
     }
+    if (m_State == State::Established) onEventsRun();
     return true;
 }
 

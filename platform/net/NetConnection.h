@@ -116,6 +116,13 @@ protected:
 
     void writeEvents(uint32_t nowMs);
     bool readEvents(BitStream& stream);
+    // The number of the event being read (inside an event's unpack), and how many events this
+    // end has written so far (the number the next one gets).
+    uint32_t readingEventSequence() const { return m_ReadingSequence; }
+    uint32_t nextSendSequence() const { return m_NextSendSequence; }
+    uint32_t nextReceiveSequence() const { return m_NextReceiveSequence; }
+    // A message's events have run.
+    virtual void onEventsRun() {}
 
     NetInterface* m_Interface = nullptr;
     PeerId m_Peer = kNoPeer;
@@ -127,6 +134,7 @@ protected:
     std::deque<plat::Ref<NetEvent>> m_PendingEvents;
     uint32_t m_NextSendSequence = 1;
     uint32_t m_NextReceiveSequence = 1;
+    uint32_t m_ReadingSequence = 0;
     uint32_t m_EventsPosted = 0;
     uint32_t m_EventsReceived = 0;
     // Since when the first pending event has waited to be written (its ghost on its way).

@@ -19,7 +19,10 @@ void NetObjectEvent::pack(NetConnection* connection, BitStream* stream) {
     if (ghosts && destination) {
         if (m_ObjectDirection == ObjectDirection::ToGhost) {
             index = ghosts->getGhostIndex(destination);
-        } else if (destination->isGhost() && destination->getOwningConnection() == ghosts) {
+        } else if (destination->isGhost() && destination->getOwningConnection() == ghosts &&
+                   ghosts->resolveGhost(destination->getGhostIndex()) == destination) {
+            // A killed ghost kept for the calls to it no longer speaks for its index, which
+            // may name another object on the sender's side by now.
             index = destination->getGhostIndex();
         }
     }
@@ -41,7 +44,7 @@ void NetObjectEvent::unpack(NetConnection* connection, BitStream* stream) {
     }
     if (!stream->readFlag()) return;
     const uint32_t index = stream->readInt(kGhostIndexBits);
-    m_Destination = m_ObjectDirection == ObjectDirection::ToGhost ? ghosts->resolveGhost(index)
+    m_Destination = m_ObjectDirection == ObjectDirection::ToGhost ? ghosts->resolveEventGhost(index)
                                                                   : ghosts->resolveGhostParent(index);
     unpackArguments(stream);
 }

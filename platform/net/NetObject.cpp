@@ -13,7 +13,7 @@ NetObject::~NetObject() {
     std::vector<GhostRef> refs;
     refs.swap(m_Ghosts);
     for (const GhostRef& ref : refs) ref.connection->detachObject(ref.index);
-    if (m_IsGhost && m_OwningConnection) m_OwningConnection->ghostDestroyed(m_GhostIndex);
+    if (m_IsGhost && m_OwningConnection) m_OwningConnection->ghostDestroyed(this, m_GhostIndex);
 }
 
 void NetObject::setMaskBits(uint32_t bits) {

@@ -5,7 +5,9 @@
 // the test can wait on a process's stage lines (a screen reached, a player listed, a round
 // over) rather than on the wall clock. Every process is bounded: its script's waits have limits,
 // and an alarm ends one that hangs. When one process fails (a script stopped, a non-zero exit)
-// the harness ends the others, and a failure prints each process's last lines.
+// the harness ends the others, and a failure prints each process's last lines and keeps each
+// one's whole output in a file (the report names it): what led up to a failure seldom fits in
+// the last lines of four processes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -250,7 +252,8 @@ public:
         report = Report();
         for (auto& machine : m_Machines)
             if (const int code = machine->Wait(); code != 0)
-                return ::testing::AssertionFailure() << machine->Name() << " exited " << code << report;
+                return ::testing::AssertionFailure() << machine->Name() << " exited " << code << report
+                                                     << KeepOutputs();
         return ::testing::AssertionSuccess();
     }
     // The host and the joiners in turn (StartJoinersInTurn), played through.
@@ -259,6 +262,27 @@ public:
                                                  unsigned limitSeconds, std::string& report) {
         StartJoinersInTurn(hostScript, clientScript, limitSeconds);
         return PlayedThrough(report);
+    }
+    // Every machine's whole output, each in a file of its own under failed_runs/<test>/ in the
+    // working folder (the build tree's, under ctest), which outlives the run; the next failure of
+    // the same test writes over them. The lines naming the files, for a failure's message.
+    std::string KeepOutputs() {
+        std::string name = "run";
+        if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info())
+            name = std::string(test->test_suite_name()) + "." + test->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::current_path(ec) / "failed_runs" / name;
+        std::filesystem::create_directories(folder, ec);
+        std::string text = "\n---- whole outputs ----";
+        for (auto& machine : m_Machines) {
+            const std::filesystem::path file = folder / (machine->Name() + ".log");
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << machine->Output();
+            text += "\n" + machine->Name() + ": " + (out.good() ? file.string() : "(cannot write " + file.string() + ")");
+        }
+        return text;
     }
     // Every machine's last lines, for a failure's message.
     std::string Report() {

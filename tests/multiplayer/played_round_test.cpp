@@ -52,6 +52,10 @@ struct Variant {
 };
 constexpr Variant kVariants[] = {
     {"clean", {"127.0.0.110", "127.0.0.111", "127.0.0.112", "127.0.0.113"}, nullptr, nullptr},
+    {"faults",
+     {"127.0.0.230", "127.0.0.231", "127.0.0.232", "127.0.0.233"},
+     "loss=0.1,reorder=0.1,dup=0.02,delay=10-80ms",
+     nullptr},
     {"hostile", {"127.0.0.214", "127.0.0.215", "127.0.0.216", "127.0.0.217"}, nullptr, "127.0.0.218"},
     {"namespaces", {}, nullptr, nullptr, true}};
 constexpr size_t kHostilePackets = 3000;

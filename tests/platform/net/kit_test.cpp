@@ -345,6 +345,48 @@ TEST_F(GhostTest, AnEventToAGhostOnItsWayWaitsForItAndOnlyForAWhile) {
     EXPECT_TRUE(serverSide->isEstablished());
 }
 
+// A call written for a ghost whose kill then overtakes it (the call's first send lost and resent
+// later, while the kill goes through on the update channel) still runs on that ghost, once and
+// in order; a call written later for a new object that took the freed index runs on the new one,
+// and the kept ghost's own call to its parent does not reach the new object.
+TEST_F(GhostTest, ACallWhoseGhostsKillOvertakesItStillRunsOnThatGhostOnce) {
+    auto objects = MakeObjects(1);
+    TestConnection* serverSide = Connect();
+    ASSERT_TRUE(RunUntil([&] { return serverSide->isGhostAvailable(objects[0].get()); }));
+    TestObject* old = GhostOf(1);
+    const uint32_t index = old->getGhostIndex();
+    const int removed = TestObject::s_GhostsRemoved;
+    network.holdOrdered(kServerAddress, kClientAddress, true);
+    objects[0]->postNetEvent(new nettest::ValueEvent(net::ObjectDirection::ToGhost, objects[0].get(), 7));
+    serverSide->postNetEvent(new nettest::NumberEvent(1));
+    Run(1);
+    ASSERT_EQ(serverSide->pendingEventCount(), 0u);  // written, its message held back
+    // The object goes; its kill arrives first, and the index comes free on the server.
+    scope.inScope.clear();
+    objects[0].reset();
+    ASSERT_TRUE(RunUntil([&] { return clientConnection->resolveGhost(index) == nullptr; }));
+    auto next = MakeObjects(1);
+    next[0]->id = 2;
+    ASSERT_TRUE(RunUntil([&] { return serverSide->isGhostAvailable(next[0].get()); }));
+    ASSERT_EQ(GhostOf(2)->getGhostIndex(), index);
+    next[0]->postNetEvent(new nettest::ValueEvent(net::ObjectDirection::ToGhost, next[0].get(), 9));
+    Run(3);
+    EXPECT_TRUE(clientConnection->record.objectCalls.empty());
+    EXPECT_EQ(TestObject::s_GhostsRemoved, removed);  // kept for the call written before its kill
+    old->postNetEvent(new nettest::ParentValueEvent(old, 5));
+
+    network.holdOrdered(kServerAddress, kClientAddress, false);
+    ASSERT_TRUE(RunUntil([&] { return clientConnection->record.objectCalls.size() == 2; }));
+    Run(10);
+    EXPECT_EQ(clientConnection->record.objectCalls, (std::vector<std::pair<uint32_t, int32_t>>{{1, 7}, {2, 9}}));
+    EXPECT_EQ(clientConnection->record.numbers, std::vector<uint32_t>{1});
+    EXPECT_EQ(TestObject::s_GhostsRemoved, removed + 1);  // gone once its call had run
+    EXPECT_EQ(clientConnection->ghostCount(), 2u);         // the scope and the new object
+    EXPECT_EQ(GhostOf(2)->getGhostIndex(), index);
+    EXPECT_TRUE(serverSide->record.objectCalls.empty());
+    EXPECT_TRUE(serverSide->isEstablished());
+}
+
 // An object event posted on a second connection, which ghosts nothing, to an object the first
 // connection ghosts: it waits for nothing, runs nothing and holds back nothing.
 TEST_F(GhostTest, AnObjectEventOnAConnectionThatGhostsNothingWaitsForNothing) {
@@ -442,6 +484,40 @@ TEST_F(GhostTest, APacketThatFailsLaterIsDroppedBeforeItsFirstEntryApplies) {
         }
     }
     EXPECT_TRUE(seen);
+}
+
+// A kill numbered far past the events this end has taken is no kill of the peer's: the packet is
+// refused and the ghost is not kept waiting for events that will never come.
+TEST_F(GhostTest, AKillNumberedFarPastTheEventsTakenIsRefused) {
+    auto objects = MakeObjects(1);
+    TestConnection* serverSide = Connect();
+    ASSERT_TRUE(RunUntil([&] { return serverSide->isGhostAvailable(objects[0].get()); }));
+    const uint32_t index = GhostOf(1)->getGhostIndex();
+    Run(3);
+    client.checkIncomingPackets();
+    const int removed = TestObject::s_GhostsRemoved;
+
+    net::BitStream s(100);
+    s.writeFlag(false);  // no notice
+    s.writeFlag(true);
+    s.writeU32(1u << 16);
+    s.writeFlag(true);
+    s.writeInt(index, net::kGhostIndexBits);
+    s.writeFlag(true);  // a kill
+    s.writeU32(clientConnection->eventsReceived() + 2 + net::kMaxSequenceJump);
+    s.writeFlag(false);
+    net::TransportEvent e;
+    e.kind = net::TransportEvent::Kind::Message;
+    e.peer = 1;
+    e.address = kServerAddress;
+    e.channel = net::kChannelUpdates;
+    e.data.assign(s.getBuffer(), s.getBuffer() + s.getBytePosition());
+    static_cast<net::FakeTransport&>(client.getTransport()).inject(e);
+    client.checkIncomingPackets();
+    EXPECT_FALSE(clientConnection->isEstablished());
+    EXPECT_EQ(clientConnection->record.calls.back(), "terminated:Invalid Packet.");
+    EXPECT_EQ(TestObject::s_GhostsRemoved, removed + 1);  // by the connection's end, not kept
+    EXPECT_EQ(clientConnection->ghostCount(), 0u);
 }
 
 }  // namespace
