@@ -282,14 +282,20 @@ const AnimatedBoneBoxes* WorldObjectModel::GetAnimatedBoneBoxes() const {
     if (!renderModel) return nullptr;
     auto& bones = const_cast<AnimatedBoneBoxes&>(m_BoneBoxes);
     const std::vector<RenBounds>& bounds = renderModel->GetBounds();
-    const std::vector<Matrix44>& matrices = m_RenderInstance.GetMatrices();
+    // The instance is mutable: read through a constant view, which leaves the stamp alone.
+    const RenModelInstance& instance = m_RenderInstance;
+    const std::vector<Matrix44>& matrices = instance.GetMatrices();
     // Box i of the model hangs from instance matrix i: the world matrix for the whole model,
     // then the components. Asked at every query that reaches the model (each ray of a bouncing
-    // particle near it): the matrices are copied in one piece and the boxes set in place.
+    // particle near it): while the instance's matrices keep their stamp (a new model changes it
+    // too, and a model's bounds are set as it is built) the copy is as it was.
     const size_t count = std::min(bounds.size(), matrices.size());
+    const uint64_t stamp = instance.GetMatricesStamp();
+    if (stamp == bones.stamp && bones.matrices.size() == count) return &m_BoneBoxes;
     bones.matrices.assign(matrices.begin(), matrices.begin() + static_cast<std::ptrdiff_t>(count));
     bones.boxes.resize(count);
     for (size_t i = 0; i < count; ++i) bones.boxes[i].Set(bounds[i].minimum, bounds[i].maximum);
+    bones.stamp = stamp;
     return &m_BoneBoxes;
 }
 

@@ -70,11 +70,6 @@ bool AABoundingBox::Contains(const AABoundingBox& other) const {
            other.m_Max.x <= m_Max.x && other.m_Max.y <= m_Max.y && other.m_Max.z <= m_Max.z;
 }
 
-bool AABoundingBox::Overlaps(const AABoundingBox& other) const {
-    const Vec3 &an = m_Min, &ax = m_Max, &bn = other.m_Min, &bx = other.m_Max;
-    return an.x < bx.x && bn.x < ax.x && an.y < bx.y && bn.y < ax.y && an.z < bx.z && bn.z < ax.z;
-}
-
 bool AABoundingBox::IsBounded() const {
     return m_Max.x < FLT_MAX && m_Max.y < FLT_MAX && m_Max.z < FLT_MAX && m_Min.x > -FLT_MAX &&
            m_Min.y > -FLT_MAX && m_Min.z > -FLT_MAX;

@@ -47,8 +47,12 @@ public:
     void SetInfinite();
     // True when the other box lies inside this one, faces touching included.
     bool Contains(const AABoundingBox& other) const;
-    // Strict overlap on all three axes: boxes that only touch do not overlap.
-    bool Overlaps(const AABoundingBox& other) const;
+    // Strict overlap on all three axes: boxes that only touch do not overlap. Inline: every
+    // collision query asks it of each object on its zones' lists.
+    bool Overlaps(const AABoundingBox& other) const {
+        const Vec3 &an = m_Min, &ax = m_Max, &bn = other.m_Min, &bx = other.m_Max;
+        return an.x < bx.x && bn.x < ax.x && an.y < bx.y && bn.y < ax.y && an.z < bx.z && bn.z < ax.z;
+    }
     // False when a corner reaches +-FLT_MAX (an inverted empty box counts as bounded).
     bool IsBounded() const;
     // The common part of two strictly overlapping boxes, else both corners at the origin.

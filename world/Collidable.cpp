@@ -1,6 +1,14 @@
 #include "world/Collidable.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "core/PQVariableEnum.h"
 #include "platform/math/Math.h"
@@ -98,6 +106,45 @@ CollidablePolygonMoving::CollidablePolygonMoving(WorldObject* owner) : Collidabl
     if (m_Owner) m_Owner->GetCollisionPolygonData();
 }
 
+void CollidablePolygonMoving::Pose(const CollisionPolygonData& data, const AnimatedBoneBoxes& bones) {
+    const size_t n = bones.matrices.size();
+    if (bones.stamp != 0 && bones.stamp == m_PosedStamp && &data == m_PosedData && m_PosedCount == n) return;
+    // Each row padded to whole groups of eight with inverted boxes.
+    const size_t row = (n + 7) / 8 * 8;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    m_Posed.resize(6 * row);
+    for (int a = 0; a < 3; ++a) {
+        std::fill_n(m_Posed.begin() + std::ptrdiff_t(size_t(a) * row + n), row - n, kInf);
+        std::fill_n(m_Posed.begin() + std::ptrdiff_t(size_t(3 + a) * row + n), row - n, -kInf);
+    }
+    m_PosedCount = n;
+    float all[6] = {kInf, kInf, kInf, -kInf, -kInf, -kInf};
+    bool open[3] = {false, false, false};
+    for (size_t i = 0; i < n; ++i) {
+        float low[3] = {kInf, kInf, kInf}, high[3] = {-kInf, -kInf, -kInf};
+        const PQColCell* cell = data.GetCell(static_cast<uint32_t>(i));
+        if (cell && cell->HoldsRecords()) {
+            cell->PosedBounds(bones.matrices[i], low, high);
+            for (int a = 0; a < 3; ++a) {
+                // A bound that is not a number turns no ray away from its bone: nor from the union.
+                if (std::isnan(low[a]) || std::isnan(high[a])) open[a] = true;
+                all[a] = std::min(all[a], low[a]);
+                all[3 + a] = std::max(all[3 + a], high[a]);
+            }
+        }
+        for (int a = 0; a < 3; ++a) {
+            m_Posed[size_t(a) * row + i] = low[a];
+            m_Posed[size_t(3 + a) * row + i] = high[a];
+        }
+    }
+    for (int a = 0; a < 3; ++a) {
+        m_UnionLow[a] = open[a] ? -kInf : all[a];
+        m_UnionHigh[a] = open[a] ? kInf : all[3 + a];
+    }
+    m_PosedStamp = bones.stamp;
+    m_PosedData = &data;
+}
+
 bool CollidablePolygonMoving::Test(CollisionQuery& query) {
     const CollisionPolygonData* data = m_Owner->GetCollisionPolygonData();
     if (!data || data->GetCellCount() == 0) return false;
@@ -105,14 +152,56 @@ bool CollidablePolygonMoving::Test(CollisionQuery& query) {
     if (!bones || !bones->enabled) return false;
     if (!query.TestAABB(m_Owner->GetWorldBox(), false)) return false;
     bool result = false;
-    for (size_t i = 0; i < bones->matrices.size(); ++i) {
+    const size_t n = bones->matrices.size();
+    const auto test = [&](size_t i) {
         const PQColCell* cell = data->GetCell(static_cast<uint32_t>(i));
-        if (!cell || !m_Owner->IsPartCollidable(query, static_cast<int>(i))) continue;
+        if (!cell || !m_Owner->IsPartCollidable(query, static_cast<int>(i))) return;
         // Each bone accepts only contacts nearer than the one the query holds.
-        if (!cell->TestInFrame(query, bones->matrices[i])) continue;
+        if (!cell->TestInFrame(query, bones->matrices[i])) return;
         m_Owner->GetCollisionInfo().SetHitPart(static_cast<int32_t>(i));
         m_Owner->GetCollisionInfo().SetHitMaterial(query.m_HitMaterial);
         result = true;
+    };
+    if (query.m_Radius != 0) {
+        for (size_t i = 0; i < n; ++i) test(i);
+        return result;
+    }
+    // A ray is turned away from the bones whose posed bounds its swept box misses, as
+    // TestInFrame would turn it away. A hit shortens the query and TestInFrame tests the
+    // shortened one, so the bones picked by the whole ray can only be too many, never too few.
+    Pose(*data, *bones);
+    const Vec3 sn = query.m_SweptBox.GetMin();
+    const Vec3 sx = query.m_SweptBox.GetMax();
+    if (!PQColCell::RayMayMeet(sn, sx, m_UnionLow, m_UnionHigh)) return false;
+    const size_t row = (n + 7) / 8 * 8;
+    const float* posed = m_Posed.data();
+    // Four bones at a time: a bit per bone that may be struck. A bound that is not a number
+    // fails every comparison, and so is never a miss.
+    for (size_t first = 0; first < n; first += 4) {
+#if defined(__SSE2__)
+        const float* p = posed + first;
+        __m128 miss = _mm_cmpgt_ps(_mm_loadu_ps(p), _mm_set1_ps(sx.x));
+        miss = _mm_or_ps(miss, _mm_cmpgt_ps(_mm_loadu_ps(p + row), _mm_set1_ps(sx.y)));
+        miss = _mm_or_ps(miss, _mm_cmpgt_ps(_mm_loadu_ps(p + 2 * row), _mm_set1_ps(sx.z)));
+        miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(p + 3 * row), _mm_set1_ps(sn.x)));
+        miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(p + 4 * row), _mm_set1_ps(sn.y)));
+        miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(p + 5 * row), _mm_set1_ps(sn.z)));
+        unsigned marks = ~unsigned(_mm_movemask_ps(miss)) & 0xFu;
+#else
+        unsigned marks = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const size_t i = first + k;
+            const bool miss = posed[i] > sx.x || posed[row + i] > sx.y || posed[2 * row + i] > sx.z ||
+                              posed[3 * row + i] < sn.x || posed[4 * row + i] < sn.y || posed[5 * row + i] < sn.z;
+            if (!miss) marks |= 1u << k;
+        }
+#endif
+        // Not the padding past the last bone.
+        if (n - first < 4) marks &= (1u << (n - first)) - 1;
+        while (marks) {
+            test(first + size_t(std::countr_zero(marks)));
+            marks &= marks - 1;
+        }
     }
     return result;
 }

@@ -3,6 +3,7 @@
 // shapes in its CollisionInfo, one per level of detail.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,11 +26,13 @@ enum eCollidableType : int32_t {
 PQ_ENUM_TABLE(eCollidableType);
 
 // What an animated model offers its bone boxes: one box per bone in the bone's frame and one
-// world matrix per bone (axes orthogonal, possibly scaled).
+// world matrix per bone (axes orthogonal, possibly scaled). `stamp` is the same for as long as
+// boxes and matrices are; 0 when the owner cannot tell, and then nothing is kept from them.
 struct AnimatedBoneBoxes {
     bool enabled = true;
     std::vector<AABoundingBox> boxes;
     std::vector<Matrix44> matrices;
+    uint64_t stamp = 0;
 };
 
 class Collidable {
@@ -88,4 +91,21 @@ public:
     explicit CollidablePolygonMoving(WorldObject* owner);
     // The nearest hit over every collidable bone; the struck bone becomes the owner's hit part.
     bool Test(CollisionQuery& query) override;
+
+private:
+    // Brings the posed bounds up to the owner's bones.
+    void Pose(const CollisionPolygonData& data, const AnimatedBoneBoxes& bones);
+
+    // Each bone cell's posed bounds (PQColCell::PosedBounds; a bone without a cell or
+    // triangles has an inverted box) and their union: a ray that misses a bone's bounds cannot
+    // strike it, one that misses the union strikes none. A crowd of models under a shower of
+    // bouncing particles asks the same poses thousands of times a frame: they are kept while the
+    // owner's bones keep their stamp. Six rows of one float per bone (the low x of every bone,
+    // then the low y, ..., the high z), so that bones are tested eight at a time.
+    std::vector<float> m_Posed;
+    size_t m_PosedCount = 0;
+    float m_UnionLow[3] = {0, 0, 0};
+    float m_UnionHigh[3] = {0, 0, 0};
+    uint64_t m_PosedStamp = 0;
+    const CollisionPolygonData* m_PosedData = nullptr;
 };

@@ -109,6 +109,18 @@ public:
     // The query carried into the frame of a bone whose world matrix is given, tested against
     // the cell and its children, and a hit carried back into the query.
     bool TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) const;
+    // Whether the cell holds anything a query could strike.
+    bool HoldsRecords() const { return !m_Records.empty() || !m_Children.empty(); }
+    // The world box round the cell's box carried by a bone's matrix, widened by a margin far
+    // above the rounding of the transform: a ray whose swept box misses it (RayMayMeet) cannot
+    // strike the cell. Where the matrix or the box is not finite, the box turns no ray away.
+    void PosedBounds(const Matrix44& boneMatrix, float low[3], float high[3]) const;
+    // Whether a ray's swept box may meet posed bounds; written so that a bound that is not a
+    // number never turns the ray away.
+    static bool RayMayMeet(const Vec3& sweptMin, const Vec3& sweptMax, const float low[3], const float high[3]) {
+        return !(low[0] > sweptMax.x || high[0] < sweptMin.x || low[1] > sweptMax.y || high[1] < sweptMin.y ||
+                 low[2] > sweptMax.z || high[2] < sweptMin.z);
+    }
     bool TestHierarchy(CollisionQuery& query) const;
     bool TestTriangles(CollisionQuery& query) const;
     bool OverlapsQuery(const CollisionQuery& query) const;

@@ -31,24 +31,6 @@ bool SphereAndBoxOverlap(const CollisionQuery& query, const Vec3& mn, const Vec3
     return Vec3LengthSq(nearest - centre) < reach * reach;
 }
 
-// Whether the ray's swept box meets the world box round a box of a bone's frame (centre and
-// half extents carried by the bone's matrix), widened by a margin far above the rounding of the
-// two transforms: false only when no point of the box can lie on the ray.
-bool RayMayMeetBox(const CollisionQuery& query, const Vec3& mn, const Vec3& mx, const Matrix44& m) {
-    const Vec3 c = (mn + mx) * 0.5f, h = (mx - mn) * 0.5f;
-    const Vec3& sn = query.m_SweptBox.GetMin();
-    const Vec3& sx = query.m_SweptBox.GetMax();
-    const float low[3] = {sn.x, sn.y, sn.z}, high[3] = {sx.x, sx.y, sx.z};
-    for (int a = 0; a < 3; ++a) {
-        const float centre = c.x * m.m[0][a] + c.y * m.m[1][a] + c.z * m.m[2][a] + m.m[3][a];
-        const float half = h.x * std::fabs(m.m[0][a]) + h.y * std::fabs(m.m[1][a]) + h.z * std::fabs(m.m[2][a]);
-        const float reach = half + 1e-3f * (1.0f + std::fabs(centre) + half);
-        // Written so that a matrix or box that is not finite never turns the ray away.
-        if (centre - reach > high[a] || centre + reach < low[a]) return false;
-    }
-    return true;
-}
-
 Vec3 Scaled(const Vec3& v, const Vec3& s) {
     return {v.x * s.x, v.y * s.y, v.z * s.z};
 }
@@ -154,12 +136,27 @@ const PQColCell* PQColCell::GetChild(int index) const {
     return m_Children[static_cast<size_t>(index)].get();
 }
 
+void PQColCell::PosedBounds(const Matrix44& m, float low[3], float high[3]) const {
+    const Vec3 c = (m_Min + m_Max) * 0.5f, h = (m_Max - m_Min) * 0.5f;
+    for (int a = 0; a < 3; ++a) {
+        const float centre = c.x * m.m[0][a] + c.y * m.m[1][a] + c.z * m.m[2][a] + m.m[3][a];
+        const float half = h.x * std::fabs(m.m[0][a]) + h.y * std::fabs(m.m[1][a]) + h.z * std::fabs(m.m[2][a]);
+        const float reach = half + 1e-3f * (1.0f + std::fabs(centre) + half);
+        low[a] = centre - reach;
+        high[a] = centre + reach;
+    }
+}
+
 bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) const {
-    if (m_Records.empty() && m_Children.empty()) return false;
+    if (!HoldsRecords()) return false;
     // A ray strikes only inside the cell's box, so a ray that misses the box carried into the
     // world is turned away before the query is carried into the bone's frame: of the many bones
     // of a model whose world box a short ray enters, most lie away from it.
-    if (query.m_Radius == 0 && !RayMayMeetBox(query, m_Min, m_Max, boneMatrix)) return false;
+    if (query.m_Radius == 0) {
+        float low[3], high[3];
+        PosedBounds(boneMatrix, low, high);
+        if (!RayMayMeet(query.m_SweptBox.GetMin(), query.m_SweptBox.GetMax(), low, high)) return false;
+    }
     Vec3 start, end;
     InverseTransformPoint(query.m_Start, boneMatrix, start);
     InverseTransformPoint(query.m_End, boneMatrix, end);

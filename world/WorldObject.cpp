@@ -249,7 +249,8 @@ bool WorldObject::TestCollider(Collider& collider) {
     info.SetLevel(-1);
     info.SetHitPart(-1);
     info.SetHitMaterial(info.GetOwnMaterial());
-    const float distance = PlayerTransformList::Instance().MinDistanceToBox(m_Box);
+    // A single shape serves at every distance: the distance to the players is not needed.
+    const float distance = info.IsSingle() ? 0.0f : PlayerTransformList::Instance().MinDistanceToBox(m_Box);
     Collidable* shape = info.SelectCollidable(distance, collider.m_LevelBias);
     return shape && shape->Test(collider.m_Query);
 }

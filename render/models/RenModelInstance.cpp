@@ -70,6 +70,7 @@ void RenModelInstance::SetScene(RenderScene* scene) {
 
 void RenModelInstance::ComputePartMatrices() const {
     m_PartsStale = false;
+    ++m_MatricesStamp;
     if (!m_Model) return;
     const std::vector<Matrix44>& parts = m_Model->GetPartTransforms();
     for (size_t i = 0; i + 1 < m_Matrices.size() && i < parts.size(); ++i)
@@ -88,6 +89,7 @@ void RenModelInstance::DetachModel() {
     m_Model = nullptr;
     m_DetailLevel = 0;
     m_Matrices.resize(1);
+    ++m_MatricesStamp;
 }
 
 void RenModelInstance::SetModel(RenModel* model) {
@@ -99,6 +101,7 @@ void RenModelInstance::SetModel(RenModel* model) {
         m_InstanceEntry = model->AddInstance(this);
         m_Matrices.reserve(model->GetPartTransforms().size() + 1);
         m_Matrices.insert(m_Matrices.end(), model->GetPartTransforms().begin(), model->GetPartTransforms().end());
+        ++m_MatricesStamp;
         SetVisible(visible);
         m_DetailLevel = model->GetDetailLevel();
         m_DetailLocked = false;
@@ -275,6 +278,8 @@ void RenModelInstance::UpdateAnimation() {
         const Matrix44 shift = MatrixTranslation(move.x, move.y, move.z);
         for (Matrix44& matrix : m_Matrices) matrix = MatrixMultiply(matrix, shift);
     }
+    // After the writes: an animator may have kept the matrices' reference for the whole step.
+    ++m_MatricesStamp;
     m_LastRoot = root;
     m_AnimationFrame = m_AnimationFrame == 0 ? RandomR250() : m_AnimationFrame + 1;
     m_CacheValid = false;

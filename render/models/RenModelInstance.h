@@ -88,9 +88,11 @@ public:
 
     // ---- Matrices and what the owner sets
     // The world matrix, then one per part of the model. Part matrices marked stale are brought
-    // up to date first.
+    // up to date first. The writable forms count as a change (see GetMatricesStamp): a caller
+    // writes through the reference it was given before anything reads the matrices again.
     std::vector<Matrix44>& GetMatrices() {
         RefreshPartMatrices();
+        ++m_MatricesStamp;
         return m_Matrices;
     }
     const std::vector<Matrix44>& GetMatrices() const {
@@ -98,8 +100,18 @@ public:
         return m_Matrices;
     }
     // The world matrix alone: reading or writing it leaves stale part matrices stale.
-    Matrix44& GetWorldMatrix() { return m_Matrices[0]; }
+    Matrix44& GetWorldMatrix() {
+        ++m_MatricesStamp;
+        return m_Matrices[0];
+    }
     const Matrix44& GetWorldMatrix() const { return m_Matrices[0]; }
+    // Never 0, and moves on whenever the matrices may have changed (a writable access, a refresh
+    // of the part matrices, a new model, an animation step): what an owner derives from the
+    // matrices (the posed boxes its collision tests cull by) stays good while it is the same.
+    uint64_t GetMatricesStamp() const {
+        RefreshPartMatrices();
+        return m_MatricesStamp;
+    }
     // The world matrix moved: each part matrix becomes its part transform times the world matrix
     // when the matrices are next read, so an owner that moves often pays for them only when
     // something looks. Nothing to do without a model or parts; a new model clears the mark.
@@ -156,6 +168,7 @@ private:
     // beside the matrices, in one cache line.
     mutable std::vector<Matrix44> m_Matrices;
     mutable bool m_PartsStale = false;
+    mutable uint64_t m_MatricesStamp = 1;
     bool m_CacheValid = false;
     RenderScene* m_Scene = nullptr;
     uint32_t m_DetailLevel = 0;

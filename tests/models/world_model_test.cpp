@@ -246,17 +246,28 @@ TEST_F(WorldModelTest, ComponentMatricesReadAfterSeveralMovesFollowTheLastOne) {
     lamp->SetPosition({30, 2, 1});
     const AnimatedBoneBoxes* bones = lamp->GetAnimatedBoneBoxes();
     ASSERT_NE(bones, nullptr);
+    // Asked again unchanged, the bone boxes keep their stamp (the lamp's writable GetMatrix
+    // below counts as a change).
+    const uint64_t stamp = bones->stamp;
+    EXPECT_NE(stamp, 0u);
+    EXPECT_EQ(lamp->GetAnimatedBoneBoxes()->stamp, stamp);
     ASSERT_EQ(bones->matrices.size(), 3u);
     EXPECT_EQ(bones->matrices[2].m[3][0], MatrixMultiply(tilt, lamp->GetMatrix()).m[3][0]);
     EXPECT_EQ(bones->matrices[2].m[3][1], MatrixMultiply(tilt, lamp->GetMatrix()).m[3][1]);
+    // A part written through the instance after the boxes were read shows in them at once.
+    lamp->GetRenderInstance()->GetMatrices()[1].m[3][1] = 40;
+    EXPECT_NE(lamp->GetAnimatedBoneBoxes()->stamp, stamp);
+    EXPECT_EQ(lamp->GetAnimatedBoneBoxes()->matrices[1].m[3][1], 40);
     lamp->SetRotation(0, 0.6f, 0);
     const RenModelInstance& instance = *lamp->GetRenderInstance();
     expectFollows(instance.GetMatrices(), "through a const instance");
+    EXPECT_EQ(lamp->GetAnimatedBoneBoxes()->matrices[1].m[3][1], MatrixMultiply(lift, lamp->GetMatrix()).m[3][1]);
     // A new model after a move starts from its own part transforms until the next move.
     lamp->SetPosition({5, 5, 5});
     lamp->SetModel(other);
     const std::vector<Matrix44>& fresh = lamp->GetRenderInstance()->GetMatrices();
     ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(lamp->GetAnimatedBoneBoxes()->matrices.size(), 2u);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_EQ(fresh[1].m[r][c], tilt.m[r][c]);
     lamp->SetPosition({6, 5, 5});

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -554,4 +555,108 @@ TEST_F(MovingShape, WithoutAModelResourceTheShapeIsPlain) {
     auto* model = new Skinned(false);
     model->UpdateContext();
     EXPECT_EQ(dynamic_cast<CollidablePolygonMoving*>(model->GetCollisionInfo().GetCollidable(0)), nullptr);
+}
+
+namespace {
+
+// Eleven bones in a row, each cell a handful of triangles about its bone's origin (bones 0 and
+// 6 without any), posed by matrices the test sets, and a stamp that it moves with every pose.
+class ManyBoned : public WorldObject {
+    PQ_DECLARE_CLASS(ManyBoned)
+public:
+    static constexpr int kBones = 11;
+    ManyBoned() {
+        std::mt19937 rng(41);
+        std::uniform_real_distribution<float> unit(-1, 1);
+        CollisionMeshSource source;
+        for (int b = 0; b < kBones; ++b) source.boneBoxes.push_back({{-1, -1, -1}, {1, 1, 1}});
+        source.blendOffset = 12;
+        for (int b = 1; b < kBones; ++b) {
+            if (b == 6) continue;
+            for (int t = 0; t < 6; ++t) {
+                const Vec3 c{0.6f * unit(rng), 0.6f * unit(rng), 0.6f * unit(rng)};
+                for (int k = 0; k < 3; ++k) {
+                    m_Indices.push_back(uint16_t(m_Vertices.size()));
+                    m_Vertices.push_back({c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.4f, {uint8_t(b)}});
+                }
+            }
+        }
+        source.components.push_back(Component(m_Vertices, m_Indices));
+        m_Data.Generate(source);
+        m_Bones.boxes.resize(kBones);
+        m_Bones.matrices.resize(kBones);
+        m_Box = world_test::Box({-100, -100, -100}, {100, 100, 100});
+    }
+    const CollisionPolygonData* GetCollisionPolygonData() const override { return &m_Data; }
+    const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const override { return &m_Bones; }
+
+    std::vector<Vertex> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+    CollisionPolygonData m_Data;
+    AnimatedBoneBoxes m_Bones;
+};
+
+}  // namespace
+
+// The shape turns a ray away from the bones (and the models) whose posed boxes it cannot reach,
+// and keeps those boxes while the bones keep their stamp: every answer must be the one of
+// testing each bone in turn, to the bit, under poses that change with their stamp (kept boxes
+// of an old pose would turn away rays aimed at the new one), a bone whose matrix is not finite
+// and one flattened to a plane.
+TEST_F(MovingShape, RaysAnswerAsEveryBoneTestedInTurnThroughChangingPoses) {
+    ManyBoned model;
+    CollidablePolygonMoving shape(&model);
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<float> unit(-1, 1), fraction(0, 1), reach(0.05f, 0.8f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int pose = 0; pose < 4; ++pose) {
+        SCOPED_TRACE(pose);
+        for (int b = 0; b < ManyBoned::kBones; ++b)
+            model.m_Bones.matrices[size_t(b)] =
+                MatrixScaling(1.0f + 0.5f * fraction(rng), 1.0f, 0.6f + fraction(rng)) *
+                MatrixRotationYawPitchRoll(3 * unit(rng), 3 * unit(rng), 3 * unit(rng)) *
+                MatrixTranslation(2.5f * float(b) - 12.0f + float(pose), 3 * unit(rng), 2 * unit(rng));
+        if (pose == 2) model.m_Bones.matrices[4].m[1][1] = nan;
+        if (pose == 3) model.m_Bones.matrices[7] = MatrixScaling(1, 0, 1) * MatrixTranslation(5, 0, 0);
+        model.m_Bones.stamp = uint64_t(pose + 1);
+        int hits = 0;
+        for (int i = 0; i < 600; ++i) {
+            Vec3 from, to;
+            if (i % 3 == 0) {
+                from = Vec3{14 * unit(rng), 4 * unit(rng), 3 * unit(rng)};
+                to = from + Vec3{unit(rng), unit(rng), unit(rng)} * (i % 2 ? 1.0f : 12.0f);
+            } else {
+                // A short probe at a point of a triangle of some bone, ending just past it or
+                // just short of it.
+                const size_t t = size_t(i) % (model.m_Indices.size() / 3);
+                const Vertex* v[3] = {&model.m_Vertices[model.m_Indices[3 * t]],
+                                      &model.m_Vertices[model.m_Indices[3 * t + 1]],
+                                      &model.m_Vertices[model.m_Indices[3 * t + 2]]};
+                float u = fraction(rng), w = fraction(rng);
+                if (u + w > 1) u = 1 - u, w = 1 - w;
+                Vec3 at;
+                TransformPoint(v[0]->p + (v[1]->p - v[0]->p) * u + (v[2]->p - v[0]->p) * w,
+                               model.m_Bones.matrices[v[0]->blend[0]], at);
+                const Vec3 along = Vec3Normalize(Vec3{unit(rng), unit(rng), unit(rng)});
+                const float length = reach(rng);
+                to = at + along * ((i % 3 == 2 ? -0.02f : 0.02f) * length);
+                from = to - along * length;
+            }
+            CollisionQuery expected = Query(from, to, 0);
+            int expectedPart = -1;
+            for (int b = 0; b < ManyBoned::kBones; ++b)
+                if (model.m_Data.GetCell(uint32_t(b))->TestInFrame(expected, model.m_Bones.matrices[size_t(b)]))
+                    expectedPart = b;
+            CollisionQuery ray = Query(from, to, 0);
+            model.GetCollisionInfo().SetHitPart(-1);
+            ASSERT_EQ(shape.Test(ray), expectedPart >= 0) << "ray " << i;
+            EXPECT_EQ(model.GetCollisionInfo().GetHitPart(), expectedPart) << "ray " << i;
+            EXPECT_EQ(std::memcmp(&ray.m_End, &expected.m_End, sizeof(Vec3)), 0) << "ray " << i;
+            EXPECT_EQ(std::memcmp(&ray.m_Contact, &expected.m_Contact, sizeof(Vec3)), 0) << "ray " << i;
+            EXPECT_EQ(std::memcmp(&ray.m_Normal, &expected.m_Normal, sizeof(Vec3)), 0) << "ray " << i;
+            if (expectedPart >= 0) ++hits;
+        }
+        // Probes from behind a triangle miss it: about one in three of them strikes.
+        EXPECT_GT(hits, 60);
+    }
 }

@@ -3,6 +3,8 @@
 // destroyed instance must not leave behind, and drawing a model's component sets in its place.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/objects/GameTime.h"
 #include "render/models/RenModelInstance.h"
 #include "render/models/RenModelServices.h"
@@ -173,6 +175,44 @@ TEST_F(InstanceTest, BatchedAnimationMakesOneLeaderAndThreeFollowers) {
     for (int i = 2; i < 4; ++i) EXPECT_EQ(instances[i]->GetLeader(), nullptr);
     instances.clear();
     set.Clear();
+}
+
+// What the owners keep from an instance's matrices (the posed boxes its collision tests cull
+// by) lives as long as the stamp: every way the matrices can change must move it, and reading
+// them must not (or nothing would ever be kept).
+TEST_F(InstanceTest, TheMatricesStampMovesWithEveryChangeAndNoRead) {
+    auto model = MakeModel(2);
+    auto other = MakeModel(3);
+    CountingAnimator animator;
+    RenModelInstance instance;
+    instance.SetModel(model.get());
+    const RenModelInstance& view = instance;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool moves;
+    } cases[] = {
+        {"a read", [&] { (void)view.GetMatrices(); }, false},
+        {"a read of the world matrix", [&] { (void)view.GetWorldMatrix(); }, false},
+        {"a write through the matrices", [&] { instance.GetMatrices()[1] = MatrixTranslation(0, 1, 0); }, true},
+        {"a write of the world matrix", [&] { instance.GetWorldMatrix() = MatrixTranslation(2, 0, 0); }, true},
+        {"the parts marked stale, then read", [&] {
+             instance.MarkPartMatricesStale();
+             (void)view.GetMatrices();
+         }, true},
+        {"another model", [&] { instance.SetModel(other.get()); }, true},
+        {"an animation step", [&] {
+             ASSERT_TRUE(instance.SetAnimator(&animator));
+             instance.UpdateAnimation();
+         }, true},
+        {"no model", [&] { instance.SetModel(nullptr); }, true},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = view.GetMatricesStamp();
+        EXPECT_NE(before, 0u) << c.name;
+        c.act();
+        EXPECT_EQ(view.GetMatricesStamp() != before, c.moves) << c.name;
+    }
 }
 
 TEST_F(InstanceTest, ALevel10InstanceAnimatesOnMultiplesOf3AndFollowsItsRootOnRemainder1) {
