@@ -211,6 +211,18 @@ protected:
         }
         return nullptr;
     }
+    // Hands a packet written by the test to the client as if the server had sent it on the
+    // update channel, and lets the client read it.
+    void ReceiveFromServer(const net::BitStream& s) {
+        net::TransportEvent e;
+        e.kind = net::TransportEvent::Kind::Message;
+        e.peer = 1;
+        e.address = kServerAddress;
+        e.channel = net::kChannelUpdates;
+        e.data.assign(s.getBuffer(), s.getBuffer() + s.getBytePosition());
+        static_cast<net::FakeTransport&>(client.getTransport()).inject(e);
+        client.checkIncomingPackets();
+    }
 };
 
 TEST_F(GhostTest, AnObjectEnteringScopeIsGhostedWithEveryBitAndLeavingRemovesIt) {
@@ -466,14 +478,7 @@ TEST_F(GhostTest, APacketThatFailsLaterIsDroppedBeforeItsFirstEntryApplies) {
     s.writeFlag(false);
     s.writeFlag(false);
 
-    net::TransportEvent e;
-    e.kind = net::TransportEvent::Kind::Message;
-    e.peer = 1;
-    e.address = kServerAddress;
-    e.channel = net::kChannelUpdates;
-    e.data.assign(s.getBuffer(), s.getBuffer() + s.getBytePosition());
-    static_cast<net::FakeTransport&>(client.getTransport()).inject(e);
-    client.checkIncomingPackets();
+    ReceiveFromServer(s);
     EXPECT_FALSE(clientConnection->isEstablished());
     EXPECT_EQ(clientConnection->record.calls.back(), "terminated:Invalid Packet.");
     bool seen = false;
@@ -506,14 +511,7 @@ TEST_F(GhostTest, AKillNumberedFarPastTheEventsTakenIsRefused) {
     s.writeFlag(true);  // a kill
     s.writeU32(clientConnection->eventsReceived() + 2 + net::kMaxSequenceJump);
     s.writeFlag(false);
-    net::TransportEvent e;
-    e.kind = net::TransportEvent::Kind::Message;
-    e.peer = 1;
-    e.address = kServerAddress;
-    e.channel = net::kChannelUpdates;
-    e.data.assign(s.getBuffer(), s.getBuffer() + s.getBytePosition());
-    static_cast<net::FakeTransport&>(client.getTransport()).inject(e);
-    client.checkIncomingPackets();
+    ReceiveFromServer(s);
     EXPECT_FALSE(clientConnection->isEstablished());
     EXPECT_EQ(clientConnection->record.calls.back(), "terminated:Invalid Packet.");
     EXPECT_EQ(TestObject::s_GhostsRemoved, removed + 1);  // by the connection's end, not kept
