@@ -17,6 +17,9 @@ packages=(
   glslang-tools libmeshoptimizer-dev
   libenet-dev
   xvfb
+  # The multiplayer tests' faults between network namespaces: loss by nftables, delay, jitter and
+  # duplicates by a hub switch and a wire filter (the kernel has no delay queue of its own here).
+  iproute2 nftables vde-switch vde-wirefilter
 )
 
 case "${1:-}" in

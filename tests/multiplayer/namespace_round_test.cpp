@@ -2,8 +2,9 @@
 // pairs to a bridge in a namespace of the test's: every process binds any:3307 and the clients
 // find the host by a real broadcast. Namespaces need `ip netns` to work (CI runs as root); when
 // it does not, the test says why in one line and is skipped (the loopback runs always play).
-// Faults between the namespaces would need the system's own tools (nftables, vde_switch with
-// wirefilter); without them that part is skipped with a line too.
+// Between the namespaces the system's own tools lose, reorder, duplicate and delay the datagrams
+// as the fault relay does on loopback; without the tools the game is played clean, with a line
+// saying why.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,8 +31,11 @@ TEST(MultiplayerNamespaceTest, FourProcessesInNamespacesOfTheirOwnFindEachOtherB
         std::printf("Network namespaces: skipped: %s\n", why.c_str());
         GTEST_SKIP() << why;
     }
-    if (!mptest::Shell("command -v nft") || !mptest::Shell("command -v wirefilter"))
-        std::printf("Network namespaces: faults between them skipped: nftables and wirefilter are not installed\n");
+    if (!mptest::Namespaces::FaultTools(why)) {
+        std::printf("Network namespaces: faults between them skipped: %s\n", why.c_str());
+    } else {
+        ASSERT_TRUE(spaces.AddFaults(10, 2, 10, 80, why)) << why;
+    }
     InputScript host;
     CreateServer(ToMultiplayerMenu(host, kNames[0]), false).Line(14000, Wait("players 4"));
     IntoTheRound(host, 14500, kPlayers, false);

@@ -18,7 +18,8 @@
 //
 // The round is played on a clean loopback, with every process behind a fault relay of its own,
 // with a hostile peer throwing mutated packets at the host and a client, and with every process
-// in a network namespace of its own; the outcome must be the same each time.
+// in a network namespace of its own with the same faults between the namespaces; the outcome must
+// be the same each time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,22 +43,24 @@ constexpr int kPlayers = 4;
 constexpr const char* kNames[kPlayers] = {"HELIA", "ORVEN", "BRESK", "TULMA"};
 enum { kHost, kTarget, kBystander, kShooter };
 
+constexpr const char* kFaults = "loss=0.1,reorder=0.1,dup=0.02,delay=10-80ms";
+// In the namespaces: percent lost, percent doubled, and the delay's span in ms.
+constexpr int kLossPercent = 10, kDupPercent = 2, kDelayMinMs = 10, kDelayMaxMs = 80;
+
 // Each variant its own addresses: ctest may run them at once.
 struct Variant {
     const char* what;
     const char* addresses[kPlayers];
     const char* faults;       // every process's fault relay, seeded apart; null: none
     const char* hostile;      // a hostile peer's address, throwing mutated packets in the round; null: none
-    bool namespaces = false;  // each process in a network namespace of its own, found by broadcast
+    bool namespaces = false;  // each process in a network namespace of its own, found by broadcast;
+                              // the faults then come between the namespaces, not from a relay
 };
 constexpr Variant kVariants[] = {
     {"clean", {"127.0.0.110", "127.0.0.111", "127.0.0.112", "127.0.0.113"}, nullptr, nullptr},
-    {"faults",
-     {"127.0.0.230", "127.0.0.231", "127.0.0.232", "127.0.0.233"},
-     "loss=0.1,reorder=0.1,dup=0.02,delay=10-80ms",
-     nullptr},
+    {"faults", {"127.0.0.230", "127.0.0.231", "127.0.0.232", "127.0.0.233"}, kFaults, nullptr},
     {"hostile", {"127.0.0.214", "127.0.0.215", "127.0.0.216", "127.0.0.217"}, nullptr, "127.0.0.218"},
-    {"namespaces", {}, nullptr, nullptr, true}};
+    {"namespaces", {}, kFaults, nullptr, true}};
 constexpr size_t kHostilePackets = 3000;
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.what; }
 
@@ -312,6 +315,11 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
             std::printf("Network namespaces: skipped: %s\n", why.c_str());
             GTEST_SKIP() << why;
         }
+        if (v.faults && !mptest::Namespaces::FaultTools(why)) {
+            std::printf("Network namespaces: faults between them skipped: %s\n", why.c_str());
+        } else if (v.faults) {
+            ASSERT_TRUE(spaces.AddFaults(kLossPercent, kDupPercent, kDelayMinMs, kDelayMaxMs, why)) << why;
+        }
     }
     mptest::MultiplayerRun run;
     for (int i = 0; i < kPlayers; ++i) {
@@ -320,7 +328,7 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
     }
     const auto settings = [&](int i) {
         mptest::Settings more;
-        if (v.faults) more.emplace_back("TOLVENAR_NET_FAULTS", "seed=" + std::to_string(31 + i) + "," + v.faults);
+        if (v.faults && !v.namespaces) more.emplace_back("TOLVENAR_NET_FAULTS", "seed=" + std::to_string(31 + i) + "," + v.faults);
         return more;
     };
     // One joiner at a time: each one's number, and so its first place, is its place in line.
