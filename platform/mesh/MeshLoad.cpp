@@ -109,7 +109,10 @@ LoadResult LoadMesh(const xfile::DataObject& object, const std::string& fileName
     if (const xfile::DataObject* list = Child(object, xfile::guids::kMeshMaterialList)) {
         Cursor c(list->GetNumbers());
         uint32_t materialCount = 0, indexCount = 0;
-        if (!c.Count(materialCount) || !c.Count(indexCount) || indexCount > c.Remaining())
+        // A material the list neither holds nor any face names is never drawn, so a count past
+        // both is damage, not a reason to make that many defaults.
+        if (!c.Count(materialCount) || !c.Count(indexCount) || indexCount > c.Remaining() ||
+            materialCount > uint64_t(list->GetChildren().size()) + indexCount)
             return damaged("material list counts larger than their data");
         for (uint32_t i = 0; i < indexCount; ++i) {
             uint32_t m = 0;

@@ -101,6 +101,7 @@ TEST(MeshLoadTest, DamagedMeshesAreRefusedWithTheirNames) {
         {"face index outside", "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,5;; }", "outside the vertices"},
         {"face of two corners", "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 2;0,1;; }", "face"},
         {"huge face", "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 4000;0,1,2;; }", "face"},
+        {"material count past its data", "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 4000000000; 1; 0;; } }", "material list counts"},
         {"material outside the list", "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 4;; } }", "material"},
         {"normal faces unlike", "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; } }", "normal faces"},
         {"bone moves no vertex", "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; SkinWeights { \"Arm\"; 1; 7; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }", "\"Arm\""},
