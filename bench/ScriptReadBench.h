@@ -9,13 +9,17 @@
 
 #include <initializer_list>
 #include <memory>
+#include <cstdlib>
 #include <regex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "bench/BenchmarkData.h"
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
+#include "core/PQVariableList.h"
 #include "core/TextObjectReader.h"
 #include "resources/ResourceManager.h"
 
@@ -63,6 +67,55 @@ inline ScriptCopies CopyScriptObjects(std::initializer_list<const char*> files,
     return result;
 }
 
+// What a read must do beyond the floor's parse and sets, done with the plainest structures:
+// every object filed in a name index under its own name (its "__GUID", else its declaration's
+// name), then every value of every object taken into its kind as a field would take it: a value
+// that is a whole number is converted, any other is a name looked up in that index (a reference
+// bound by name; the names of other resources are looked up the same way). Returns the count of
+// values taken, so that nothing is left for the compiler to drop.
+class ObjectWorkFloor {
+public:
+    size_t Take(const std::vector<std::unique_ptr<PQVariable>>& objects) {
+        m_Index.clear();
+        m_Index.reserve(objects.size());
+        for (const auto& object : objects) {
+            const PQVariableSet* set = object->AsSet();
+            const PQVariable* own = set ? set->Find("__GUID") : nullptr;
+            m_Index.emplace(own ? own->ToString() : object->GetName(), object.get());
+        }
+        size_t taken = 0;
+        for (const auto& object : objects) taken += TakeValues(*object);
+        return taken;
+    }
+
+private:
+    size_t TakeValues(PQVariable& variable) {
+        if (PQVariableSet* set = variable.AsSet()) {
+            size_t taken = 0;
+            for (PQVariable* member : set->GetMembers()) taken += TakeValues(*member);
+            return taken;
+        }
+        if (PQVariableList* list = variable.AsList()) {
+            for (size_t i = 0; i < list->GetCount(); ++i) TakeText(list->GetElementText(i));
+            return list->GetCount();
+        }
+        TakeText(variable.ToString());
+        return 1;
+    }
+    void TakeText(const std::string& text) {
+        char* end = nullptr;
+        const float number = std::strtof(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size()) {
+            benchmark::DoNotOptimize(number);
+            return;
+        }
+        const auto found = m_Index.find(text);
+        benchmark::DoNotOptimize(found == m_Index.end() ? nullptr : found->second);
+    }
+
+    std::unordered_map<std::string, const PQVariable*> m_Index;
+};
+
 inline void DeleteLoadedObjects() {
     for (Abstract* object : LoadedObjectList()) delete ObjectRegistry::Instance().FindLive(object);
     LoadedObjectList().clear();
@@ -72,8 +125,9 @@ inline void DeleteLoadedObjects() {
 // and makes each object's declarations into a bare variable set, as a reader that binds
 // nothing would, then frees the sets and the parsed declarations (the read frees its own
 // declarations too). "ratio" is the read's cost per property over the floor's;
-// "ratio_to_parse" over the parse alone (no set made, nothing freed). `what` names the objects
-// in the skip messages.
+// "ratio_to_parse" over the parse alone (no set made, nothing freed); "ratio_over_work" over
+// the floor plus the objects' filing and the values' taking of ObjectWorkFloor, timed apart in
+// the same iterations. `what` names the objects in the skip messages.
 inline void RunScriptRead(benchmark::State& state, const ScriptCopies& scripts,
                           const std::string& what) {
     if (scripts.objects == 0) {
@@ -81,8 +135,10 @@ inline void RunScriptRead(benchmark::State& state, const ScriptCopies& scripts,
         return;
     }
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
-    double parseTime = 0.0, setsTime = 0.0, readTime = 0.0;
+    double parseTime = 0.0, setsTime = 0.0, workTime = 0.0, readTime = 0.0;
     bool ok = true;
+    ObjectWorkFloor work;
+    std::vector<std::unique_ptr<PQVariable>> sets;
     for (auto _ : state) {
         double start = benchdata::ThreadSeconds();
         {
@@ -99,6 +155,23 @@ inline void RunScriptRead(benchmark::State& state, const ScriptCopies& scripts,
             start = parsed;
         }
         setsTime += benchdata::ThreadSeconds() - start;
+
+        // The work floor's sets are made outside its timing (the floor above times the same).
+        state.PauseTiming();
+        {
+            ScriptContext context;
+            context.m_Text = scripts.text;
+            ParseScript(context);
+            sets.clear();
+            for (const auto& declaration : context.m_Declarations) sets.emplace_back(declaration->MakeVariable());
+        }
+        state.ResumeTiming();
+        start = benchdata::ThreadSeconds();
+        benchmark::DoNotOptimize(work.Take(sets));
+        workTime += benchdata::ThreadSeconds() - start;
+        state.PauseTiming();
+        sets.clear();
+        state.ResumeTiming();
 
         start = benchdata::ThreadSeconds();
         ok = LoadScriptText("bench.resources", scripts.text) && ok;
@@ -122,6 +195,8 @@ inline void RunScriptRead(benchmark::State& state, const ScriptCopies& scripts,
     state.counters["read_ns_per_property"] = readTime * 1e9 / properties;
     state.counters["ratio"] = floorTime > 0.0 ? readTime / floorTime : 0.0;
     state.counters["ratio_to_parse"] = parseTime > 0.0 ? readTime / parseTime : 0.0;
+    state.counters["work_ns_per_property"] = (floorTime + workTime) * 1e9 / properties;
+    state.counters["ratio_over_work"] = floorTime + workTime > 0.0 ? readTime / (floorTime + workTime) : 0.0;
     ResourceManager::DestroyInstance();
 }
 

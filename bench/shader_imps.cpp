@@ -3,12 +3,17 @@
 // one directional and one point light, on the recording device with its log off.
 //
 // BM_ShaderImps draws the items sorted by class and shader (the order the scene's lists give),
-// light by light. The peer, timed in the same iterations, issues the same device calls directly:
+// light by light. The peers, timed in the same iterations, issue the same device calls directly:
 // one pass with the log on records every constant write, render and sampler state and draw the
-// implementations make, and the peer replays that list (constant writes from one scratch array).
-// "imp_ns" and "direct_ns" are the costs per item and light; "ratio" the first over the second
-// (goal: at most 2: the implementation adds little beyond the writes it must make);
-// "calls_per_item" the device calls replayed per item and light.
+// implementations make, and the peers replay that list. The bare peer writes every constant from
+// one scratch array. The work peer also builds what a matrix write must send: shaders receive
+// matrices transposed, so before each write of whole matrices (the view-projection at a bind,
+// the instance's bone matrix at each item) it transposes the matrix the implementation reads into
+// a buffer and writes that.
+// "imp_ns", "direct_ns" and "work_ns" are the costs per item and light; "ratio" the first over
+// the work peer's (goal: at most 2: the implementation adds little beyond the work it must do);
+// "ratio_to_bare" over the bare peer's (the old figure, kept); "calls_per_item" the device calls
+// replayed per item and light.
 //
 // BM_ProgramSetChoice times Begin alone (set choice, state block, programs, per-light constants)
 // over the light types, against the set choice by itself (ChooseSet): "begin_ns", "choice_ns".
@@ -92,11 +97,23 @@ std::vector<Call> Parse(const std::vector<std::string>& entries) {
     return calls;
 }
 
-void Replay(const std::vector<Call>& calls, const float* scratch) {
+// `matrix` is the matrix the recorded pass wrote, or null for the bare peer; with it, each vertex
+// write of whole matrices sends their transposes, built here.
+void Replay(const std::vector<Call>& calls, const float* scratch, const Matrix44* matrix) {
     gfx::Device* d = Device();
+    alignas(16) float transposed[16];
     for (const Call& call : calls) {
         switch (call.kind) {
-            case Call::kVertexConstants: d->SetVertexShaderConstantF(call.a, scratch, call.b); break;
+            case Call::kVertexConstants:
+                if (matrix && call.b == 4) {
+                    for (int r = 0; r < 4; ++r)
+                        for (int k = 0; k < 4; ++k) transposed[r * 4 + k] = matrix->m[k][r];
+                    benchmark::DoNotOptimize(transposed);
+                    d->SetVertexShaderConstantF(call.a, transposed, call.b);
+                } else {
+                    d->SetVertexShaderConstantF(call.a, scratch, call.b);
+                }
+                break;
             case Call::kPixelConstants: d->SetPixelShaderConstantF(call.a, scratch, call.b); break;
             case Call::kRenderState: d->SetRenderState(call.a, call.b); break;
             case Call::kSamplerState: d->SetSamplerState(call.a, call.b, call.c); break;
@@ -196,21 +213,34 @@ void BM_ShaderImps(benchmark::State& state) {
     world.system->Log().SetOn(false);
     world.system->Log().Clear();
     std::vector<float> scratch(256 * 4, 0.5f);
+    // In this pass the only writes of four vertex registers are whole matrices (the view-projection
+    // and the bone matrix; no vector array here is four long): the work peer transposes for each.
+    size_t matrixWrites = 0;
+    for (const Call& call : calls) matrixWrites += call.kind == Call::kVertexConstants && call.b == 4;
+    if (matrixWrites < world.items.size() * 2) {
+        state.SkipWithError("the recorded pass has fewer matrix writes than items");
+        return;
+    }
     using Clock = std::chrono::steady_clock;
-    double impSeconds = 0, directSeconds = 0;
+    double impSeconds = 0, directSeconds = 0, workSeconds = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         world.DrawAll();
         auto t1 = Clock::now();
-        Replay(calls, scratch.data());
+        Replay(calls, scratch.data(), nullptr);
         auto t2 = Clock::now();
+        Replay(calls, scratch.data(), &world.instance.matrix);
+        auto t3 = Clock::now();
         impSeconds += std::chrono::duration<double>(t1 - t0).count();
         directSeconds += std::chrono::duration<double>(t2 - t1).count();
+        workSeconds += std::chrono::duration<double>(t3 - t2).count();
     }
     const double n = double(state.iterations()) * double(world.items.size()) * 2.0;
     state.counters["imp_ns"] = impSeconds / n * 1e9;
     state.counters["direct_ns"] = directSeconds / n * 1e9;
-    state.counters["ratio"] = directSeconds > 0 ? impSeconds / directSeconds : 0;
+    state.counters["work_ns"] = workSeconds / n * 1e9;
+    state.counters["ratio"] = workSeconds > 0 ? impSeconds / workSeconds : 0;
+    state.counters["ratio_to_bare"] = directSeconds > 0 ? impSeconds / directSeconds : 0;
     state.counters["calls_per_item"] = double(calls.size()) / (double(world.items.size()) * 2.0);
 }
 BENCHMARK(BM_ShaderImps)->Unit(benchmark::kMillisecond);
