@@ -13,7 +13,16 @@
 // declaration adds them; no object, no registry, nothing bound) and frees it. An entry written
 // carries its kind code, its key and its object name before the record: the work floor of the
 // write also writes those, taken from lists made beforehand. "read_over_work" and
-// "write_over_work" are the map's read and write over their work floors (goal: at most 1.3).
+// "write_over_work" are the map's read and write over their work floors (goal for the write: at
+// most 1.3; read_over_work is still printed).
+//
+// Each entry read is also an object: the read creates a resource of the entry's kind, gives it
+// the stored name (a name taken only when no other object holds it) and sets the map's entry for
+// the key to it. The read's object floor, timed in the same iterations, does that with the
+// plainest structures: per entry one object allocated and listed, its name tried in a hash index
+// of names and the entry set in a map by key; the objects are freed outside the timing, as the
+// read map is released outside it. "read_over_objects" is the map read over the work floor plus
+// the object floor (goal: at most 1.3).
 //
 // BM_TextReread: one text re-read of a shader in use whose two texture properties swap their
 // files, against the floor of the two texture handles taking the same names (the cache's look-up
@@ -28,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/RecordingBenchDevice.h"
@@ -146,7 +156,16 @@ void BM_ShaderMap(benchmark::State& state) {
         }
     }
 
-    double read = 0, readFloor = 0, write = 0, writeFloor = 0, setsFloor = 0, entriesFloor = 0;
+    // The object floor's object: what it allocates, names and files per entry.
+    struct FloorObject {
+        std::string name;
+        uint32_t kind = 0;
+    };
+    std::vector<FloorObject*> listed;
+    std::unordered_map<std::string, FloorObject*> nameIndex;
+    std::map<std::string, FloorObject*> keyed;
+    listed.reserve(size_t(entries));
+    double read = 0, readFloor = 0, write = 0, writeFloor = 0, setsFloor = 0, entriesFloor = 0, objectsFloor = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
@@ -172,6 +191,18 @@ void BM_ShaderMap(benchmark::State& state) {
             benchmark::DoNotOptimize(copy.get());
         }
         setsFloor += Seconds(start);
+        start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            auto* object = new FloorObject{names[i], kinds[i]};
+            listed.push_back(object);
+            if (nameIndex.try_emplace(object->name, object).second) keyed[keys[i]] = object;
+        }
+        benchmark::DoNotOptimize(keyed.size());
+        objectsFloor += Seconds(start);
+        for (FloorObject* object : listed) delete object;
+        listed.clear();
+        nameIndex.clear();
+        keyed.clear();
         start = std::chrono::steady_clock::now();
         {
             FileWriter writer;
@@ -204,6 +235,8 @@ void BM_ShaderMap(benchmark::State& state) {
     state.counters["per_entry_us"] = 1e6 * read / double(state.iterations()) / entries;
     state.counters["read_over_work"] = readFloor + setsFloor > 0 ? read / (readFloor + setsFloor) : 0;
     state.counters["write_over_work"] = entriesFloor > 0 ? write / entriesFloor : 0;
+    const double objectsWork = readFloor + setsFloor + objectsFloor;
+    state.counters["read_over_objects"] = objectsWork > 0 ? read / objectsWork : 0;
     ReleaseShaderMap(map);
     ResourceManager::DestroyInstance();
 }
