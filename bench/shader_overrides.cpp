@@ -16,14 +16,24 @@
 // and draw. The work floors, timed in the same iterations, issue those device calls directly and
 // exchange the values in a plain struct, for as many instances as each pass: "work_floor_x" is
 // the overridden floor over the plain floor; "override_over_work" the overridden instance's cost
-// over the plain instance's plus what the extra work costs done directly (goal: at most 1.2: an
-// override costs what it must send, little beyond).
+// over the plain instance's plus what the extra work costs done directly (reported).
+//
+// Two steps of that work are left out of the work floor: the instance finds its block for the
+// shader among its own blocks, and each send of the material takes the texture time again (the
+// session clock read, the time since the last send, the offsets scrolled by it and wrapped into
+// 0 to 1), as every glow material bind does. The step floor, timed in the same iterations, is
+// the overridden work floor with both, done directly (each instance's blocks a short list of
+// shader and block, the scroll written inline): "override_over_steps" is the overridden
+// instance's cost over the plain instance's plus the step floor's extra (goal: at most 1.2: an
+// override costs what it must do, little beyond).
 //
 // BM_SquadOverrides: ApplyShaderOverrides for a squad of 8 soldiers from 4 templates each, one
 // run: "per_soldier_us".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -123,8 +133,30 @@ void BM_OverriddenDraw(benchmark::State& state) {
         Device()->SetPixelShaderConstantF(0, factors, 1);
     };
     const auto exchange = [&shaderValues](Exchanged& block) { std::swap(block, shaderValues); };
+    // The step floor's blocks: per instance its list of (shader, block), one entry here.
+    std::vector<std::vector<std::pair<const RenShader*, Exchanged*>>> ownBlocks(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i) ownBlocks[i].emplace_back(glow, &blocks[i]);
+    float lastTime = 0.0f;
+    // The velocities of the glow drawn (it does not scroll: the test and the wrap still run).
+    float velocityU = 0.0f, velocityV = 0.0f;
+    benchmark::DoNotOptimize(velocityU);
+    benchmark::DoNotOptimize(velocityV);
+    const auto advance = [&clock, &lastTime, velocityU, velocityV](Exchanged& e) {
+        const float now = static_cast<float>(clock.GetGameTime());
+        const float dt = now - lastTime;
+        lastTime = now;
+        if (std::fabs(velocityU) > 0.0001f || std::fabs(velocityV) > 0.0001f) {
+            e.scrollU += dt * velocityU;
+            e.scrollV += dt * velocityV;
+        }
+        for (float* offset : {&e.scrollU, &e.scrollV}) {
+            if (!std::isfinite(*offset)) *offset = 0.0f;
+            if (*offset > 1.0f) *offset -= std::trunc(*offset);
+            if (*offset < 0.0f) *offset -= std::trunc(*offset);
+        }
+    };
     double overriddenSeconds = 0.0, plainSeconds = 0.0, allSeconds = 0.0;
-    double overriddenFloor = 0.0, plainFloor = 0.0;
+    double overriddenFloor = 0.0, plainFloor = 0.0, stepsFloor = 0.0;
     for (auto _ : state) {
         models.visible = &withOverride;
         auto start = std::chrono::steady_clock::now();
@@ -150,6 +182,24 @@ void BM_OverriddenDraw(benchmark::State& state) {
         }
         overriddenFloor += Seconds(start);
         start = std::chrono::steady_clock::now();
+        for (auto& list : ownBlocks) {
+            benchmark::DoNotOptimize(list.data());
+            const auto found = std::find_if(list.begin(), list.end(), [glow](const auto& entry) {
+                return entry.first == glow;
+            });
+            if (found == list.end()) continue;
+            Exchanged& block = *found->second;
+            exchange(block);
+            advance(shaderValues);
+            send(shaderValues);
+            Device()->SetVertexShaderConstantF(15, object, 3);
+            Device()->DrawIndexedPrimitive(4, 0, 0, 3, 0, 1);
+            exchange(block);
+            advance(shaderValues);
+            send(shaderValues);
+        }
+        stepsFloor += Seconds(start);
+        start = std::chrono::steady_clock::now();
         for (size_t i = 0; i < plain.size(); ++i) {
             Device()->SetVertexShaderConstantF(15, object, 3);
             Device()->DrawIndexedPrimitive(4, 0, 0, 3, 0, 1);
@@ -162,6 +212,8 @@ void BM_OverriddenDraw(benchmark::State& state) {
     state.counters["work_floor_x"] = plainFloor > 0.0 ? overriddenFloor / plainFloor : 0.0;
     const double work = plainSeconds + (overriddenFloor - plainFloor);
     state.counters["override_over_work"] = work > 0.0 ? overriddenSeconds / work : 0.0;
+    const double steps = plainSeconds + (stepsFloor - plainFloor);
+    state.counters["override_over_steps"] = steps > 0.0 ? overriddenSeconds / steps : 0.0;
     state.counters["per_instance_ns"] = allSeconds * 1e9 / (iterations * double(count));
     state.counters["overridden_ns"] = overriddenSeconds * 1e9 / (iterations * double(withOverride.size()));
     overrides.clear();
