@@ -496,11 +496,11 @@ inline Script& FromTheMissionEndOut(Script& script) {
     return script.Wait("dialog").Click(kYesX, kDialogY);
 }
 
-// A run the reach test plays too (the whole campaign, the failure path) hands its reach report
-// over, so that the reach test reads it instead of playing the same script again: the report is
-// written beside the test's other runs and kept only when every check of the test passed. The
-// reach test takes a report (and removes it) only when it is newer than the game executable and
-// the test program; otherwise it plays the run itself.
+// A run the reach test plays too (the whole campaign, the failure path, the extra level) hands
+// its reach report over, so that the reach test reads it instead of playing the same script
+// again: the report is written beside the test's other runs and kept only when every check of
+// the test passed. The reach test takes a report (and removes it) only when it is newer than the
+// game executable and the test program; otherwise it plays the run itself.
 class SharedReachReport {
 public:
     explicit SharedReachReport(const std::string& run) : m_Path(Folder() + "/" + run + ".txt") {

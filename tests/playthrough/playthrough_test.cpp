@@ -453,7 +453,8 @@ TEST(PlaythroughTest, OnEglThePicturesShowTheMainMenuTheBriefingTheMissionEndAnd
 TEST(PlaythroughTest, TheExtraLevelsOfferVelloranWhereTheMarauderLandsThePlayer) {
     const Script script = ExtraLevelsScript();
     PlayRun run("playextras");
-    const GameRun game = run.Play(script);
+    const SharedReachReport shared("extras");
+    const GameRun game = run.Play(script, {shared.Variable()});
     ASSERT_EQ(game.exitCode, 0) << game.output;
     ExpectStagesInOrder(game.output, {
         "Input script: screen 7 at",

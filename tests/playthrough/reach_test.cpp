@@ -1,9 +1,9 @@
 // Which of the program's registered classes and hooks its runs reach: the campaign played
 // through, Cinderholt lost and retried, the extra level Velloran, the front end's screens walked
 // through and a network round (a host and a client, two processes), each run of the game executable writing its reach report
-// (app/AppReachReport.h). The campaign and the retry are the runs the playthrough and failure
-// path tests play: when those passed before this test in the same build, their reports are read
-// and the runs are not played a second time. Every class is made by some run or
+// (app/AppReachReport.h). The campaign, the retry and the extra level are the runs the
+// playthrough and failure path tests play: when those passed before this test in the same build,
+// their reports are read and the runs are not played a second time. Every class is made by some run or
 // listed, with its reason, in unreached.txt beside this test; a listed class a run makes is an
 // error too, so the list only ever holds what no run can make. Every hook counts its calls and
 // is called by some run or listed there the same way.
@@ -238,7 +238,7 @@ TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled)
     Reach reach;
     TakeOrPlayAndAdd(reach, "campaign", "reachcampaign", WholeCampaignScript(), {});
     TakeOrPlayAndAdd(reach, "failure", "reachfailure", FailurePathScript(), {"-l", "Level_Cinderholt"});
-    PlayAndAdd(reach, "reachextras", ExtraLevelsScript(), {});
+    TakeOrPlayAndAdd(reach, "extras", "reachextras", ExtraLevelsScript(), {});
     PlayAndAdd(reach, "reachfrontend", FrontEndScript(), {});
     PlayNetworkRoundAndAdd(reach);
     if (HasFatalFailure()) return;
