@@ -19,7 +19,7 @@
 
 int32_t ParticleManager::s_InstanceCount = 0;
 int32_t ParticleManager::s_DepthRange = ParticleManager::kBucketCount;
-std::array<std::array<ParticleBucket, ParticleManager::kBucketCount>, kParticleListCount> ParticleManager::s_Buckets;
+std::array<std::array<ParticleBucket, kParticleListCount>, ParticleManager::kBucketCount> ParticleManager::s_Buckets;
 std::vector<ParticleManager::Range> ParticleManager::s_Ranges;
 bool ParticleManager::s_Locked = false;
 uint32_t ParticleManager::s_DeviceEpoch = 0;
@@ -164,7 +164,7 @@ void ParticleManager::Remove(RenParticleSystem* system) {
     m_WalkStale = true;
     // Gone while the walk is under way (a system that ends another as it hands its particles
     // over): the walk passes it by, and what it filed before is taken out once the walk is over
-    // (the bucket being filled is out of place until the filling system is done).
+    // (taken out now, the bucket being filled would shift under the system filling it).
     if (m_Walking) {
         std::replace(m_Walk.begin(), m_Walk.end(), system, static_cast<RenParticleSystem*>(nullptr));
         m_GoneMidWalk.push_back(system);
@@ -182,7 +182,7 @@ void ParticleManager::DropRanges(RenParticleSystem* system) {
             ++i;
             continue;
         }
-        ParticleBucket& bucket = s_Buckets[gone.list][gone.bucket];
+        ParticleBucket& bucket = s_Buckets[gone.bucket][gone.list];
         const size_t end = std::min(gone.end, bucket.size()), begin = std::min(gone.begin, end);
         bucket.erase(bucket.begin() + static_cast<ptrdiff_t>(begin), bucket.begin() + static_cast<ptrdiff_t>(end));
         for (Range& later : s_Ranges) {
@@ -200,8 +200,8 @@ void ParticleManager::ResetForTests() {
     s_DepthRange = kBucketCount;
     s_Skipped = 0;
     // The buckets may still point into systems of a test that is over.
-    for (auto& list : s_Buckets)
-        for (ParticleBucket& bucket : list) bucket.clear();
+    for (auto& lists : s_Buckets)
+        for (ParticleBucket& bucket : lists) bucket.clear();
     s_Ranges.clear();
 }
 
@@ -225,8 +225,8 @@ int ParticleManager::BucketOf(float depth, int shift) {
 void ParticleManager::CollectIntoBuckets() {
     if (s_DepthRange <= 0) s_DepthRange = kBucketCount;
     const int shift = ShiftOf(s_DepthRange);
-    for (auto& list : s_Buckets)
-        for (ParticleBucket& bucket : list) {
+    for (auto& lists : s_Buckets)
+        for (ParticleBucket& bucket : lists) {
             if (bucket.capacity() == 0) bucket.reserve(kBucketReserve);
             bucket.clear();
         }
@@ -256,18 +256,14 @@ void ParticleManager::CollectIntoBuckets() {
         const float depth = Vec3Dot(corner, forward) + offset;
         const int bucket = BucketOf(depth, shift);
         if (std::isfinite(depth)) largest = std::max(largest, static_cast<int32_t>(std::clamp(depth, -1.0e9f, 1.0e9f)));
-        ParticleBucket lists[kParticleListCount];
         // The system appends to the bucket's own arrays; the stretches it filled are noted so
         // that its removal can take them out again.
+        ParticleBucket* lists = s_Buckets[size_t(bucket)].data();
         size_t before[kParticleListCount];
-        for (int l = 0; l < kParticleListCount; ++l) {
-            before[l] = s_Buckets[l][bucket].size();
-            lists[l].swap(s_Buckets[l][bucket]);
-        }
+        for (int l = 0; l < kParticleListCount; ++l) before[l] = lists[l].size();
         system->CollectParticles(lists, 0);
         for (int l = 0; l < kParticleListCount; ++l) {
-            lists[l].swap(s_Buckets[l][bucket]);
-            const size_t after = s_Buckets[l][bucket].size();
+            const size_t after = lists[l].size();
             if (after > before[l]) s_Ranges.push_back({system, l, bucket, before[l], after});
         }
     }
@@ -402,7 +398,7 @@ void ParticleManager::DrawList(int list) {
         writer.vertexCount = 0;
     };
     for (int b = kBucketCount - 1; b >= 0; --b) {
-        const ParticleBucket& bucket = s_Buckets[list][b];
+        const ParticleBucket& bucket = s_Buckets[b][list];
         writer.position = bucket.data();
         writer.end = bucket.data() + bucket.size();
         while (writer.position != writer.end) {

@@ -78,7 +78,7 @@ public:
     static int ShiftOf(int32_t range);
     // The bucket of a depth: non-finite depths go to the farthest bucket.
     static int BucketOf(float depth, int shift);
-    static const ParticleBucket& GetBucket(int list, int bucket) { return s_Buckets[list][bucket]; }
+    static const ParticleBucket& GetBucket(int list, int bucket) { return s_Buckets[bucket][list]; }
     static int32_t GetInstanceCount() { return s_InstanceCount; }
     static RenVertexBuffer* GetVertexBuffer(int pair);  // 0 current, 1 spare
     static RenIndexBuffer* GetIndexBuffer(int pair);
@@ -124,7 +124,9 @@ private:
 
     static int32_t s_InstanceCount;
     static int32_t s_DepthRange;
-    static std::array<std::array<ParticleBucket, kBucketCount>, kParticleListCount> s_Buckets;
+    // By depth bucket, then by list: a bucket's lists lie side by side, as a system's collection
+    // takes them, so that each system appends to them where they are.
+    static std::array<std::array<ParticleBucket, kParticleListCount>, kBucketCount> s_Buckets;
     // Which system filled which stretch of which bucket in the last collection.
     static std::vector<Range> s_Ranges;
     static bool s_Locked;
