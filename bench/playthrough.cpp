@@ -15,6 +15,8 @@
 //   headless; "p50_over_sample" its median frame over the sample fight's (goal: at most 5);
 //   "won" 1 when the brood was beaten within the script's wait, else 0 and the frames are those
 //   up to where the script stopped;
+// - start_at, hits_at, thrown_at, blown_at, won_at: when the fight's waits were met on the
+//   script's clock (ms), the same before and after a change that keeps the play;
 // - BM_HeadlessFloor's "fight_over_floor": the headless fight's median frame over the median
 //   frame of the same level with every entity but the player asleep (TOLVENAR_ENTITIES_ASLEEP),
 //   given the same input at the same times and measured over the same stretch (goal: at most 2).
@@ -31,6 +33,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/entry/GameProcess.h"
@@ -323,6 +326,13 @@ bool FightFrames(benchmark::State& state, const std::string& gfx, std::map<std::
     for (auto _ : state) frames = Play(ScriptText(steps), gfx, false, output, problem, scale);
     met = WaitsMet(output, steps);
     const bool won = met.count(kFightEnd) != 0;
+    // When the fight's waits were met on the script's clock: a change that keeps the play keeps
+    // every one of them.
+    const std::pair<const char*, const char*> shown[] = {
+        {kFightStart, "start_at"}, {"hits 5", "hits_at"}, {"thrown", "thrown_at"},
+        {"blown", "blown_at"},     {kFightEnd, "won_at"}};
+    for (const auto& [wait, counter] : shown)
+        if (met.count(wait)) state.counters[counter] = met[wait];
     if (frames.empty() || !met.count(kFightStart) || (!won && scale == 1)) {
         state.SkipWithError(problem.empty() ? "the fight was not played" : problem.c_str());
         return false;

@@ -111,6 +111,7 @@ void WorldObject::SetLockedContext(WorldObjectContext* context) {
 void WorldObject::LeaveContextLists() {
     m_Context->m_Objects.erase(m_AllPosition);
     if (m_InCollisionList) {
+        ++WorldObjectContext::s_ListChanges;
         // A walk over the context is running: its entry is emptied, the walk erases it.
         if (m_Context->m_WalkDepth > 0)
             *m_CollisionPosition = nullptr;
@@ -194,6 +195,7 @@ void WorldObject::AddToContext(WorldObjectContext* context) {
         ObjectList& list = m_Context->m_CollisionList;
         // Terrain is tested before everything else of the context.
         m_CollisionPosition = list.insert(IsTerrainModel() ? list.begin() : list.end(), this);
+        ++WorldObjectContext::s_ListChanges;
         m_InCollisionList = true;
     }
     OnEnterContext();

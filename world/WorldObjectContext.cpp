@@ -265,6 +265,7 @@ WorldObjectContext::~WorldObjectContext() {
     }
     m_Objects.clear();
     m_CollisionList.clear();
+    ++s_ListChanges;
     for (WorldObjectContext* child : m_Children) {
         child->m_InChildren = child->m_InSplitChildren = false;
         child->m_IndexSlot = {};
@@ -580,20 +581,26 @@ void WorldObjectContext::DeleteAllObjects() {
 }
 
 WorldObjectContext::ObjectList::iterator WorldObjectContext::AddAIEntity(WorldObject* entity) {
+    ++s_ListChanges;
     return m_AIEntities.insert(m_AIEntities.end(), entity);
 }
 
 void WorldObjectContext::RemoveAIEntity(ObjectList::iterator position) {
-    if (position != m_AIEntities.end()) m_AIEntities.erase(position);
+    if (position == m_AIEntities.end()) return;
+    ++s_ListChanges;
+    m_AIEntities.erase(position);
 }
 
 WorldObjectContext::ObjectList::iterator WorldObjectContext::AddThirdListObject(
     WorldObject* object) {
+    ++s_ListChanges;
     return m_ThirdList.insert(m_ThirdList.end(), object);
 }
 
 void WorldObjectContext::RemoveThirdListObject(ObjectList::iterator position) {
-    if (position != m_ThirdList.end()) m_ThirdList.erase(position);
+    if (position == m_ThirdList.end()) return;
+    ++s_ListChanges;
+    m_ThirdList.erase(position);
 }
 
 void WorldObjectContext::Split(int depth, float minimumSize) {
@@ -734,21 +741,75 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
             list = &m_AIEntities;
         else if (kind & 4)
             list = &m_ThirdList;
-        if (list) {
-            for (auto it = list->begin(); it != list->end();) {
+        QueryRun* run = s_Run;
+        if (list && run && run->m_Box.Contains(box)) {
+            const QueryRun::Gathered gathered = run->Gather(*list);
+            const uint64_t deaths = ObjectRegistry::DeathCount(), changes = s_ListChanges;
+            for (size_t i = 0; i < gathered.count; ++i) {
+                const ObjectList::iterator it = run->m_Entries[gathered.first + i];
                 WorldObject* object = *it;
-                if (!object) {
-                    // Only the outermost walk over the context erases emptied entries.
-                    it = m_WalkDepth == 1 ? list->erase(it) : std::next(it);
-                    continue;
+                if (!object || object == ignored || !object->GetWorldBox().Overlaps(box)) continue;
+                collider.Visit(object);
+                if (ObjectRegistry::DeathCount() != deaths || s_ListChanges != changes) {
+                    // The visit changed the world: what was gathered may be stale, and the
+                    // walk goes on over the list itself. A walk empties entries rather than
+                    // erasing them, so the visited one still holds its place.
+                    CollideList(*list, std::next(it), collider, ignored);
+                    break;
                 }
-                ++it;
-                if (object != ignored && object->GetWorldBox().Overlaps(box))
-                    collider.Visit(object);
             }
+        } else if (list) {
+            CollideList(*list, list->begin(), collider, ignored);
         }
     }
     --m_WalkDepth;
+}
+
+void WorldObjectContext::CollideList(ObjectList& list, ObjectList::iterator from, Collider& collider,
+                                     WorldObject* ignored) {
+    const AABoundingBox& box = collider.m_Query.m_SweptBox;
+    for (auto it = from; it != list.end();) {
+        WorldObject* object = *it;
+        if (!object) {
+            // Only the outermost walk over the context erases emptied entries.
+            it = m_WalkDepth == 1 ? list.erase(it) : std::next(it);
+            continue;
+        }
+        ++it;
+        if (object != ignored && object->GetWorldBox().Overlaps(box)) collider.Visit(object);
+    }
+}
+
+WorldObjectContext::QueryRun::QueryRun(const AABoundingBox& box) : m_Box(box) {
+    if (s_Run) return;
+    s_Run = this;
+    m_Deaths = ObjectRegistry::DeathCount();
+    m_ListChanges = s_ListChanges;
+}
+
+WorldObjectContext::QueryRun::~QueryRun() {
+    if (s_Run == this) s_Run = nullptr;
+}
+
+bool WorldObjectContext::QueryRun::Stale() const {
+    return m_Deaths != ObjectRegistry::DeathCount() || m_ListChanges != s_ListChanges;
+}
+
+WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(ObjectList& list) {
+    if (Stale()) {
+        m_Lists.clear();
+        m_Entries.clear();
+        m_Deaths = ObjectRegistry::DeathCount();
+        m_ListChanges = s_ListChanges;
+    }
+    for (const Gathered& gathered : m_Lists)
+        if (gathered.list == &list) return gathered;
+    Gathered gathered{&list, m_Entries.size(), 0};
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it && (*it)->GetWorldBox().Overlaps(m_Box)) m_Entries.push_back(it);
+    gathered.count = m_Entries.size() - gathered.first;
+    m_Lists.push_back(gathered);
+    return gathered;
 }
 
 // ---- Groups ---------------------------------------------------------------------------------

@@ -158,6 +158,37 @@ public:
     void Collide(Collider& collider, WorldObject* ignored, int kind);
     int GetWalkDepth() const { return m_WalkDepth; }
 
+    // A run of queries between which no object moves: while it lives, each zone's list a query
+    // walks is walked once for the objects meeting the run's box, and each later query whose
+    // box lies inside the run's walks only those, in the list's order; an object meeting the
+    // query's box meets the run's, so each query meets the same objects in the same order as a
+    // walk of the whole list. A death or a change to any zone's lists drops what was gathered;
+    // a query outside the box walks the lists as always. While one run lives another is inert.
+    class QueryRun {
+    public:
+        explicit QueryRun(const AABoundingBox& box);
+        ~QueryRun();
+        QueryRun(const QueryRun&) = delete;
+        QueryRun& operator=(const QueryRun&) = delete;
+
+    private:
+        friend class WorldObjectContext;
+        struct Gathered {
+            const ObjectList* list = nullptr;
+            size_t first = 0, count = 0;
+        };
+        // The entries of the list whose objects meet the run's box (positions in m_Entries),
+        // gathered at the first asking since the run began or the world last changed.
+        Gathered Gather(ObjectList& list);
+        bool Stale() const;
+
+        AABoundingBox m_Box;
+        uint64_t m_Deaths = 0;
+        uint64_t m_ListChanges = 0;
+        std::vector<Gathered> m_Lists;
+        std::vector<ObjectList::iterator> m_Entries;
+    };
+
     // ---- Groups ---------------------------------------------------------------------------
     void SetGroup(WorldObjectContextGroup* group);
     WorldObjectContextGroup* GetGroup() const { return m_Group; }
@@ -287,6 +318,8 @@ private:
                                        const WorldObjectContext* skip);
     void CollideSubtree(Collider& collider, WorldObject* ignored, int kind);
     void CollideObjects(Collider& collider, WorldObject* ignored, int kind);
+    void CollideList(ObjectList& list, ObjectList::iterator from, Collider& collider,
+                     WorldObject* ignored);
     void RecomputeRadius();
     void VisitContext(std::vector<WorldObjectContext*>& out, bool walk, bool propagate,
                       WorldObjectContext* origin);
@@ -319,6 +352,10 @@ private:
     bool m_Visiting = false;
     ObjectList m_CollisionList;
     int m_WalkDepth = 0;
+    // Moved by every entry made or erased in any zone's walked lists: a query run's gathered
+    // lists stand while it stands.
+    static inline uint64_t s_ListChanges = 0;
+    static inline QueryRun* s_Run = nullptr;
     ObjectList m_AIEntities;
     ObjectList m_ThirdList;
     bool m_InheritLights = true;

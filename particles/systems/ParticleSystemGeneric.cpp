@@ -23,6 +23,7 @@
 #include "render/scene/View.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
+#include "world/WorldObjectContext.h"
 #include "world/WorldQueryManager.h"
 
 PQ_REGISTER_BUILDER(ParticleSystemGeneric, 1);
@@ -614,11 +615,18 @@ void ParticleSystemGeneric::Process() {
     const bool distanceWidth = m_DistanceWidth;
     const float widthScale = distanceWidth ? DistanceWidth(std::sqrt(m_CameraDistanceSq)) : 1.0f;
     bool first = true;
+    // The bounce rays wait for the end of the loop, to be cast as one run over the world: each
+    // ray's end sits in the slot of its particle, and follows the particle when a death moves it.
+    const bool probes = trails && bounces;
+    if (probes) m_ProbeEnds.resize(m_Particles.GetSize());
+    AABoundingBox rays;
+    rays.Reset();
     for (size_t i = m_Particles.GetFirstLive(); i < m_Particles.GetSize(); ++i) {
         ParticleMovingLife& p = m_Particles[i];
         p.m_Time += dt;
         const float t = p.m_Life > 0.0f ? p.m_Time / p.m_Life : 1.0f;
         if (!(t < 1.0f)) {
+            if (probes) m_ProbeEnds[i] = m_ProbeEnds[m_Particles.GetFirstLive()];
             KillAt(i, trails);
             continue;
         }
@@ -657,10 +665,24 @@ void ParticleSystemGeneric::Process() {
         trail.m_Corner2 = P + w - d;
         trail.m_Corner3 = P + w - d * 2.0f;
         if (bounces) {
-            Vec3 end, m;
             const Vec3 to = P + d;
-            if (ProbeWorld(P, to, end, m) && (std::fabs(end.x - to.x) > 0.01f || std::fabs(end.y - to.y) > 0.01f ||
-                                        std::fabs(end.z - to.z) > 0.01f))
+            m_ProbeEnds[i] = to;
+            rays.AddPoint(P);
+            rays.AddPoint(to);
+        }
+    }
+    if (probes && m_Particles.GetLiveCount() > 0) {
+        // A ray moves nothing in the world: its particle's bounce waits for nothing but its own
+        // ray, and every ray of the run meets the world as it stood at the first.
+        const WorldObjectContext::QueryRun run(rays);
+        for (size_t i = m_Particles.GetFirstLive(); i < m_Particles.GetSize(); ++i) {
+            ParticleMovingLife& p = m_Particles[i];
+            Vec3& v = p.m_Velocity;
+            Vec3 end, m;
+            const Vec3& to = m_ProbeEnds[i];
+            if (ProbeWorld(p.m_Position, to, end, m) && (std::fabs(end.x - to.x) > 0.01f ||
+                                                         std::fabs(end.y - to.y) > 0.01f ||
+                                                         std::fabs(end.z - to.z) > 0.01f))
                 v = (v - m * (2.0f * Vec3Dot(v, m))) * 0.5f;
         }
     }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ai/AISwitchOnOffable.h"
 #include "core/Watcher.h"
@@ -193,6 +194,8 @@ private:
     Particle3D m_TrailTemplate;
     ParticlePool<ParticleMovingLife> m_Particles;
     ParticlePool<Particle3D> m_Trails;
+    // Each live particle's bounce ray's far end, in its slot, while a frame's rays wait.
+    std::vector<Vec3> m_ProbeEnds;
 
     static int32_t s_InstanceCount;
     static int32_t s_LiveParticleCount;

@@ -4,8 +4,11 @@
 // delete themselves, the distance freeze, the watched creator, and the resource's conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ai/AIEntity.h"
 #include "core/ObjectRegistry.h"
@@ -483,6 +486,78 @@ TEST_F(GenericTest, ATrailMeetingTheWorldBouncesTheParticleAtHalfItsSpeed) {
         }
         delete system;
     }
+    delete tuning;
+}
+
+// The frame's bounce rays are cast after the particles move, each from its own particle: while
+// particles of other lives die round it (each death moves the first live record into the dying
+// slot), every live particle casts one ray, from where it now is along its velocity before the
+// bounce, and bounces off the wall when that ray crosses it.
+TEST_F(GenericTest, EveryLiveParticleCastsItsOwnBounceRayWhileOthersDie) {
+    struct Rays : FloorGeneric {
+        mutable std::vector<std::pair<Vec3, Vec3>> cast;
+
+    protected:
+        bool ProbeWorld(const Vec3& from, const Vec3& to, Vec3& end, Vec3& normal) const override {
+            cast.push_back({from, to});
+            return FloorGeneric::ProbeWorld(from, to, end, normal);
+        }
+    };
+    ResourceParticleGeneric* tuning = Tuning();
+    tuning->m_TrailActive = true;
+    tuning->m_NumBounces = 1;
+    tuning->m_VelScale = 1.0f;
+    tuning->m_LenScale = 0.5f;
+    tuning->m_SizeTimeScale = 1.0f;
+    tuning->m_VelSpreadMin = tuning->m_VelSpreadMax = 0.0f;
+    tuning->m_VelNormalMin = 2.0f;
+    tuning->m_VelNormalMax = 8.0f;
+    tuning->m_Gravity = 0.0f;
+    tuning->m_Drag = 0.0f;
+    tuning->m_LifeMin = 0.05f;
+    tuning->m_LifeMax = 1.0f;
+    tuning->m_LaunchNum = 40;
+    auto* system = new Rays;
+    system->wall = 2.5f;
+    const Vec3 at{0, 1, 0}, facing{1, 0, 0}, in{-1, 0, 0};
+    const float one = 1.0f;
+    system->Start(Ref(tuning), &at, &facing, &in, &one, 0);
+    int deaths = 0, bounced = 0;
+    for (int frame = 0; frame < 40 && system->GetLiveCount() > 0; ++frame) {
+        SCOPED_TRACE(frame);
+        const size_t before = system->GetLiveCount();
+        system->cast.clear();
+        Frame(*system);
+        const auto& particles = system->GetParticles();
+        if (particles.GetLiveCount() < before) deaths += int(before - particles.GetLiveCount());
+        ASSERT_EQ(system->cast.size(), particles.GetLiveCount());
+        // Several particles may stand at one point: each takes away the one ray that is its own.
+        std::vector<std::pair<Vec3, Vec3>> left = system->cast;
+        for (size_t i = particles.GetFirstLive(); i < particles.GetSize(); ++i) {
+            const ParticleMovingLife& p = particles[i];
+            const Vec3& where = p.m_Position;
+            const float wall = system->wall;
+            const auto ray = std::find_if(left.begin(), left.end(), [&](const auto& r) {
+                const Vec3 &from = r.first, &to = r.second;
+                if (from.x != where.x || from.y != where.y || from.z != where.z || to.y != from.y)
+                    return false;
+                // As the wall answers the ray, and a hit within a hundredth of the ray's end is
+                // none; off the wall the velocity is reflected and halved: the ray went along the
+                // one before.
+                const float end = from.x + (to.x - from.x) * ((wall - from.x) / (to.x - from.x));
+                const bool crosses = from.x < wall && to.x >= wall && std::fabs(end - to.x) > 0.01f;
+                const float v = crosses ? -2.0f * p.m_Velocity.x : p.m_Velocity.x;
+                return std::fabs((to.x - from.x) - 0.5f * v) < 1e-4f;
+            });
+            ASSERT_NE(ray, left.end())
+                    << "slot " << i << " at " << where.x << " moving " << p.m_Velocity.x;
+            bounced += ray->first.x < wall && ray->second.x >= wall;
+            left.erase(ray);
+        }
+    }
+    EXPECT_GT(deaths, 5);
+    EXPECT_GT(bounced, 5);
+    delete system;
     delete tuning;
 }
 
