@@ -1,7 +1,9 @@
 #include "models/compile/ShadowVolumeBuilder.h"
 
+#include <cmath>
 #include <cstring>
-#include <tuple>
+#include <map>
+#include <unordered_map>
 
 #include "platform/math/Math.h"
 #include "platform/mesh/MeshOps.h"
@@ -11,7 +13,13 @@
 
 namespace {
 
-bool Less(const Vec3& a, const Vec3& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); }
+// Ordered by x, then y, then z, as a tuple of the three orders them (a NaN stops the comparison
+// there, as unordered), spelt out: the tuple's comparison was a tenth of a level's load.
+bool Less(const Vec3& a, const Vec3& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.z < b.z;
+}
 
 bool HasUsage(const gfx::VertexElement* layout, uint8_t usage) {
     if (!layout) return false;
@@ -27,6 +35,115 @@ struct EdgeEntry {
 };
 
 using Edge = std::pair<ShadowVolumeBuilder::ShadowVertex, ShadowVolumeBuilder::ShadowVertex>;
+
+// The open edges are only looked up, taken out and counted, never walked in order, so a hashed
+// table builds the same volume as an ordered one with a fraction of the comparisons (a model's
+// volumes were most of a level's load). The hash agrees with the vertices' equality: minus and
+// plus zero are equal, so they hash alike. A NaN equals every number under that equality, which
+// no hash can agree with: a set holding one keeps the ordered table.
+uint64_t FloatKey(float f) {
+    if (f == 0.0f) f = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+bool SameVec(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+struct EdgeHash {
+    size_t operator()(const Edge& e) const {
+        uint64_t h = 0;
+        for (const ShadowVolumeBuilder::ShadowVertex* v : {&e.first, &e.second})
+            for (const uint64_t k : {FloatKey(v->position.x), FloatKey(v->position.y), FloatKey(v->position.z),
+                                     uint64_t(v->blendIndices), FloatKey(v->weights.x), FloatKey(v->weights.y),
+                                     FloatKey(v->weights.z)})
+                h = (h ^ k) * 0x100000001B3ull + (h >> 29);
+        return size_t(h);
+    }
+};
+
+struct EdgeEqual {
+    bool operator()(const Edge& a, const Edge& b) const {
+        const auto same = [](const ShadowVolumeBuilder::ShadowVertex& p, const ShadowVolumeBuilder::ShadowVertex& q) {
+            return SameVec(p.position, q.position) && p.blendIndices == q.blendIndices && SameVec(p.weights, q.weights);
+        };
+        return same(a.first, b.first) && same(a.second, b.second);
+    }
+};
+
+bool HoldsNaN(const ShadowVolumeBuilder::TriangleSet& set) {
+    for (const ShadowVolumeBuilder::ShadowTriangle& t : set)
+        for (const ShadowVolumeBuilder::ShadowVertex& v : t.v)
+            for (const float f : {v.position.x, v.position.y, v.position.z, v.weights.x, v.weights.y, v.weights.z})
+                if (std::isnan(f)) return true;
+    return false;
+}
+
+// The faces of the set and the zero-area triangles along their edges (the front pass), then a
+// back-facing copy of the faces when edges stay open; true when every edge was closed.
+template <class EdgeTable>
+bool BuildFaces(const ShadowVolumeBuilder::TriangleSet& set, EdgeTable& edges,
+                std::vector<ShadowVolumeBuilder::OutputVertex>& out, std::vector<uint32_t>& indices) {
+    using ShadowTriangle = ShadowVolumeBuilder::ShadowTriangle;
+    using ShadowVertex = ShadowVolumeBuilder::ShadowVertex;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && edges.empty()) break;
+        for (const ShadowTriangle& source : set) {
+            ShadowTriangle tri = source;
+            Vec3 n = tri.normal;
+            if (pass == 1) {
+                std::swap(tri.v[1], tri.v[2]);
+                tri.normal = -tri.normal;
+                n = {0, 0, 0};
+            }
+            bool matched[3] = {false, false, false};
+            bool smooth[3] = {false, false, false};
+            uint32_t nA[3] = {0, 0, 0}, nB[3] = {0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                const ShadowVertex& a = tri.v[k];
+                const ShadowVertex& b = tri.v[(k + 1) % 3];
+                auto it = edges.find({b, a});
+                if (it == edges.end()) continue;
+                matched[k] = true;
+                const Vec3 m = it->second.normal;
+                nB[k] = it->second.a;  // the neighbour gave b its first corner
+                nA[k] = it->second.b;
+                edges.erase(it);
+                const bool sharp = pass == 0 ? Vec3Dot(m, tri.normal) < 1.0f : !(m == Vec3{0, 0, 0});
+                smooth[k] = !sharp;
+            }
+            uint32_t corner[3];
+            for (int i = 0; i < 3; ++i) {
+                const int before = (i + 2) % 3;
+                if (matched[i] && smooth[i]) {
+                    corner[i] = nA[i];
+                } else if (matched[before] && smooth[before]) {
+                    corner[i] = nB[before];
+                } else {
+                    corner[i] = uint32_t(out.size());
+                    out.push_back({tri.v[i].position, tri.v[i].weights, tri.v[i].blendIndices, n});
+                }
+            }
+            indices.insert(indices.end(), {corner[0], corner[1], corner[2]});
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t iA = corner[k], iB = corner[(k + 1) % 3];
+                if (!matched[k]) {
+                    if (pass == 0) edges.emplace(Edge{tri.v[k], tri.v[(k + 1) % 3]}, EdgeEntry{tri.normal, iA, iB});
+                    continue;
+                }
+                const bool sameA = nA[k] == iA, sameB = nB[k] == iB;
+                if (!sameA && !sameB) {
+                    indices.insert(indices.end(), {iB, iA, nB[k], nA[k], nB[k], iA});
+                } else if (sameA && !sameB) {
+                    indices.insert(indices.end(), {iB, iA, nB[k]});
+                } else if (!sameA && sameB) {
+                    indices.insert(indices.end(), {iB, iA, nA[k]});
+                }
+            }
+        }
+    }
+    return edges.empty();
+}
 
 }  // namespace
 
@@ -116,68 +233,20 @@ void ShadowVolumeBuilder::AddMesh(const RenModelComponent& part, const gfx::Vert
 }
 
 void ShadowVolumeBuilder::BuildVolume(const TriangleSet& set) {
-    std::map<Edge, EdgeEntry> edges;
     std::vector<OutputVertex> out;
     std::vector<uint32_t> indices;
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1 && edges.empty()) break;
-        for (const ShadowTriangle& source : set) {
-            ShadowTriangle tri = source;
-            Vec3 n = tri.normal;
-            if (pass == 1) {
-                std::swap(tri.v[1], tri.v[2]);
-                tri.normal = -tri.normal;
-                n = {0, 0, 0};
-            }
-            bool matched[3] = {false, false, false};
-            bool smooth[3] = {false, false, false};
-            uint32_t nA[3] = {0, 0, 0}, nB[3] = {0, 0, 0};
-            for (int k = 0; k < 3; ++k) {
-                const ShadowVertex& a = tri.v[k];
-                const ShadowVertex& b = tri.v[(k + 1) % 3];
-                auto it = edges.find({b, a});
-                if (it == edges.end()) continue;
-                matched[k] = true;
-                const Vec3 m = it->second.normal;
-                nB[k] = it->second.a;  // the neighbour gave b its first corner
-                nA[k] = it->second.b;
-                edges.erase(it);
-                const bool sharp = pass == 0 ? Vec3Dot(m, tri.normal) < 1.0f : !(m == Vec3{0, 0, 0});
-                smooth[k] = !sharp;
-            }
-            uint32_t corner[3];
-            for (int i = 0; i < 3; ++i) {
-                const int before = (i + 2) % 3;
-                if (matched[i] && smooth[i]) {
-                    corner[i] = nA[i];
-                } else if (matched[before] && smooth[before]) {
-                    corner[i] = nB[before];
-                } else {
-                    corner[i] = uint32_t(out.size());
-                    out.push_back({tri.v[i].position, tri.v[i].weights, tri.v[i].blendIndices, n});
-                }
-            }
-            indices.insert(indices.end(), {corner[0], corner[1], corner[2]});
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t iA = corner[k], iB = corner[(k + 1) % 3];
-                if (!matched[k]) {
-                    if (pass == 0) edges.emplace(Edge{tri.v[k], tri.v[(k + 1) % 3]}, EdgeEntry{tri.normal, iA, iB});
-                    continue;
-                }
-                const bool sameA = nA[k] == iA, sameB = nB[k] == iB;
-                if (!sameA && !sameB) {
-                    indices.insert(indices.end(), {iB, iA, nB[k], nA[k], nB[k], iA});
-                } else if (sameA && !sameB) {
-                    indices.insert(indices.end(), {iB, iA, nB[k]});
-                } else if (!sameA && sameB) {
-                    indices.insert(indices.end(), {iB, iA, nA[k]});
-                }
-            }
-        }
+    bool closed = false;
+    if (HoldsNaN(set)) {
+        std::map<Edge, EdgeEntry> edges;
+        closed = BuildFaces(set, edges, out, indices);
+    } else {
+        std::unordered_map<Edge, EdgeEntry, EdgeHash, EdgeEqual> edges;
+        edges.reserve(set.size());
+        closed = BuildFaces(set, edges, out, indices);
     }
     m_LastVertices = out;
     m_LastIndices = indices;
-    if (!edges.empty() || out.empty()) return;
+    if (!closed || out.empty()) return;
     // 32-bit indices when the volume is too large for 16; it is split into 16-bit pieces below.
     const bool wide = out.size() > 65535 || indices.size() > 65535;
     const uint32_t options = mesh::kMeshSystemMem | (wide ? uint32_t(mesh::kMesh32Bit) : 0u);

@@ -139,7 +139,9 @@ TEST_F(MenusRunTest, ASaveMadeFromThePauseScreenIsListedWithItsPictureAndLoadsTh
         .ClickAt(25500, kMenuX, 285.0f)     // continue campaign: the load screen
         .Key(27000, kScreenshotKey)
         .ClickAt(27500, kListX, kLoadY)     // load
-        .Key(33000, kEscape);
+        // The restore is said as the level loads: once it runs, nothing more is looked at.
+        .Line(27800, "wait level Level_Cinderholt")
+        .Key(28000, kEscape);
     const GameRun run = Run(script);
     if (Skip(run)) GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -147,7 +147,7 @@ TEST_F(PlayPictureTest, OnEglTheFrameAndTheTiledPictureShowTheHUDOverTheMuster) 
         .Line(800, "wait hud")
         .Key(1000, 87)
         .Key(1500, 88)
-        .Key(2000, 1);
+        .Key(1700, 1);
     const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(),
                                         {"-l", "Level_Cinderholt"}, {{"TOLVENAR_GFX", "egl"}});
     const char* ci = std::getenv("CI");
@@ -296,7 +296,7 @@ SacShot PictureTheKeepersSac(int glow) {
         << "class_Settings:\n{\n\t__GUID: { \"GlobalSettings\" }\n\tOther:\n\t{\n\t\tGlow: { \"" << glow
         << "\" }\n\t}\n}\n";
     InputScript script;
-    script.Key(600, 28).Line(700, "wait hud").Key(1000, 87).Key(1500, 1);
+    script.Key(600, 28).Line(700, "wait hud").Key(1000, 87).Key(1200, 1);
     SacShot taken;
     taken.run = RunScriptedGame(data.Path(), home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
                                 {{"TOLVENAR_GFX", "egl"}});

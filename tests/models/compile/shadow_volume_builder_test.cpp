@@ -62,6 +62,26 @@ TEST(ShadowVolumeBuilderTest, AClosedCubeNeedsNoCopy) {
     EXPECT_EQ(builder.GetFinishedCount(), 1u);
 }
 
+// Minus zero is zero: a cube whose every other triangle names its corners through copies with
+// -0 where the others have 0 is as closed as the plain one, its edges met across the two.
+TEST(ShadowVolumeBuilderTest, CornersAtMinusZeroMeetTheirNeighboursAtZero) {
+    std::vector<Vec3> p;
+    for (int i = 0; i < 8; ++i) p.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
+    for (int i = 0; i < 8; ++i) {
+        const auto signedZero = [](int bit) { return bit ? 1.0f : -0.0f; };
+        p.push_back({signedZero(i & 1), signedZero((i >> 1) & 1), signedZero((i >> 2) & 1)});
+    }
+    std::vector<uint16_t> indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    for (size_t t = 0; t < indices.size(); t += 6)
+        for (size_t i = t; i < t + 3; ++i) indices[i] = uint16_t(indices[i] + 8);
+    ShadowVolumeBuilder builder(kOutput);
+    Build(builder, p, indices);
+    EXPECT_EQ(builder.GetLastVertices().size(), 24u);
+    EXPECT_EQ(builder.GetLastIndices().size(), 36u * 3);
+    EXPECT_EQ(builder.GetFinishedCount(), 1u);
+}
+
 TEST(ShadowVolumeBuilderTest, TwiceListedTrianglesAndSkinnedCopies) {
     struct Case {
         const char* why;
