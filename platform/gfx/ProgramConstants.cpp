@@ -93,7 +93,16 @@ Result ConstantTable::SetMatrixArray(Device& device, const ProgramConstant* hand
     const auto registers = static_cast<uint32_t>(
         std::min<uint64_t>({uint64_t(count) * 4, handle->count, kMaxVertexConstants}));
     float data[kMaxVertexConstants * 4];
-    for (uint32_t r = 0; r < registers; ++r)
+    // A bone palette is written at every draw: whole matrices by a fixed transpose the compiler
+    // unrolls, then the rows that fit of a cut last one.
+    const uint32_t whole = registers / 4;
+    for (uint32_t i = 0; i < whole; ++i) {
+        const Matrix44& m = matrices[i];
+        float* out = data + i * 16;
+        for (uint32_t r = 0; r < 4; ++r)
+            for (uint32_t k = 0; k < 4; ++k) out[r * 4 + k] = m.m[k][r];
+    }
+    for (uint32_t r = whole * 4; r < registers; ++r)
         for (uint32_t k = 0; k < 4; ++k) data[r * 4 + k] = matrices[r / 4].m[k][r % 4];
     return Write(device, handle, data, registers);
 }

@@ -59,7 +59,12 @@ bool ResourceShaderLinked::Read(FileReader& reader) {
     if (!ReadShaderRecord(MakeEmptyShader(), reader)) return false;
     if (KindShader()) OnRecordRead();
     shaderprops::TakeTextureNames(Links());
-    WriteVariables();
+    // A set made now is filled by its own declaration, which ends by writing the shader's
+    // values; only a set made before the read needs them written again.
+    if (FindVariableSet())
+        WriteVariables();
+    else
+        GetVariableSet();
     return true;
 }
 

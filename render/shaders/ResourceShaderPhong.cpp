@@ -172,7 +172,12 @@ bool ResourceShaderPhong::Read(FileReader& reader) {
     delete m_Shader;
     m_Shader = shader;
     TakeTextureNames();
-    WriteVariables();
+    // A set made now is filled by its own declaration, which ends by writing the shader's
+    // values; only a set made before the read needs them written again.
+    if (FindVariableSet())
+        WriteVariables();
+    else
+        GetVariableSet();
     return true;
 }
 

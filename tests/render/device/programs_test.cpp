@@ -275,6 +275,16 @@ TEST_F(ProgramTest, NamedConstantsWriteTheirRegistersAndNoFurther) {
     EXPECT_TRUE(Same(VertexRegister(device, 19), {0, 4, 8, 12}));
     EXPECT_TRUE(Same(VertexRegister(device, 20), {1, 5, 9, 13}));
     EXPECT_TRUE(Same(VertexRegister(device, 21), {0, 0, 0, 0}));
+    // Each whole matrix of an array lands in its own four registers, transposed.
+    Matrix44 n = m;
+    for (auto& row : n.m)
+        for (float& f : row) f += 100.0f;
+    const Matrix44 mixed[2] = {n, m};
+    vertex.SetMatrixArray(vertex.GetConstant("Bones"), mixed, 2);
+    EXPECT_TRUE(Same(VertexRegister(device, 15), {100, 104, 108, 112}));
+    EXPECT_TRUE(Same(VertexRegister(device, 18), {103, 107, 111, 115}));
+    EXPECT_TRUE(Same(VertexRegister(device, 19), {0, 4, 8, 12}));
+    EXPECT_TRUE(Same(VertexRegister(device, 20), {1, 5, 9, 13}));
     // A vector array longer than its constant stops at the declared size.
     const Vec4 vectors[3] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 9, 9, 9}};
     vertex.SetVectorArray(vertex.GetConstant("Light"), vectors, 3);

@@ -298,6 +298,48 @@ TEST_F(ResourceKindsTest, RecordsAreTheShadersAndReadBackWhole) {
     }
 }
 
+// A record read shows its values in the properties, whether the read makes the property set
+// (the set's own declaration fills it) or the set was made before, holding other values. The
+// texture names are left out: no such file is here, so the shader keeps none.
+TEST_F(ResourceKindsTest, ARecordReadShowsItsValuesInAFreshOrAnEarlierSet) {
+    const auto texture = [](const char* text) { return std::string(text).ends_with(".tga"); };
+    for (const Kind& k : Kinds()) {
+        SCOPED_TRACE(k.what);
+        ResourceShader* made = k.make();
+        ASSERT_TRUE(made->SetName(std::string("Shader_sluice_") + k.keyName));
+        made->DeclareVariables();
+        for (const auto& [name, text] : k.properties) made->GetVariableSet()->Find(name)->FromString(text, false);
+        made->ReadVariables();
+        made->WriteVariables();
+        FileWriter writer;
+        ASSERT_TRUE(made->Write(writer));
+
+        for (const bool earlierSet : {false, true}) {
+            SCOPED_TRACE(earlierSet ? "set made before the read" : "set made by the read");
+            std::unique_ptr<ResourceShader> read(k.make());
+            if (earlierSet) {
+                PQVariableSet* set = read->GetVariableSet();
+                ASSERT_NE(set, nullptr);
+                // Values the record does not hold, so that a set left unwritten shows.
+                for (const auto& [name, text] : k.properties)
+                    if (!texture(text)) set->Find(name)->FromString("0", false);
+            }
+            EXPECT_EQ(read->FindVariableSet() != nullptr, earlierSet);
+            FileReader reader = FileReader::FromBytes(writer.GetBytes());
+            ASSERT_TRUE(read->Read(reader));
+            const PQVariableSet* shown = read->FindVariableSet();
+            ASSERT_NE(shown, nullptr);
+            for (const auto& [name, text] : k.properties) {
+                if (texture(text)) continue;
+                const PQVariable* value = shown->Find(name);
+                ASSERT_NE(value, nullptr) << name;
+                EXPECT_EQ(value->ToString(), made->GetVariableSet()->Find(name)->ToString()) << name;
+            }
+            EXPECT_EQ(shown->GetCount(), made->GetVariableSet()->GetCount());
+        }
+    }
+}
+
 TEST_F(ResourceKindsTest, AResourceAroundAShaderTakesItsNameAndTextures) {
     TextureHandle tint(TextureHandle::kReducible), distort(TextureHandle::kReducible);
     auto* first = new RenShaderTintDistort(tint, distort, Vec4{0.5f, 0.5f, 0.5f, 1.0f},
