@@ -95,6 +95,7 @@ using aigeometry::SetRow;
 // ---- Construction ---------------------------------------------------------------------------
 
 AIEntity::AIEntity() {
+    SetIsEntity(true);
     SetStorageClass(STORAGE_INSTANCE);
 }
 
@@ -108,6 +109,7 @@ AIEntity::~AIEntity() {
     Unwatch(m_Target);
     Unwatch(m_Aggressor);
     m_Target = m_Aggressor = nullptr;
+    SetIsEntity(false);
 }
 
 // ---- Properties -------------------------------------------------------------------------------

@@ -70,6 +70,13 @@ public:
     void WriteVariables() override;
 
     // ---- Kind and class data: each kind answers for its own type and those it derives from.
+    // The object as an entity, or null: the entity's own mark, no cast through the type names.
+    static AIEntity* From(WorldObject* object) {
+        return object && object->IsEntity() ? static_cast<AIEntity*>(object) : nullptr;
+    }
+    static const AIEntity* From(const WorldObject* object) {
+        return object && object->IsEntity() ? static_cast<const AIEntity*>(object) : nullptr;
+    }
     virtual bool IsA(eAITypeID type) const = 0;
     // The class-wide user count; the first user loads the class data, the last frees it.
     virtual void AddClassUser() = 0;

@@ -110,6 +110,15 @@ public:
     AABoundingBox& GetWorldBox() { return m_Box; }
     const AABoundingBox& GetWorldBox() const { return m_Box; }
 
+    // Whether the object is one of the AI's entities, which live above the world. The
+    // colliders ask this of every object a query meets; a cross-library cast compared type
+    // names there.
+    bool IsEntity() const { return m_IsEntity; }
+
+protected:
+    // The entity class marks its objects while its part of them exists.
+    void SetIsEntity(bool entity) { m_IsEntity = entity; }
+
 private:
     friend class WorldObjectContext;
     // Out of the context's all-objects and collision lists; the context must be set.
@@ -122,6 +131,7 @@ private:
     ObjectList::iterator m_AllPosition{};
     ObjectList::iterator m_CollisionPosition{};
     bool m_InCollisionList = false;
+    bool m_IsEntity = false;
     PQVariableSet* m_QuickSaveGroup = nullptr;
     PQVariableAbstractRef* m_QuickSaveContext = nullptr;
 };

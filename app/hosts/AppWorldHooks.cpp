@@ -35,18 +35,18 @@ namespace {
 class ColliderServices : public ColliderHost {
 public:
     bool IsA(WorldObject* object, int type) override {
-        const auto* entity = dynamic_cast<const AIEntity*>(object);
+        const AIEntity* entity = AIEntity::From(object);
         return entity && entity->IsA(eAITypeID(type));
     }
     // How much the viewing entity wants the other; nothing that is no entity is a target.
     float GetTargetPriority(WorldObject* viewer, WorldObject* object) override {
-        auto* looking = dynamic_cast<AIEntity*>(viewer);
-        auto* seen = dynamic_cast<AIEntity*>(object);
+        AIEntity* looking = AIEntity::From(viewer);
+        AIEntity* seen = AIEntity::From(object);
         return looking && seen ? looking->GetTargetPriority(seen) : 0.0f;
     }
     // An entity's aim point without look-ahead; another object's box centre.
     Vec3 GetTargetPoint(WorldObject* object) override {
-        if (auto* entity = dynamic_cast<AIEntity*>(object)) return entity->GetTargetPoint(0.0f);
+        if (AIEntity* entity = AIEntity::From(object)) return entity->GetTargetPoint(0.0f);
         return object ? object->GetWorldBox().GetCentre() : Vec3{};
     }
     bool IsSinglePlayer() override { return !MultiplayerServerGame::Get() && !MultiplayerClientGame::Get(); }

@@ -78,33 +78,46 @@ TuningDataManager::~TuningDataManager() {
     if (s_Instance == this) s_Instance = nullptr;
 }
 
-float TuningDataManager::GetValue(int index) const {
+namespace {
+// The difficulty's value set, or -1 at normal (and for anything unknown or no provider).
+int DifficultySet() {
+    if (!Provider()) return -1;
+    switch (Provider()()) {
+        case 0:
+            return TDSTYPE_GLOBALEASY;
+        case 2:
+            return TDSTYPE_GLOBALHARD;
+        case 3:
+            return TDSTYPE_GLOBALVHARD;
+        default:
+            return -1;
+    }
+}
+
+// An empty cell (a registration that stopped half-way) counts as base 0 and multiplier 1.
+float ScaledValue(TuningDataUnit* const (&units)[TuningDataManager::kSetCount][TuningDataManager::kValueCount],
+                  int difficultySet, int index) {
     if (!ValidIndex(index)) return 0.0f;
-    // An empty cell (a registration that stopped half-way) counts as base 0 and multiplier 1.
-    const TuningDataUnit* base = m_Units[TDSTYPE_GLOBALNORMAL][index];
-    const TuningDataUnit* level = m_Units[TDSTYPE_LEVEL][index];
+    const TuningDataUnit* base = units[TDSTYPE_GLOBALNORMAL][index];
+    const TuningDataUnit* level = units[TDSTYPE_LEVEL][index];
     float n = base ? base->m_Value : 0.0f;
     float l = level ? level->m_Value : 1.0f;
-    int difficultySet = -1;
-    if (Provider()) {
-        switch (Provider()()) {
-            case 0:
-                difficultySet = TDSTYPE_GLOBALEASY;
-                break;
-            case 2:
-                difficultySet = TDSTYPE_GLOBALHARD;
-                break;
-            case 3:
-                difficultySet = TDSTYPE_GLOBALVHARD;
-                break;
-            default:  // normal, and anything unknown
-                break;
-        }
-    }
     if (difficultySet < 0) return n * l;
-    const TuningDataUnit* d = m_Units[difficultySet][index];
+    const TuningDataUnit* d = units[difficultySet][index];
     float m = d ? d->m_Value : 1.0f;
     return (n * m) * l;
+}
+}  // namespace
+
+float TuningDataManager::GetValue(int index) const {
+    if (!ValidIndex(index)) return 0.0f;
+    return ScaledValue(m_Units, DifficultySet(), index);
+}
+
+void TuningDataManager::GetValues(int first, int count, float* out) const {
+    if (count <= 0) return;
+    const int difficultySet = DifficultySet();
+    for (int i = 0; i < count; ++i) out[i] = ScaledValue(m_Units, difficultySet, first + i);
 }
 
 bool TuningDataManager::RegisterUnit(TuningDataUnit* unit, int set, int index) {

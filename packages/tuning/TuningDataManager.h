@@ -31,6 +31,9 @@ public:
     // Base value x the current difficulty's multiplier (none at normal) x the level's.
     // An index outside 0 to 1413 gives 0.
     float GetValue(int index) const;
+    // GetValue of each index from `first` on, into out[0] to out[count - 1], with the
+    // difficulty asked once: a reader of several values each frame asks the profile once.
+    void GetValues(int first, int count, float* out) const;
     // The same of the manager Instance gives, for the rules that read tuning as they run.
     static float Value(int index) { return Instance()->GetValue(index); }
 

@@ -70,27 +70,37 @@ int64_t Periods(double time, double period) {
 
 // ---- Tuning -------------------------------------------------------------------------------------
 
-HandGrenadeTuning HandGrenadeTuning::ReadMovement() {
-    TuningDataManager* manager = TuningDataManager::Instance();
+// The grenade's values are 1325 to 1335 in turn, read in one go: the flight reads its four
+// every frame, and each read on its own asked the profile for the difficulty.
+namespace {
+HandGrenadeTuning GrenadeMovementFrom(const float* v) {
     HandGrenadeTuning t;
-    t.radius = std::max(0.0f, Finite(manager->GetValue(1325), 0.0f));
-    t.bounceNormalLoss = Finite(manager->GetValue(1326), 0.0f);
-    t.bounceParallelVel = Finite(manager->GetValue(1327), 0.0f);
-    t.rollingDrag = Finite(manager->GetValue(1328), 0.0f);
+    t.radius = std::max(0.0f, Finite(v[0], 0.0f));
+    t.bounceNormalLoss = Finite(v[1], 0.0f);
+    t.bounceParallelVel = Finite(v[2], 0.0f);
+    t.rollingDrag = Finite(v[3], 0.0f);
     return t;
+}
+}  // namespace
+
+HandGrenadeTuning HandGrenadeTuning::ReadMovement() {
+    float v[4];
+    TuningDataManager::Instance()->GetValues(1325, 4, v);
+    return GrenadeMovementFrom(v);
 }
 
 HandGrenadeTuning HandGrenadeTuning::Read() {
-    TuningDataManager* manager = TuningDataManager::Instance();
-    HandGrenadeTuning t = ReadMovement();
-    t.activeTime = Finite(manager->GetValue(1329), 0.0f);
-    const float delay = manager->GetValue(1330);
+    float v[11];
+    TuningDataManager::Instance()->GetValues(1325, 11, v);
+    HandGrenadeTuning t = GrenadeMovementFrom(v);
+    t.activeTime = Finite(v[4], 0.0f);
+    const float delay = v[5];
     t.checkDelay = std::isfinite(delay) && delay > 0.001f ? delay : 0.001f;
-    t.force = Finite(manager->GetValue(1331), 0.0f);
-    t.hotSpot = Finite(manager->GetValue(1332), 0.0f);
-    t.fallOff = Finite(manager->GetValue(1333), 0.0f);
-    t.safePlayer = Finite(manager->GetValue(1334), 0.0f);
-    t.safeHuman = Finite(manager->GetValue(1335), 0.0f);
+    t.force = Finite(v[6], 0.0f);
+    t.hotSpot = Finite(v[7], 0.0f);
+    t.fallOff = Finite(v[8], 0.0f);
+    t.safePlayer = Finite(v[9], 0.0f);
+    t.safeHuman = Finite(v[10], 0.0f);
     return t;
 }
 

@@ -51,7 +51,7 @@ private:
 // and nothing else is asked of the game.
 struct AITestKindHost : ColliderHost {
     bool IsA(WorldObject* entity, int type) override {
-        auto* ai = dynamic_cast<AIEntity*>(entity);
+        AIEntity* ai = AIEntity::From(entity);
         return ai && ai->IsA(eAITypeID(type));
     }
     float GetTargetPriority(WorldObject*, WorldObject*) override { return 0.0f; }

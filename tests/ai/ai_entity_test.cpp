@@ -3,7 +3,9 @@
 // the quick-save members, and the vocabulary the AI registers (enumerations, builders, kinds).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "ai/AICamera.h"
 #include "ai/AIDiagnostic.h"
@@ -18,6 +20,7 @@
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableEnum.h"
 #include "core/PQVariableList.h"
+#include "models/ModelDetailDynamic.h"
 #include "tests/ai/AITestEntity.h"
 #include "tests/models/ModelsSupport.h"
 #include "world/Collider.h"
@@ -87,6 +90,30 @@ TEST_F(AIEntityTest, StandsInItsContextsTargetListUnlessDummy) {
     delete scout;
     EXPECT_EQ(Listed(), 0u);
     delete dummy;
+}
+
+// The entity mark the colliders read stands for the cast it replaced on every kind of object:
+// a plain object, a waypoint, a model with an entity's bases but no entity part, and entities
+// of three classes. A mark left off a class, or one a non-entity carries, shows here.
+TEST_F(AIEntityTest, TheEntityMarkAnswersAsTheCastDoes) {
+    std::vector<std::unique_ptr<WorldObject>> objects;
+    objects.push_back(std::make_unique<WorldObject>());
+    objects.push_back(std::make_unique<AIWaypoint>());
+    objects.push_back(std::make_unique<ModelDetailDynamic>());
+    objects.push_back(std::make_unique<AITestEntity>(AITYPEID_BUG));
+    objects.push_back(std::make_unique<AICamera>());
+    objects.push_back(std::make_unique<AIEntityNonPhysicalPresence>());
+    AITestKindHost host;
+    for (const auto& object : objects) {
+        WorldObject* o = object.get();
+        auto* cast = dynamic_cast<AIEntity*>(o);
+        EXPECT_EQ(o->IsEntity(), cast != nullptr) << o->GetClassKey().GetText();
+        EXPECT_EQ(AIEntity::From(o), cast) << o->GetClassKey().GetText();
+        EXPECT_EQ(AIEntity::From(static_cast<const WorldObject*>(o)), cast) << o->GetClassKey().GetText();
+        EXPECT_EQ(host.IsA(o, AITYPEID_BUG), cast && cast->IsA(AITYPEID_BUG)) << o->GetClassKey().GetText();
+    }
+    EXPECT_EQ(AIEntity::From(static_cast<WorldObject*>(nullptr)), nullptr);
+    EXPECT_TRUE(host.IsA(objects[3].get(), AITYPEID_BUG));
 }
 
 // SetMode: free below IMMOBILE, forward only from there.

@@ -111,6 +111,45 @@ TEST_F(TuningManager, DifficultyAndLevelMultipliers) {
     EXPECT_EQ(M()->GetValue(index), (n * easy) * level);
 }
 
+// A run of values read at once is each value read alone, at every difficulty, with the
+// profile asked once: empty cells, multipliers on both sides, and runs that reach past either
+// end of the table.
+int g_DifficultyAsks = 0;
+int CountedDifficulty() {
+    ++g_DifficultyAsks;
+    return g_ManagerDifficulty;
+}
+
+TEST_F(TuningManager, ValuesReadTogetherAreTheValuesReadAlone) {
+    SetUnit(TDSTYPE_GLOBALEASY, 1326, 0.5f);
+    SetUnit(TDSTYPE_GLOBALHARD, 1327, 1.5f);
+    SetUnit(TDSTYPE_GLOBALVHARD, 1413, 3.0f);
+    SetUnit(TDSTYPE_LEVEL, 1, 1.25f);
+    M()->UnregisterUnit(TDSTYPE_GLOBALNORMAL, 1330);  // base 0
+    M()->UnregisterUnit(TDSTYPE_GLOBALHARD, 1331);    // multiplier 1
+    M()->UnregisterUnit(TDSTYPE_LEVEL, 1332);         // multiplier 1
+    struct Run {
+        int first, count;
+    };
+    const Run runs[] = {{1325, 11}, {1325, 4}, {-2, 5}, {1410, 8}, {-3, 2}, {1414, 3}};
+    for (int d : {0, 1, 2, 3, 9}) {
+        g_ManagerDifficulty = d;
+        for (const Run& run : runs) {
+            TuningDataManager::SetDifficultyProvider(&CountedDifficulty);
+            std::vector<float> together(size_t(run.count), -99.0f);
+            g_DifficultyAsks = 0;
+            M()->GetValues(run.first, run.count, together.data());
+            EXPECT_EQ(g_DifficultyAsks, 1) << d << " " << run.first;
+            for (int i = 0; i < run.count; ++i)
+                EXPECT_EQ(together[size_t(i)], M()->GetValue(run.first + i)) << d << " " << run.first + i;
+        }
+    }
+    TuningDataManager::SetDifficultyProvider(nullptr);
+    float untouched = -99.0f;
+    M()->GetValues(1325, 0, &untouched);
+    EXPECT_EQ(untouched, -99.0f);
+}
+
 TEST_F(TuningManager, ResetLevelValuesTouchesOnlyTheLevelSet) {
     SetUnit(TDSTYPE_LEVEL, 10, 4.0f);
     SetUnit(TDSTYPE_GLOBALHARD, 10, 2.0f);
