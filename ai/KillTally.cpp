@@ -1,27 +1,29 @@
 #include "ai/KillTally.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "ai/CombatEntity.h"
 
 std::vector<KillTally*>& KillTallyList::Tallies() {
-    static auto* tallies = new std::vector<KillTally*>();
-    return *tallies;
+    if (!s_Tallies) s_Tallies = new std::vector<KillTally*>();
+    return *s_Tallies;
 }
 
 void KillTallyList::RegisterDeath(const CombatEntity* victim, const CombatEntity* killer) {
-    if (!victim) return;
+    if (!victim || !s_Tallies) return;
     // A tally may not be destroyed by counting, so the walk needs no copy. The tallies of a
     // level mostly count one or two kinds: the victim's answer for the last kind asked holds for
     // the next tally of that kind (counting changes no entity), one virtual call per kind
     // instead of one per tally.
-    bool asked = false;
-    eAITypeID askedType = AITYPEID_NULL;
+    // The kind last asked is held wider than any kind, so that before the first ask it is none.
+    int64_t askedType = std::numeric_limits<int64_t>::min();
     bool isAskedType = false;
-    for (KillTally* tally : Tallies()) {
+    for (KillTally* tally : *s_Tallies) {
         if (!tally->m_Counting) continue;
-        if (!asked || tally->m_Type != askedType) {
+        if (tally->m_Type != askedType) {
             askedType = tally->m_Type;
-            isAskedType = victim->IsA(askedType);
-            asked = true;
+            isAskedType = victim->IsA(tally->m_Type);
         }
         if (!isAskedType) continue;
         if (tally->m_Group && victim->GetGroup() != tally->m_Group) continue;
@@ -31,7 +33,7 @@ void KillTallyList::RegisterDeath(const CombatEntity* victim, const CombatEntity
 }
 
 size_t KillTallyList::GetCount() {
-    return Tallies().size();
+    return s_Tallies ? s_Tallies->size() : 0;
 }
 
 KillTally::KillTally() {

@@ -56,7 +56,10 @@ public:
 
 private:
     friend class KillTally;
-    // Made on first use, kept to the end. An array of the tallies, not a linked list: a death
-    // walks every tally, and the walk reads them in a row.
+    // Made by the first tally, kept to the end; none before. An array of the tallies, not a
+    // linked list: a death walks every tally, and the walk reads them in a row. A pointer set
+    // before any code runs, not a function's static: a death reads it without a call or a
+    // guard, where a battle of few tallies spent as much on reaching the list as on walking it.
     static std::vector<KillTally*>& Tallies();
+    inline static std::vector<KillTally*>* s_Tallies = nullptr;
 };

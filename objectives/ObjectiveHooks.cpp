@@ -26,9 +26,15 @@ namespace objectivehooks {
 
 WorldObject* FirstPlayerEntity() {
     if (!Slot().firstPlayerEntity) return nullptr;
-    // Asked by every sub-objective every frame, and almost always of the same entity.
+    // Asked by every sub-objective every frame, and almost always of the same entity: the
+    // registry and the type test are asked again only for another entity or after a death.
     static LivePointer<WorldObject> player;
-    return player.Find(Slot().firstPlayerEntity());
+    const void* entity = Slot().firstPlayerEntity();
+    if (WorldObject* live = player.Find(entity)) return live;
+    // "None" is not kept: an entity made where a dead one was is a birth, which moves no death
+    // count, and the record may name it at the same address.
+    player.Reset(entity);
+    return player.Get();
 }
 
 }  // namespace objectivehooks

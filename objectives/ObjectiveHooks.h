@@ -9,7 +9,9 @@
 class WorldObject;
 
 struct ObjectiveHooks {
-    std::function<WorldObject*()> firstPlayerEntity;  // the first player record's entity; none
+    // The first player record's entity as the record holds it, unchecked: it may have gone or be
+    // of another kind, and is never followed here; none. FirstPlayerEntity checks it.
+    std::function<const void*()> firstPlayerEntity;
 };
 
 void SetObjectiveHooks(ObjectiveHooks hooks);

@@ -145,7 +145,10 @@ void ObjectiveManager::JumpToObjective(float number, bool keepRunning) {
 }
 
 void ObjectiveManager::RegisterDeath(const CombatEntity* victim, const CombatEntity* killer) {
-    if (GetCurrentObjective()) KillTallyList::RegisterDeath(victim, killer);
+    // GetCurrentObjective's check made here: every death of a battle passes this way, and the
+    // call to that exported function cost as much as the check itself.
+    if (m_Current != m_Objectives.end() && m_CurrentLive.Find(m_Current->second))
+        KillTallyList::RegisterDeath(victim, killer);
 }
 
 void ObjectiveManager::AnnounceNewObjective() {

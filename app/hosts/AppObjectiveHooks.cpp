@@ -2,18 +2,18 @@
 
 #include "app/AppGame.h"
 #include "app/hosts/AppHookList.h"
-#include "core/ObjectRegistry.h"
 #include "game/GameSession.h"
 #include "game/GameSessionHost.h"
 #include "objectives/ObjectiveHooks.h"
-#include "world/WorldObject.h"
 
 namespace {
 
 ObjectiveHooks MakeObjectiveHooks() {
     ObjectiveHooks hooks;
-    hooks.firstPlayerEntity = [] {
-        return ObjectRegistry::Instance().FindLiveAs<WorldObject>(GameSession::GetHost().GetFirstPlayerEntity());
+    // Unchecked: the objectives check it alive and a world object themselves, and only when it
+    // changes or something has died, where every sub-objective's frame asked the registry here.
+    hooks.firstPlayerEntity = []() -> const void* {
+        return GameSession::GetHost().GetFirstPlayerEntity();
     };
     return hooks;
 }

@@ -306,6 +306,19 @@ TEST(KillTally, EachTallyOfAMixOfKindsCountsByItsOwnKind) {
     for (size_t i = 0; i < tallies.size(); ++i) EXPECT_EQ(tallies[i]->GetCount(), expected[i]) << "tally " << i;
 }
 
+TEST(KillTally, TheFirstCountingTallyAsksTheVictimWhateverItsKind) {
+    // The walk keeps the victim's answer for the kind it asked last; before its first ask no kind
+    // has been asked, the null kind (a tally's default) included.
+    KillTally ofNoKind(AITYPEID_NULL, nullptr, nullptr);
+    ofNoKind.SetCounting(true);
+    KillTally ofBugs(AITYPEID_BUG, nullptr, nullptr);
+    ofBugs.SetCounting(true);
+    FakeEntity oddity("Oddity", {AITYPEID_NULL});
+    KillTallyList::RegisterDeath(&oddity, nullptr);
+    EXPECT_EQ(ofNoKind.GetCount(), 1);
+    EXPECT_EQ(ofBugs.GetCount(), 0);
+}
+
 // ---- Rag-doll list ------------------------------------------------------------------------------
 
 TEST(RagDollList, EntriesComeAndGoWithoutDeletingBodies) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,48 @@ TEST_F(SubObjectiveTest, WhatAMarkerComesToWithoutActionsWithoutRoomAndWithANewL
     EXPECT_EQ(crowded->GetLocation().kind, POSITIONTARGET_NONE);
     EXPECT_TRUE(crowded->Process());  // still runs, pointing nowhere
     EXPECT_FALSE(Shown(crowded));
+}
+
+TEST_F(SubObjectiveTest, TheFirstPlayersEntityIsTakenOnlyWhileItLivesAndIsAWorldObject) {
+    // The application hands the record's entity over unchecked; the objectives check it, and a
+    // check is kept from one frame to the next only while the entity stays and nothing dies.
+    const void* given = nullptr;
+    ObjectiveHooks hooks;
+    hooks.firstPlayerEntity = [&given] { return given; };
+    SetObjectiveHooks(hooks);
+    auto* body = Make<TestPlacedObject>("Body_Tarnwick");
+    auto* step = Make<TestStepAction>("Step_Tarnwick");  // an object, not a world object
+    auto* other = Make<TestPlacedObject>("Body_Ostrel");
+
+    given = body;
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), body);
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), body);  // asked again, nothing changed
+    given = step;
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), nullptr);
+    given = body;
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), body);
+    delete other;  // a death elsewhere: the kept answer is checked again and holds
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), body);
+    delete body;  // the record still names it
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), nullptr);
+    auto* next = Make<TestPlacedObject>("Body_Vessany");
+    given = next;
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), next);
+    given = nullptr;
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), nullptr);
+
+    // A new entity made where the dead one was: no death tells of it, and it is taken.
+    constexpr std::align_val_t kAlignment{alignof(TestPlacedObject)};
+    void* storage = ::operator new(sizeof(TestPlacedObject), kAlignment);
+    auto* first = ::new (storage) TestPlacedObject;
+    given = first;
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), first);
+    first->~TestPlacedObject();
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), nullptr);
+    auto* second = ::new (storage) TestPlacedObject;
+    EXPECT_EQ(objectivehooks::FirstPlayerEntity(), second);
+    second->~TestPlacedObject();
+    ::operator delete(storage, kAlignment);
 }
 
 }  // namespace
