@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 # With --fuzz, also clang and its sanitizer and fuzzer runtimes (for scripts/fuzz.sh and CI's
-# build: a clang that takes C++20's parenthesised aggregate initialisation, as GCC does); with
+# build: a clang that takes C++20's parenthesised aggregate initialisation, as GCC does, and the
+# linker of its own release, which CI's build links with); with
 # --bench, also the physics library the collision benchmark measures itself against (for
 # scripts/bench.sh; the engine never links it).
 set -euo pipefail
@@ -23,7 +24,7 @@ packages=(
 )
 
 case "${1:-}" in
-  --fuzz) packages+=(clang-19 libclang-rt-19-dev) ;;
+  --fuzz) packages+=(clang-19 libclang-rt-19-dev lld-19) ;;
   --bench) packages+=(libbullet-dev) ;;
 esac
 

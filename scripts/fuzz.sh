@@ -57,7 +57,11 @@ run_one() {
   local t=$1 bin="$build/fuzz/fuzz_$1" work="$build/work/$1" art="$build/artifacts/$1/"
   local seedsdir="$root/fuzz/corpus/$1" log="$build/logs/$1.log"
   mkdir -p "$work" "$art" "$seedsdir"
-  if "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=8192 \
+  # libFuzzer stops once the whole seconds since its start exceed the limit, so a limit of N
+  # fuzzes for N+1 seconds: N-1 gives the N asked for.
+  local limit=$seconds
+  if [ "$seconds" -gt 1 ]; then limit=$((seconds - 1)); fi
+  if "$bin" -max_total_time="$limit" -timeout=20 -rss_limit_mb=2560 -max_len=8192 \
       -print_final_stats=1 -artifact_prefix="$art" "$work" "$seedsdir" >"$log" 2>&1; then
     local execs cov
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)

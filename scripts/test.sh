@@ -27,6 +27,12 @@ if [ "${CI:-}" = "true" ]; then
   if [[ "$CXX" == *clang* ]]; then
     fuzz_here=true
     opts+=(-DENGINE_FUZZ=ON -DENGINE_SHARED_LIBRARIES=ON)
+    # LLVM's linker: the build's ~280 links (every test, benchmark and fuzz target loads the
+    # engine's shared libraries, each linked with its line tables and the sanitizers' runtime)
+    # take a quarter of the GNU linker's time, and it binds a library's own functions
+    # (-Bsymbolic-functions) as that one does.
+    opts+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+           -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
   fi
   # intercept_tls_get_addr=0: the leak checker's walk of the dynamic thread-local blocks of
   # libraries loaded at run time (Mesa's software rasteriser) can read a stale block and crash
