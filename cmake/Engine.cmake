@@ -174,12 +174,14 @@ function(engine_test name)
   engine_link_all(test_${name})
   target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # A test may start from the compiled sample installation (tests/support/SampleDataCopy.h).
+  add_dependencies(test_${name} sample_data_compiled)
   engine_no_fuzz_coverage(test_${name})
   engine_precompile_headers(test_${name} test)
   if(ENGINE_TEST_UNITY_BATCH GREATER 0 AND NOT ARG_OWN_UNITS)
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_TEST_UNITY_BATCH})
   endif()
-  set(environment "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording")
+  set(environment "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording;ENGINE_COMPILED_SAMPLE=${CMAKE_BINARY_DIR}/sampledata-compiled")
   if(ENGINE_TEST_SUITES)
     # Each suite is one ctest test, one process. Starting a sanitised test program (loading
     # every engine library) costs more than most of its tests, and there are several tests to a

@@ -107,7 +107,7 @@ public:
 
 private:
     TempFolder m_Home{"apphooks"};
-    SampleDataCopy m_Sample{"apphooksdata"};
+    SampleDataCopy m_Sample{"apphooksdata", SampleDataCopy::From::kCompiled};
     DataRootGuard m_Guard;
     std::string m_SavedDocuments;
     App m_App;

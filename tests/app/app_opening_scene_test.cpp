@@ -217,7 +217,7 @@ TEST_F(OpeningSceneTest, TheMusterCountsDownAndMarksTheWell) {
 // of game time has passed (game time runs no faster than the recording's).
 TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     TempFolder home("openingrun");
-    SampleDataCopy data("openingdata");
+    SampleDataCopy data("openingdata", SampleDataCopy::From::kCompiled);
     data.SilenceWardensChatter();
     // The objectives' chime, heard as the opening's lines start, is left out of this copy.
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
@@ -299,7 +299,7 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     const double reached = path / speed;
 
     TempFolder home("overlookrun");
-    SampleDataCopy data("overlookdata");
+    SampleDataCopy data("overlookdata", SampleDataCopy::From::kCompiled);
     data.SilenceWardensChatter();
     // The objectives' chime, heard as the opening's lines start, is left out of this copy.
     std::filesystem::remove(data.Path() + "/OV/Globals/Scripts/Global_GameAudio.resources");
@@ -331,7 +331,7 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
 // no earlier than four seconds after play starts (game time runs no faster than the recording).
 TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
     TempFolder home("scarecrowrun");
-    SampleDataCopy data("scarecrowdata");
+    SampleDataCopy data("scarecrowdata", SampleDataCopy::From::kCompiled);
     data.SilenceWardensChatter();
     // Return leaves the briefing; then long enough for the opening lines, the blast and the
     // remark, which waits for the narrator's earlier lines.
@@ -355,7 +355,7 @@ TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
 // the spawners' template).
 TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
     TempFolder home("rubblerun");
-    SampleDataCopy data("rubbledata");
+    SampleDataCopy data("rubbledata", SampleDataCopy::From::kCompiled);
     // Return leaves the briefing; then three seconds of the script's clock, which game time never
     // lags: the rubble goes at two, and the fire pocket by the ledge, which goes up at four, is
     // still waiting.
@@ -398,7 +398,7 @@ TEST(OpeningSceneRunTest, TheSaveAtTheEndLacksOnlyTheRubbleTheOpeningCleared) {
 // members in their order.
 TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
     TempFolder home("objectivesrun");
-    SampleDataCopy data("objectivesdata");
+    SampleDataCopy data("objectivesdata", SampleDataCopy::From::kCompiled);
     const GameRun run = RunHeadlessGame(home, data, 4600, false, "Muster");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Muster");
@@ -430,7 +430,7 @@ TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
 // from the level's first frames, where the opening's preamble ends.
 TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     TempFolder home("chimerun");
-    SampleDataCopy data("chimedata");
+    SampleDataCopy data("chimedata", SampleDataCopy::From::kCompiled);
     data.SilenceMusicAndBell();
     data.SilenceBriefingOrders();
     const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
@@ -465,7 +465,7 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
 // shows.
 TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMouth) {
     TempFolder home("ashwardrun");
-    SampleDataCopy data("ashwarddata");
+    SampleDataCopy data("ashwarddata", SampleDataCopy::From::kCompiled);
     const std::string path = data.Path() + "/OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
     std::string instances = data.Read("OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances");
     const size_t squad = instances.find("__GUID: { \"Cinderholt_Squad_Ashward\" }");
@@ -630,7 +630,7 @@ double CarbineReportMatch(const TempFolder& home) {
 // report heard in the mix.
 TEST(OpeningSceneRunTest, TheWardensSpotTurnToAndFireAtABugOnTheSquare) {
     TempFolder home("wardensfight");
-    SampleDataCopy data("wardensfightdata");
+    SampleDataCopy data("wardensfightdata", SampleDataCopy::From::kCompiled);
     const Vec3 bugAt{24, 0, -2};
     const std::string state = RunWardensAgainstASquareBug(home, data, "0");
     ASSERT_FALSE(state.empty());
@@ -662,7 +662,7 @@ TEST(OpeningSceneRunTest, TheWardensSpotTurnToAndFireAtABugOnTheSquare) {
 // at 0, as only the player's kills count there.
 TEST(OpeningSceneRunTest, TheWardensKillABugOnTheSquare) {
     TempFolder home("wardenskill");
-    SampleDataCopy data("wardenskilldata");
+    SampleDataCopy data("wardenskilldata", SampleDataCopy::From::kCompiled);
     const std::string state = RunWardensAgainstASquareBug(home, data, "1");
     ASSERT_FALSE(state.empty());
     const std::string bug = Block(state, "Cinderholt_SquareBug");
@@ -682,7 +682,7 @@ TEST(OpeningSceneRunTest, TheWardensKillABugOnTheSquare) {
 // bug its aggressor), and the level's count of soldiers killed holds them.
 TEST(OpeningSceneRunTest, AWardenABugKillsLiesInTheSaveAsACorpse) {
     TempFolder home("wardencorpse");
-    SampleDataCopy data("wardencorpsedata");
+    SampleDataCopy data("wardencorpsedata", SampleDataCopy::From::kCompiled);
     const std::string state = RunWardensAgainstASquareBug(home, data, "0", "17");
     ASSERT_FALSE(state.empty());
     int dead = 0;
@@ -708,7 +708,7 @@ TEST(OpeningSceneRunTest, AWardenABugKillsLiesInTheSaveAsACorpse) {
 // the three copies in the group and the group still spawning, its next member id 3.
 TEST(OpeningSceneRunTest, TheOpeningStartsTheBellowsWaveAndTheSaveHoldsIt) {
     TempFolder home("bellowsrun");
-    SampleDataCopy data("bellowsdata");
+    SampleDataCopy data("bellowsdata", SampleDataCopy::From::kCompiled);
     const GameRun run = RunHeadlessGame(home, data, 4600, false, "Bellows");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     FileDataRef saved = OpenCompressedScript(home.Path() + "/Documents/Tolvenar/OVS/Saves/Bellows");

@@ -27,7 +27,7 @@ int Count(const std::string& text, const std::string& what) {
 }  // namespace
 
 TEST(DemoRunTest, PlayTheDemonstrationPauseExitToItsMenuAndLeave) {
-    SampleDataCopy data("demorundata");
+    SampleDataCopy data("demorundata", SampleDataCopy::From::kCompiled);
     TempFolder home("demorun");
     InputScript script;
     for (int i = 1; i <= 5; ++i) script.Key(300 * i, kReturn);  // the start-up movies

@@ -21,7 +21,7 @@ namespace {
 // The sample installation, copied once for this program: a run writes into its installation
 // (compiled terrain, settings) and the source tree must not change.
 const std::string& SampleData() {
-    static SampleDataCopy copy("exitdata");
+    static SampleDataCopy copy("exitdata", SampleDataCopy::From::kCompiled);
     return copy.Path();
 }
 

@@ -23,7 +23,7 @@ struct Landing {
 // The player as the save taken at the end of a run holds him, the player starting at (x, y, z).
 Landing FallFrom(const std::string& tag, const std::string& x, const std::string& y, const std::string& z,
                  std::string& output) {
-    SampleDataCopy data(tag);
+    SampleDataCopy data(tag, SampleDataCopy::From::kCompiled);
     TempFolder homeFolder(tag + "home");
     data.SilenceWardensChatter();
     StartPlayerOnFootAt(data, x, y, z);

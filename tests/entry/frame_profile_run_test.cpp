@@ -49,7 +49,7 @@ std::string PlayScript() {
 }  // namespace
 
 TEST(FrameProfileRunTest, FramesOfPlayAreProfiledByPartAndAsleepEntitiesCostTheAiNothing) {
-    SampleDataCopy data("frameprofile");
+    SampleDataCopy data("frameprofile", SampleDataCopy::From::kCompiled);
     const struct {
         const char* what;
         bool asleep;
@@ -86,7 +86,7 @@ TEST(FrameProfileRunTest, FramesOfPlayAreProfiledByPartAndAsleepEntitiesCostTheA
 
 // A profile that cannot be written is said, and the run plays on unprofiled.
 TEST(FrameProfileRunTest, AProfileThatCannotBeWrittenIsSaidAndTheRunPlaysOn) {
-    SampleDataCopy data("frameprofile");
+    SampleDataCopy data("frameprofile", SampleDataCopy::From::kCompiled);
     TempFolder home("frameprofilehome");
     const std::string file = home.Path() + "/no such folder/frames.txt";
     const GameRun run = RunScriptedGame(data.Path(), home.Path(), PlayScript(), {"-l", "Level_Cinderholt"},

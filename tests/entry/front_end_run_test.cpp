@@ -49,7 +49,7 @@ protected:
     }
 
     TempFolder m_Home{"frontendrun"};
-    SampleDataCopy m_Data{"frontenddata"};
+    SampleDataCopy m_Data{"frontenddata", SampleDataCopy::From::kCompiled};
 };
 
 // The places of the buttons the scripts choose, in interface units.

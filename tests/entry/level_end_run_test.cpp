@@ -78,7 +78,7 @@ protected:
     }
 
     TempFolder m_Home{"levelendrun"};
-    SampleDataCopy m_Data{"levelenddata"};
+    SampleDataCopy m_Data{"levelenddata", SampleDataCopy::From::kCompiled};
 };
 
 }  // namespace

@@ -40,7 +40,7 @@ Vec3 SavedPosition(const std::string& state, const std::string& name) {
 }  // namespace
 
 TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted) {
-    SampleDataCopy data("mechanismsplay");
+    SampleDataCopy data("mechanismsplay", SampleDataCopy::From::kCompiled);
     TempFolder homeFolder("mechanismsplayhome");
     data.SilenceWardensChatter();
     // The player starts on foot on the cage's floor, the cage at the top of its run.
@@ -71,7 +71,7 @@ TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted)
 // top onto the cage's floor, and lets go; the cage takes him down, and the save holds him on its
 // floor at the bottom of the shaft, the cage at rest there.
 TEST(MechanismsPlayTest, ThePlayerClimbsTheShaftLadderOntoTheCageAndRidesItDown) {
-    SampleDataCopy data("cageride");
+    SampleDataCopy data("cageride", SampleDataCopy::From::kCompiled);
     TempFolder homeFolder("cageridehome");
     data.SilenceWardensChatter();
     data.Replace(kSampleLevelInstances,
@@ -104,7 +104,7 @@ TEST(MechanismsPlayTest, ThePlayerClimbsTheShaftLadderOntoTheCageAndRidesItDown)
 // level's own actions; once there he kneels, and the save taken as the program leaves holds him
 // kneeling at the post he holds.
 TEST(MechanismsPlayTest, ASoldierSentToTheWellsPostKneelsThere) {
-    SampleDataCopy data("wellguardplay");
+    SampleDataCopy data("wellguardplay", SampleDataCopy::From::kCompiled);
     TempFolder homeFolder("wellguardplayhome");
     data.SilenceWardensChatter();
     const std::string statics = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instancesstatic";
@@ -135,7 +135,7 @@ TEST(MechanismsPlayTest, ASoldierSentToTheWellsPostKneelsThere) {
 // the ridge's northern crest; a copy whose player starts on foot there wakes both and sends their
 // flight on fast, and the save taken as the program leaves holds them awake, at that speed.
 TEST(MechanismsPlayTest, ThePlayerOnTheRidgeCrestWakesItsFireflies) {
-    SampleDataCopy data("crestplay");
+    SampleDataCopy data("crestplay", SampleDataCopy::From::kCompiled);
     TempFolder homeFolder("crestplayhome");
     data.SilenceWardensChatter();
     StartPlayerOnFootAt(data, "-40", "21", "76");
@@ -180,7 +180,7 @@ TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
     // fifteen seconds after the heave.
     for (const Case& c : {Case{"while he holds the cart", 12000, true}, Case{"once he let it go", 25000, false}}) {
         SCOPED_TRACE(c.what);
-        SampleDataCopy data("psipostplay");
+        SampleDataCopy data("psipostplay", SampleDataCopy::From::kCompiled);
         TempFolder homeFolder("psipostplayhome");
         data.SilenceWardensChatter();
         StartPlayerOnFootAt(data, "37", "0.3", "10");
@@ -217,7 +217,7 @@ TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
 // open ground beyond it, wakes him first and the fireflies after; the save holds both watches
 // spent and the fireflies awake at their usual speed, the hurry given no chance by then.
 TEST(MechanismsPlayTest, AfterThePsiOpsPostTheRidgeCrestNoLongerHurriesItsFlight) {
-    SampleDataCopy data("psithencrestplay");
+    SampleDataCopy data("psithencrestplay", SampleDataCopy::From::kCompiled);
     TempFolder homeFolder("psithencrestplayhome");
     data.SilenceWardensChatter();
     StartPlayerOnFootAt(data, "30", "0.3", "4");
@@ -250,7 +250,7 @@ TEST(MechanismsPlayTest, AfterThePsiOpsPostTheRidgeCrestNoLongerHurriesItsFlight
 // seconds; the save taken as the program leaves holds that blend, three seconds long (a level
 // that asks for none holds none: both times 0).
 TEST(MechanismsPlayTest, TheAshBroodsStartMufflesTheStampedeRumbleOverThreeSeconds) {
-    SampleDataCopy data("rumbleplay");
+    SampleDataCopy data("rumbleplay", SampleDataCopy::From::kCompiled);
     TempFolder homeFolder("rumbleplayhome");
     const SavedLevelRun played = PlayLevelAndSave(data, homeFolder.Path(), LeaveBriefingThenEndAt(22000));
     ASSERT_EQ(played.run.exitCode, 0) << played.run.output;

@@ -116,7 +116,7 @@ protected:
     bool Skip(const GameRun& run) const { return run.output.find("Graphics: ") != std::string::npos && !InCi(); }
 
     TempFolder m_Home{"menusrun"};
-    SampleDataCopy m_Data{"menusrundata"};
+    SampleDataCopy m_Data{"menusrundata", SampleDataCopy::From::kCompiled};
 };
 
 }  // namespace

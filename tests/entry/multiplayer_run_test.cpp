@@ -127,8 +127,8 @@ protected:
         clientRun = Run(m_ClientData, m_ClientHome, ClientScript(internet), client, clientMore);
         hosting.join();
     }
-    SampleDataCopy m_HostData{"mphostdata"};
-    SampleDataCopy m_ClientData{"mpclientdata"};
+    SampleDataCopy m_HostData{"mphostdata", SampleDataCopy::From::kCompiled};
+    SampleDataCopy m_ClientData{"mpclientdata", SampleDataCopy::From::kCompiled};
     TempFolder m_HostHome{"mphost"};
     TempFolder m_ClientHome{"mpclient"};
 };

@@ -64,7 +64,7 @@ protected:
     }
 
     TempFolder m_Home{"optionsrun"};
-    SampleDataCopy m_Data{"optionsrundata"};
+    SampleDataCopy m_Data{"optionsrundata", SampleDataCopy::From::kCompiled};
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ protected:
 // paces from its start to the crate ahead of it and stands against it: every serving moves
 // "PickupNumber" bullets from the crate's stock of 300 into the player's reserve of 300.
 TEST_F(PickupsRunTest, ThePlayerWalksToTheSupplyCrateAndItsServingsAreInTheSave) {
-    SampleDataCopy data("cratecopy");
+    SampleDataCopy data("cratecopy", SampleDataCopy::From::kCompiled);
     data.SilenceWardensChatter();
     const std::string state = PlayAndSave(data, "600 keyboard 28 press\n650 keyboard 28 release\n"
                                                 "31000 keyboard 17 press\n34000 keyboard 17 release\n"
@@ -63,7 +63,7 @@ TEST_F(PickupsRunTest, ThePlayerWalksToTheSupplyCrateAndItsServingsAreInTheSave)
 // The shaft's fence in the level as it stands: both posts on at rest in their on pose, and the
 // fence testing its gap all through the run, its next test due within a test's delay of the end.
 TEST_F(PickupsRunTest, TheShaftFenceTestsItsGapThroughTheRun) {
-    SampleDataCopy data("fencecopy");
+    SampleDataCopy data("fencecopy", SampleDataCopy::From::kCompiled);
     const std::string state = PlayAndSave(data);
     const std::string fence = SavedObject(state, "Cinderholt_ShaftFence");
     ASSERT_FALSE(fence.empty()) << state.size();
@@ -93,7 +93,7 @@ TEST_F(PickupsRunTest, TheShaftFenceTestsItsGapThroughTheRun) {
 // fence's crack is silenced (the posts' hum and the player's own too): the recording holds the
 // crack, and a strike while it still sounds does not start it again.
 TEST_F(PickupsRunTest, AFenceAcrossThePathToTheCrateStrikesThePlayerStandingInIt) {
-    SampleDataCopy data("fencepathcopy");
+    SampleDataCopy data("fencepathcopy", SampleDataCopy::From::kCompiled);
     data.SilenceAllButThePlayer();
     data.SilencePlayer();
     data.Replace("OV/Globals/Scripts/global_aielectricfence.resources",
@@ -137,7 +137,7 @@ TEST_F(PickupsRunTest, AFenceAcrossThePathToTheCrateStrikesThePlayerStandingInIt
 // save at the end holds every bundle not taken, and the player's reserve holds a hundred more for
 // each one taken: four in all.
 TEST_F(PickupsRunTest, TheBrokenOreCrateDropsFourBundlesAndThePlayerTakesThoseInReach) {
-    SampleDataCopy data("orecratecopy");
+    SampleDataCopy data("orecratecopy", SampleDataCopy::From::kCompiled);
     data.SilenceWardensChatter();
     StartPlayerOnFootAt(data, "3.6", "0.3", "33.6");
     // The briefing left by Return; the blast comes four seconds into play.

@@ -112,7 +112,7 @@ protected:
     std::string Screenshots() const { return m_Home.Path() + "/Documents/Tolvenar/OVS/Screenshots"; }
 
     TempFolder m_Home{"playpicture"};
-    SampleDataCopy m_Data{"playpicturedata"};
+    SampleDataCopy m_Data{"playpicturedata", SampleDataCopy::From::kCompiled};
 };
 
 // Once the opening exchange has handed the view to the player and the HUD has faded in, F11 and
@@ -278,7 +278,7 @@ struct SacShot {
 
 SacShot PictureTheKeepersSac(int glow) {
     TempFolder home("sacpicture" + std::to_string(glow));
-    SampleDataCopy data("sacpicturedata" + std::to_string(glow));
+    SampleDataCopy data("sacpicturedata" + std::to_string(glow), SampleDataCopy::From::kCompiled);
     const std::string level = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
     // The player on foot on the square, south of the well, facing east as the level has him...
     StartPlayerOnFootAt(data, "16", "0", "20");

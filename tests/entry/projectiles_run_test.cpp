@@ -24,7 +24,7 @@ double SavedNumber(const std::string& object, const std::string& property) {
 }  // namespace
 
 TEST(ProjectilesRunTest, AFlareAndAWarheadMadeFromTheLevelsDataFallAndTheWarheadGoesOffOnThePlayer) {
-    SampleDataCopy data("projectilesplay");
+    SampleDataCopy data("projectilesplay", SampleDataCopy::From::kCompiled);
     TempFolder homeFolder("projectilesplayhome");
     data.SilenceWardensChatter();
     StartPlayerOnFootAt(data, "43", "0.3", "-30");

@@ -25,7 +25,7 @@ double SavedNumber(const std::string& object, const std::string& property) {
 }  // namespace
 
 TEST(RocketsRunTest, TheLaunchersLockOnAChariotSendsAHomingRocketThatStrikesIt) {
-    SampleDataCopy data("rocketsplay");
+    SampleDataCopy data("rocketsplay", SampleDataCopy::From::kCompiled);
     TempFolder homeFolder("rocketsplayhome");
     data.SilenceWardensChatter();
     // The player on foot north of the chariots' corner, facing south to them, the launcher its

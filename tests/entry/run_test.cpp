@@ -48,7 +48,7 @@ namespace {
 // The sample installation, copied once for this program: a run writes into its installation
 // (compiled terrain, settings) and the source tree must not change.
 const std::string& SampleData() {
-    static SampleDataCopy copy("rundata");
+    static SampleDataCopy copy("rundata", SampleDataCopy::From::kCompiled);
     return copy.Path();
 }
 constexpr char kSampleLevel[] = "Level_Cinderholt";
@@ -235,7 +235,7 @@ TEST_F(GameRunTest, ADamagedOrEmptyLevelFileEndsTheRunNamingTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
         // A copy of the installation whose sample level has one damaged file.
-        SampleDataCopy data("gamedata");
+        SampleDataCopy data("gamedata", SampleDataCopy::From::kCompiled);
         std::ofstream(data.Path() + scripts + c.extension, std::ios::trunc) << c.text;
 
         const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "");
@@ -254,7 +254,7 @@ TEST_F(GameRunTest, ADamagedOrEmptyLevelFileEndsTheRunNamingTheFile) {
 // starts from that save, and the level is restored from it: its dynamic objects come from the
 // save, not from the level's own file, which is damaged by then.
 TEST_F(GameRunTest, ProfilesKeepTheirLevelRecordsAndASaveIsRestoredAtTheNextStart) {
-    SampleDataCopy data("gamedata");
+    SampleDataCopy data("gamedata", SampleDataCopy::From::kCompiled);
     const RunResult first = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "",
                                   {{"TOLVENAR_SAVE_GAME", "Checkpoint"}});
     ASSERT_EQ(first.exitCode, 0) << first.output;
@@ -725,7 +725,7 @@ Vec3 ScriptPoint(const std::string& text, const std::string& name, const std::st
 // the level keeps the stone alone of what is drawn, the ground included, so that every pixel
 // drawn is the stone's.
 TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
-    SampleDataCopy data("overlookpictures");
+    SampleDataCopy data("overlookpictures", SampleDataCopy::From::kCompiled);
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
     std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
     KeepOnlyUndrawn(instances, {"Cinderholt_Cairnstone"});
@@ -854,7 +854,7 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
 // put south-east of the well looking at that carbine; F12 pictures it a second in. Every lit
 // pixel lies on a soldier's place or the carbine's, and every soldier's place is drawn.
 TEST_F(GameRunTest, OnEglTheWatchStandsAtTheWell) {
-    SampleDataCopy data("watchpicture");
+    SampleDataCopy data("watchpicture", SampleDataCopy::From::kCompiled);
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
     const std::vector<std::string> soldiers = {"Cinderholt_Warden_1", "Cinderholt_Warden_2", "Cinderholt_Warden_3",
                                                "Cinderholt_Sergeant"};
@@ -976,7 +976,7 @@ TEST_F(GameRunTest, OnEglTheWatchStandsAtTheWell) {
 }
 
 TEST_F(GameRunTest, TheWatchMustersAtTheWellArmedAndIsKeptInTheSave) {
-    SampleDataCopy data("gamedata");
+    SampleDataCopy data("gamedata", SampleDataCopy::From::kCompiled);
     const RunResult run = Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, "",
                                 {{"TOLVENAR_SAVE_GAME", "Watch"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -1035,7 +1035,7 @@ TEST_F(GameRunTest, TheWatchMustersAtTheWellArmedAndIsKeptInTheSave) {
 // quick-save members, and F9 loads it back: the run's own save at the end holds the game time
 // the quick save had, moved on only by the frames after the load.
 TEST_F(GameRunTest, AQuickSaveWaitsForThePlayersViewAndHoldsThePlayer) {
-    SampleDataCopy data("quicksave");
+    SampleDataCopy data("quicksave", SampleDataCopy::From::kCompiled);
     const std::string script = m_Home.Path() + "/input.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "1500 keyboard 63 press\n1600 keyboard 63 release\n"
@@ -1085,7 +1085,7 @@ TEST_F(GameRunTest, AQuickSaveWaitsForThePlayersViewAndHoldsThePlayer) {
 // shield's empty alarm too, which would sound over the third) holds the blast's damage sound at
 // each kick, a second and a half apart.
 TEST_F(GameRunTest, AKickedPlayersQuickSaveHoldsTheShieldItLostAndEveryKickIsHeard) {
-    SampleDataCopy data("playerkicked");
+    SampleDataCopy data("playerkicked", SampleDataCopy::From::kCompiled);
     data.SilenceAllButThePlayer();
     data.Replace("OV/Globals/Scripts/Global_SFXPlayer.resources", "PSFXT_SHIELDATZERO: { \"SndPlayerShieldAtZero\" }",
                  "PSFXT_SHIELDATZERO: { \"\" }");
@@ -1155,7 +1155,7 @@ TEST_F(GameRunTest, AKickedPlayersQuickSaveHoldsTheShieldItLostAndEveryKickIsHea
 // every stride walked, the take-off and the landing, the carbine's shots eleven a second and its
 // tail-off, the thrown grenade and its explosion five seconds later.
 TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
-    SampleDataCopy data("playerwalk");
+    SampleDataCopy data("playerwalk", SampleDataCopy::From::kCompiled);
     data.SilenceAllButThePlayer();
     const fs::path scripts = fs::path(data.Path()) / "OV/Level_Cinderholt/Scripts";
     std::string instances = ReadText(scripts / "Level_Cinderholt.instances");
@@ -1292,7 +1292,7 @@ TEST_F(GameRunTest, ThePlayerWalksWhereItFacesAndStandsAgainAfterAJump) {
 // the speed it runs (in the shaft's ash, where it wades), and hangs where it let go. The save holds it on the ladder, on the line half a
 // unit before the rungs' box; the capture holds a ladder step at every 0.8 climbed.
 TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld) {
-    SampleDataCopy data("playerladder");
+    SampleDataCopy data("playerladder", SampleDataCopy::From::kCompiled);
     data.SilenceAllButThePlayer();
     const std::string instances = "OV/Level_Cinderholt/Scripts/Level_Cinderholt.instances";
     data.Replace(instances,
@@ -1367,7 +1367,7 @@ TEST_F(GameRunTest, ThePlayerWalksOntoTheShaftLadderAndClimbsWhileForwardIsHeld)
 // pictures is the craft: it lies on the craft's place as the save puts it, fills much of that
 // place, and reaches down to the ground.
 TEST_F(GameRunTest, OnEglTheMarauderStandsLandedOnItsField) {
-    SampleDataCopy data("marauderpicture");
+    SampleDataCopy data("marauderpicture", SampleDataCopy::From::kCompiled);
     const fs::path level = fs::path(data.Path()) / "OV/Level_Velloran";
     // The camera east of the landing point, looking at the craft's middle as it stands there.
     const Vec3 eye{20.0f, 4.0f, -2.0f}, look{0.0f, 1.5f, -12.0f};
@@ -1550,7 +1550,7 @@ std::vector<std::string> RoleFiles(const std::string& scripts, const std::string
 // Every sound looked for is the one the effect resource names, followed through the sample's
 // scripts.
 TEST_F(GameRunTest, EachEffectResourceIsHeardAtItsEntitysEvents) {
-    SampleDataCopy data("effectsheard");
+    SampleDataCopy data("effectsheard", SampleDataCopy::From::kCompiled);
     data.SilenceAllButThePlayer();
     // The sight rifle carried from the start as well (the sample leaves it on the overlook).
     data.SetPlayerStartWeapons("AIWT_MORITIA_MK2_CARBINE", "AIWT_MORITIA_MK2_ZOOM");

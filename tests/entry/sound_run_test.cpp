@@ -91,7 +91,7 @@ protected:
     }
 
     TempFolder m_Home{"soundrun"};
-    SampleDataCopy m_Data{"sounddata"};
+    SampleDataCopy m_Data{"sounddata", SampleDataCopy::From::kCompiled};
 };
 
 // How many of the `pieces` pieces of `piece` frames of a mono sound, from its start, the stereo

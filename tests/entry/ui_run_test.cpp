@@ -55,7 +55,7 @@ protected:
     }
 
     TempFolder m_Home{"uirun"};
-    SampleDataCopy m_Data{"uirundata"};
+    SampleDataCopy m_Data{"uirundata", SampleDataCopy::From::kCompiled};
 };
 
 }  // namespace

@@ -46,7 +46,7 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 class GameMachine {
 public:
     GameMachine(std::string name, std::string address)
-        : m_Name(std::move(name)), m_Address(std::move(address)), m_Data("mp" + m_Name + "data"),
+        : m_Name(std::move(name)), m_Address(std::move(address)), m_Data("mp" + m_Name + "data", SampleDataCopy::From::kCompiled),
           m_Home("mp" + m_Name) {}
     ~GameMachine() {
         Stop();

@@ -149,7 +149,7 @@ inline Script& QuitFromPlay(Script& script) {
 
 class PlayRun {
 public:
-    explicit PlayRun(const std::string& name) : m_Home(name), m_Data(name + "data") {}
+    explicit PlayRun(const std::string& name) : m_Home(name), m_Data(name + "data", SampleDataCopy::From::kCompiled) {}
 
     // The arguments are the game's own (a level named with "-l" starts it from its briefing).
     GameRun Play(const Script& script,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,11 +19,28 @@ public:
     // The installation in the source tree; read it, never hand it to a run that may write.
     static std::string Source() { return std::string(ENGINE_SOURCE_DIR) + "/data"; }
 
-    explicit SampleDataCopy(const std::string& prefix = "sampledata") : m_Folder(prefix) {
-        std::error_code ec;
-        std::filesystem::copy(Source(), m_Folder.Path(), std::filesystem::copy_options::recursive, ec);
-        if (ec) ADD_FAILURE() << "cannot copy the sample installation: " << ec.message();
+    // What a copy starts from: the installation as the source tree holds it (a first load
+    // compiles its models and cuts its terrain), or as the game left it after loading each of
+    // its levels once (the build's compiled copy), for a test that does not look at that work.
+    enum class From { kSource, kCompiled };
+
+    // The build's compiled installation (made before the tests run, named by the tests'
+    // environment); empty when there is none, and a compiled copy is then made from the source.
+    static std::string Compiled() {
+        const char* folder = std::getenv("ENGINE_COMPILED_SAMPLE");
+        if (!folder || !*folder || !std::filesystem::exists(std::string(folder) + ".stamp")) return {};
+        return folder;
     }
+
+    explicit SampleDataCopy(const std::string& prefix = "sampledata", From from = From::kSource) : m_Folder(prefix) {
+        const std::string compiled = from == From::kCompiled ? Compiled() : std::string();
+        const std::string source = compiled.empty() ? Source() : compiled;
+        std::error_code ec;
+        std::filesystem::copy(source, m_Folder.Path(), std::filesystem::copy_options::recursive, ec);
+        if (ec) ADD_FAILURE() << "cannot copy the sample installation: " << ec.message();
+        if (!compiled.empty()) Relocate(compiled);
+    }
+    explicit SampleDataCopy(From from) : SampleDataCopy("sampledata", from) {}
     SampleDataCopy(const SampleDataCopy&) = delete;
     SampleDataCopy& operator=(const SampleDataCopy&) = delete;
 
@@ -178,5 +196,31 @@ public:
     }
 
 private:
+    // A compiled file is used only while its record names its sources as they stand: their
+    // paths on this system and their times. The copy keeps every file's time, and the records
+    // name the copy's own paths in place of the compiled installation's, as the game would have
+    // written them had it compiled in the copy.
+    void Relocate(const std::string& compiled) const {
+        namespace fs = std::filesystem;
+        const std::string from = compiled + "/", to = Path() + "/";
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(compiled, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file()) continue;
+            const std::string relative = it->path().string().substr(from.size());
+            const std::string copy = to + relative;
+            if (relative.size() > 4 && relative.compare(relative.size() - 4, 4, ".rec") == 0) {
+                std::string record = Read(relative);
+                for (size_t at = 0; (at = record.find(from, at)) != std::string::npos; at += to.size())
+                    record.replace(at, from.size(), to);
+                std::ofstream(copy, std::ios::binary | std::ios::trunc) << record;
+            }
+            std::error_code timeError;
+            fs::last_write_time(copy, fs::last_write_time(it->path()), timeError);
+            if (timeError) ADD_FAILURE() << "cannot keep the time of " << copy << ": " << timeError.message();
+        }
+        if (ec) ADD_FAILURE() << "cannot read the compiled installation: " << ec.message();
+    }
+
     TempFolder m_Folder;
 };
