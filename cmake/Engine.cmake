@@ -174,8 +174,6 @@ function(engine_test name)
   engine_link_all(test_${name})
   target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  # A test may start from the compiled sample installation (tests/support/SampleDataCopy.h).
-  add_dependencies(test_${name} sample_data_compiled)
   engine_no_fuzz_coverage(test_${name})
   engine_precompile_headers(test_${name} test)
   if(ENGINE_TEST_UNITY_BATCH GREATER 0 AND NOT ARG_OWN_UNITS)
