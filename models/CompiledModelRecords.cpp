@@ -180,33 +180,44 @@ bool ReadResourceRefMap(FileReader& reader, ResourceShaderMap& map, bool merge) 
     return true;
 }
 
-void CompiledShaderNames(const RenShader* shader, const ResourceShaderMap& map, std::string& key, std::string& name) {
+bool CompiledShaderNames(const RenShader* shader, const ResourceShaderMap& map, std::string& key, std::string& name) {
     key.clear();
     name.clear();
-    if (!shader) return;
+    if (!shader) return false;
     const std::string& instance = shader->GetName().GetText();
     // The built-in forms are told by the shader's class, so that a material whose name happens
     // to hold "Shadow" or "RawGeometry" is still stored by reference.
     if (dynamic_cast<const RenShaderRawGeometry*>(shader)) {
         key = name = instance;
-        return;
+        return true;
     }
     if (dynamic_cast<const RenShaderShadowAtlas*>(shader)) {
         key = name = instance + kAtlasSuffix;
-        return;
+        return true;
     }
     if (dynamic_cast<const RenShaderShadow*>(shader)) {
         key = name = instance + kShadowSuffix;
-        return;
+        return true;
     }
     for (const auto& [mapKey, pointer] : map) {
         ResourceShader* resource = pointer.Get();
         if (resource && resource->GetShader() && resource->GetShader()->GetName() == shader->GetName()) {
             key = mapKey;
             name = resource->GetName();
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+bool MapNamesEveryPart(const RenModel& model, const ResourceShaderMap& map) {
+    std::string key, name;
+    auto named = [&](const RenModel::ItemList& items) {
+        return std::all_of(items.begin(), items.end(), [&](const RenModelComponentRef* item) {
+            return CompiledShaderNames(item->shader, map, key, name);
+        });
+    };
+    return named(model.GetItems()) && (!model.GetSourceItems() || named(*model.GetSourceItems()));
 }
 
 bool WriteRenModelRecord(FileWriter& writer, RenModel& model, const ResourceShaderMap& map) {

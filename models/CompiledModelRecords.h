@@ -64,5 +64,11 @@ bool WriteRenModelRecord(FileWriter& writer, RenModel& model, const ResourceShad
 // keepSource keeps the model's source data as a build does (tools that write it again).
 RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool keepShadowData, bool keepSource = false);
 
-// The compiled form of a part's shader, as the writer names it.
-void CompiledShaderNames(const RenShader* shader, const ResourceShaderMap& map, std::string& key, std::string& name);
+// The compiled form of a part's shader, as the writer names it; false (both empty) when neither
+// a built-in form nor an entry of the map draws it, which no reader takes back.
+bool CompiledShaderNames(const RenShader* shader, const ResourceShaderMap& map, std::string& key, std::string& name);
+// Whether the writer can name every part's shader from the map. Records read one after another
+// into one map can fail it: a part whose key holds another resource enters the resource of its
+// name under that key, and the parts read before that drew with the one it held keep drawing a
+// shader no entry names any more.
+bool MapNamesEveryPart(const RenModel& model, const ResourceShaderMap& map);

@@ -17,6 +17,7 @@
 #include "packages/CompiledFiles.h"
 #include "packages/File.h"
 #include "platform/os/Os.h"
+#include "render/models/RenModelKinds.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
 #include "render/shaders/RenShader.h"
@@ -269,6 +270,27 @@ bool CompiledTerrain::Read(FileReader& reader) {
         }
         object->SetPackageByName(GetBaseName());
         m_Objects.push_back(object);
+    }
+    // The records share the map, and a later one can enter another resource under a key an
+    // earlier one drew with; a terrain drawn by shaders the map no longer names would be written
+    // back as parts no reader takes, so the file is refused as damaged instead.
+    if (!NamesEveryShaderRead()) {
+        DropRead();
+        return false;
+    }
+    return true;
+}
+
+bool CompiledTerrain::NamesEveryShaderRead() const {
+    for (ModelTerrainCompiled* object : m_Objects)
+        if (!MapNamesEveryPart(*object->GetCompiledModel(), m_References)) return false;
+    // A material's shader is written by its name and found again among the entries' shaders.
+    for (const auto& read : m_ReadShaders) {
+        const bool named = std::any_of(m_References.begin(), m_References.end(), [&](const auto& entry) {
+            const ResourceShader* resource = entry.second.Get();
+            return resource && resource->GetShader() && resource->GetShader()->GetName() == read.second->GetName();
+        });
+        if (!named) return false;
     }
     return true;
 }

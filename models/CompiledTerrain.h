@@ -110,6 +110,8 @@ public:
     bool Read(FileReader& reader) override;
     bool Write(FileWriter& writer) override;
     bool ReadMaterialMap(FileReader& reader);
+    // Whether the map names every shader the objects and materials read draw with.
+    bool NamesEveryShaderRead() const;
     bool WriteMaterialMap(FileWriter& writer);
     // Objects read afterwards keep their source data, so that they can be written again (tools
     // and checks that write a file back).

@@ -475,6 +475,21 @@ TEST_F(TerrainPassesTest, ALoadChangesTheLevelOnlyWhenItReadsTheWholeFile) {
                                                     std::string b = good;
                                                     b[5] = 12;
                                                     return b;
+                                                }()},
+                                      // The rock parts' key named with the ash resource in the
+                                      // last record: the key then holds ash, and the rock the
+                                      // first record draws with is in no entry to be written
+                                      // back under.
+                                      std::pair{"a later record's key naming another resource", [&] {
+                                                    const std::string rock = std::string("CompiledTerrainMaterial_1") +
+                                                                             '\0' + "QMTMat_Shader_Quarry_Rock" + '\0';
+                                                    const size_t at = good.rfind(rock);
+                                                    std::string b = good;
+                                                    if (at > second)
+                                                        b.replace(at, rock.size(),
+                                                                  std::string("CompiledTerrainMaterial_1") + '\0' +
+                                                                      "QMTMat_Shader_Quarry_Ash" + '\0');
+                                                    return b;
                                                 }()}}) {
         SCOPED_TRACE(what);
         Write(path, bytes);
