@@ -34,6 +34,10 @@ namespace {
 // The fire pocket's "EventTime" and the moment the checks are made.
 constexpr double kBlastTime = 4.0;
 constexpr double kLookTime = 6.0;
+// The run plays a thirtieth of a second a frame on its own stopwatch: on the wall clock a slow
+// machine's long frames could start the third keg's fire, or age a fire's short-lived
+// particles out, in the very frame the square is looked at.
+constexpr int kMostFrames = int(kLookTime * 30.0) + 90;
 
 // What the level shows once the look time has come.
 struct Square : RunFindings {
@@ -114,7 +118,7 @@ using SquareBlastTest = AppSampleLevelTest;
 TEST_F(SquareBlastTest, TwoSecondsAfterTheBlast) {
     Square square;
     bool beforeBlastWhole = false;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kMostFrames, [&](GameSession& session, double now) {
         if (square.seen) return;
         if (now < kBlastTime - 0.5) {
             auto* crate = Named<ModelDestructable>("Cinderholt_OreCrate");
