@@ -1,7 +1,5 @@
 #include "resources/ResourceManager.h"
 
-#include <algorithm>
-
 #include "core/Abstract.h"
 #include "core/ObjectRegistry.h"
 #include "resources/ResourceObject.h"
@@ -47,7 +45,7 @@ ResourceManager::~ResourceManager() {
     // through the registry and drop them.
     while (!m_Resources.empty()) {
         ResourceObject* resource = m_Resources.front();
-        m_Resources.pop_front();  // whatever its destructor does, the walk moves on
+        Forget(m_Resources.begin());  // whatever its destructor does, the walk moves on
         delete resource;
     }
 
@@ -55,12 +53,26 @@ ResourceManager::~ResourceManager() {
 }
 
 void ResourceManager::Register(ResourceObject* resource) {
-    m_Resources.push_back(resource);
+    const auto [entry, added] = m_Positions.try_emplace(resource);
+    if (!added) return;
+    try {
+        entry->second = m_Resources.insert(m_Resources.end(), resource);
+    } catch (...) {
+        m_Positions.erase(entry);
+        throw;
+    }
 }
 
 void ResourceManager::Unregister(ResourceObject* resource) {
-    auto found = std::find(m_Resources.begin(), m_Resources.end(), resource);
-    if (found != m_Resources.end()) m_Resources.erase(found);
+    const auto found = m_Positions.find(resource);
+    if (found == m_Positions.end()) return;
+    m_Resources.erase(found->second);
+    m_Positions.erase(found);
+}
+
+void ResourceManager::Forget(ResourceList::iterator position) {
+    m_Positions.erase(*position);
+    m_Resources.erase(position);
 }
 
 template <class Predicate>
@@ -75,7 +87,7 @@ bool ResourceManager::DeleteWhere(Predicate qualifies) {
         }
         // The destructor unregisters the resource; take it out first all the same, so that the
         // walk cannot meet it again.
-        m_Resources.erase(it);
+        Forget(it);
         delete resource;
         deletedAny = true;
         it = m_Resources.begin();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <unordered_map>
 
 #include "core/InternedName.h"
 
@@ -32,8 +33,8 @@ public:
     // resources holding others go before them; then the rest, head first.
     virtual ~ResourceManager();
 
-    // Called by the ResourceObject constructor and destructor. Unregistering a resource that
-    // is not listed does nothing.
+    // Called by the ResourceObject constructor and destructor. A resource is listed once:
+    // registering a listed one again does nothing, nor does unregistering one not listed.
     void Register(ResourceObject* resource);
     void Unregister(ResourceObject* resource);
 
@@ -73,6 +74,13 @@ private:
     template <class Predicate>
     bool DeleteWhere(Predicate qualifies);
 
+    // Takes the resource at that place out of the list and out of the position index.
+    void Forget(ResourceList::iterator position);
+
     ResourceList m_Resources;
+    // Each listed resource's place in the list. A level unload releases thousands of resources,
+    // each a search of the whole list without it; the list keeps the registration order that
+    // the walks follow, which an unordered removal would break.
+    std::unordered_map<const ResourceObject*, ResourceList::iterator> m_Positions;
     bool m_LoadingEnabled = false;
 };

@@ -521,14 +521,16 @@ void RenderDevice::ReleaseAll() {
 
 void RenderDevice::RegisterResource(RenResource* resource) {
     if (!resource) return;
-    if (m_Index.count(resource)) return;
-    const Entry entry{resource, m_NextSerial++};
-    if (resource->GetFlags() != 0) {
-        m_Registry.push_front(entry);
-        m_Index[resource] = m_Registry.begin();
-    } else {
-        m_Registry.push_back(entry);
-        m_Index[resource] = std::prev(m_Registry.end());
+    // One look-up both tests and files it: every texture, buffer and program made passes here.
+    const auto [slot, added] = m_Index.try_emplace(resource);
+    if (!added) return;
+    try {
+        const Entry entry{resource, m_NextSerial};
+        slot->second = m_Registry.insert(resource->GetFlags() != 0 ? m_Registry.begin() : m_Registry.end(), entry);
+        ++m_NextSerial;
+    } catch (...) {
+        m_Index.erase(slot);
+        throw;
     }
 }
 

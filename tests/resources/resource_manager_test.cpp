@@ -1,5 +1,6 @@
 // Resource objects and the resource manager: registration outside every session, counts and
 // loading on reference, preloading, the per-package operations and the shut-down order.
+#include <cstddef>
 #include <tuple>
 
 #include "core/Abstract.h"
@@ -234,6 +235,61 @@ TEST_F(ResourcePackageTest, ShutDownDeletesUnreferencedFirstThenTheRest) {
     new TestResource;
     ASSERT_NE(ResourceManager::FindInstance(), nullptr);
     EXPECT_EQ(Manager().GetResourceCount(), 1u);
+}
+
+// A resource always made in the same storage: a stale record of a freed resource's place would
+// show as the next resource made there not being listed.
+class SamePlaceResource : public TestResource {
+public:
+    using TestResource::TestResource;
+    static void* operator new(size_t) { return Storage(); }
+    static void operator delete(void*) {}
+
+private:
+    static void* Storage() {
+        alignas(std::max_align_t) static unsigned char storage[4096];
+        static_assert(sizeof(TestResource) <= sizeof(storage));
+        return storage;
+    }
+};
+
+TEST_F(ResourcePackageTest, EveryRemovalKeepsTheOrderAndFreesTheResourcesPlace) {
+    enum class Removal { OwnDelete, PackageDeletion, DeletionOfAllUnreferenced };
+    for (Removal removal : {Removal::OwnDelete, Removal::PackageDeletion, Removal::DeletionOfAllUnreferenced}) {
+        SCOPED_TRACE(static_cast<int>(removal));
+        ResourceManager::DestroyInstance();
+        TestResource* first = Make("first", "kept", 1);
+        TestResource* spot = new SamePlaceResource(&m_Log, "spot");
+        spot->SetPackageByName("gone");
+        TestResource* last = Make("last", "kept", 1);
+
+        m_Log.clear();
+        switch (removal) {
+        case Removal::OwnDelete: delete spot; break;
+        case Removal::PackageDeletion: Manager().DeleteUnreferencedInPackage("gone"); break;
+        case Removal::DeletionOfAllUnreferenced: Manager().DeleteAllUnreferenced(); break;
+        }
+        EXPECT_EQ(m_Log, (std::vector<std::string>{"~spot"}));
+        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{first, last}));
+
+        TestResource* again = new SamePlaceResource(&m_Log, "again");
+        ASSERT_EQ(static_cast<void*>(again), static_cast<void*>(spot));
+        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{first, last, again}));
+        // Listed once, however often it is told.
+        Manager().Register(again);
+        EXPECT_EQ(Manager().GetResourceCount(), 3u);
+
+        // Taken out by hand, its destructor finds nothing to take out.
+        Manager().Unregister(first);
+        Manager().Unregister(first);
+        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{last, again}));
+        m_Log.clear();
+        delete first;
+        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{last, again}));
+        delete again;
+        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{last}));
+        EXPECT_EQ(m_Log, (std::vector<std::string>{"~first", "~again"}));
+    }
 }
 
 }  // namespace
