@@ -7,6 +7,9 @@
 //   moving its particles frame after frame, against a bare loop doing the same arithmetic on the
 //   same number of particles (born in a box, aged, grown, moved, blended, boxed). Per particle;
 //   goal: at most 1.5 times the bare loop.
+// Each pair is also timed side by side in one run (SplashMapOverRays, BurningOverBareLoop: the
+// two sides take turns going first, on the thread's own clock), which prints the ratio the goal
+// is judged on: "map_over_rays" (per ray) and "burning_over_bare" (per particle).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchmarkData.h"
 #include "core/Geometry.h"
 #include "models/ModelDetailDynamic.h"
 #include "models/ResourceObjectModel.h"
@@ -54,18 +58,42 @@ struct Session {
 constexpr int kCells = 16;
 constexpr int kRays = (kCells + 1) * (kCells + 1);
 
+// The splash's map, once, from a fresh splash.
+void MapOnce(const ResourcePtr<ResourceParticlePlasmaSplash>& ref) {
+    auto* splash = new ParticleSystemPlasmaSplash;
+    splash->Start(ref, {0, 0, 0}, 1.0f, nullptr);
+    benchmark::DoNotOptimize(splash->GetMap().data());
+    delete splash;
+}
+
+struct SplashLook {
+    SplashLook() {
+        look.m_Number = 0;  // the map alone
+        look.m_MaxMapSize = look.m_MinMapSize = kCells;
+    }
+    ResourceParticlePlasmaSplash look;
+    const ResourcePtr<ResourceParticlePlasmaSplash> ref{&look};
+};
+
+// The same fan of rays cast bare, their ends kept.
+void BareRaysOnce(std::vector<Vec3>& points) {
+    const Vec3 origin{0, 10, 0};
+    points.clear();
+    for (int i = 0; i <= kCells; ++i)
+        for (int j = 0; j <= kCells; ++j) {
+            const float ai = 2.0f * float(i) / kCells - 1.0f, aj = 2.0f * float(j) / kCells - 1.0f;
+            Collider ray;
+            ray.m_Query.Set(origin, origin + Vec3{aj * 40.0f, -40.0f, ai * 40.0f}, 0.0f, 1.0f, 1.0f, 1.0f);
+            WorldQueryManager::Instance().Collide(ray, nullptr);
+            points.push_back(ray.m_Query.m_End);
+        }
+    benchmark::DoNotOptimize(points.data());
+}
+
 void SplashGroundMap(benchmark::State& state) {
     Session session;
-    ResourceParticlePlasmaSplash look;
-    look.m_Number = 0;  // the map alone
-    look.m_MaxMapSize = look.m_MinMapSize = kCells;
-    const ResourcePtr<ResourceParticlePlasmaSplash> ref(&look);
-    for (auto _ : state) {
-        auto* splash = new ParticleSystemPlasmaSplash;
-        splash->Start(ref, {0, 0, 0}, 1.0f, nullptr);
-        benchmark::DoNotOptimize(splash->GetMap().data());
-        delete splash;
-    }
+    SplashLook splash;
+    for (auto _ : state) MapOnce(splash.ref);
     state.SetItemsProcessed(int64_t(state.iterations()) * kRays);
 }
 BENCHMARK(SplashGroundMap);
@@ -74,22 +102,34 @@ void BareGroundRays(benchmark::State& state) {
     Session session;
     std::vector<Vec3> points;
     points.reserve(kRays);
-    const Vec3 origin{0, 10, 0};
-    for (auto _ : state) {
-        points.clear();
-        for (int i = 0; i <= kCells; ++i)
-            for (int j = 0; j <= kCells; ++j) {
-                const float ai = 2.0f * float(i) / kCells - 1.0f, aj = 2.0f * float(j) / kCells - 1.0f;
-                Collider ray;
-                ray.m_Query.Set(origin, origin + Vec3{aj * 40.0f, -40.0f, ai * 40.0f}, 0.0f, 1.0f, 1.0f, 1.0f);
-                WorldQueryManager::Instance().Collide(ray, nullptr);
-                points.push_back(ray.m_Query.m_End);
-            }
-        benchmark::DoNotOptimize(points.data());
-    }
+    for (auto _ : state) BareRaysOnce(points);
     state.SetItemsProcessed(int64_t(state.iterations()) * kRays);
 }
 BENCHMARK(BareGroundRays);
+
+void SplashMapOverRays(benchmark::State& state) {
+    Session session;
+    SplashLook splash;
+    std::vector<Vec3> points;
+    points.reserve(kRays);
+    double map = 0.0, rays = 0.0;
+    bool mapFirst = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool doMap = (side == 0) == mapFirst;
+            const double start = benchdata::ThreadSeconds();
+            if (doMap)
+                MapOnce(splash.ref);
+            else
+                BareRaysOnce(points);
+            (doMap ? map : rays) += benchdata::ThreadSeconds() - start;
+        }
+        mapFirst = !mapFirst;
+    }
+    state.counters["map_over_rays"] = rays > 0 ? map / rays : 0.0;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRays);
+}
+BENCHMARK(SplashMapOverRays);
 
 // ---- The burning boxes ------------------------------------------------------------------------------
 
@@ -153,6 +193,23 @@ struct Body {
 
 // The fire on the body, 120 frames of a thirtieth of a second a run; counted per particle
 // emitted or moved.
+// One fire's 120 frames; answers the particles it held, frame by frame, summed.
+int64_t BurnOnce(GameTime& frames, Body& body) {
+    int64_t particles = 0;
+    auto* fire = new ParticleSystemAnimatedOABB;
+    fire->SetType(0);
+    fire->SetLifeTime(-1.0f);
+    fire->SetModel(body.body);
+    for (int frame = 0; frame < kBurnFrames; ++frame) {
+        frames.Advance();
+        fire->Process();
+        particles += int64_t(fire->GetParticles().size());
+    }
+    benchmark::DoNotOptimize(fire->GetParticles().data());
+    delete fire;
+    return particles;
+}
+
 void BurningBoxes(benchmark::State& state) {
     Session session;
     // Frames of a thirtieth of a second, as the bare loop takes them.
@@ -161,19 +218,7 @@ void BurningBoxes(benchmark::State& state) {
     GameTime::SetSessionClock(&frames);
     Body body;
     int64_t particles = 0;
-    for (auto _ : state) {
-        auto* fire = new ParticleSystemAnimatedOABB;
-        fire->SetType(0);
-        fire->SetLifeTime(-1.0f);
-        fire->SetModel(body.body);
-        for (int frame = 0; frame < kBurnFrames; ++frame) {
-            frames.Advance();
-            fire->Process();
-            particles += int64_t(fire->GetParticles().size());
-        }
-        benchmark::DoNotOptimize(fire->GetParticles().data());
-        delete fire;
-    }
+    for (auto _ : state) particles += BurnOnce(frames, body);
     GameTime::SetSessionClock(&session.clock);
     state.SetItemsProcessed(particles);
 }
@@ -182,17 +227,15 @@ BENCHMARK(BurningBoxes);
 // The floor: the same births (a point in a box through its matrix, a spread, a mirrored
 // rectangle) and the same per-frame work on the same number of particle records, in one bare loop.
 
-void BareBurningLoop(benchmark::State& state) {
-    Session session;
-    Body body;
-    const ResourceParticleAnimatedOABB& r = body.tuning;
-    std::vector<Matrix44> matrices = *body.body->GetComponentMatrices();
-    std::vector<ParticleMoving> sparks;
-    const float volume = float(kBodyBoxes);
-    const float scaleSize = std::pow(2.0f * volume, 0.25f), scaleRate = 1.0f / std::sqrt(2.0f * volume);
-    const float dt = 1.0f / 30.0f;
-    int64_t particles = 0;
-    for (auto _ : state) {
+// The bare loop's 120 frames over the body's boxes; answers the particles it held, summed.
+class BareBurn {
+public:
+    explicit BareBurn(Body& body) : r(body.tuning), matrices(*body.body->GetComponentMatrices()) {}
+    int64_t Once() {
+        const float volume = float(kBodyBoxes);
+        const float scaleSize = std::pow(2.0f * volume, 0.25f), scaleRate = 1.0f / std::sqrt(2.0f * volume);
+        const float dt = 1.0f / 30.0f;
+        int64_t particles = 0;
         sparks.clear();
         for (int frame = 0; frame < kBurnFrames; ++frame) {
             for (int box = 1; box <= kBodyBoxes; ++box) {
@@ -240,9 +283,53 @@ void BareBurningLoop(benchmark::State& state) {
             particles += int64_t(sparks.size());
         }
         benchmark::DoNotOptimize(sparks.data());
+        return particles;
     }
+
+private:
+    const ResourceParticleAnimatedOABB& r;
+    std::vector<Matrix44> matrices;
+    std::vector<ParticleMoving> sparks;
+};
+
+void BareBurningLoop(benchmark::State& state) {
+    Session session;
+    Body body;
+    BareBurn bare(body);
+    int64_t particles = 0;
+    for (auto _ : state) particles += bare.Once();
     state.SetItemsProcessed(particles);
 }
 BENCHMARK(BareBurningLoop);
+
+void BurningOverBareLoop(benchmark::State& state) {
+    Session session;
+    GameTime frames(true);
+    frames.SetPaused(false);
+    GameTime::SetSessionClock(&frames);
+    Body body;
+    BareBurn bare(body);
+    double fireSeconds = 0.0, bareSeconds = 0.0;
+    int64_t fireParticles = 0, bareParticles = 0;
+    bool fireFirst = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool doFire = (side == 0) == fireFirst;
+            const double start = benchdata::ThreadSeconds();
+            if (doFire)
+                fireParticles += BurnOnce(frames, body);
+            else
+                bareParticles += bare.Once();
+            (doFire ? fireSeconds : bareSeconds) += benchdata::ThreadSeconds() - start;
+        }
+        fireFirst = !fireFirst;
+    }
+    GameTime::SetSessionClock(&session.clock);
+    if (fireParticles > 0 && bareParticles > 0 && bareSeconds > 0)
+        state.counters["burning_over_bare"] =
+            (fireSeconds / double(fireParticles)) / (bareSeconds / double(bareParticles));
+    state.SetItemsProcessed(fireParticles);
+}
+BENCHMARK(BurningOverBareLoop);
 
 }  // namespace

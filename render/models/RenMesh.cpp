@@ -64,14 +64,16 @@ bool RenMesh::Read(FileReader& reader) {
     const uint64_t vertexBytes = uint64_t{vertexCount} * stride;
     const uint64_t indexAt = start + 8 + vertexBytes;
     if (indexAt > reader.Size()) return false;
+    // The vertices are copied before the index count is looked at: the copy runs through the
+    // record in order and brings the index header in with it, where reading it first would wait
+    // on memory a vertex block away. A record refused after the copy leaves the mesh as it was.
+    const uint8_t* data = reader.Data();
+    auto vertices = std::make_unique<RenVertexBuffer>(stride, vertexCount, 0, 0, gfx::kPoolSystemMem);
+    if (!Fill(*vertices, data + start + 8, uint32_t(vertexBytes))) return false;
     if (!PeekU32(reader, indexAt, indexCount) || !PeekU32(reader, indexAt + 4, indexBytes)) return false;
     if (uint64_t{indexCount} * 2 != indexBytes) return false;
     if (indexAt + 8 + indexBytes > reader.Size()) return false;
-
-    auto vertices = std::make_unique<RenVertexBuffer>(stride, vertexCount, 0, 0, gfx::kPoolSystemMem);
     auto indices = std::make_unique<RenIndexBuffer>(indexCount, 0, gfx::kPoolSystemMem);
-    const uint8_t* data = reader.Data();
-    if (!Fill(*vertices, data + start + 8, uint32_t(vertexBytes))) return false;
     if (!Fill(*indices, data + indexAt + 8, indexBytes)) return false;
     // A stride of 0 keeps no vertices and would write a count of 0: only a count of 0 goes with it.
     if (stride == 0 && vertexCount != 0) return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mesh/Mesh.h"
+#include "render/device/RenderDevice.h"
 #include "render/device/RenBufferPools.h"
 #include "tests/render/models/ModelFixture.h"
 
@@ -53,8 +54,11 @@ TEST_F(MeshTest, RefusedRecordsChangeNothing) {
         SCOPED_TRACE(c.why);
         auto mesh = MakeMesh(8, 2, {0, 1, 1});
         RenVertexBuffer* before = mesh->GetVertexBuffer();
+        const size_t resources = RenderDevice::Instance().GetResourceCount();
         FileReader reader = ReaderOf(c.record.bytes);
         EXPECT_FALSE(mesh->Read(reader));
+        // Buffers made for a record found wrong further on are gone with it.
+        EXPECT_EQ(RenderDevice::Instance().GetResourceCount(), resources);
         EXPECT_EQ(reader.Tell(), 0u);
         EXPECT_EQ(mesh->GetVertexBuffer(), before);
         EXPECT_EQ(mesh->GetVertexCount(), 2u);
