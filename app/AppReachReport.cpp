@@ -1,5 +1,6 @@
 #include "app/AppReachReport.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,10 @@ std::string g_Path;
 // The class keys of the objects seen alive, by the address of each class's one key: an object
 // made in code with `new` has no builder to count it, so only its being alive shows it was made.
 std::unordered_set<const InternedName*> g_Seen;
+// How many objects had been made (the living and the dead together) at the last walk of the
+// living: while the count stays, no object was born since, so every living one was seen then.
+uint64_t g_MadeAtWalk = 0;
+bool g_Walked = false;
 
 }  // namespace
 
@@ -34,7 +39,14 @@ bool StartFromEnvironment() {
 
 void FrameEnd() {
     if (g_Path.empty()) return;
-    for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects()) g_Seen.insert(&object->GetClassKey());
+    // Most frames make nothing, and the walk of every living object is much of such a frame.
+    const ObjectRegistry& registry = ObjectRegistry::Instance();
+    const uint64_t made = registry.GetLiveCount() + registry.GetDeathCount();
+    if (!g_Walked || made != g_MadeAtWalk) {
+        for (Abstract* object : registry.GetLiveObjects()) g_Seen.insert(&object->GetClassKey());
+        g_MadeAtWalk = made;
+        g_Walked = true;
+    }
     // The session and the menus install some hooks anew as they start.
     CountHookCalls();
 }
