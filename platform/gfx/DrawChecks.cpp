@@ -76,27 +76,34 @@ bool IndexBounds::Bound(uint64_t first, uint64_t count, uint32_t& min, uint32_t&
 }
 
 void MeasureIndices(const void* indices, uint32_t indexSize, uint64_t count, uint32_t& min, uint32_t& max) {
-    min = std::numeric_limits<uint32_t>::max();
-    max = 0;
+    // Every index a draw reads since its buffer was written passes through here (a particle
+    // pass rewrites and draws tens of thousands a frame), so the smallest and largest are kept in
+    // locals: through the references the compiler must store them at each index (the index
+    // bytes may alias them), and under the sanitizers every such store is checked.
     if (count == 0) {
         min = 0;
+        max = 0;
         return;
     }
+    uint32_t lo = std::numeric_limits<uint32_t>::max();
+    uint32_t hi = 0;
     if (indexSize == 2) {
         const auto* p = static_cast<const uint8_t*>(indices);
         for (uint64_t i = 0; i < count; ++i) {
             uint16_t v;
             std::memcpy(&v, p + i * 2, 2);
-            min = std::min<uint32_t>(min, v);
-            max = std::max<uint32_t>(max, v);
+            if (v < lo) lo = v;
+            if (v > hi) hi = v;
         }
-        return;
+    } else {
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint32_t v = IndexAt(indices, 4, i);
+            if (v < lo) lo = v;
+            if (v > hi) hi = v;
+        }
     }
-    for (uint64_t i = 0; i < count; ++i) {
-        const uint32_t v = IndexAt(indices, 4, i);
-        min = std::min(min, v);
-        max = std::max(max, v);
-    }
+    min = lo;
+    max = hi;
 }
 
 LayoutNeeds NeedsOfDeclaration(const std::vector<VertexElement>& elements) {

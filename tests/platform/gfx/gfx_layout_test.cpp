@@ -118,6 +118,42 @@ TEST(IndexBoundsTest, ChangedBlocksAreMeasuredFromTheBufferWhenDrawn) {
                  "index names a vertex outside its buffer");
 }
 
+
+// The exact measure behind every bound: both index widths, the extremes at either end of the
+// run, the widest values a width holds, and an empty run.
+TEST(IndexBoundsTest, MeasuringFindsTheSmallestAndLargestOfEitherWidth) {
+    struct Case {
+        std::vector<uint32_t> values;
+        uint32_t lo, hi;
+    };
+    const Case cases[] = {
+        {{5}, 5, 5},
+        {{0, 9, 3}, 0, 9},
+        {{9, 3, 1}, 1, 9},
+        {{4, 2, 65535}, 2, 65535},
+        {{7, 7, 7, 7}, 7, 7},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> narrow(c.values.begin(), c.values.end());
+        uint32_t lo = 1234, hi = 1234;
+        MeasureIndices(narrow.data(), 2, narrow.size(), lo, hi);
+        EXPECT_EQ(lo, c.lo);
+        EXPECT_EQ(hi, c.hi);
+        lo = hi = 1234;
+        MeasureIndices(c.values.data(), 4, c.values.size(), lo, hi);
+        EXPECT_EQ(lo, c.lo);
+        EXPECT_EQ(hi, c.hi);
+    }
+    const std::vector<uint32_t> wide{70000, std::numeric_limits<uint32_t>::max(), 65536};
+    uint32_t lo = 0, hi = 0;
+    MeasureIndices(wide.data(), 4, wide.size(), lo, hi);
+    EXPECT_EQ(lo, 65536u);
+    EXPECT_EQ(hi, std::numeric_limits<uint32_t>::max());
+    lo = hi = 1234;
+    MeasureIndices(wide.data(), 4, 0, lo, hi);
+    EXPECT_EQ(lo, 0u);
+    EXPECT_EQ(hi, 0u);
+}
 TEST(ProgramContractTest, ComposedProgramsCallTheirEntryAndFinishTheStage) {
     const std::string plain = ComposeProgram(ProgramStage::Pixel, "void main() { oC0 = vD0; }", "");
     EXPECT_EQ(plain.rfind("#version 330 core", 0), 0u);
