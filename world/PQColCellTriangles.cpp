@@ -147,12 +147,13 @@ void PQColCell::PosedBounds(const Matrix44& m, float low[3], float high[3]) cons
     }
 }
 
-bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) const {
+bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix, bool culled) const {
     if (!HoldsRecords()) return false;
+    const bool ray = query.m_Radius == 0;
     // A ray strikes only inside the cell's box, so a ray that misses the box carried into the
     // world is turned away before the query is carried into the bone's frame: of the many bones
     // of a model whose world box a short ray enters, most lie away from it.
-    if (query.m_Radius == 0) {
+    if (ray && !culled) {
         float low[3], high[3];
         PosedBounds(boneMatrix, low, high);
         if (!RayMayMeet(query.m_SweptBox.GetMin(), query.m_SweptBox.GetMax(), low, high)) return false;
@@ -160,6 +161,7 @@ bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) c
     Vec3 start, end;
     InverseTransformPoint(query.m_Start, boneMatrix, start);
     InverseTransformPoint(query.m_End, boneMatrix, end);
+    if (ray && !SweptBoxOverlaps(start, end)) return false;
     Vec3 scale{1, 1, 1};
     if (query.m_Radius != 0) {
         for (int r = 0; r < 3; ++r) {
@@ -169,7 +171,10 @@ bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) c
     }
     CollisionQuery local(start, end, query.m_Radius, scale);
     local.m_TypeMask = query.m_TypeMask;
-    if (Vec3LengthSq(query.m_Contact) > 0.001f) {
+    // Only a static sphere reads the contact it holds (a nearer one wins): a ray's tests write
+    // their own contact on a hit and never read the one before, and a static query of no
+    // radius touches nothing.
+    if (!ray && Vec3LengthSq(query.m_Contact) > 0.001f) {
         Vec3 contact, normal;
         InverseTransformPoint(query.m_Contact, boneMatrix, contact);
         InverseTransformVectorScaled(query.m_Normal, boneMatrix, normal);
@@ -186,6 +191,22 @@ bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) c
     }
     query.m_HitMaterial = local.m_HitMaterial;
     return true;
+}
+
+bool PQColCell::SweptBoxOverlaps(const Vec3& start, const Vec3& end) const {
+    // The corners CollisionQuery::Update gives a query of no radius (its padding is zero),
+    // compared as OverlapsQuery compares them: a ray carried into the bone's frame that misses
+    // the cell's box is turned away before its query is built, and any other ray meets the
+    // same test there.
+    const float s[3] = {start.x, start.y, start.z};
+    const float e[3] = {end.x, end.y, end.z};
+    float mn[3], mx[3];
+    for (int k = 0; k < 3; ++k) {
+        mn[k] = s[k] < e[k] ? s[k] : e[k];
+        mx[k] = s[k] > e[k] ? s[k] : e[k];
+    }
+    return m_Min.x < mx[0] && mn[0] < m_Max.x && m_Min.y < mx[1] && mn[1] < m_Max.y && m_Min.z < mx[2] &&
+           mn[2] < m_Max.z;
 }
 
 bool PQColCell::TestHierarchy(CollisionQuery& query) const {
