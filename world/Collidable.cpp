@@ -52,6 +52,12 @@ Vec3 IntoFrame(const Matrix44& m, const Vec3& point) {
     return {out[0], out[1], out[2]};
 }
 
+// AABoundingBox::Contains in line (asked of every ray a shape meets within a query run).
+bool Holds(const AABoundingBox& box, const AABoundingBox& other) {
+    const Vec3 &mn = box.GetMin(), &mx = box.GetMax(), &on = other.GetMin(), &ox = other.GetMax();
+    return on.x >= mn.x && on.y >= mn.y && on.z >= mn.z && ox.x <= mx.x && ox.y <= mx.y && ox.z <= mx.z;
+}
+
 }  // namespace
 
 bool CollidableAnimatedOABB::Test(CollisionQuery& query) {
@@ -180,7 +186,7 @@ bool CollidablePolygonMoving::Test(CollisionQuery& query) {
         // that box can pass the cull below: where none does the ray strikes nothing here.
         Pose(*data, *bones);
         run = bones->stamp != 0 ? QueryRun::Open() : nullptr;
-        if (run && !run->GetBox().Contains(query.m_SweptBox)) run = nullptr;
+        if (run && !Holds(run->GetBox(), query.m_SweptBox)) run = nullptr;
         if (run && (m_RunNumber != run->GetNumber() || m_RunVersion != m_PosedVersion)) {
             GatherRunBones(run->GetBox());
             m_RunNumber = run->GetNumber();
