@@ -18,6 +18,9 @@
 #include "world/CollisionQuery.h"
 #include "world/PQColCell.h"
 #include "world/WorldObject.h"
+#include "world/WorldObjectContext.h"
+
+using QueryRun = WorldObjectContext::QueryRun;
 
 PQ_ENUM_NAMES(eCollidableType, "COLLIDABLE_NONE", "COLLIDABLE_BOUNDINGBOX", "COLLIDABLE_BONEBOXES",
               "COLLIDABLE_POLYGON");
@@ -47,6 +50,12 @@ Vec3 IntoFrame(const Matrix44& m, const Vec3& point) {
         out[k] = lengthSq > 0 ? Vec3Dot(d, axis) / lengthSq : 0.0f;
     }
     return {out[0], out[1], out[2]};
+}
+
+// AABoundingBox::Contains in line (asked of every ray a shape meets within a query run).
+bool Holds(const AABoundingBox& box, const AABoundingBox& other) {
+    const Vec3 &mn = box.GetMin(), &mx = box.GetMax(), &on = other.GetMin(), &ox = other.GetMax();
+    return on.x >= mn.x && on.y >= mn.y && on.z >= mn.z && ox.x <= mx.x && ox.y <= mx.y && ox.z <= mx.z;
 }
 
 }  // namespace
@@ -143,6 +152,26 @@ void CollidablePolygonMoving::Pose(const CollisionPolygonData& data, const Anima
     }
     m_PosedStamp = bones.stamp;
     m_PosedData = &data;
+    ++m_PosedVersion;
+}
+
+void CollidablePolygonMoving::GatherRunBones(const AABoundingBox& box) {
+    const size_t n = m_PosedCount, row = (n + 7) / 8 * 8;
+    const Vec3& bn = box.GetMin();
+    const Vec3& bx = box.GetMax();
+    m_RunBones.clear();
+    for (size_t i = 0; i < n; ++i) {
+        // The cull's own comparisons: a bound that is not a number keeps its bone.
+        const float* p = m_Posed.data() + i;
+        if (!(p[0] > bx.x || p[row] > bx.y || p[2 * row] > bx.z || p[3 * row] < bn.x || p[4 * row] < bn.y ||
+              p[5 * row] < bn.z))
+            m_RunBones.push_back(static_cast<uint32_t>(i));
+    }
+    const size_t count = m_RunBones.size(), runRow = (count + 3) / 4 * 4;
+    m_RunPosed.assign(6 * runRow, 0.0f);
+    for (int a = 0; a < 6; ++a)
+        for (size_t k = 0; k < count; ++k)
+            m_RunPosed[size_t(a) * runRow + k] = m_Posed[size_t(a) * row + m_RunBones[k]];
 }
 
 bool CollidablePolygonMoving::Test(CollisionQuery& query) {
@@ -150,34 +179,53 @@ bool CollidablePolygonMoving::Test(CollisionQuery& query) {
     if (!data || data->GetCellCount() == 0) return false;
     const AnimatedBoneBoxes* bones = m_Owner->GetAnimatedBoneBoxes();
     if (!bones || !bones->enabled) return false;
+    const bool ray = query.m_Radius == 0;
+    const QueryRun* run = nullptr;
+    if (ray) {
+        // Within an open run whose box holds the ray, only the bones whose posed bounds meet
+        // that box can pass the cull below: where none does the ray strikes nothing here.
+        Pose(*data, *bones);
+        run = bones->stamp != 0 ? QueryRun::Open() : nullptr;
+        if (run && !Holds(run->GetBox(), query.m_SweptBox)) run = nullptr;
+        if (run && (m_RunNumber != run->GetNumber() || m_RunVersion != m_PosedVersion)) {
+            GatherRunBones(run->GetBox());
+            m_RunNumber = run->GetNumber();
+            m_RunVersion = m_PosedVersion;
+        }
+        if (run && m_RunBones.empty()) return false;
+    }
     if (!query.TestAABB(m_Owner->GetWorldBox(), false)) return false;
     bool result = false;
     const size_t n = bones->matrices.size();
     const auto test = [&](size_t i) {
         const PQColCell* cell = data->GetCell(static_cast<uint32_t>(i));
         if (!cell || !m_Owner->IsPartCollidable(query, static_cast<int>(i))) return;
-        // Each bone accepts only contacts nearer than the one the query holds.
-        if (!cell->TestInFrame(query, bones->matrices[i])) return;
+        // Each bone accepts only contacts nearer than the one the query holds. A ray reaches
+        // here only through the cull of the posed bounds.
+        if (!cell->TestInFrame(query, bones->matrices[i], ray)) return;
         m_Owner->GetCollisionInfo().SetHitPart(static_cast<int32_t>(i));
         m_Owner->GetCollisionInfo().SetHitMaterial(query.m_HitMaterial);
         result = true;
     };
-    if (query.m_Radius != 0) {
+    if (!ray) {
         for (size_t i = 0; i < n; ++i) test(i);
         return result;
     }
     // A ray is turned away from the bones whose posed bounds its swept box misses, as
     // TestInFrame would turn it away. A hit shortens the query and TestInFrame tests the
     // shortened one, so the bones picked by the whole ray can only be too many, never too few.
-    Pose(*data, *bones);
     const Vec3 sn = query.m_SweptBox.GetMin();
     const Vec3 sx = query.m_SweptBox.GetMax();
     if (!PQColCell::RayMayMeet(sn, sx, m_UnionLow, m_UnionHigh)) return false;
-    const size_t row = (n + 7) / 8 * 8;
-    const float* posed = m_Posed.data();
+    // Inside a run's box the cull goes over the run's bones alone: a bone whose bounds miss
+    // the run's box lie, on some axis, beyond the ray's swept box too, which the box holds.
+    const size_t count = run ? m_RunBones.size() : n;
+    const size_t row = run ? (count + 3) / 4 * 4 : (n + 7) / 8 * 8;
+    const float* posed = run ? m_RunPosed.data() : m_Posed.data();
+    const uint32_t* numbers = run ? m_RunBones.data() : nullptr;
     // Four bones at a time: a bit per bone that may be struck. A bound that is not a number
     // fails every comparison, and so is never a miss.
-    for (size_t first = 0; first < n; first += 4) {
+    for (size_t first = 0; first < count; first += 4) {
 #if defined(__SSE2__)
         const float* p = posed + first;
         __m128 miss = _mm_cmpgt_ps(_mm_loadu_ps(p), _mm_set1_ps(sx.x));
@@ -197,9 +245,10 @@ bool CollidablePolygonMoving::Test(CollisionQuery& query) {
         }
 #endif
         // Not the padding past the last bone.
-        if (n - first < 4) marks &= (1u << (n - first)) - 1;
+        if (count - first < 4) marks &= (1u << (count - first)) - 1;
         while (marks) {
-            test(first + size_t(std::countr_zero(marks)));
+            const size_t k = first + size_t(std::countr_zero(marks));
+            test(numbers ? numbers[k] : k);
             marks &= marks - 1;
         }
     }

@@ -95,6 +95,8 @@ public:
 private:
     // Brings the posed bounds up to the owner's bones.
     void Pose(const CollisionPolygonData& data, const AnimatedBoneBoxes& bones);
+    // Gathers the bones whose posed bounds meet the box.
+    void GatherRunBones(const AABoundingBox& box);
 
     // Each bone cell's posed bounds (PQColCell::PosedBounds; a bone without a cell or
     // triangles has an inverted box) and their union: a ray that misses a bone's bounds cannot
@@ -108,4 +110,13 @@ private:
     float m_UnionHigh[3] = {0, 0, 0};
     uint64_t m_PosedStamp = 0;
     const CollisionPolygonData* m_PosedData = nullptr;
+    uint64_t m_PosedVersion = 0;  // moved each time the posed bounds are made again
+    // A query run's rays (a shower of bouncing sparks) lie in a small box that meets the posed
+    // bounds of a few bones of the models crowded round them: those bones (their numbers,
+    // rising) and their bounds in rows as above, gathered at the run's first ray, while the
+    // run's number and the posed bounds stand.
+    std::vector<uint32_t> m_RunBones;
+    std::vector<float> m_RunPosed;
+    uint64_t m_RunNumber = 0;
+    uint64_t m_RunVersion = 0;
 };

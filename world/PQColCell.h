@@ -107,8 +107,9 @@ public:
     // The grid cell of a point, clamped into the grid; (-1, -1, -1) without a grid.
     void GridCoords(const Vec3& point, int& ix, int& iy, int& iz) const;
     // The query carried into the frame of a bone whose world matrix is given, tested against
-    // the cell and its children, and a hit carried back into the query.
-    bool TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) const;
+    // the cell and its children, and a hit carried back into the query. `culled`: the caller
+    // has already turned away a ray whose swept box misses the cell's PosedBounds.
+    bool TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix, bool culled = false) const;
     // Whether the cell holds anything a query could strike.
     bool HoldsRecords() const { return !m_Records.empty() || !m_Children.empty(); }
     // The world box round the cell's box carried by a bone's matrix, widened by a margin far
@@ -122,6 +123,9 @@ public:
                  low[2] > sweptMax.z || high[2] < sweptMin.z);
     }
     bool TestHierarchy(CollisionQuery& query) const;
+    // Whether the swept box of a ray from start to end (in the cell's frame) strictly overlaps
+    // the cell's box, as OverlapsQuery's first test would answer for that ray's query.
+    bool SweptBoxOverlaps(const Vec3& start, const Vec3& end) const;
     bool TestTriangles(CollisionQuery& query) const;
     bool OverlapsQuery(const CollisionQuery& query) const;
     static bool TriangleOverlapsQuery(const CollisionQuery& query, const ColTriangle& record);

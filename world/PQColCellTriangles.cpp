@@ -41,6 +41,32 @@ int GridAxis(float value, float low, float high, int count) {
     return std::clamp(i, 0, count - 1);
 }
 
+// InverseTransformPoint's arithmetic in line, for the two ends of every ray a bone's posed
+// bounds let through (its exported call was a tenth of a spark shower's frame): the same
+// operations in the same order, so the same point to the bit; each axis's squared length is
+// given, worked out once for both ends.
+Vec3 IntoBone(const Vec3& p, const Matrix44& m, const float axisSq[3]) {
+    const Vec3 d = p - Vec3{m.m[3][0], m.m[3][1], m.m[3][2]};
+    float out[3];
+    for (int k = 0; k < 3; ++k) out[k] = Vec3Dot(d, Vec3{m.m[k][0], m.m[k][1], m.m[k][2]}) / axisSq[k];
+    return {out[0], out[1], out[2]};
+}
+
+// The corners CollisionQuery::Update gives a query of no radius (its padding is zero),
+// compared with a box as OverlapsQuery compares them: a ray carried into a bone's frame that
+// misses the cell's box is turned away before its query is built, and any other ray meets the
+// same test there.
+bool RayBoxOverlaps(const Vec3& low, const Vec3& high, const Vec3& start, const Vec3& end) {
+    const float s[3] = {start.x, start.y, start.z};
+    const float e[3] = {end.x, end.y, end.z};
+    float mn[3], mx[3];
+    for (int k = 0; k < 3; ++k) {
+        mn[k] = s[k] < e[k] ? s[k] : e[k];
+        mx[k] = s[k] > e[k] ? s[k] : e[k];
+    }
+    return low.x < mx[0] && mn[0] < high.x && low.y < mx[1] && mn[1] < high.y && low.z < mx[2] && mn[2] < high.z;
+}
+
 // The per-axis cell count for the grid edge; at least 1.
 int AxisCount(float size, float edge) {
     const float n = size / edge + 0.5f;
@@ -147,19 +173,25 @@ void PQColCell::PosedBounds(const Matrix44& m, float low[3], float high[3]) cons
     }
 }
 
-bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) const {
+bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix, bool culled) const {
     if (!HoldsRecords()) return false;
+    const bool ray = query.m_Radius == 0;
     // A ray strikes only inside the cell's box, so a ray that misses the box carried into the
     // world is turned away before the query is carried into the bone's frame: of the many bones
     // of a model whose world box a short ray enters, most lie away from it.
-    if (query.m_Radius == 0) {
+    if (ray && !culled) {
         float low[3], high[3];
         PosedBounds(boneMatrix, low, high);
         if (!RayMayMeet(query.m_SweptBox.GetMin(), query.m_SweptBox.GetMax(), low, high)) return false;
     }
-    Vec3 start, end;
-    InverseTransformPoint(query.m_Start, boneMatrix, start);
-    InverseTransformPoint(query.m_End, boneMatrix, end);
+    float axisSq[3];
+    for (int k = 0; k < 3; ++k) {
+        const Vec3 axis{boneMatrix.m[k][0], boneMatrix.m[k][1], boneMatrix.m[k][2]};
+        axisSq[k] = Vec3Dot(axis, axis);
+    }
+    const Vec3 start = IntoBone(query.m_Start, boneMatrix, axisSq);
+    const Vec3 end = IntoBone(query.m_End, boneMatrix, axisSq);
+    if (ray && !RayBoxOverlaps(m_Min, m_Max, start, end)) return false;
     Vec3 scale{1, 1, 1};
     if (query.m_Radius != 0) {
         for (int r = 0; r < 3; ++r) {
@@ -169,7 +201,10 @@ bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) c
     }
     CollisionQuery local(start, end, query.m_Radius, scale);
     local.m_TypeMask = query.m_TypeMask;
-    if (Vec3LengthSq(query.m_Contact) > 0.001f) {
+    // Only a static sphere reads the contact it holds (a nearer one wins): a ray's tests write
+    // their own contact on a hit and never read the one before, and a static query of no
+    // radius touches nothing.
+    if (!ray && Vec3LengthSq(query.m_Contact) > 0.001f) {
         Vec3 contact, normal;
         InverseTransformPoint(query.m_Contact, boneMatrix, contact);
         InverseTransformVectorScaled(query.m_Normal, boneMatrix, normal);
@@ -186,6 +221,10 @@ bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix) c
     }
     query.m_HitMaterial = local.m_HitMaterial;
     return true;
+}
+
+bool PQColCell::SweptBoxOverlaps(const Vec3& start, const Vec3& end) const {
+    return RayBoxOverlaps(m_Min, m_Max, start, end);
 }
 
 bool PQColCell::TestHierarchy(CollisionQuery& query) const {

@@ -785,10 +785,15 @@ WorldObjectContext::QueryRun::QueryRun(const AABoundingBox& box) : m_Box(box) {
     s_Run = this;
     m_Deaths = ObjectRegistry::DeathCount();
     m_ListChanges = s_ListChanges;
+    m_Number = ++s_Numbers;
 }
 
 WorldObjectContext::QueryRun::~QueryRun() {
     if (s_Run == this) s_Run = nullptr;
+}
+
+const WorldObjectContext::QueryRun* WorldObjectContext::QueryRun::Open() {
+    return s_Run && !s_Run->Stale() ? s_Run : nullptr;
 }
 
 bool WorldObjectContext::QueryRun::Stale() const {
@@ -801,6 +806,7 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
         m_Entries.clear();
         m_Deaths = ObjectRegistry::DeathCount();
         m_ListChanges = s_ListChanges;
+        m_Number = ++s_Numbers;
     }
     for (const Gathered& gathered : m_Lists)
         if (gathered.list == &list) return gathered;

@@ -171,6 +171,14 @@ public:
         QueryRun(const QueryRun&) = delete;
         QueryRun& operator=(const QueryRun&) = delete;
 
+        // The open run, while nothing has died and no zone list has changed since it began or
+        // last gathered; else null. What a shape works out once for every query inside the
+        // run's box stands while the run's number stays the same.
+        static const QueryRun* Open();
+        const AABoundingBox& GetBox() const { return m_Box; }
+        // A new number each time a run opens or gathers again after a change; never 0.
+        uint64_t GetNumber() const { return m_Number; }
+
     private:
         friend class WorldObjectContext;
         struct Gathered {
@@ -185,6 +193,8 @@ public:
         AABoundingBox m_Box;
         uint64_t m_Deaths = 0;
         uint64_t m_ListChanges = 0;
+        uint64_t m_Number = 0;
+        static inline uint64_t s_Numbers = 0;
         std::vector<Gathered> m_Lists;
         std::vector<ObjectList::iterator> m_Entries;
     };

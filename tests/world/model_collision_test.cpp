@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,7 @@
 #include "world/CollisionPolygonData.h"
 #include "world/CollisionQuery.h"
 #include "world/PQColCell.h"
+#include "world/WorldObjectContext.h"
 #include "world/WorldQueryManager.h"
 #include "world_support.h"
 
@@ -45,6 +47,40 @@ PQColCell& Ground(PQColCell& cell) {
 
 CollisionQuery Query(Vec3 start, Vec3 end, float radius) {
     return CollisionQuery(start, end, radius, {1, 1, 1});
+}
+
+// A ray carried whole into a bone's frame (with any contact it holds), tested against the cell
+// there and a hit carried back: the answer TestInFrame's shortcuts must keep to the bit.
+bool CarriedWhole(const PQColCell& cell, CollisionQuery& query, const Matrix44& bone) {
+    if (!cell.HoldsRecords()) return false;
+    Vec3 start, end;
+    InverseTransformPoint(query.m_Start, bone, start);
+    InverseTransformPoint(query.m_End, bone, end);
+    CollisionQuery local(start, end, 0, {1, 1, 1});
+    local.m_TypeMask = query.m_TypeMask;
+    if (Vec3LengthSq(query.m_Contact) > 0.001f) {
+        Vec3 contact, normal;
+        InverseTransformPoint(query.m_Contact, bone, contact);
+        InverseTransformVectorScaled(query.m_Normal, bone, normal);
+        local.SetContact(contact, normal);
+    }
+    if (!cell.TestHierarchy(local)) return false;
+    Vec3 contact, normal, newEnd;
+    TransformPoint(local.m_Contact, bone, contact);
+    TransformVector(local.m_Normal, bone, normal);
+    query.SetContact(contact, Vec3Normalize(normal));
+    if (query.m_InvLengthSq > 0) query.SetEnd(TransformPoint(local.m_End, bone, newEnd));
+    query.m_HitMaterial = local.m_HitMaterial;
+    return true;
+}
+
+// What a ray query keeps of a test, to the bit.
+std::array<uint32_t, 9> Kept(const CollisionQuery& q) {
+    return {std::bit_cast<uint32_t>(q.m_End.x),     std::bit_cast<uint32_t>(q.m_End.y),
+            std::bit_cast<uint32_t>(q.m_End.z),     std::bit_cast<uint32_t>(q.m_Contact.x),
+            std::bit_cast<uint32_t>(q.m_Contact.y), std::bit_cast<uint32_t>(q.m_Contact.z),
+            std::bit_cast<uint32_t>(q.m_Normal.x),  std::bit_cast<uint32_t>(q.m_Normal.y),
+            std::bit_cast<uint32_t>(q.m_Normal.z)};
 }
 
 }  // namespace
@@ -264,6 +300,67 @@ TEST(ModelCollisionCell, RaysAgreeWithTheQueryCarriedIntoTheBoneByHand) {
         EXPECT_GT(hits, 50) << c.name;
         EXPECT_GT(misses, 50) << c.name;
     }
+}
+
+// A ray turned away early (its swept box beside the cell's posed bounds, or beside the cell's
+// box once carried in) or carried in without the contact it held answers as the whole query
+// carried in: to the bit, whether or not the caller culled it, for rays that hold an earlier
+// contact nearer or further than the cell's triangles and rays that pass beside the cell's
+// box inside its posed bounds (a turned bone's bounds are loose).
+TEST(ModelCollisionCell, RayShortcutsAnswerAsTheWholeQueryCarriedIn) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> unit(-1, 1), fraction(0, 1);
+    PQColCell cell;
+    for (int i = 0; i < 120; ++i) {
+        const Vec3 c{2 * unit(rng), 2 * unit(rng), 2 * unit(rng)};
+        cell.AddTriangle(c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f,
+                         c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f,
+                         c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f, nullptr);
+    }
+    ASSERT_TRUE(cell.BuildGrid());
+    const Matrix44 bones[] = {
+        MatrixIdentity(),
+        MatrixRotationYawPitchRoll(0.8f, 0.7f, -0.6f) * MatrixTranslation(60, -3, 21),
+        MatrixScaling(1.8f, 0.5f, 1.1f) * MatrixRotationZ(0.75f) * MatrixTranslation(-8, 2, 5),
+    };
+    int hits = 0, turnedAway = 0, heldContact = 0;
+    for (const Matrix44& bone : bones) {
+        for (int i = 0; i < 600; ++i) {
+            // Rays in the box round the cell's posed bounds, many of them beside the cell itself.
+            float low[3], high[3];
+            cell.PosedBounds(bone, low, high);
+            const auto inside = [&] {
+                return Vec3{low[0] + (high[0] - low[0]) * fraction(rng), low[1] + (high[1] - low[1]) * fraction(rng),
+                            low[2] + (high[2] - low[2]) * fraction(rng)};
+            };
+            const Vec3 from = inside();
+            const Vec3 to = i % 3 ? from + Vec3{unit(rng), unit(rng), unit(rng)} * 0.7f : inside();
+            CollisionQuery expected = Query(from, to, 0);
+            if (i % 4 == 1) {
+                // An earlier object's contact, the ray already shortened to it.
+                const Vec3 at = from + (to - from) * fraction(rng);
+                expected.SetContact(at, Vec3Normalize(from - to));
+                expected.SetEnd(at);
+                ++heldContact;
+            }
+            const CollisionQuery before = expected;
+            const bool hit = CarriedWhole(cell, expected, bone);
+            Vec3 localFrom, localTo;
+            InverseTransformPoint(before.m_Start, bone, localFrom);
+            InverseTransformPoint(before.m_End, bone, localTo);
+            if (!cell.SweptBoxOverlaps(localFrom, localTo)) ++turnedAway;
+            hits += hit;
+            for (const bool culled : {false, true}) {
+                CollisionQuery ray = before;
+                ASSERT_EQ(cell.TestInFrame(ray, bone, culled), hit) << "ray " << i << " culled " << culled;
+                EXPECT_EQ(Kept(ray), Kept(expected)) << "ray " << i << " culled " << culled;
+                EXPECT_EQ(ray.m_HitMaterial, expected.m_HitMaterial);
+            }
+        }
+    }
+    EXPECT_GT(hits, 50);
+    EXPECT_GT(turnedAway, 300);
+    EXPECT_GT(heldContact, 300);
 }
 
 // Nearest front-face ray hit over a plain list, by the textbook method.
@@ -659,4 +756,78 @@ TEST_F(MovingShape, RaysAnswerAsEveryBoneTestedInTurnThroughChangingPoses) {
         // Probes from behind a triangle miss it: about one in three of them strikes.
         EXPECT_GT(hits, 60);
     }
+}
+
+// Inside a query run the shape culls a ray over the bones whose posed bounds meet the run's box,
+// gathered at the run's first ray: every answer must still be that of each bone carried in whole
+// in turn, to the bit, for runs whose box holds a few bones, none or all, rays inside the box and
+// rays reaching out of it, a pose changed while the run is open (the bones gathered again), and
+// a death while it is open (what was gathered no longer trusted).
+TEST_F(MovingShape, RaysInsideAQueryRunAnswerAsEveryBoneCarriedInTurn) {
+    ManyBoned model;
+    CollidablePolygonMoving shape(&model);
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<float> unit(-1, 1), fraction(0, 1);
+    const auto pose = [&](uint64_t stamp) {
+        for (int b = 0; b < ManyBoned::kBones; ++b)
+            model.m_Bones.matrices[size_t(b)] =
+                MatrixRotationYawPitchRoll(3 * unit(rng), 3 * unit(rng), 3 * unit(rng)) *
+                MatrixTranslation(1.5f * float(b) - 7.0f, 0.5f * unit(rng), 0.5f * unit(rng));
+        model.m_Bones.stamp = stamp;
+    };
+    const auto inside = [&](const AABoundingBox& box) {
+        const Vec3 &mn = box.GetMin(), &mx = box.GetMax();
+        return Vec3{mn.x + (mx.x - mn.x) * fraction(rng), mn.y + (mx.y - mn.y) * fraction(rng),
+                    mn.z + (mx.z - mn.z) * fraction(rng)};
+    };
+    const struct {
+        const char* name;
+        AABoundingBox box;
+    } runs[] = {
+        {"a few bones", world_test::Box({-1.2f, -0.6f, -0.6f}, {0.2f, 0.6f, 0.6f})},
+        {"beyond every bone", world_test::Box({40, 40, 40}, {41, 41, 41})},
+        {"every bone", world_test::Box({-12, -4, -4}, {12, 4, 4})},
+    };
+    uint64_t stamp = 0;
+    int hits = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        pose(++stamp);
+        const WorldObjectContext::QueryRun open(run.box);
+        for (int i = 0; i < 400; ++i) {
+            if (i == 150) pose(++stamp);
+            if (i == 250) delete new ManyBoned;
+            Vec3 from = inside(run.box);
+            Vec3 to = i % 5 == 4 ? from + Vec3{unit(rng), unit(rng), unit(rng)} * 6.0f
+                                 : from + (inside(run.box) - from) * (i % 2 ? 0.2f : 1.0f);
+            if (i % 5 < 2) {
+                // A short probe ending just past or just short of a point of a triangle (posed),
+                // where that point lies in the run's box.
+                const size_t t = size_t(i * 7) % (model.m_Indices.size() / 3);
+                const Vertex* v[3] = {&model.m_Vertices[model.m_Indices[3 * t]],
+                                      &model.m_Vertices[model.m_Indices[3 * t + 1]],
+                                      &model.m_Vertices[model.m_Indices[3 * t + 2]]};
+                Vec3 at;
+                TransformPoint((v[0]->p + v[1]->p + v[2]->p) * (1.0f / 3.0f), model.m_Bones.matrices[v[0]->blend[0]], at);
+                const Vec3 along = Vec3Normalize(Vec3{unit(rng), unit(rng), unit(rng)});
+                const Vec3 &mn = run.box.GetMin(), &mx = run.box.GetMax();
+                if (at.x > mn.x && at.x < mx.x && at.y > mn.y && at.y < mx.y && at.z > mn.z && at.z < mx.z) {
+                    to = at + along * (i % 5 ? 0.004f : -0.004f);
+                    from = to - along * 0.2f;
+                }
+            }
+            CollisionQuery expected = Query(from, to, 0);
+            int expectedPart = -1;
+            for (int b = 0; b < ManyBoned::kBones; ++b)
+                if (CarriedWhole(*model.m_Data.GetCell(uint32_t(b)), expected, model.m_Bones.matrices[size_t(b)]))
+                    expectedPart = b;
+            CollisionQuery ray = Query(from, to, 0);
+            model.GetCollisionInfo().SetHitPart(-1);
+            ASSERT_EQ(shape.Test(ray), expectedPart >= 0) << "ray " << i;
+            EXPECT_EQ(model.GetCollisionInfo().GetHitPart(), expectedPart) << "ray " << i;
+            EXPECT_EQ(Kept(ray), Kept(expected)) << "ray " << i;
+            if (expectedPart >= 0) ++hits;
+        }
+    }
+    EXPECT_GT(hits, 25);
 }
