@@ -272,7 +272,7 @@ void AIManager::GreatShotRemark() {
     AIGreatShotSpeaker* nearest = nullptr;
     float nearestDistance = 0.0f;
     for (WorldObject* object : found) {
-        auto* soldier = dynamic_cast<AIEntity*>(object);
+        auto* soldier = AIEntity::From(object);
         auto* speaker = dynamic_cast<AIGreatShotSpeaker*>(object);
         if (!soldier || !speaker || soldier->IsA(AITYPEID_PLAYER) || !soldier->IsAlive()) continue;
         if (!speaker->CanSayGreatShot() || now - speaker->GetLastGreatShotTime() <= personal) continue;

@@ -1,74 +1,52 @@
 #include "ai/KillTally.h"
 
-#include <cstdint>
-#include <limits>
+#include <cstddef>
 
-#include "ai/CombatEntity.h"
-
-std::vector<KillTally*>& KillTallyList::Tallies() {
-    if (!s_Tallies) s_Tallies = new std::vector<KillTally*>();
+KillTallyList::Tallies& KillTallyList::List() {
+    if (!s_Tallies) s_Tallies = new Tallies();
     return *s_Tallies;
 }
 
-void KillTallyList::RegisterDeath(const CombatEntity* victim, const CombatEntity* killer) {
-    if (!victim || !s_Tallies) return;
-    // A tally may not be destroyed by counting, so the walk needs no copy. The tallies of a
-    // level mostly count one or two kinds: the victim's answer for the last kind asked holds for
-    // the next tally of that kind (counting changes no entity), one virtual call per kind
-    // instead of one per tally.
-    // The kind last asked is held wider than any kind, so that before the first ask it is none.
-    int64_t askedType = std::numeric_limits<int64_t>::min();
-    bool isAskedType = false;
-    for (KillTally* tally : *s_Tallies) {
-        if (!tally->m_Counting) continue;
-        if (tally->m_Type != askedType) {
-            askedType = tally->m_Type;
-            isAskedType = victim->IsA(tally->m_Type);
-        }
-        if (!isAskedType) continue;
-        if (tally->m_Group && victim->GetGroup() != tally->m_Group) continue;
-        if (tally->m_Killer && killer != tally->m_Killer) continue;
-        ++tally->m_Count;
-    }
-}
-
 size_t KillTallyList::GetCount() {
-    return s_Tallies ? s_Tallies->size() : 0;
+    return s_Tallies ? s_Tallies->records.size() : 0;
 }
 
 KillTally::KillTally() {
-    KillTallyList::Tallies().push_back(this);
+    KillTallyList::Tallies& list = KillTallyList::List();
+    m_Place = list.records.size();
+    list.records.emplace_back();
+    list.owners.push_back(this);
 }
 
 KillTally::KillTally(eAITypeID type, const AIGroup* group, const CombatEntity* killer)
     : KillTally() {
-    m_Group = group;
-    m_Killer = killer;
+    KillTallyRecord& own = Own();
+    own.group = group;
+    own.killer = killer;
     SetType(type);
-    if (group) m_Counting = true;
+    if (group) own.counting = true;
 }
 
 KillTally::~KillTally() {
-    // The list keeps its order: the latest tallies are the likeliest to go first.
-    auto& tallies = KillTallyList::Tallies();
-    for (auto it = tallies.end(); it != tallies.begin();) {
-        if (*--it == this) {
-            tallies.erase(it);
-            break;
-        }
-    }
+    // The list keeps its order: the later tallies each move down one place.
+    KillTallyList::Tallies& list = *KillTallyList::s_Tallies;
+    list.records.erase(list.records.begin() + static_cast<std::ptrdiff_t>(m_Place));
+    list.owners.erase(list.owners.begin() + static_cast<std::ptrdiff_t>(m_Place));
+    for (size_t place = m_Place; place < list.owners.size(); ++place) list.owners[place]->m_Place = place;
 }
 
 void KillTally::SetType(eAITypeID type) {
-    if (type == m_Type) return;
-    m_Type = type;
-    m_Count = 0;
+    KillTallyRecord& own = Own();
+    if (type == own.type) return;
+    own.type = type;
+    own.count = 0;
 }
 
 void KillTally::RegisterDeath(const CombatEntity* victim, const CombatEntity* killer) {
-    if (!m_Counting || !victim) return;
-    if (!victim->IsA(m_Type)) return;
-    if (m_Group && victim->GetGroup() != m_Group) return;
-    if (m_Killer && killer != m_Killer) return;
-    ++m_Count;
+    KillTallyRecord& own = Own();
+    if (!own.counting || !victim) return;
+    if (!victim->IsA(own.type)) return;
+    if (own.group && victim->GetGroup() != own.group) return;
+    if (own.killer && killer != own.killer) return;
+    ++own.count;
 }

@@ -6,12 +6,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "ai/CombatEntity.h"
 #include "world/AITypeID.h"
 
 class AIGroup;
-class CombatEntity;
+class KillTally;
+
+// What a tally counts and its count. The list keeps these, not the tallies: a death reads every
+// tally's, and reads them in a row instead of in as many objects spread over the heap.
+struct KillTallyRecord {
+    int32_t count = 0;
+    bool counting = false;
+    eAITypeID type = AITYPEID_NULL;
+    const AIGroup* group = nullptr;
+    const CombatEntity* killer = nullptr;
+};
+
+class KillTallyList {
+public:
+    // Every tally in list order. Inline: a death of a battle of few tallies spent as long
+    // reaching the walk, a call into this library, as walking it.
+    static void RegisterDeath(const CombatEntity* victim, const CombatEntity* killer);
+    static size_t GetCount();
+
+private:
+    friend class KillTally;
+    struct Tallies {
+        std::vector<KillTallyRecord> records;
+        std::vector<KillTally*> owners;  // the tally of each record, at the same place
+    };
+    // Made by the first tally, kept to the end; none before. A pointer set before any code runs,
+    // not a function's static: a death reads it without a call or a guard, where a battle of few
+    // tallies spent as much on reaching the list as on walking it.
+    static Tallies& List();
+    inline static Tallies* s_Tallies = nullptr;
+};
 
 class KillTally {
 public:
@@ -24,14 +56,14 @@ public:
 
     // A different type restarts the count from 0; the same type keeps it.
     void SetType(eAITypeID type);
-    eAITypeID GetType() const { return m_Type; }
-    void SetGroup(const AIGroup* group) { m_Group = group; }
-    void SetKiller(const CombatEntity* killer) { m_Killer = killer; }
-    void SetCounting(bool counting) { m_Counting = counting; }
-    bool IsCounting() const { return m_Counting; }
-    int32_t GetCount() const { return m_Count; }
+    eAITypeID GetType() const { return Own().type; }
+    void SetGroup(const AIGroup* group) { Own().group = group; }
+    void SetKiller(const CombatEntity* killer) { Own().killer = killer; }
+    void SetCounting(bool counting) { Own().counting = counting; }
+    bool IsCounting() const { return Own().counting; }
+    int32_t GetCount() const { return Own().count; }
     // A count restored from a saved state, or started over at 0.
-    void SetCount(int32_t count) { m_Count = count; }
+    void SetCount(int32_t count) { Own().count = count; }
 
     // Counts the death when the tally is counting, the victim is of its type, of its group
     // (when one is set) and was killed by its killer (when one is set). The filters are
@@ -40,26 +72,30 @@ public:
 
 private:
     friend class KillTallyList;
+    // The tally's record in the list, which made the list before this tally could be asked.
+    KillTallyRecord& Own() const { return KillTallyList::s_Tallies->records[m_Place]; }
 
-    int32_t m_Count = 0;
-    bool m_Counting = false;
-    eAITypeID m_Type = AITYPEID_NULL;
-    const AIGroup* m_Group = nullptr;
-    const CombatEntity* m_Killer = nullptr;
+    size_t m_Place = 0;  // the place of its record; moves down when an earlier tally leaves
 };
 
-class KillTallyList {
-public:
-    // Every tally in list order.
-    static void RegisterDeath(const CombatEntity* victim, const CombatEntity* killer);
-    static size_t GetCount();
-
-private:
-    friend class KillTally;
-    // Made by the first tally, kept to the end; none before. An array of the tallies, not a
-    // linked list: a death walks every tally, and the walk reads them in a row. A pointer set
-    // before any code runs, not a function's static: a death reads it without a call or a
-    // guard, where a battle of few tallies spent as much on reaching the list as on walking it.
-    static std::vector<KillTally*>& Tallies();
-    inline static std::vector<KillTally*>* s_Tallies = nullptr;
-};
+inline void KillTallyList::RegisterDeath(const CombatEntity* victim, const CombatEntity* killer) {
+    if (!victim || !s_Tallies) return;
+    // A tally may not be destroyed by counting, so the walk needs no copy. The tallies of a
+    // level mostly count one or two kinds: the victim's answer for the last kind asked holds for
+    // the next tally of that kind (counting changes no entity), one virtual call per kind
+    // instead of one per tally.
+    // The kind last asked is held wider than any kind, so that before the first ask it is none.
+    int64_t askedType = std::numeric_limits<int64_t>::min();
+    bool isAskedType = false;
+    for (KillTallyRecord& tally : s_Tallies->records) {
+        if (!tally.counting) continue;
+        if (tally.type != askedType) {
+            askedType = tally.type;
+            isAskedType = victim->IsA(tally.type);
+        }
+        if (!isAskedType) continue;
+        if (tally.group && victim->GetGroup() != tally.group) continue;
+        if (tally.killer && killer != tally.killer) continue;
+        ++tally.count;
+    }
+}

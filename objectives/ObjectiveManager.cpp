@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "ai/KillTally.h"
 #include "audio/AudioPlayableManager.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariable.h"
@@ -101,11 +100,6 @@ Objective* ObjectiveManager::LiveObjective(TablePosition position) const {
     return ObjectRegistry::Instance().FindLiveAs<Objective>(position->second);
 }
 
-Objective* ObjectiveManager::GetCurrentObjective() const {
-    if (m_Current == m_Objectives.end()) return nullptr;
-    return m_CurrentLive.Find(m_Current->second);
-}
-
 ObjectiveManager::TablePosition ObjectiveManager::FindObjective(float number) {
     // A number that is not a number would compare equal to every key.
     if (std::isnan(number)) return m_Objectives.end();
@@ -142,13 +136,6 @@ void ObjectiveManager::JumpToObjective(float number, bool keepRunning) {
     m_JumpTarget = number;
     if (keepRunning) return;
     if (Objective* current = GetCurrentObjective()) current->Trigger();
-}
-
-void ObjectiveManager::RegisterDeath(const CombatEntity* victim, const CombatEntity* killer) {
-    // GetCurrentObjective's check made here: every death of a battle passes this way, and the
-    // call to that exported function cost as much as the check itself.
-    if (m_Current != m_Objectives.end() && m_CurrentLive.Find(m_Current->second))
-        KillTallyList::RegisterDeath(victim, killer);
 }
 
 void ObjectiveManager::AnnounceNewObjective() {

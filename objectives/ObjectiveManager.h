@@ -26,14 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "ai/KillTally.h"
 #include "audio/ResourceSound.h"
 #include "audio/WatchedPlayable.h"
 #include "core/LivePointer.h"
 #include "core/ProgramSingleton.h"
+#include "objectives/Objective.h"
 #include "resources/ResourceStringTable.h"
 
 class CombatEntity;
-class Objective;
 class PQVariableSet;
 
 class ObjectiveManager : public ProgramSingleton<ObjectiveManager> {
@@ -80,8 +81,12 @@ public:
     // one is triggered again at once. A Number that no objective has changes nothing.
     void JumpToObjective(float number, bool keepRunning);
     float GetJumpTarget() const { return m_JumpTarget; }
-    // The current objective while it is alive; none otherwise.
-    Objective* GetCurrentObjective() const;
+    // The current objective while it is alive; none otherwise. Inline: every frame and every
+    // death of a battle ask it, and a call to an exported function cost as much as the check.
+    Objective* GetCurrentObjective() const {
+        if (m_Current == m_Objectives.end()) return nullptr;
+        return m_CurrentLive.Find(m_Current->second);
+    }
     // The table entry of exactly that Number, else the table's end.
     TablePosition FindObjective(float number);
     const ObjectiveTable& GetObjectives() const { return m_Objectives; }
@@ -90,8 +95,11 @@ public:
     const std::vector<ResourcePtr<ResourceStringTable>>& GetCompletedTexts() const {
         return m_CompletedTexts;
     }
-    // A death reaches every live kill tally while an objective is current.
-    void RegisterDeath(const CombatEntity* victim, const CombatEntity* killer);
+    // A death reaches every live kill tally while an objective is current. Inline, so that a
+    // death goes from its caller straight to the tallies' walk.
+    void RegisterDeath(const CombatEntity* victim, const CombatEntity* killer) {
+        if (GetCurrentObjective()) KillTallyList::RegisterDeath(victim, killer);
+    }
 
     // The mission's global objective, the first line of the objectives panel.
     void SetGlobalObjective(const ResourcePtr<ResourceStringTable>& text) { m_GlobalObjective = text; }

@@ -340,7 +340,7 @@ void ParticleSystemSmokeTrail::Process() {
         ray.m_Query.Set(asideFront, m_FrontPoint, 0.0f, 1.0f, 1.0f, 1.0f);
         ray.m_Query.m_TypeMask = COLTYPE_OBJECT;
         if (WorldObject* hit = WorldQueryManager::Instance().Collide(ray, nullptr))
-            if (!dynamic_cast<AIEntity*>(hit)) SetStopPlane(&ray.m_Query.m_Contact, &ray.m_Query.m_Normal);
+            if (!AIEntity::From(hit)) SetStopPlane(&ray.m_Query.m_Contact, &ray.m_Query.m_Normal);
     }
 }
 

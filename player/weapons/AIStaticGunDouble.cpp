@@ -606,13 +606,13 @@ void AIStaticGunDouble::ProcessAuto(double now, float dt) {
     if (m_TargetingTime < 0.0) {
         m_Search.Reset();
         WorldQueryManager::Instance().CollideAIEntities(m_Search, this);
-        SetTarget(dynamic_cast<AIEntity*>(m_Search.m_Accepted));
+        SetTarget(AIEntity::From(m_Search.m_Accepted));
         m_TargetingTime += tuning.reTargetTime;
         // A long stall does not leave a backlog of searches.
         if (m_TargetingTime < 0.0) m_TargetingTime = tuning.reTargetTime;
     }
     float h = 0.0f, p = 0.0f;
-    auto* target = dynamic_cast<AIEntity*>(GetTarget());
+    auto* target = AIEntity::From(GetTarget());
     if (target) {
         Vec3 local;
         InverseTransformPoint(target->GetTargetPoint(0.0f), m_RestMatrix, local);

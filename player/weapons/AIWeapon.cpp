@@ -197,7 +197,7 @@ bool AIWeapon::HasLineOfFire(int fireMode) {
     const Vec3 d = Row(GetMatrix(), 2);
     Vec3 e = Add(s, Scale(d, GetMaxRange(fireMode)));
     if (IsSteep(Sub(e, s))) {
-        auto* entity = dynamic_cast<AIEntity*>(target);
+        auto* entity = AIEntity::From(target);
         const Vec3 t = entity ? entity->GetTargetPoint(0.0f) : target->GetWorldBox().GetCentre();
         if (IsSteep(Sub(t, s))) e = target->GetWorldBox().GetCentre();
     }

@@ -201,7 +201,7 @@ Vec3& AIWeapon::FireHitScan(Vec3& lastPoint, const Vec3& origin, const Vec3& dir
         if (s_PlayerShotTimes.size() > kPlayerShotRecords) s_PlayerShotTimes.pop_front();
     }
     if (target && IsSteep(Sub(e, origin))) {
-        auto* entity = dynamic_cast<AIEntity*>(target);
+        auto* entity = AIEntity::From(target);
         const Vec3 t = entity ? entity->GetTargetPoint(0.0f) : target->GetWorldBox().GetCentre();
         const Vec3 toTarget = Sub(t, origin);
         const float distance = Length(toTarget);
@@ -230,7 +230,7 @@ Vec3& AIWeapon::FireHitScan(Vec3& lastPoint, const Vec3& origin, const Vec3& dir
         }
         if (m_PlayerHeld) ++s_PlayerRoundsFired;
         if (hit) {
-            if (m_PlayerHeld && dynamic_cast<AIEntity*>(hit)) ++s_PlayerRoundsHit;
+            if (m_PlayerHeld && AIEntity::From(hit)) ++s_PlayerRoundsHit;
             last = collider.m_Query.m_Contact;
             DamageInfo damage(last, collider.m_Query.m_Normal, origin, owner, damageScale);
             damage.m_Intensity[DAMAGETYPE_PIERCESOFT] = pierceSoft;

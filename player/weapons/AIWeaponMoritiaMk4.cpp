@@ -486,7 +486,7 @@ void AIWeaponMoritiaMk4::FirePrimary(float damageScale) {
     FireHitScan(last, origin, direction, tuning.range, spread, tuning.strength, 0.0f, 1, damageScale);
     // A round that strikes a creature sparks on its hide, a little short of the point so that
     // the spark is not buried in the body that was struck.
-    if (auto* struck = dynamic_cast<AIEntity*>(GetLastShotHit()); struck && struck->IsA(AITYPEID_BUG))
+    if (auto* struck = AIEntity::From(GetLastShotHit()); struck && struck->IsA(AITYPEID_BUG))
         (new ParticleSystemMoritiaMk4HitFlash)->Start(last - direction * kHitFlashPullBack, kHitFlashSize);
     m_NeedToVent = true;
     if (ParticleSystemMuzzleFlash* flash = GetMuzzleFlash()) flash->Start(&GetMatrix(), flashAt, player);

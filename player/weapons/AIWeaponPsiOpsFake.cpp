@@ -50,7 +50,7 @@ bool AIWeaponPsiOpsFake::IsReadyToFire(int /*fireMode*/) const { return IsInFiri
 void AIWeaponPsiOpsFake::Process() {
     SetModeDirect(GetDesiredMode());
     if (GetDesiredMode() != AIWEAPMODE_FIRE1) return;
-    auto* target = dynamic_cast<AIEntity*>(GetTarget());
+    auto* target = AIEntity::From(GetTarget());
     if (!target) return;
     const double chance = GameTime::GetSessionStep() * double(Tuning().killRate);
     const double u = double(RandomR250()) * (1.0 / 4294967296.0);

@@ -325,7 +325,7 @@ void AIWeaponRocket::SearchSlot(size_t slot, const Matrix44& aim, int32_t& held)
     WorldQueryManager::Instance().GenerateObjectList(candidates, query.m_SweptBox, AITYPEID_BUG);
     AIRocketTargetInfo& info = *m_TargetInfos[slot];
     for (WorldObject* object : candidates) {
-        auto* candidate = dynamic_cast<AIEntity*>(object);
+        auto* candidate = AIEntity::From(object);
         if (!candidate) continue;
         // A hit shortens the query to its zone: each candidate is asked with the whole ray.
         CollisionQuery probe = query;

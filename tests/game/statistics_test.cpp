@@ -319,6 +319,50 @@ TEST(KillTally, TheFirstCountingTallyAsksTheVictimWhateverItsKind) {
     EXPECT_EQ(ofBugs.GetCount(), 0);
 }
 
+TEST(KillTally, TalliesLeavingOutOfOrderLeaveTheOthersTheirOwnCountsAndFilters) {
+    // The list holds what each tally counts; a tally leaving from the middle moves the later
+    // ones down, and each must still read and count its own, not a neighbour's.
+    const auto* squad = reinterpret_cast<const AIGroup*>(uintptr_t{0x300});
+    FakeEntity bug("Bug", {AITYPEID_BUG});
+    bug.m_Group = squad;
+    FakeEntity soldier("Soldier", {AITYPEID_HUMAN});
+    struct Case {
+        eAITypeID kind;
+        const AIGroup* group;
+        bool counting;
+        int32_t start;
+    };
+    const Case cases[] = {{AITYPEID_BUG, nullptr, true, 10},  {AITYPEID_HUMAN, nullptr, true, 20},
+                          {AITYPEID_BUG, squad, true, 30},    {AITYPEID_ENTITY, nullptr, false, 40},
+                          {AITYPEID_HUMAN, squad, true, 50},  {AITYPEID_ENTITY, nullptr, true, 60}};
+    std::vector<std::unique_ptr<KillTally>> tallies;
+    for (const Case& c : cases) {
+        tallies.push_back(std::make_unique<KillTally>(c.kind, c.group, nullptr));
+        tallies.back()->SetCounting(c.counting);
+        tallies.back()->SetCount(c.start);
+    }
+    const size_t listed = KillTallyList::GetCount();
+    tallies[3].reset();
+    tallies[1].reset();
+    tallies[0].reset();
+    EXPECT_EQ(KillTallyList::GetCount(), listed - 3);
+    auto late = std::make_unique<KillTally>(AITYPEID_BUG, nullptr, nullptr);
+    late->SetCounting(true);
+    KillTallyList::RegisterDeath(&bug, nullptr);
+    KillTallyList::RegisterDeath(&soldier, nullptr);
+    const int32_t expected[] = {0, 0, 31, 0, 50, 62};
+    for (size_t i = 0; i < tallies.size(); ++i) {
+        if (!tallies[i]) continue;
+        EXPECT_EQ(tallies[i]->GetType(), cases[i].kind) << "tally " << i;
+        EXPECT_EQ(tallies[i]->IsCounting(), cases[i].counting) << "tally " << i;
+        EXPECT_EQ(tallies[i]->GetCount(), expected[i]) << "tally " << i;
+    }
+    EXPECT_EQ(late->GetCount(), 1);
+    tallies.clear();
+    late.reset();
+    EXPECT_EQ(KillTallyList::GetCount(), listed - 6);
+}
+
 // ---- Rag-doll list ------------------------------------------------------------------------------
 
 TEST(RagDollList, EntriesComeAndGoWithoutDeletingBodies) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/math/Math.h"
@@ -14,6 +15,37 @@ namespace {
 
 float g_LeftStack = ObjectiveMarker::kEdgeStackStart;
 float g_RightStack = ObjectiveMarker::kEdgeStackStart;
+
+// The camera's world-to-screen product, as a projection through an identity world makes it,
+// kept for the matrices it was made from: every marker of a pass projects through the same
+// camera, and the two matrix products cost more than the rest of a marker's update. The
+// matrices are compared bit for bit, so a kept product is exactly the one the projection would
+// make again.
+struct MarkerProjection {
+    bool made = false;
+    Matrix44 view, projection, product;
+};
+MarkerProjection g_Projection;
+
+const Matrix44& WorldToScreen(const RenCamera& camera) {
+    MarkerProjection& kept = g_Projection;
+    if (!kept.made || std::memcmp(&kept.view, &camera.GetView(), sizeof(Matrix44)) != 0 ||
+        std::memcmp(&kept.projection, &camera.GetProjection(), sizeof(Matrix44)) != 0) {
+        kept.view = camera.GetView();
+        kept.projection = camera.GetProjection();
+        kept.product = MatrixIdentity() * kept.view * kept.projection;
+        kept.made = true;
+    }
+    return kept.product;
+}
+
+// Vec3Project's mapping onto the viewport, through a product already made.
+Vec3 ProjectThrough(const Vec3& v, const ProjectViewport& viewport, const Matrix44& product) {
+    const Vec3 n = Vec3TransformCoord(v, product);
+    return {viewport.x + (1.0f + n.x) * viewport.width * 0.5f,
+            viewport.y + (1.0f - n.y) * viewport.height * 0.5f,
+            viewport.minZ + n.z * (viewport.maxZ - viewport.minZ)};
+}
 
 }  // namespace
 
@@ -58,7 +90,7 @@ void ObjectiveMarker::Update(float, const HUDPlayerView& player) {
     const RenCamera* camera = RenCamera::Current();
     if (!camera) return;
     const ProjectViewport screen = DisplayProjectViewport();
-    const Vec3 s = Vec3Project(position, screen, camera->GetProjection(), camera->GetView(), MatrixIdentity());
+    const Vec3 s = ProjectThrough(position, screen, WorldToScreen(*camera));
     const HUDScreenRect& area = HUDScreenBounds;
     const bool withinSides = area.left < s.x && s.x < area.right;
     const bool inFront = 0.0f < s.z && s.z < 1.0f;

@@ -1,10 +1,13 @@
 // The marker slots, the radar, where a marker's overlays go each frame, and the pickup notices.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "Multiplayer/MultiplayerGame.h"
 #include "game/objects/GameTime.h"
 #include "platform/math/Math.h"
+#include "render/screen/ScreenSprite.h"
 #include "render/screen/TextElement.h"
 #include "tests/ui/hud/HUDFixture.h"
 #include "ui/hud/ObjectiveMarker.h"
@@ -156,6 +159,55 @@ TEST_F(MarkerPlacementTest, AMarkerWithoutABearingCountsAsAhead) {
     const ObjectiveMarker* ahead = HUD().GetMarker(1);
     EXPECT_NEAR(ahead->blip->x, 150.0f, 1e-3);
     EXPECT_NEAR(ahead->blip->y, 626.4f, 1e-3);
+}
+
+// The markers of a pass share the camera's world-to-screen product: a marker after the camera
+// moved, in the same pass or the next, lands where that camera sees it, to the bit, as a fresh
+// projection puts it (zeros of either sign in the matrices included).
+TEST_F(MarkerPlacementTest, EachMarkerIsProjectedThroughTheCameraAsItIsThen) {
+    const float quarter = std::numbers::pi_v<float> / 2;
+    Matrix44 negativeZeros = MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+    for (auto& row : negativeZeros.m)
+        for (float& value : row)
+            if (value == 0.0f) value = -0.0f;
+    const struct {
+        const char* what;
+        Matrix44 view, projection;
+    } cameras[] = {
+        {"ahead", MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
+         MatrixPerspectiveFovLH(quarter, 4.0f / 3.0f, 1.0f, 100.0f)},
+        {"moved and turned", MatrixLookAtLH({1, 2, -3}, {2, 2, 5}, {0, 1, 0}),
+         MatrixPerspectiveFovLH(quarter, 4.0f / 3.0f, 1.0f, 100.0f)},
+        {"zoomed", MatrixLookAtLH({1, 2, -3}, {2, 2, 5}, {0, 1, 0}),
+         MatrixPerspectiveFovLH(quarter / 3, 4.0f / 3.0f, 0.5f, 300.0f)},
+        {"ahead, its zeros negative", negativeZeros, MatrixPerspectiveFovLH(quarter, 4.0f / 3.0f, 1.0f, 100.0f)},
+        {"ahead again", MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
+         MatrixPerspectiveFovLH(quarter, 4.0f / 3.0f, 1.0f, 100.0f)},
+    };
+    ScreenSprite arrow;
+    ObjectiveMarker marker;
+    marker.arrow = &arrow;
+    marker.free = false;
+    const Vec3 places[] = {{0.5f, 0.25f, 40.0f}, {3.0f, 2.5f, 20.0f}};
+    const ProjectViewport screen = DisplayProjectViewport();
+    for (int pass = 0; pass < 2; ++pass) {
+        ObjectiveMarker::BeginPass();
+        for (const auto& c : cameras) {
+            camera.SetView(c.view);
+            camera.SetProjection(c.projection);
+            for (const Vec3& place : places) {
+                SCOPED_TRACE(c.what);
+                marker.SetPosition(place, Vec3{});
+                marker.Update(0.0f, player);
+                const Vec3 seen = Vec3Project(place, screen, c.projection, c.view, MatrixIdentity());
+                ASSERT_TRUE(HUDScreenBounds.left < seen.x && seen.x < HUDScreenBounds.right);
+                ASSERT_TRUE(HUDScreenBounds.top < seen.y && seen.y < HUDScreenBounds.bottom);
+                EXPECT_EQ(std::bit_cast<uint32_t>(arrow.x), std::bit_cast<uint32_t>(seen.x));
+                EXPECT_EQ(std::bit_cast<uint32_t>(arrow.y), std::bit_cast<uint32_t>(seen.y));
+            }
+        }
+        ObjectiveMarker::EndPass();
+    }
 }
 
 // ---- Pickup notices ----------------------------------------------------------------------------
