@@ -124,7 +124,7 @@ float UnitDraw() { return float(double(RandomR250()) * (1.0 / 4294967296.0)); }
 
 }  // namespace
 
-// ---- StaticGunDoubleTuning -----------------------------------------------------------------------------------
+// ---- Tuning -----------------------------------------------------------------------------------
 
 StaticGunTuning StaticGunTuning::Read() {
     auto v = [](int id, float fallback) { return Finite(TuningDataManager::Value(id), fallback); };

@@ -41,7 +41,7 @@ CarbineTuning& MoritiaMk2CarbineTuning() {
 
 }  // namespace
 
-// ---- MoritiaMk2CarbineTuning -----------------------------------------------------------------------------------
+// ---- Tuning -----------------------------------------------------------------------------------
 
 CarbineTuning CarbineTuning::FromValues(const float* v) {
     CarbineTuning t;

@@ -53,7 +53,7 @@ int32_t DrawBetween(int32_t minimum, int32_t maximum) {
 
 }  // namespace
 
-// ---- MoritiaMk2GrenadeTuning ------------------------------------------------------------------------------------------
+// ---- Tuning ------------------------------------------------------------------------------------------
 
 LauncherTuning LauncherTuning::Read() {
     TuningDataManager* m = TuningDataManager::Instance();

@@ -52,7 +52,7 @@ using aigeometry::Row;
 
 }  // namespace
 
-// ---- MoritiaMk2ShotgunTuning -----------------------------------------------------------------------------------
+// ---- Tuning -----------------------------------------------------------------------------------
 
 Mk2ShotgunTuning Mk2ShotgunTuning::FromValues(const float* v) {
     auto at = [v](int id) { return v[id - kMoritiaMk2ShotgunFirstValue]; };

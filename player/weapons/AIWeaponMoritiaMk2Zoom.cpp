@@ -49,7 +49,7 @@ Mk2ZoomTuning& MoritiaMk2ZoomTuning() {
 
 }  // namespace
 
-// ---- MoritiaMk2ZoomTuning -----------------------------------------------------------------------------------
+// ---- Tuning -----------------------------------------------------------------------------------
 
 Mk2ZoomTuning Mk2ZoomTuning::FromValues(const float* v) {
     auto at = [v](int id) { return v[id - kMoritiaMk2ZoomFirstValue]; };

@@ -119,7 +119,7 @@ const std::array<ResourcePtr<ResourceParticleGeneric>, AIWeaponRailgun::kImpactC
 }
 
 
-// ---- WeaponRailgunTuning ----------------------------------------------------------------------------------------------
+// ---- Tuning ----------------------------------------------------------------------------------------------
 
 RailgunTuning RailgunTuning::FromValues(const float* raw) {
     float v[18];

@@ -61,7 +61,7 @@ float SineOfDegrees(float degrees) {
 
 }  // namespace
 
-// ---- WeaponRocketTuning -----------------------------------------------------------------------------------
+// ---- Tuning -----------------------------------------------------------------------------------
 
 RocketLauncherTuning RocketLauncherTuning::Read() {
     TuningDataManager* m = TuningDataManager::Instance();

@@ -66,7 +66,7 @@ using aigeometry::Row;
 
 }  // namespace
 
-// ---- WeaponShotgunTuning -----------------------------------------------------------------------------------
+// ---- Tuning -----------------------------------------------------------------------------------
 
 ShotgunTuning ShotgunTuning::FromValues(const float* v) {
     auto at = [v](int id) { return v[id - kShotgunFirstValue]; };
