@@ -24,12 +24,12 @@ std::string ArgText(const NetCallArgs& args, size_t i) {
     return v ? v->str() : std::string();
 }
 
-std::string UiText(const char* key) {
+std::string MultiplayerMatchCallsUiText(const char* key) {
     const auto& text = GetMultiplayerHost().uiText;
     return text ? text(key) : std::string(key);
 }
 
-Abstract* PlayerEntity(int32_t id) {
+Abstract* MultiplayerMatchCallsPlayerEntity(int32_t id) {
     const auto& find = GetMultiplayerHost().findPlayerEntity;
     return find ? ObjectRegistry::Instance().FindLive(find(id)) : nullptr;
 }
@@ -89,12 +89,12 @@ void MultiplayerGame::HandleMatchCall(size_t call, const NetCallArgs& args, Mult
         slot->flags = uint8_t(ArgI32(args, 2)) | PlayerSlot::kInUse;
         slot->connection = nullptr;
         slot->ping = slot->counter = slot->frags = slot->deaths = slot->score = 0;
-        ShowCenterMessage(JoinLine(slot->name, UiText("UI_MP_JOINED_GAME")), true);
+        ShowCenterMessage(JoinLine(slot->name, MultiplayerMatchCallsUiText("UI_MP_JOINED_GAME")), true);
     } else if (call == left && fromServer && !IsServer()) {
         const int32_t id = ArgI32(args, 0);
         PlayerSlot* slot = FindPlayerSlot(id);
-        if (slot) ShowCenterMessage(JoinLine(slot->name, UiText("UI_MP_LEFT_GAME")), true);
-        Abstract* player = PlayerEntity(id);
+        if (slot) ShowCenterMessage(JoinLine(slot->name, MultiplayerMatchCallsUiText("UI_MP_LEFT_GAME")), true);
+        Abstract* player = MultiplayerMatchCallsPlayerEntity(id);
         MultiplayerNetObject* ghost = player ? player->GetNetGhost() : nullptr;
         if (!ghost) return;
         // The slot is free; the player's ghost is no longer used for its calls.

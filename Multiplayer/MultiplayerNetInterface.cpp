@@ -13,7 +13,7 @@ double ClockSeconds() {
     return static_cast<double>(PerfCounterNow()) / static_cast<double>(PerfCounterFrequency());
 }
 
-void PutU32(uint8_t* at, uint32_t v) {
+void MultiplayerNetInterfacePutU32(uint8_t* at, uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
 }
 uint32_t GetU32(const uint8_t* at) {
@@ -135,7 +135,7 @@ bool MultiplayerNetInterface::SendRawTo(uint8_t kind, uint32_t length, const uin
     uint8_t packet[kRawHeader + kMaxRawBody] = {};
     packet[0] = kRawMessage;
     packet[1] = kind;
-    PutU32(packet + 4, length);
+    MultiplayerNetInterfacePutU32(packet + 4, length);
     if (length) std::memcpy(packet + kRawHeader, bytes, length);
     return sendto(target, packet, kRawHeader + length);
 }
@@ -175,7 +175,7 @@ void MultiplayerNetInterface::SendEchoRequest(const net::Address& address) {
 
 void MultiplayerNetInterface::SendPlayerValue(uint32_t ping, uint8_t playerId, const net::Address& address) {
     uint8_t packet[6] = {kPlayerValue, playerId};
-    PutU32(packet + 2, ping);
+    MultiplayerNetInterfacePutU32(packet + 2, ping);
     sendto(address, packet, sizeof packet);
 }
 
@@ -249,7 +249,7 @@ void MultiplayerNetInterface::handleInfoPacket(const net::Address& address, uint
             // The last reserved word carries the sender's player id as this end knows it (the
             // server: the slot of the source connection, 0 for none; a client: the host, 1), so
             // that a message naming another player can be told.
-            PutU32(packet + 8, static_cast<uint32_t>(server ? PlayerIdOfSource(address) : 1));
+            MultiplayerNetInterfacePutU32(packet + 8, static_cast<uint32_t>(server ? PlayerIdOfSource(address) : 1));
             m_Queue.Push(packet, static_cast<int64_t>(size));
             return;
         }

@@ -46,11 +46,11 @@ const std::vector<int16_t>& VecArg(const NetCallArgs& args, size_t i) {
     return v ? *v : none;
 }
 
-void Skip(const std::string& what) {
+void MultiplayerPlayerCallsSkip(const std::string& what) {
     net::Log("player call skipped: " + what);
 }
 
-std::string UiText(const char* key) {
+std::string MultiplayerPlayerCallsUiText(const char* key) {
     const auto& text = GetMultiplayerHost().uiText;
     return text ? text(key) : std::string(key);
 }
@@ -208,7 +208,7 @@ namespace {
 
 bool SelectWeapon(MultiplayerNetEntity* entity, uint8_t weaponType) {
     if (weaponType > kLastCarriedWeaponType) {
-        Skip("weapon type " + std::to_string(weaponType) + " is no carried weapon");
+        MultiplayerPlayerCallsSkip("weapon type " + std::to_string(weaponType) + " is no carried weapon");
         return false;
     }
     return entity->OnNetSelectWeapon(weaponType);
@@ -249,7 +249,7 @@ void MultiplayerNetObject::rpcPlayerSwitchedTeam_C2S_remote(uint8_t team) {
     MultiplayerServerGame* game = MultiplayerServerGame::Get();
     if (!game || !LiveNetEntity()) return;
     if (team > 1) {
-        Skip("team " + std::to_string(team) + " of player " + std::to_string(m_PlayerId));
+        MultiplayerPlayerCallsSkip("team " + std::to_string(team) + " of player " + std::to_string(m_PlayerId));
         return;
     }
     if (PlayerSlot* slot = game->FindPlayerSlot(m_PlayerId)) slot->team = int8_t(team);
@@ -262,7 +262,7 @@ void MultiplayerNetObject::rpcPlayerSwitchedTeam_S2C_remote(uint8_t team) {
     // The sender stored its own choice before it sent it.
     if (m_PlayerId == game->GetLocalPlayerNumber()) return;
     if (team > 1) {
-        Skip("team " + std::to_string(team) + " of player " + std::to_string(m_PlayerId));
+        MultiplayerPlayerCallsSkip("team " + std::to_string(team) + " of player " + std::to_string(m_PlayerId));
         return;
     }
     if (PlayerSlot* slot = game->FindPlayerSlot(m_PlayerId)) slot->team = int8_t(team);
@@ -294,7 +294,7 @@ void MultiplayerNetObject::rpcAIPlayer_ApplyDamage2Server_remote(float damage, c
     PlayerSlot* victimSlot = game->FindPlayerSlot(victimId);
     PlayerSlot* attackerSlot = game->FindPlayerSlot(m_PlayerId);
     if (!victimSlot || !attackerSlot) {
-        Skip("damage by player " + std::to_string(m_PlayerId) + " to player " + std::to_string(victimId));
+        MultiplayerPlayerCallsSkip("damage by player " + std::to_string(m_PlayerId) + " to player " + std::to_string(victimId));
         return;
     }
     Abstract* victimBody = PlayerEntityOf(victimId);
@@ -303,7 +303,7 @@ void MultiplayerNetObject::rpcAIPlayer_ApplyDamage2Server_remote(float damage, c
     if (!StateOf(victim, before) || before.mode >= kDyingMode) return;  // already dead: nothing more
     float amount = 0.0f;
     if (!ReportedLoss(damage, before, amount)) {
-        Skip("damage " + std::to_string(damage) + " to player " + std::to_string(victimId));
+        MultiplayerPlayerCallsSkip("damage " + std::to_string(damage) + " to player " + std::to_string(victimId));
         return;
     }
     MultiplayerNetObject* victimObject = game->GetPlayerNetObject(victimId);
@@ -343,7 +343,7 @@ void MultiplayerNetObject::rpcAIPlayer_ApplyDamage2Client_remote(float health, c
     PlayerState before;
     if (!StateOf(entity, before)) return;
     if (!std::isfinite(health)) {
-        Skip("health of player " + std::to_string(m_PlayerId) + " is not a number");
+        MultiplayerPlayerCallsSkip("health of player " + std::to_string(m_PlayerId) + " is not a number");
         return;
     }
     // Scripts may raise a player above full health: only the floor is enforced.
@@ -370,7 +370,7 @@ void MultiplayerNetObject::rpcAIPlayer_ApplyShieldDamage2Server_remote(float dam
     if (!game || !StateOf(entity, before)) return;
     float amount = 0.0f;
     if (!ReportedLoss(damage, before, amount)) {
-        Skip("shield damage " + std::to_string(damage) + " of player " + std::to_string(m_PlayerId));
+        MultiplayerPlayerCallsSkip("shield damage " + std::to_string(damage) + " of player " + std::to_string(m_PlayerId));
         return;
     }
     float at[3];
@@ -399,7 +399,7 @@ void MultiplayerNetObject::rpcAIPlayer_ApplyShieldDamage2Client_remote(float shi
     PlayerState before;
     if (!StateOf(entity, before)) return;
     if (!std::isfinite(shield)) {
-        Skip("shield of player " + std::to_string(m_PlayerId) + " is not a number");
+        MultiplayerPlayerCallsSkip("shield of player " + std::to_string(m_PlayerId) + " is not a number");
         return;
     }
     shield = std::clamp(shield, 0.0f, 1.0f);
@@ -417,11 +417,11 @@ void MultiplayerNetObject::rpcAIPlayer_ApplyShieldDamage2Client_remote(float shi
 // ---- Scores ---------------------------------------------------------------------------------
 
 std::string MultiplayerGame::KillLine(const std::string& killer, const std::string& victim) {
-    return killer + " " + UiText("UI_MP_KILLS") + " " + victim;
+    return killer + " " + MultiplayerPlayerCallsUiText("UI_MP_KILLS") + " " + victim;
 }
 
 std::string MultiplayerGame::SuicideLine(const std::string& name) {
-    return name + " " + UiText("UI_MP_SUICIDE");
+    return name + " " + MultiplayerPlayerCallsUiText("UI_MP_SUICIDE");
 }
 
 void MultiplayerGame::ScoreKill(int32_t attackerId, int32_t victimId) {
@@ -466,7 +466,7 @@ void MultiplayerNetObject::rpcAIPlayerUpdateScores2Client_remote(const int32_t r
     PlayerSlot* a = game->FindPlayerSlot(record[0]);
     PlayerSlot* b = record[4] == 0 ? nullptr : game->FindPlayerSlot(record[4]);
     if (!a && !b) {
-        Skip("scores of players " + std::to_string(record[0]) + " and " + std::to_string(record[4]));
+        MultiplayerPlayerCallsSkip("scores of players " + std::to_string(record[0]) + " and " + std::to_string(record[4]));
         return;
     }
     if (a) {
@@ -543,7 +543,7 @@ void MultiplayerNetObject::rpcAIPlayerReincarnateOnClient_remote(float x, float 
         return;
     }
     // A point that is no number: this machine's own spawn table (the host's) gives one, if any.
-    Skip("respawn point of player " + std::to_string(m_PlayerId) + " is not a number");
+    MultiplayerPlayerCallsSkip("respawn point of player " + std::to_string(m_PlayerId) + " is not a number");
     MultiplayerServerGame* server = MultiplayerServerGame::Get();
     const MultiplayerGame* game = MultiplayerGame::GetRunning();
     const PlayerSlot* slot = game ? game->FindPlayerSlot(m_PlayerId) : nullptr;

@@ -15,13 +15,13 @@ namespace {
 constexpr int kLobbyScreen = 12;
 constexpr size_t kMaxChatLine = 255;
 
-Abstract* PlayerEntity(int32_t id) {
+Abstract* MultiplayerRoundsPlayerEntity(int32_t id) {
     const auto& find = GetMultiplayerHost().findPlayerEntity;
     return find ? ObjectRegistry::Instance().FindLive(find(id)) : nullptr;
 }
 
 MultiplayerNetObject* HostObject() {
-    Abstract* host = PlayerEntity(1);
+    Abstract* host = MultiplayerRoundsPlayerEntity(1);
     return host ? host->GetNetObject() : nullptr;
 }
 
@@ -77,10 +77,10 @@ void MultiplayerGame::EndRound() {
         auto* server = MultiplayerServerGame::Get();
         for (PlayerSlot& slot : m_PlayerSlots) {
             if (!(slot.flags & PlayerSlot::kInUse)) continue;
-            if (Abstract* entity = PlayerEntity(slot.playerId)) {
+            if (Abstract* entity = MultiplayerRoundsPlayerEntity(slot.playerId)) {
                 if (hooks.killPlayerEntity) hooks.killPlayerEntity(entity);
                 // Dying runs the entity's own code: look it up again.
-                entity = PlayerEntity(slot.playerId);
+                entity = MultiplayerRoundsPlayerEntity(slot.playerId);
                 const SpawnPointTable::Point* at = server ? server->GetSpawnPoints().PickRandom(slot.team) : nullptr;
                 if (entity && at && hooks.setEntityPosition) {
                     const float p[3] = {at->x, at->y, at->z};
@@ -93,7 +93,7 @@ void MultiplayerGame::EndRound() {
             }
             slot.flags &= uint8_t(~PlayerSlot::kInRound);
         }
-    } else if (Abstract* host = PlayerEntity(1); host && hooks.killPlayerEntity) {
+    } else if (Abstract* host = MultiplayerRoundsPlayerEntity(1); host && hooks.killPlayerEntity) {
         hooks.killPlayerEntity(host);
     }
     m_RoundOver = true;
@@ -122,7 +122,7 @@ void MultiplayerGame::ResetScores() {
 
 void MultiplayerGame::SendChatLine(const std::string& name, const std::string& text, bool team) {
     const std::string line = ChatLineText("(" + name + ") " + text);
-    Abstract* player = PlayerEntity(GetLocalPlayerNumber());
+    Abstract* player = MultiplayerRoundsPlayerEntity(GetLocalPlayerNumber());
     if (!player) return;
     if (auto* server = MultiplayerServerGame::Get(); server == this) {
         MultiplayerNetObject* object = player->GetNetObject();

@@ -8,18 +8,18 @@ void PutU16(uint8_t* at, uint16_t v) {
     at[0] = uint8_t(v);
     at[1] = uint8_t(v >> 8);
 }
-void PutU32(uint8_t* at, uint32_t v) {
+void ServerRecordPutU32(uint8_t* at, uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
 }
 void PutU64(uint8_t* at, uint64_t v) {
     for (int i = 0; i < 8; ++i) at[i] = uint8_t(v >> (8 * i));
 }
 uint16_t GetU16(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
-uint32_t GetU32(const uint8_t* at) {
+uint32_t ServerRecordGetU32(const uint8_t* at) {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 uint64_t GetU64(const uint8_t* at) {
-    return uint64_t(GetU32(at)) | uint64_t(GetU32(at + 4)) << 32;
+    return uint64_t(ServerRecordGetU32(at)) | uint64_t(ServerRecordGetU32(at + 4)) << 32;
 }
 
 // Copies at most `max` characters and a NUL into the field.
@@ -64,14 +64,14 @@ std::array<uint8_t, ServerRecord::kSize> ServerRecord::Encode() const {
     b[kAddress + 5] = uint8_t(address.netNum >> 16);
     b[kAddress + 6] = uint8_t(address.netNum >> 8);
     b[kAddress + 7] = uint8_t(address.netNum);
-    PutU32(b + kPing, static_cast<uint32_t>(ping));
-    PutU32(b + kLevelIndex, levelIndex);
-    PutU32(b + kPlayerCount, playerCount);
-    PutU32(b + kMaxPlayers, maxPlayers);
-    PutU32(b + kGameType, gameType);
+    ServerRecordPutU32(b + kPing, static_cast<uint32_t>(ping));
+    ServerRecordPutU32(b + kLevelIndex, levelIndex);
+    ServerRecordPutU32(b + kPlayerCount, playerCount);
+    ServerRecordPutU32(b + kMaxPlayers, maxPlayers);
+    ServerRecordPutU32(b + kGameType, gameType);
     PutText(b + kLevelName, kLevelField, kLevelField - 1, levelDisplayName);
     PutText(b + kLevelKey, kLevelField, kLevelField - 1, levelKey);
-    PutU32(b + kVersion, version);
+    ServerRecordPutU32(b + kVersion, version);
     b[kOptions] = optionFlags & (kOptionHit | kOptionSecond);
     b[kDifficulty] = difficulty;
     PutU64(b + kStamp, stamp);
@@ -84,14 +84,14 @@ bool ServerRecord::Decode(const uint8_t* bytes, size_t size) {
     address = net::Address(uint32_t(bytes[kAddress + 4]) << 24 | uint32_t(bytes[kAddress + 5]) << 16 |
                                uint32_t(bytes[kAddress + 6]) << 8 | uint32_t(bytes[kAddress + 7]),
                            GetU16(bytes + kAddress + 2));
-    ping = static_cast<int32_t>(GetU32(bytes + kPing));
-    levelIndex = GetU32(bytes + kLevelIndex);
-    playerCount = GetU32(bytes + kPlayerCount);
-    maxPlayers = GetU32(bytes + kMaxPlayers);
-    gameType = GetU32(bytes + kGameType);
+    ping = static_cast<int32_t>(ServerRecordGetU32(bytes + kPing));
+    levelIndex = ServerRecordGetU32(bytes + kLevelIndex);
+    playerCount = ServerRecordGetU32(bytes + kPlayerCount);
+    maxPlayers = ServerRecordGetU32(bytes + kMaxPlayers);
+    gameType = ServerRecordGetU32(bytes + kGameType);
     levelDisplayName = GetText(bytes + kLevelName, kLevelField);
     levelKey = GetText(bytes + kLevelKey, kLevelField);
-    version = GetU32(bytes + kVersion);
+    version = ServerRecordGetU32(bytes + kVersion);
     optionFlags = bytes[kOptions];
     difficulty = bytes[kDifficulty];
     stamp = GetU64(bytes + kStamp);

@@ -39,10 +39,10 @@ const char* const kVulnerability = "Vunerability";
 const char* const kAvoidance = "Avoidance";
 const char* const kCheckGradient = "CheckGradient";
 const char* const kForcedTarget = "ForcedTarget";
-const char* const kTarget = "Target";
+const char* const kEntityTarget = "Target";
 const char* const kHealthActions = "HealthActions";
 const char* const kTargettable = "Targettable";
-const char* const kQuickSaveGroup = "QUICKSAVE_AIEntity";
+const char* const kEntityQuickSaveGroup = "QUICKSAVE_AIEntity";
 const char* const kRagDoll = "m_pRagDoll";
 const char* const kEndOfWPChain = "m_bEndOfWPChain";
 const char* const kNextVulnerability = "m_fNextVulnerability";
@@ -140,12 +140,12 @@ void AIEntity::DeclareVariables() {
     AddBoundVariable(group, kAvoidance, &m_Avoidance);
     AddBoundVariable(group, kCheckGradient, &m_CheckGradient);
     AddBoundVariable(group, kForcedTarget, &m_ForcedTarget);
-    group->Add(new PQVariableAbstractRef(kTarget));
+    group->Add(new PQVariableAbstractRef(kEntityTarget));
     group->Add(new PQVariableListAbstractRef(kHealthActions));
     group->Add(new PQVariableBool(kTargettable, true));
 
     ModelDetailDynamic::DeclareQuickSave();
-    auto* quickSave = new PQVariableSet(kQuickSaveGroup);
+    auto* quickSave = new PQVariableSet(kEntityQuickSaveGroup);
     group->Add(quickSave);
     AIAnimationBlendSet::DeclareQuickSave(quickSave);
     quickSave->Add(new PQVariableAbstractRef(kRagDoll));
@@ -183,7 +183,7 @@ void AIEntity::ReadVariables() {
     m_PrevWaypoint.Set(
         Typed<AIWaypoint>(FindMember<PQVariableAbstractRef>(group, kPrevWaypoint), "waypoint"));
     group->Store();
-    SetTarget(Typed<AIEntity>(FindMember<PQVariableAbstractRef>(group, kTarget), "target"), true);
+    SetTarget(Typed<AIEntity>(FindMember<PQVariableAbstractRef>(group, kEntityTarget), "target"), true);
     if (auto* actions = FindMember<PQVariableListAbstractRef>(group, kHealthActions)) {
         m_HealthActions.clear();
         for (const PQVariableAbstractRef& element : actions->GetElements()) {
@@ -198,7 +198,7 @@ void AIEntity::ReadVariables() {
     m_LastPos = GetPosition();
     if (!IsAlive()) UnregisterAsTarget();
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && !m_Dummy)
-        ReadQuickSaveMembers(FindMember<PQVariableSet>(group, kQuickSaveGroup));
+        ReadQuickSaveMembers(FindMember<PQVariableSet>(group, kEntityQuickSaveGroup));
 }
 
 void AIEntity::ReadQuickSaveMembers(PQVariableSet* quickSave) {
@@ -239,7 +239,7 @@ void AIEntity::WriteVariables() {
     if (auto* prev = FindMember<PQVariableAbstractRef>(group, kPrevWaypoint))
         prev->Set(GetPrevWaypoint(), true);
     group->Fetch();
-    if (auto* target = FindMember<PQVariableAbstractRef>(group, kTarget)) target->Set(m_Target, true);
+    if (auto* target = FindMember<PQVariableAbstractRef>(group, kEntityTarget)) target->Set(m_Target, true);
     if (auto* actions = FindMember<PQVariableListAbstractRef>(group, kHealthActions)) {
         actions->Clear();
         for (AIEntityHealthAction* action : GetHealthActions())
@@ -248,7 +248,7 @@ void AIEntity::WriteVariables() {
     if (auto* targettable = FindMember<PQVariableBool>(group, kTargettable))
         targettable->SetValue(m_Targettable);
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !m_Dummy)
-        WriteQuickSaveMembers(FindMember<PQVariableSet>(group, kQuickSaveGroup));
+        WriteQuickSaveMembers(FindMember<PQVariableSet>(group, kEntityQuickSaveGroup));
 }
 
 void AIEntity::WriteQuickSaveMembers(PQVariableSet* quickSave) {

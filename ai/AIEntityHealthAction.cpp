@@ -12,7 +12,7 @@ PQ_REGISTER_BUILDER(AIEntityHealthAction, 0);
 
 namespace {
 
-const char* const kActions = "Actions";
+const char* const kEntityHealthActionActions = "Actions";
 const char* const kTriggerPercentage = "TriggerPercentage";
 
 }  // namespace
@@ -33,7 +33,7 @@ AIEntityHealthAction::~AIEntityHealthAction() {
 void AIEntityHealthAction::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableListAbstractRef(kActions));
+    set->Add(new PQVariableListAbstractRef(kEntityHealthActionActions));
     AddBoundVariableAs<PQVariableFloat>(set, kTriggerPercentage, &m_TriggerPercentage);
     WriteVariables();
 }
@@ -42,7 +42,7 @@ void AIEntityHealthAction::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* actions = set->FindAs<PQVariableListAbstractRef>(kActions)) {
+    if (auto* actions = set->FindAs<PQVariableListAbstractRef>(kEntityHealthActionActions)) {
         m_Actions.clear();
         for (const PQVariableAbstractRef& element : actions->GetElements()) {
             if (auto* action = element.GetTargetAs<AIAction>())
@@ -58,7 +58,7 @@ void AIEntityHealthAction::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     if (auto* percentage = set->FindAs<PQVariableFloat>(kTriggerPercentage)) percentage->Fetch();
-    if (auto* actions = set->FindAs<PQVariableListAbstractRef>(kActions)) {
+    if (auto* actions = set->FindAs<PQVariableListAbstractRef>(kEntityHealthActionActions)) {
         actions->Clear();
         for (AIAction* action : GetActions())
             actions->AppendFromString(std::string(), action->GetName(), true);

@@ -44,7 +44,7 @@ const DivisorName kDivisorNames[] = {
     {"Corrosive", DAMAGETYPE_CORROSIVE},         {"Electricity", DAMAGETYPE_ELECTRICITY},
     {"PsiOps", DAMAGETYPE_PSIOPS},
 };
-const char* const kQuickSaveGroup = "QUICKSAVE_AIEntityGeneric";
+const char* const kFakeTargetQuickSaveGroup = "QUICKSAVE_AIEntityGeneric";
 const char* const kAnimTime0 = "m_AIAnimTime_0_";
 const char* const kAnimTime1 = "m_AIAnimTime_1_";
 const char* const kAnim = "m_pAnim";
@@ -204,7 +204,7 @@ void AIEntityGeneric::DeclareVariables() {
     AIFakeTarget::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     DeclareCharacterName(set, m_CharacterNames);
-    auto* quickSave = new PQVariableSet(kQuickSaveGroup);
+    auto* quickSave = new PQVariableSet(kFakeTargetQuickSaveGroup);
     set->Add(quickSave);
     m_StateMatrix.DeclareQuickSave(quickSave);
     quickSave->Add(new PQVariableFloat(kAnimTime0, m_AnimTime[0]));
@@ -222,7 +222,7 @@ void AIEntityGeneric::ReadVariables() {
     if (!set) return;
     ReadCharacterName(set, m_CharacterNames);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ || IsDummy()) return;
-    PQVariableSet* quickSave = FindMember<PQVariableSet>(set, kQuickSaveGroup);
+    PQVariableSet* quickSave = FindMember<PQVariableSet>(set, kFakeTargetQuickSaveGroup);
     if (!quickSave) return;
     m_StateMatrix.ReadQuickSave(quickSave);
     if (auto* v = FindMember<PQVariableFloat>(quickSave, kAnimTime0)) m_AnimTime[0] = v->Get();
@@ -240,7 +240,7 @@ void AIEntityGeneric::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     WriteCharacterName(set, m_CharacterNames);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
-    PQVariableSet* quickSave = FindMember<PQVariableSet>(set, kQuickSaveGroup);
+    PQVariableSet* quickSave = FindMember<PQVariableSet>(set, kFakeTargetQuickSaveGroup);
     if (!quickSave) return;
     quickSave->SetLocked(0);
     m_StateMatrix.WriteQuickSave(quickSave);

@@ -15,12 +15,12 @@
 namespace {
 
 const char* const kMembers = "Members";
-const char* const kQuickSaveGroup = "QUICKSAVE_AIGroup";
+const char* const kGroupQuickSaveGroup = "QUICKSAVE_AIGroup";
 const char* const kDesAlert = "m_DesAlert";
 const char* const kDesMode = "m_DesMode";
 
 PQVariableSet* QuickSaveGroup(PQVariableSet* set) {
-    return set ? set->FindAs<PQVariableSet>(kQuickSaveGroup) : nullptr;
+    return set ? set->FindAs<PQVariableSet>(kGroupQuickSaveGroup) : nullptr;
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ AIGroup::~AIGroup() {
 
 void AIGroup::DeclareVariables() {
     WorldObject::DeclareVariables();
-    auto* group = new PQVariableSet(kQuickSaveGroup);
+    auto* group = new PQVariableSet(kGroupQuickSaveGroup);
     group->Add(new PQVariableEnum<eAIAlert>(kDesAlert, m_DesAlert));
     group->Add(new PQVariableEnum<eAIMode>(kDesMode, m_DesMode));
     GetVariableSet()->Add(group);

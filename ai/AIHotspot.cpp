@@ -18,13 +18,13 @@ PQ_REGISTER_BUILDER(AIHotspot, 1);
 namespace {
 
 const char* const kType = "Type";
-const char* const kPos[3] = {"Pos_X", "Pos_Y", "Pos_Z"};
+const char* const kHotspotPos[3] = {"Pos_X", "Pos_Y", "Pos_Z"};
 const char* const kAngleDegrees = "AngleDegrees";
 const char* const kLegacyAngle = "Angle";
 const char* const kKneeling = "Kneeling";
 const char* const kOn = "On";
 const char* const kDropToGround = "DropToGround";
-const char* const kActions = "Actions";
+const char* const kHotspotActions = "Actions";
 const char* const kOccupier = "m_pOccupier";
 const char* const kActionsDone = "m_bActionsDone";
 
@@ -35,7 +35,7 @@ constexpr float kToDegrees = 57.295776f;
 // How far down a hot spot looks for the ground it rests on.
 constexpr float kDropDistance = 1.0f;
 
-float& Axis(Vec3& v, int i) {
+float& HotspotAxis(Vec3& v, int i) {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
 }
 
@@ -70,12 +70,12 @@ void AIHotspot::DeclareVariables() {
     WorldObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableEnum<eAIHotspotType>(kType, m_Type));
-    for (int i = 0; i < 3; ++i) set->Add(new PQVariableFloat(kPos[i], Axis(m_Position, i)));
+    for (int i = 0; i < 3; ++i) set->Add(new PQVariableFloat(kHotspotPos[i], HotspotAxis(m_Position, i)));
     set->Add(new PQVariableFloat(kAngleDegrees, m_Angle * kToDegrees));
     set->Add(new PQVariableBool(kKneeling, m_Kneeling));
     set->Add(new PQVariableBool(kOn, IsSwitchedOn()));
     set->Add(new PQVariableBool(kDropToGround, m_DropToGround));
-    set->Add(new PQVariableListAbstractRef(kActions));
+    set->Add(new PQVariableListAbstractRef(kHotspotActions));
     auto* group = new PQVariableSet(kQuickSaveGroup);
     group->Add(new PQVariableAbstractRef(kOccupier));
     group->Add(new PQVariableBool(kActionsDone, m_ActionsDone));
@@ -92,7 +92,7 @@ void AIHotspot::ReadVariables() {
     if (!set) return;
     if (auto* v = FindMember<PQVariableEnum<eAIHotspotType>>(set, kType)) m_Type = static_cast<eAIHotspotType>(v->GetIndex());
     for (int i = 0; i < 3; ++i)
-        if (auto* v = FindMember<PQVariableFloat>(set, kPos[i])) Axis(m_Position, i) = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(set, kHotspotPos[i])) HotspotAxis(m_Position, i) = v->Get();
     if (auto* v = FindMember<PQVariableBool>(set, kKneeling)) m_Kneeling = v->Get();
     if (auto* v = FindMember<PQVariableBool>(set, kOn)) SetSwitchedOn(v->Get());
     if (auto* v = FindMember<PQVariableBool>(set, kDropToGround)) m_DropToGround = v->Get();
@@ -105,7 +105,7 @@ void AIHotspot::ReadVariables() {
         m_Angle = WrapAngle(degrees->Get() * kToRadians);
     }
     UpdateContext();
-    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kActions)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kHotspotActions)) {
         m_Actions.clear();
         for (const PQVariableAbstractRef& element : list->GetElements())
             if (auto* action = element.GetTargetAs<AIAction>()) m_Actions.emplace_back(action);
@@ -122,12 +122,12 @@ void AIHotspot::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     if (auto* v = FindMember<PQVariableEnum<eAIHotspotType>>(set, kType)) v->Set(m_Type);
     for (int i = 0; i < 3; ++i)
-        if (auto* v = FindMember<PQVariableFloat>(set, kPos[i])) v->SetValue(Axis(m_Position, i));
+        if (auto* v = FindMember<PQVariableFloat>(set, kHotspotPos[i])) v->SetValue(HotspotAxis(m_Position, i));
     if (auto* v = FindMember<PQVariableBool>(set, kKneeling)) v->SetValue(m_Kneeling);
     if (auto* v = FindMember<PQVariableBool>(set, kOn)) v->SetValue(IsSwitchedOn());
     if (auto* v = FindMember<PQVariableBool>(set, kDropToGround)) v->SetValue(m_DropToGround);
     if (auto* v = FindMember<PQVariableFloat>(set, kAngleDegrees)) v->SetValue(m_Angle * kToDegrees);
-    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kActions)) {
+    if (auto* list = FindMember<PQVariableListAbstractRef>(set, kHotspotActions)) {
         list->Clear();
         for (AIAction* action : GetActions()) list->AppendFromString(std::string(), action->GetName(), true);
     }

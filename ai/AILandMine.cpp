@@ -33,9 +33,9 @@ constexpr int kBlastForce = 1398;
 constexpr int kBlastHotspot = 1399;
 constexpr int kBlastFalloff = 1400;
 
-const char* const kActive = "Active";
-const char* const kPos[3] = {"PosX", "PosY", "PosZ"};
-const char* const kNextCheckTime = "m_NextCheckTime";
+const char* const kLandMineActive = "Active";
+const char* const kLandMinePos[3] = {"PosX", "PosY", "PosZ"};
+const char* const kLandMineNextCheckTime = "m_NextCheckTime";
 const char* const kLastWarnTime = "m_LastWarnTime";
 
 // The check point stands this far above the mine.
@@ -43,7 +43,7 @@ constexpr float kCheckHeight = 1.0f;
 
 using airules::Tuning;
 
-float Axis(const Vec3& v, int i) {
+float LandMineAxis(const Vec3& v, int i) {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
 }
 
@@ -97,11 +97,11 @@ void AILandMine::SoundWatch::OnWatchableDestroyed(Watchable* watchable) {
 void AILandMine::DeclareVariables() {
     // None of the bases' properties: a mine is only its switch, its place and its timers.
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableBool(kActive, IsActive()));
+    set->Add(new PQVariableBool(kLandMineActive, IsActive()));
     const Vec3 at = GetPosition();
-    for (int i = 0; i < 3; ++i) set->Add(new PQVariableFloat(kPos[i], Axis(at, i)));
+    for (int i = 0; i < 3; ++i) set->Add(new PQVariableFloat(kLandMinePos[i], LandMineAxis(at, i)));
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    group->Add(new PQVariableFloat(kNextCheckTime, static_cast<float>(m_NextCheckTime)));
+    group->Add(new PQVariableFloat(kLandMineNextCheckTime, static_cast<float>(m_NextCheckTime)));
     group->Add(new PQVariableFloat(kLastWarnTime, static_cast<float>(m_WarnTime)));
     set->Add(group);
     group->SetLocked(kVariableValueLocked);
@@ -111,28 +111,28 @@ void AILandMine::DeclareVariables() {
 void AILandMine::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kLandMineActive)) SetActive(v->Get());
     Vec3 at = GetPosition();
     float* axes[3] = {&at.x, &at.y, &at.z};
     for (int i = 0; i < 3; ++i)
-        if (auto* v = FindMember<PQVariableFloat>(set, kPos[i])) *axes[i] = v->Get();
+        if (auto* v = FindMember<PQVariableFloat>(set, kLandMinePos[i])) *axes[i] = v->Get();
     SetPosition(at);
     UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
-    if (auto* v = FindMember<PQVariableFloat>(group, kNextCheckTime)) m_NextCheckTime = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(group, kLandMineNextCheckTime)) m_NextCheckTime = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(group, kLastWarnTime)) m_WarnTime = v->Get();
 }
 
 void AILandMine::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(set, kLandMineActive)) v->SetValue(IsActive());
     const Vec3 at = GetPosition();
     for (int i = 0; i < 3; ++i)
-        if (auto* v = FindMember<PQVariableFloat>(set, kPos[i])) v->SetValue(Axis(at, i));
+        if (auto* v = FindMember<PQVariableFloat>(set, kLandMinePos[i])) v->SetValue(LandMineAxis(at, i));
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kNextCheckTime)) v->SetValue(static_cast<float>(m_NextCheckTime));
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLandMineNextCheckTime)) v->SetValue(static_cast<float>(m_NextCheckTime));
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLastWarnTime)) v->SetValue(static_cast<float>(m_WarnTime));
     m_QuickSave->SetLocked(kVariableValueLocked);
 }

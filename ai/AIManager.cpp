@@ -35,7 +35,7 @@ constexpr int kGreatShotPersonalInterval = 986;
 // ClearAllDeadBodies leaves the bodies this long, unfaded, before they go.
 constexpr double kClearAllDelay = 5.0;
 
-const char* const kQuickSaveGroup = "AIManager";
+const char* const kManagerQuickSaveGroup = "AIManager";
 const char* const kDeadBodyList = "m_DeadBodyList";
 const char* const kRampStartTime = "m_RumbleVolMultStTime";
 const char* const kRampEndTime = "m_RumbleVolMultEndTime";
@@ -291,7 +291,7 @@ void AIManager::GreatShotRemark() {
 // ---- Quick save ------------------------------------------------------------------------------
 
 void AIManager::DeclareQuickSave(PQVariableSet& set) {
-    auto* group = new PQVariableSet(kQuickSaveGroup);
+    auto* group = new PQVariableSet(kManagerQuickSaveGroup);
     group->Add(new PQVariableListAbstractRef(kDeadBodyList));
     auto bind = [group](const char* name, float& field) {
         auto* variable = new PQVariableFloat(name);
@@ -305,7 +305,7 @@ void AIManager::DeclareQuickSave(PQVariableSet& set) {
 }
 
 void AIManager::WriteQuickSave(PQVariableSet& set) {
-    auto* group = set.FindAs<PQVariableSet>(kQuickSaveGroup);
+    auto* group = set.FindAs<PQVariableSet>(kManagerQuickSaveGroup);
     if (!group) return;
     if (auto* list = group->FindAs<PQVariableListAbstractRef>(kDeadBodyList)) {
         list->Clear();
@@ -316,7 +316,7 @@ void AIManager::WriteQuickSave(PQVariableSet& set) {
 }
 
 void AIManager::ReadQuickSave(PQVariableSet& set) {
-    auto* group = set.FindAs<PQVariableSet>(kQuickSaveGroup);
+    auto* group = set.FindAs<PQVariableSet>(kManagerQuickSaveGroup);
     if (!group) return;
     for (AIEntity* body : m_DeadBodies) Unwatch(body);
     m_DeadBodies.clear();

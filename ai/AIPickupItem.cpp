@@ -27,12 +27,12 @@ PQ_ENUM_NAMES(ePickupType, "PICKUP_HEALTH", "PICKUP_POWERCELL", "PICKUP_KEYCARD"
 namespace {
 
 const char* const kReActivateTime = "ReActivateTime";
-const char* const kActive = "Active";
+const char* const kPickupItemActive = "Active";
 const char* const kTimeHidden = "TimeHidden";
 const char* const kNeverHide = "NeverHide";
 const char* const kOnceOnly = "OnceOnly";
 const char* const kPickupRadius = "PickupRadius";
-const char* const kType = "Type";
+const char* const kPickupItemType = "Type";
 const char* const kNextPickupTime = "m_NextPickupTime";
 const char* const kHiddenFlag = "m_bHidden";
 
@@ -92,12 +92,12 @@ void AIPickupItem::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableDouble(kReActivateTime, m_ReActivateTime));
-    set->Add(new PQVariableBool(kActive, IsActive()));
+    set->Add(new PQVariableBool(kPickupItemActive, IsActive()));
     set->Add(new PQVariableDouble(kTimeHidden, m_TimeHidden));
     set->Add(new PQVariableBool(kNeverHide, m_NeverHide));
     set->Add(new PQVariableBool(kOnceOnly, m_OnceOnly));
     set->Add(new PQVariableFloat(kPickupRadius, m_PickupRadius));
-    set->Add(new PQVariableEnum<ePickupType>(kType, m_Type));
+    set->Add(new PQVariableEnum<ePickupType>(kPickupItemType, m_Type));
     auto* group = new PQVariableSet(kQuickSaveGroup);
     group->Add(new PQVariableDouble(kNextPickupTime, m_NextPickupTime));
     group->Add(new PQVariableBool(kHiddenFlag, m_Hidden));
@@ -111,12 +111,12 @@ void AIPickupItem::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* v = FindMember<PQVariableDouble>(set, kReActivateTime)) m_ReActivateTime = v->Get();
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kPickupItemActive)) SetActive(v->Get());
     if (auto* v = FindMember<PQVariableDouble>(set, kTimeHidden)) m_TimeHidden = v->Get();
     if (auto* v = FindMember<PQVariableBool>(set, kNeverHide)) m_NeverHide = v->Get();
     if (auto* v = FindMember<PQVariableBool>(set, kOnceOnly)) m_OnceOnly = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(set, kPickupRadius)) m_PickupRadius = v->Get();
-    if (auto* v = FindMember<PQVariableEnum<ePickupType>>(set, kType)) m_Type = static_cast<ePickupType>(v->GetIndex());
+    if (auto* v = FindMember<PQVariableEnum<ePickupType>>(set, kPickupItemType)) m_Type = static_cast<ePickupType>(v->GetIndex());
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
     if (auto* v = FindMember<PQVariableDouble>(group, kNextPickupTime)) m_NextPickupTime = v->Get();
@@ -128,12 +128,12 @@ void AIPickupItem::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     // A hidden item saves its comeback time here.
     if (auto* v = FindMember<PQVariableDouble>(set, kReActivateTime)) v->SetValue(m_ReActivateTime);
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(set, kPickupItemActive)) v->SetValue(IsActive());
     if (auto* v = FindMember<PQVariableDouble>(set, kTimeHidden)) v->SetValue(m_TimeHidden);
     if (auto* v = FindMember<PQVariableBool>(set, kNeverHide)) v->SetValue(m_NeverHide);
     if (auto* v = FindMember<PQVariableBool>(set, kOnceOnly)) v->SetValue(m_OnceOnly);
     if (auto* v = FindMember<PQVariableFloat>(set, kPickupRadius)) v->SetValue(m_PickupRadius);
-    if (auto* v = FindMember<PQVariableEnum<ePickupType>>(set, kType)) v->Set(m_Type);
+    if (auto* v = FindMember<PQVariableEnum<ePickupType>>(set, kPickupItemType)) v->Set(m_Type);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
     if (auto* v = FindMember<PQVariableDouble>(m_QuickSave, kNextPickupTime)) v->SetValue(m_NextPickupTime);

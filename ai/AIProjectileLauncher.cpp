@@ -20,11 +20,11 @@ PQ_REGISTER_BUILDER(AIProjectileLauncher, 1);
 
 namespace {
 
-const char* const kActive = "Active";
-const char* const kBox = "AABB";
-const char* const kBoxNames[6] = {"Min_X", "Min_Y", "Min_Z", "Max_X", "Max_Y", "Max_Z"};
-const char* const kType = "Type";
-const char* const kTarget = "Target";
+const char* const kProjectileLauncherActive = "Active";
+const char* const kProjectileLauncherBox = "AABB";
+const char* const kProjectileLauncherBoxNames[6] = {"Min_X", "Min_Y", "Min_Z", "Max_X", "Max_Y", "Max_Z"};
+const char* const kProjectileLauncherType = "Type";
+const char* const kProjectileLauncherTarget = "Target";
 const char* const kMinTime = "Min_Time";
 const char* const kMaxTime = "Max_Time";
 const char* const kLaunchAngle = "LaunchAngle";
@@ -66,12 +66,12 @@ AIProjectileLauncher::~AIProjectileLauncher() = default;
 void AIProjectileLauncher::DeclareVariables() {
     WorldObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableBool(kActive, IsActive()));
-    auto* box = new PQVariableSet(kBox);
-    for (const char* name : kBoxNames) box->Add(new PQVariableFloat(name));
+    set->Add(new PQVariableBool(kProjectileLauncherActive, IsActive()));
+    auto* box = new PQVariableSet(kProjectileLauncherBox);
+    for (const char* name : kProjectileLauncherBoxNames) box->Add(new PQVariableFloat(name));
     set->Add(box);
-    set->Add(new PQVariableEnum<eAIProjectileLaunchType>(kType, m_Type));
-    set->Add(new PQVariableAbstractRef(kTarget));
+    set->Add(new PQVariableEnum<eAIProjectileLaunchType>(kProjectileLauncherType, m_Type));
+    set->Add(new PQVariableAbstractRef(kProjectileLauncherTarget));
     for (const char* name : {kMinTime, kMaxTime, kLaunchAngle, kHeading, kDistance}) set->Add(new PQVariableFloat(name));
     auto* group = new PQVariableSet(kQuickSaveGroup);
     group->Add(new PQVariableFloat(kNextFireTime));
@@ -85,18 +85,18 @@ void AIProjectileLauncher::ReadVariables() {
     WorldObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
-    if (auto* box = FindMember<PQVariableSet>(set, kBox)) {
+    if (auto* v = FindMember<PQVariableBool>(set, kProjectileLauncherActive)) SetActive(v->Get());
+    if (auto* box = FindMember<PQVariableSet>(set, kProjectileLauncherBox)) {
         float corners[6];
         for (int i = 0; i < 6; ++i) {
             corners[i] = BoxCorner(GetWorldBox(), i);
-            if (auto* v = FindMember<PQVariableFloat>(box, kBoxNames[i])) corners[i] = v->Get();
+            if (auto* v = FindMember<PQVariableFloat>(box, kProjectileLauncherBoxNames[i])) corners[i] = v->Get();
         }
         SetBox({corners[0], corners[1], corners[2]}, {corners[3], corners[4], corners[5]});
     }
-    if (auto* v = FindMember<PQVariableEnum<eAIProjectileLaunchType>>(set, kType))
+    if (auto* v = FindMember<PQVariableEnum<eAIProjectileLaunchType>>(set, kProjectileLauncherType))
         m_Type = static_cast<eAIProjectileLaunchType>(v->GetIndex());
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kTarget)) m_Target.Set(v->GetTargetAs<Abstract>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kProjectileLauncherTarget)) m_Target.Set(v->GetTargetAs<Abstract>());
     if (auto* v = FindMember<PQVariableFloat>(set, kMinTime)) m_MinTime = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(set, kMaxTime)) m_MaxTime = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(set, kLaunchAngle)) m_LaunchAngle = v->Get();
@@ -111,12 +111,12 @@ void AIProjectileLauncher::ReadVariables() {
 void AIProjectileLauncher::WriteVariables() {
     WorldObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
-    if (auto* box = FindMember<PQVariableSet>(set, kBox))
+    if (auto* v = FindMember<PQVariableBool>(set, kProjectileLauncherActive)) v->SetValue(IsActive());
+    if (auto* box = FindMember<PQVariableSet>(set, kProjectileLauncherBox))
         for (int i = 0; i < 6; ++i)
-            if (auto* v = FindMember<PQVariableFloat>(box, kBoxNames[i])) v->SetValue(BoxCorner(GetWorldBox(), i));
-    if (auto* v = FindMember<PQVariableEnum<eAIProjectileLaunchType>>(set, kType)) v->Set(m_Type);
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kTarget)) v->Set(ObjectRegistry::Instance().FindLive(m_Target.GetRaw()));
+            if (auto* v = FindMember<PQVariableFloat>(box, kProjectileLauncherBoxNames[i])) v->SetValue(BoxCorner(GetWorldBox(), i));
+    if (auto* v = FindMember<PQVariableEnum<eAIProjectileLaunchType>>(set, kProjectileLauncherType)) v->Set(m_Type);
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kProjectileLauncherTarget)) v->Set(ObjectRegistry::Instance().FindLive(m_Target.GetRaw()));
     if (auto* v = FindMember<PQVariableFloat>(set, kMinTime)) v->SetValue(m_MinTime);
     if (auto* v = FindMember<PQVariableFloat>(set, kMaxTime)) v->SetValue(m_MaxTime);
     if (auto* v = FindMember<PQVariableFloat>(set, kLaunchAngle)) v->SetValue(m_LaunchAngle);

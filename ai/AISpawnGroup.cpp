@@ -37,8 +37,8 @@ const char* const kNumInCurrWave = "m_NumInCurrWave";
 const char* const kSpawningFlag = "m_bSpawning";
 const char* const kSpawnAllowed = "m_bSpawnAllowed";
 const char* const kSpawnedBySpot = "m_bSpawnedBySpot";
-const char* const kGroupRef = "m_pSpawnGroup";
-const char* const kTriggererRef = "m_pTriggerer";
+const char* const kSpawnGroupGroupRef = "m_pSpawnGroup";
+const char* const kSpawnGroupTriggererRef = "m_pTriggerer";
 
 float AdaptiveFactor() {
     RenderManager* renderer = RenderManager::FindInstance();
@@ -271,18 +271,18 @@ EventAIStartSpawn::EventAIStartSpawn(AISpawnGroup* group, double fireTime) {
 
 void EventAIStartSpawn::DeclareVariables() {
     Event::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableAbstractRef(kGroupRef));
+    GetVariableSet()->Add(new PQVariableAbstractRef(kSpawnGroupGroupRef));
 }
 
 void EventAIStartSpawn::ReadVariables() {
     Event::ReadVariables();
-    if (auto* v = FindMember<PQVariableAbstractRef>(FindVariableSet(), kGroupRef))
+    if (auto* v = FindMember<PQVariableAbstractRef>(FindVariableSet(), kSpawnGroupGroupRef))
         m_Group.Set(v->GetTargetAs<AISpawnGroup>());
 }
 
 void EventAIStartSpawn::WriteVariables() {
     Event::WriteVariables();
-    SetReference(FindMember<PQVariableAbstractRef>(GetVariableSet(), kGroupRef), m_Group.Get());
+    SetReference(FindMember<PQVariableAbstractRef>(GetVariableSet(), kSpawnGroupGroupRef), m_Group.Get());
 }
 
 void EventAIStartSpawn::Execute() {
@@ -301,21 +301,21 @@ EventAIGroupDeath::EventAIGroupDeath(AISpawnGroup* group, Abstract* triggerer, d
 
 void EventAIGroupDeath::DeclareVariables() {
     Event::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableAbstractRef(kGroupRef));
-    GetVariableSet()->Add(new PQVariableAbstractRef(kTriggererRef));
+    GetVariableSet()->Add(new PQVariableAbstractRef(kSpawnGroupGroupRef));
+    GetVariableSet()->Add(new PQVariableAbstractRef(kSpawnGroupTriggererRef));
 }
 
 void EventAIGroupDeath::ReadVariables() {
     Event::ReadVariables();
     PQVariableSet* set = FindVariableSet();
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kGroupRef)) m_Group.Set(v->GetTargetAs<AISpawnGroup>());
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kTriggererRef)) m_Triggerer.Set(v->GetTargetAs<Abstract>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kSpawnGroupGroupRef)) m_Group.Set(v->GetTargetAs<AISpawnGroup>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kSpawnGroupTriggererRef)) m_Triggerer.Set(v->GetTargetAs<Abstract>());
 }
 
 void EventAIGroupDeath::WriteVariables() {
     Event::WriteVariables();
-    SetReference(FindMember<PQVariableAbstractRef>(GetVariableSet(), kGroupRef), m_Group.Get());
-    SetReference(FindMember<PQVariableAbstractRef>(GetVariableSet(), kTriggererRef), m_Triggerer.Get());
+    SetReference(FindMember<PQVariableAbstractRef>(GetVariableSet(), kSpawnGroupGroupRef), m_Group.Get());
+    SetReference(FindMember<PQVariableAbstractRef>(GetVariableSet(), kSpawnGroupTriggererRef), m_Triggerer.Get());
 }
 
 void EventAIGroupDeath::Execute() {

@@ -29,18 +29,18 @@ namespace {
 
 const char* const kSpawnEntities = "SpawnEntities";
 const char* const kTotalNumber = "Total_Number";
-const char* const kDelayMin = "Spawn_Delay_Min";
-const char* const kDelayMax = "Spawn_Delay_Max";
-const char* const kAngle = "Spawn_Angle";
+const char* const kSpawnerBaseDelayMin = "Spawn_Delay_Min";
+const char* const kSpawnerBaseDelayMax = "Spawn_Delay_Max";
+const char* const kSpawnerBaseAngle = "Spawn_Angle";
 const char* const kAngleRange = "Spawn_Angle_Range";
-const char* const kHeading = "Heading";
+const char* const kSpawnerBaseHeading = "Heading";
 const char* const kPitch = "Pitch";
 const char* const kRoll = "Roll";
-const char* const kNextWaypoint = "Next_Waypoint";
+const char* const kSpawnerBaseNextWaypoint = "Next_Waypoint";
 const char* const kSpawner = "m_pSpawner";
 const char* const kSpawnGroup = "SpawnGroup";
 const char* const kSpawnSquads = "SpawnSquads";
-const char* const kSpawning = "m_bSpawning";
+const char* const kSpawnerBaseSpawning = "m_bSpawning";
 const char* const kSquadQuickSave = "QUICKSAVE_AISpawnerSquad";
 const char* const kVehicleQuickSave = "QUICKSAVE_AISpawnerVehicle";
 
@@ -56,7 +56,7 @@ size_t Pick(size_t count) {
 
 PQVariableSet* DeclareAngles(const char* name) {
     auto* set = new PQVariableSet(name);
-    set->Add(new PQVariableFloat(kHeading));
+    set->Add(new PQVariableFloat(kSpawnerBaseHeading));
     set->Add(new PQVariableFloat(kPitch));
     set->Add(new PQVariableFloat(kRoll));
     return set;
@@ -66,27 +66,27 @@ PQVariableSet* DeclareAngles(const char* name) {
 void ReadAngles(PQVariableSet* set, Vec3& angles) {
     if (!set) return;
     if (auto* v = FindMember<PQVariableFloat>(set, kPitch)) angles.x = v->Get() * AISpawnerBase::kRadiansPerDegree;
-    if (auto* v = FindMember<PQVariableFloat>(set, kHeading)) angles.y = v->Get() * AISpawnerBase::kRadiansPerDegree;
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpawnerBaseHeading)) angles.y = v->Get() * AISpawnerBase::kRadiansPerDegree;
     if (auto* v = FindMember<PQVariableFloat>(set, kRoll)) angles.z = v->Get() * AISpawnerBase::kRadiansPerDegree;
 }
 
 void WriteAngles(PQVariableSet* set, const Vec3& angles) {
     if (!set) return;
     if (auto* v = FindMember<PQVariableFloat>(set, kPitch)) v->SetValue(angles.x * AISpawnerBase::kDegreesPerRadian);
-    if (auto* v = FindMember<PQVariableFloat>(set, kHeading)) v->SetValue(angles.y * AISpawnerBase::kDegreesPerRadian);
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpawnerBaseHeading)) v->SetValue(angles.y * AISpawnerBase::kDegreesPerRadian);
     if (auto* v = FindMember<PQVariableFloat>(set, kRoll)) v->SetValue(angles.z * AISpawnerBase::kDegreesPerRadian);
 }
 
 void DeclareSwitch(PQVariableSet* set, const char* groupName) {
     auto* group = new PQVariableSet(groupName);
-    group->Add(new PQVariableBool(kSpawning, false));
+    group->Add(new PQVariableBool(kSpawnerBaseSpawning, false));
     set->Add(group);
     group->SetLocked(kVariableValueLocked);
 }
 
 void ReadSwitch(PQVariableSet* set, const char* groupName, bool& spawning) {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(set, groupName), kSpawning)) spawning = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(set, groupName), kSpawnerBaseSpawning)) spawning = v->Get();
 }
 
 void WriteSwitch(PQVariableSet* set, const char* groupName, bool spawning) {
@@ -94,7 +94,7 @@ void WriteSwitch(PQVariableSet* set, const char* groupName, bool spawning) {
     auto* group = FindMember<PQVariableSet>(set, groupName);
     if (!group) return;
     group->SetLocked(0);
-    if (auto* v = FindMember<PQVariableBool>(group, kSpawning)) v->SetValue(spawning);
+    if (auto* v = FindMember<PQVariableBool>(group, kSpawnerBaseSpawning)) v->SetValue(spawning);
     group->SetLocked(kVariableValueLocked);
 }
 
@@ -136,12 +136,12 @@ void AISpawnerBase::DeclareVariables() {
     // Left out of a level file, a number reads as 0 and a reference as none.
     set->Add(new PQVariableListAbstractRef(kSpawnEntities));
     set->Add(new PQVariableInt(kTotalNumber));
-    set->Add(new PQVariableFloat(kDelayMin));
-    set->Add(new PQVariableFloat(kDelayMax));
-    set->Add(DeclareAngles(kAngle));
+    set->Add(new PQVariableFloat(kSpawnerBaseDelayMin));
+    set->Add(new PQVariableFloat(kSpawnerBaseDelayMax));
+    set->Add(DeclareAngles(kSpawnerBaseAngle));
     set->Add(DeclareAngles(kAngleRange));
     aibox::Declare(*set);
-    set->Add(new PQVariableAbstractRef(kNextWaypoint));
+    set->Add(new PQVariableAbstractRef(kSpawnerBaseNextWaypoint));
 }
 
 void AISpawnerBase::ReadVariables() {
@@ -157,13 +157,13 @@ void AISpawnerBase::ReadVariables() {
                 ReportAIDiagnostic("Trying to set spawn entity for unknown object: " + element.ToString());
         }
     if (auto* v = FindMember<PQVariableInt>(set, kTotalNumber)) m_TotalNumber = v->Get();
-    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMin)) m_DelayMin = v->Get();
-    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMax)) m_DelayMax = v->Get();
-    ReadAngles(FindMember<PQVariableSet>(set, kAngle), m_Angles);
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpawnerBaseDelayMin)) m_DelayMin = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpawnerBaseDelayMax)) m_DelayMax = v->Get();
+    ReadAngles(FindMember<PQVariableSet>(set, kSpawnerBaseAngle), m_Angles);
     ReadAngles(FindMember<PQVariableSet>(set, kAngleRange), m_AngleRanges);
     aibox::Read(set, GetWorldBox());
     UpdateContext();
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kNextWaypoint))
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kSpawnerBaseNextWaypoint))
         m_NextWaypoint.Set(ObjectRegistry::Instance().FindLive(v->GetTarget()));
 }
 
@@ -175,12 +175,12 @@ void AISpawnerBase::WriteVariables() {
         for (AIEntity* entity : GetTemplates()) list->AppendFromString(std::string(), entity->GetName(), true);
     }
     if (auto* v = FindMember<PQVariableInt>(set, kTotalNumber)) v->SetValue(m_TotalNumber);
-    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMin)) v->SetValue(m_DelayMin);
-    if (auto* v = FindMember<PQVariableFloat>(set, kDelayMax)) v->SetValue(m_DelayMax);
-    WriteAngles(FindMember<PQVariableSet>(set, kAngle), m_Angles);
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpawnerBaseDelayMin)) v->SetValue(m_DelayMin);
+    if (auto* v = FindMember<PQVariableFloat>(set, kSpawnerBaseDelayMax)) v->SetValue(m_DelayMax);
+    WriteAngles(FindMember<PQVariableSet>(set, kSpawnerBaseAngle), m_Angles);
     WriteAngles(FindMember<PQVariableSet>(set, kAngleRange), m_AngleRanges);
     aibox::Write(set, GetWorldBox());
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kNextWaypoint)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kSpawnerBaseNextWaypoint)) {
         if (Abstract* waypoint = GetNextWaypoint())
             v->Set(waypoint, true);
         else

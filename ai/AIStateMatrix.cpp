@@ -86,7 +86,7 @@ double StateMatrixFrameStep() {
 
 namespace {
 
-std::string KeyName(const char* stem, int i) {
+std::string StateMatrixKeyName(const char* stem, int i) {
     return std::string(stem) + std::to_string(i) + "_";
 }
 
@@ -175,9 +175,9 @@ template <int N>
 void AIStateMatrixKeys<N>::DeclareQuickSave(PQVariableSet* parent, const char* className) const {
     if (!parent) return;
     auto* set = new PQVariableSet(className);
-    for (int i = 0; i < N; ++i) set->Add(new PQVariableFloat(KeyName("m_AITime_", i), 0.0f));
-    for (int i = 0; i < N; ++i) set->Add(new PQVariableSetMatrix(KeyName("m_AIMatrix_", i)));
-    for (int i = 0; i < N; ++i) set->Add(new PQVariableBool(KeyName("m_AIMoving_", i), false));
+    for (int i = 0; i < N; ++i) set->Add(new PQVariableFloat(StateMatrixKeyName("m_AITime_", i), 0.0f));
+    for (int i = 0; i < N; ++i) set->Add(new PQVariableSetMatrix(StateMatrixKeyName("m_AIMatrix_", i)));
+    for (int i = 0; i < N; ++i) set->Add(new PQVariableBool(StateMatrixKeyName("m_AIMoving_", i), false));
     parent->Add(set);
 }
 
@@ -186,11 +186,11 @@ void AIStateMatrixKeys<N>::WriteQuickSave(PQVariableSet* parent, const char* cla
     PQVariableSet* set = parent ? parent->FindAs<PQVariableSet>(className) : nullptr;
     if (!set) return;
     for (int i = 0; i < N; ++i) {
-        if (auto* v = set->FindAs<PQVariableFloat>(KeyName("m_AITime_", i)))
+        if (auto* v = set->FindAs<PQVariableFloat>(StateMatrixKeyName("m_AITime_", i)))
             v->SetValue(float(m_AITime[i]));
-        if (auto* v = set->FindAs<PQVariableSetMatrix>(KeyName("m_AIMatrix_", i)))
+        if (auto* v = set->FindAs<PQVariableSetMatrix>(StateMatrixKeyName("m_AIMatrix_", i)))
             v->SetValue(m_AIMatrix[i]);
-        if (auto* v = set->FindAs<PQVariableBool>(KeyName("m_AIMoving_", i)))
+        if (auto* v = set->FindAs<PQVariableBool>(StateMatrixKeyName("m_AIMoving_", i)))
             v->SetValue(m_AIMoving[i]);
     }
 }
@@ -200,11 +200,11 @@ void AIStateMatrixKeys<N>::ReadQuickSave(PQVariableSet* parent, const char* clas
     PQVariableSet* set = parent ? parent->FindAs<PQVariableSet>(className) : nullptr;
     if (!set) return;
     for (int i = 0; i < N; ++i) {
-        if (auto* v = set->FindAs<PQVariableFloat>(KeyName("m_AITime_", i)))
+        if (auto* v = set->FindAs<PQVariableFloat>(StateMatrixKeyName("m_AITime_", i)))
             m_AITime[i] = double(v->Get());
-        if (auto* v = set->FindAs<PQVariableSetMatrix>(KeyName("m_AIMatrix_", i)))
+        if (auto* v = set->FindAs<PQVariableSetMatrix>(StateMatrixKeyName("m_AIMatrix_", i)))
             m_AIMatrix[i] = v->GetValue();
-        if (auto* v = set->FindAs<PQVariableBool>(KeyName("m_AIMoving_", i)))
+        if (auto* v = set->FindAs<PQVariableBool>(StateMatrixKeyName("m_AIMoving_", i)))
             m_AIMoving[i] = v->Get();
     }
 }

@@ -16,11 +16,11 @@ namespace {
 
 const char* const kTriggerer = "Triggerer";
 const char* const kEntityRef = "TriggererEntity_Ref";
-const char* const kGroupRef = "TriggererGroup_Ref";
+const char* const kTriggerGroupRef = "TriggererGroup_Ref";
 const char* const kEntityId = "TriggererEntity_ID";
 const char* const kTypeId = "TriggererType_ID";
 const char* const kTimesToTrigger = "TimesToTrigger";
-const char* const kActions = "Actions";
+const char* const kTriggerActions = "Actions";
 
 Abstract* LiveTarget(const PQVariableAbstractRef* reference) {
     return reference ? ObjectRegistry::Instance().FindLive(reference->GetTarget()) : nullptr;
@@ -37,12 +37,12 @@ void AITrigger::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     auto* triggerer = new PQVariableSet(kTriggerer);
     triggerer->Add(new PQVariableAbstractRef(kEntityRef));
-    triggerer->Add(new PQVariableAbstractRef(kGroupRef));
+    triggerer->Add(new PQVariableAbstractRef(kTriggerGroupRef));
     triggerer->Add(new PQVariableInt(kEntityId, m_MemberIdFilter));
     triggerer->Add(new PQVariableEnum<eAITypeID>(kTypeId, m_TypeFilter));
     set->Add(triggerer);
     set->Add(new PQVariableInt(kTimesToTrigger, m_TimesToTrigger));
-    set->Add(new PQVariableListAbstractRef(kActions));
+    set->Add(new PQVariableListAbstractRef(kTriggerActions));
     WriteVariables();
 }
 
@@ -53,14 +53,14 @@ void AITrigger::ReadVariables() {
     if (auto* triggerer = FindMember<PQVariableSet>(set, kTriggerer)) {
         if (auto* entity = FindMember<PQVariableAbstractRef>(triggerer, kEntityRef))
             m_EntityFilter.Set(LiveTarget(entity));
-        if (auto* group = FindMember<PQVariableAbstractRef>(triggerer, kGroupRef))
+        if (auto* group = FindMember<PQVariableAbstractRef>(triggerer, kTriggerGroupRef))
             m_GroupFilter.Set(LiveTarget(group));
         if (auto* id = FindMember<PQVariableInt>(triggerer, kEntityId)) m_MemberIdFilter = id->Get();
         if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(triggerer, kTypeId))
             m_TypeFilter = type->Get();
     }
     if (auto* times = FindMember<PQVariableInt>(set, kTimesToTrigger)) m_TimesToTrigger = times->Get();
-    if (auto* actions = FindMember<PQVariableListAbstractRef>(set, kActions)) {
+    if (auto* actions = FindMember<PQVariableListAbstractRef>(set, kTriggerActions)) {
         m_Actions.clear();
         for (const PQVariableAbstractRef& element : actions->GetElements()) {
             if (auto* action = element.GetTargetAs<AIAction>())
@@ -83,7 +83,7 @@ void AITrigger::WriteVariables() {
     if (auto* triggerer = FindMember<PQVariableSet>(set, kTriggerer)) {
         if (auto* entity = FindMember<PQVariableAbstractRef>(triggerer, kEntityRef))
             entity->Set(m_EntityFilter.Get(), true);
-        if (auto* group = FindMember<PQVariableAbstractRef>(triggerer, kGroupRef))
+        if (auto* group = FindMember<PQVariableAbstractRef>(triggerer, kTriggerGroupRef))
             group->Set(m_GroupFilter.Get(), true);
         if (auto* id = FindMember<PQVariableInt>(triggerer, kEntityId)) id->SetValue(m_MemberIdFilter);
         if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(triggerer, kTypeId))
@@ -91,7 +91,7 @@ void AITrigger::WriteVariables() {
     }
     if (auto* times = FindMember<PQVariableInt>(set, kTimesToTrigger))
         times->SetValue(m_TimesToTrigger);
-    if (auto* actions = FindMember<PQVariableListAbstractRef>(set, kActions)) {
+    if (auto* actions = FindMember<PQVariableListAbstractRef>(set, kTriggerActions)) {
         actions->Clear();
         for (AIAction* action : GetActions())
             actions->AppendFromString(std::string(), action->GetName(), true);

@@ -24,10 +24,10 @@ const char* const AITriggerBox::kListNames[LIST_COUNT] = {
 
 namespace {
 
-const char* const kActive = "Active";
+const char* const kTriggerBoxActive = "Active";
 const char* const kCheckTime = "CheckTime";
 const char* const kLookAtRange = "LookAtRange";
-const char* const kQuickSave = "QUICKSAVE_AITriggerBox";
+const char* const kTriggerBoxQuickSave = "QUICKSAVE_AITriggerBox";
 const char* const kNextCheckTime = "m_NextCheckTime";
 const char* const kEntitiesLast = "m_pEntitiesLast";
 
@@ -49,11 +49,11 @@ void AITriggerBox::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     aibox::Declare(*set);
-    set->Add(new PQVariableBool(kActive, IsActive()));
+    set->Add(new PQVariableBool(kTriggerBoxActive, IsActive()));
     set->Add(new PQVariableFloat(kCheckTime, float(m_CheckTime)));
     set->Add(new PQVariableFloat(kLookAtRange, m_LookAtRange));
     for (const char* name : kListNames) set->Add(new PQVariableListAbstractRef(name));
-    auto* quick = new PQVariableSet(kQuickSave);
+    auto* quick = new PQVariableSet(kTriggerBoxQuickSave);
     quick->Add(new PQVariableFloat(kNextCheckTime));
     quick->Add(new PQVariableListAbstractRef(kEntitiesLast));
     set->Add(quick);
@@ -65,7 +65,7 @@ void AITriggerBox::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     aibox::Read(set, GetWorldBox());
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kTriggerBoxActive)) SetActive(v->Get());
     if (auto* v = FindMember<PQVariableFloat>(set, kCheckTime)) m_CheckTime = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(set, kLookAtRange)) m_LookAtRange = v->Get();
     for (int list = 0; list < LIST_COUNT; ++list) {
@@ -81,7 +81,7 @@ void AITriggerBox::ReadVariables() {
     }
     UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* quick = FindMember<PQVariableSet>(set, kQuickSave)) {
+    if (auto* quick = FindMember<PQVariableSet>(set, kTriggerBoxQuickSave)) {
         if (auto* v = FindMember<PQVariableFloat>(quick, kNextCheckTime)) m_NextCheckTime = v->Get();
         if (auto* last = FindMember<PQVariableListAbstractRef>(quick, kEntitiesLast)) {
             m_EntitiesLast.clear();
@@ -97,7 +97,7 @@ void AITriggerBox::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     aibox::Write(set, GetWorldBox());
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(set, kTriggerBoxActive)) v->SetValue(IsActive());
     if (auto* v = FindMember<PQVariableFloat>(set, kCheckTime)) v->SetValue(float(m_CheckTime));
     if (auto* v = FindMember<PQVariableFloat>(set, kLookAtRange)) v->SetValue(m_LookAtRange);
     for (int list = 0; list < LIST_COUNT; ++list)
@@ -107,7 +107,7 @@ void AITriggerBox::WriteVariables() {
                 property->AppendFromString(std::string(), trigger->GetName(), true);
         }
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
-    auto* quick = FindMember<PQVariableSet>(set, kQuickSave);
+    auto* quick = FindMember<PQVariableSet>(set, kTriggerBoxQuickSave);
     if (!quick) return;
     quick->SetLocked(0);
     if (auto* v = FindMember<PQVariableFloat>(quick, kNextCheckTime)) v->SetValue(float(m_NextCheckTime));

@@ -17,13 +17,13 @@ PQ_REGISTER_BUILDER(AITriggerBoxActions, 0);
 namespace {
 
 const char* const kDelay = "Delay";
-const char* const kActive = "Active";
+const char* const kTriggerBoxOLDActive = "Active";
 const char* const kActionLists = "ActionLists";
 const char* const kCheckEntities = "CheckEntities";
 const char* const kCameraCheck = "CameraCheck";
-const char* const kCheckTime = "CheckTime";
-const char* const kQuickSave = "QUICKSAVE_AITriggerBoxOLD";
-const char* const kNextCheckTime = "m_NextCheckTime";
+const char* const kTriggerBoxOLDCheckTime = "CheckTime";
+const char* const kTriggerBoxOLDQuickSave = "QUICKSAVE_AITriggerBoxOLD";
+const char* const kTriggerBoxOLDNextCheckTime = "m_NextCheckTime";
 
 // An entry that died or never was of its kind is written as none.
 template <class T>
@@ -69,13 +69,13 @@ void AITriggerBoxOLD::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     aibox::Declare(*set);
-    set->Add(new PQVariableBool(kActive, IsActive()));
+    set->Add(new PQVariableBool(kTriggerBoxOLDActive, IsActive()));
     set->Add(new PQVariableListAbstractRef(kActionLists));
     set->Add(new PQVariableListAbstractRef(kCheckEntities));
     set->Add(new PQVariableBool(kCameraCheck, m_CameraCheck));
-    set->Add(new PQVariableFloat(kCheckTime, float(m_CheckTime)));
-    auto* quick = new PQVariableSet(kQuickSave);
-    quick->Add(new PQVariableFloat(kNextCheckTime));
+    set->Add(new PQVariableFloat(kTriggerBoxOLDCheckTime, float(m_CheckTime)));
+    auto* quick = new PQVariableSet(kTriggerBoxOLDQuickSave);
+    quick->Add(new PQVariableFloat(kTriggerBoxOLDNextCheckTime));
     set->Add(quick);
     quick->SetLocked(kVariableValueLocked);
 }
@@ -85,7 +85,7 @@ void AITriggerBoxOLD::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     aibox::Read(set, GetWorldBox());
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kTriggerBoxOLDActive)) SetActive(v->Get());
     if (auto* list = FindMember<PQVariableListAbstractRef>(set, kActionLists)) {
         m_ActionLists.clear();
         for (const PQVariableAbstractRef& element : list->GetElements())
@@ -97,10 +97,10 @@ void AITriggerBoxOLD::ReadVariables() {
             m_CheckEntities.emplace_back(element.GetTargetAs<AIEntity>());
     }
     if (auto* v = FindMember<PQVariableBool>(set, kCameraCheck)) m_CameraCheck = v->Get();
-    if (auto* v = FindMember<PQVariableFloat>(set, kCheckTime)) m_CheckTime = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kTriggerBoxOLDCheckTime)) m_CheckTime = v->Get();
     UpdateContext();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    if (auto* v = FindMember<PQVariableFloat>(FindMember<PQVariableSet>(set, kQuickSave), kNextCheckTime))
+    if (auto* v = FindMember<PQVariableFloat>(FindMember<PQVariableSet>(set, kTriggerBoxOLDQuickSave), kTriggerBoxOLDNextCheckTime))
         m_NextCheckTime = v->Get();
 }
 
@@ -108,16 +108,16 @@ void AITriggerBoxOLD::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     aibox::Write(set, GetWorldBox());
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(set, kTriggerBoxOLDActive)) v->SetValue(IsActive());
     WriteEntries(FindMember<PQVariableListAbstractRef>(set, kActionLists), m_ActionLists);
     WriteEntries(FindMember<PQVariableListAbstractRef>(set, kCheckEntities), m_CheckEntities);
     if (auto* v = FindMember<PQVariableBool>(set, kCameraCheck)) v->SetValue(m_CameraCheck);
-    if (auto* v = FindMember<PQVariableFloat>(set, kCheckTime)) v->SetValue(float(m_CheckTime));
+    if (auto* v = FindMember<PQVariableFloat>(set, kTriggerBoxOLDCheckTime)) v->SetValue(float(m_CheckTime));
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
-    auto* quick = FindMember<PQVariableSet>(set, kQuickSave);
+    auto* quick = FindMember<PQVariableSet>(set, kTriggerBoxOLDQuickSave);
     if (!quick) return;
     quick->SetLocked(0);
-    if (auto* v = FindMember<PQVariableFloat>(quick, kNextCheckTime)) v->SetValue(float(m_NextCheckTime));
+    if (auto* v = FindMember<PQVariableFloat>(quick, kTriggerBoxOLDNextCheckTime)) v->SetValue(float(m_NextCheckTime));
     quick->SetLocked(kVariableValueLocked);
 }
 

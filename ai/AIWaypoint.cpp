@@ -16,9 +16,9 @@ PQ_REGISTER_BUILDER(AIMultiLinkWaypoint, 1);
 
 namespace {
 
-const char* const kPos = "Pos";
-const char* const kNextWaypoint = "NextWaypoint";
-const char* const kTypeId = "AI_TypeID";
+const char* const kWaypointPos = "Pos";
+const char* const kWaypointNextWaypoint = "NextWaypoint";
+const char* const kWaypointTypeId = "AI_TypeID";
 const char* const kTriggers = "Triggers";
 const char* const kLinkedWaypoints = "LinkedWaypoints";
 
@@ -44,11 +44,11 @@ AIWaypoint::~AIWaypoint() {
 void AIWaypoint::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    auto* pos = new PQVariableSetVector3(kPos);
+    auto* pos = new PQVariableSetVector3(kWaypointPos);
     pos->SetValue(m_Position);
     set->Add(pos);
-    set->Add(new PQVariableAbstractRef(kNextWaypoint));
-    set->Add(new PQVariableEnum<eAITypeID>(kTypeId, m_TypeID));
+    set->Add(new PQVariableAbstractRef(kWaypointNextWaypoint));
+    set->Add(new PQVariableEnum<eAITypeID>(kWaypointTypeId, m_TypeID));
     set->Add(new PQVariableListAbstractRef(kTriggers));
 }
 
@@ -56,10 +56,10 @@ void AIWaypoint::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* pos = FindMember<PQVariableSetVector3>(set, kPos)) SetPosition(pos->GetValue());
-    if (auto* next = FindMember<PQVariableAbstractRef>(set, kNextWaypoint))
+    if (auto* pos = FindMember<PQVariableSetVector3>(set, kWaypointPos)) SetPosition(pos->GetValue());
+    if (auto* next = FindMember<PQVariableAbstractRef>(set, kWaypointNextWaypoint))
         SetNextWaypoint(next->GetTargetAs<AIWaypoint>());
-    if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(set, kTypeId)) m_TypeID = type->Get();
+    if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(set, kWaypointTypeId)) m_TypeID = type->Get();
     if (auto* triggers = FindMember<PQVariableListAbstractRef>(set, kTriggers)) {
         m_Triggers.clear();
         for (const PQVariableAbstractRef& element : triggers->GetElements())
@@ -71,10 +71,10 @@ void AIWaypoint::ReadVariables() {
 void AIWaypoint::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* pos = FindMember<PQVariableSetVector3>(set, kPos)) pos->SetValue(m_Position);
-    if (auto* next = FindMember<PQVariableAbstractRef>(set, kNextWaypoint))
+    if (auto* pos = FindMember<PQVariableSetVector3>(set, kWaypointPos)) pos->SetValue(m_Position);
+    if (auto* next = FindMember<PQVariableAbstractRef>(set, kWaypointNextWaypoint))
         next->Set(GetNextWaypoint(), true);
-    if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(set, kTypeId)) type->Set(m_TypeID);
+    if (auto* type = FindMember<PQVariableEnum<eAITypeID>>(set, kWaypointTypeId)) type->Set(m_TypeID);
     WriteNames(FindMember<PQVariableListAbstractRef>(set, kTriggers), GetTriggers());
 }
 

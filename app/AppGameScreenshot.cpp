@@ -25,8 +25,8 @@ constexpr char kShotPrefix[] = "ovs_hires_";
 constexpr char kShotExtension[] = ".png";
 // The highest shot number tried before the folder counts as full.
 constexpr int kMaxShotNumber = 999999;
-constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
-constexpr uint32_t kOpaqueBlack = 0xFF000000;
+constexpr uint32_t kAppGameScreenshotClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
+constexpr uint32_t kAppGameScreenshotOpaqueBlack = 0xFF000000;
 
 // One pixel of the surface format as red, green, blue; false for a format not read here.
 bool ToRgb(uint32_t format, const uint8_t* pixel, uint8_t* rgb) {
@@ -145,7 +145,7 @@ int AppGame::TakeHighResolutionScreenshot(GameView* view) {
         PostProcessEffectAlphaGlow::SetCapture(m_TiledShotInProgress, m_DrawingTiles);
         PostProcessEffectHit::SetPictureTile(column < 0 ? 1 : kTiles, column, row);
         device->BeginScene();
-        device->Clear(0, nullptr, kClearAll, kOpaqueBlack, 1.0f, 0);
+        device->Clear(0, nullptr, kAppGameScreenshotClearAll, kAppGameScreenshotOpaqueBlack, 1.0f, 0);
         // The level as the frame tick draws it: its viewports, then whatever else draws a scene.
         if (m_Session && !m_Session->IsFinished()) m_Session->RenderFrame();
         DrawScene();

@@ -29,7 +29,7 @@ constexpr char kNegateVariable[] = "Negate";
 
 using ActionVariable = PQVariableEnum<eGameAction>;
 
-DIDevice* ApplicationKeyboard() {
+DIDevice* ControllerActionApplicationKeyboard() {
     AppGame* app = AppGame::FindInstance();
     return app ? app->GetKeyboard() : nullptr;
 }
@@ -142,7 +142,7 @@ void ControllerActionKeyboard::SetInput(int32_t code) {
 }
 
 void ControllerActionKeyboard::AttachDevice() {
-    m_Device = ApplicationKeyboard();
+    m_Device = ControllerActionApplicationKeyboard();
 }
 
 std::string ControllerActionKeyboard::GetDescription() const {

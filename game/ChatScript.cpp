@@ -23,7 +23,7 @@ const char* const kActions = "Actions";
 const float kUnknownLineSeconds = 10.0f;
 
 template <class T>
-T* Live(T* object) {
+T* ChatScriptLive(T* object) {
     return ObjectRegistry::Instance().FindLiveAs<T>(object);
 }
 
@@ -46,8 +46,8 @@ void ChatScript::DeclareVariables() {
 
 void ChatScript::SortLines() {
     std::stable_sort(m_Lines.begin(), m_Lines.end(), [](ChatLine* a, ChatLine* b) {
-        ChatLine* liveA = Live(a);
-        ChatLine* liveB = Live(b);
+        ChatLine* liveA = ChatScriptLive(a);
+        ChatLine* liveB = ChatScriptLive(b);
         const float orderA = liveA ? liveA->GetOrder() : 0.0f;
         const float orderB = liveB ? liveB->GetOrder() : 0.0f;
         return orderA < orderB;
@@ -59,7 +59,7 @@ void ChatScript::RewriteLineNames() {
     if (!lines) return;
     lines->Clear();
     for (ChatLine* line : m_Lines) {
-        ChatLine* live = Live(line);
+        ChatLine* live = ChatScriptLive(line);
         lines->Append(live ? live->GetName() : std::string("NULL"), false);
     }
 }
@@ -90,7 +90,7 @@ void ChatScript::WriteVariables() {
     if (auto* actions = GetVariableSet()->FindAs<ReferenceList>(kActions)) {
         actions->Clear();
         for (AIAction* action : m_Actions)
-            if (AIAction* live = Live(action)) actions->Append(live->GetName(), false);
+            if (AIAction* live = ChatScriptLive(action)) actions->Append(live->GetName(), false);
     }
     WorldObject::WriteVariables();
     GetVariableSet()->Fetch();
@@ -104,9 +104,9 @@ void ChatScript::Start() {
 void ChatScript::PrepareLines() {
     std::vector<ChatLine*> kept;
     for (ChatLine* line : m_Lines) {
-        ChatLine* live = Live(line);
+        ChatLine* live = ChatScriptLive(line);
         if (!live) continue;
-        AIEntity* speaker = Live(live->GetSpeaker());
+        AIEntity* speaker = ChatScriptLive(live->GetSpeaker());
         if (speaker && speaker->GetMode() < AIMODE_DEAD) kept.push_back(live);
     }
     m_Lines = kept;  // the dropped lines leave the script for good
@@ -126,7 +126,7 @@ void ChatScript::PrepareLines() {
 
 void ChatScript::QueueLines() {
     for (ChatLine* line : m_Lines) {
-        ChatLine* live = Live(line);
+        ChatLine* live = ChatScriptLive(line);
         if (!live || !live->GetSpeaker()) continue;
         if (SpeechQueue* queue = SpeechQueueManager::Instance().GetQueue(live->GetSpeaker()))
             queue->Add(live);
@@ -143,7 +143,7 @@ void ChatScript::RunActions() {
     // Copied: an action may change the script.
     const std::vector<AIAction*> actions = m_Actions;
     for (AIAction* action : actions)
-        if (AIAction* live = Live(action)) live->Run(nullptr);
+        if (AIAction* live = ChatScriptLive(action)) live->Run(nullptr);
 }
 
 float ChatScript::GetEstimatedDuration() const {
@@ -159,6 +159,6 @@ float ChatScript::GetEstimatedDuration() const {
 std::vector<ChatLine*> ChatScript::GetLines() const {
     std::vector<ChatLine*> lines;
     for (ChatLine* line : m_Lines)
-        if (ChatLine* live = Live(line)) lines.push_back(live);
+        if (ChatLine* live = ChatScriptLive(line)) lines.push_back(live);
     return lines;
 }

@@ -35,7 +35,7 @@ std::string Below(const std::string& folder, const char* name) {
     return folder + name + kPathSeparator;
 }
 
-std::string FilePart(const std::string& path) {
+std::string GameSessionLoadingFilePart(const std::string& path) {
     const size_t separator = path.find_last_of('\\');
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
@@ -117,7 +117,7 @@ bool GameSession::LoadGlobalScripts(const std::string& pattern,
     bool allLoaded = true;
     for (FileList files(pattern); files.HasNext();) {
         const std::string path = files.Next();
-        const std::string name = FilePart(path);
+        const std::string name = GameSessionLoadingFilePart(path);
         if (IsScriptExcluded(name)) continue;
         const bool tuning = path.find("global_tds") != std::string::npos ||
                             path.find("global_tuningdatascript") != std::string::npos;
@@ -254,7 +254,7 @@ void GameSession::WriteGlobalResourceFiles(const std::map<std::string, bool>& pa
 bool GameSession::IsStaleLevelFile(const std::string& path) const {
     // The file name first: a dot in a folder's name must not cut the package's name short
     // (the wrong package would be asked, and a current file could be deleted).
-    std::string name = FilePart(path);
+    std::string name = GameSessionLoadingFilePart(path);
     name = LowercaseAscii(name.substr(0, name.find('.')));
     PackageManager* packages = PackageManager::FindInstance();
     if (!packages) return true;

@@ -51,7 +51,7 @@ std::vector<GameObject*> Snapshot(const GameObjectList& list) {
     return std::vector<GameObject*>(list.begin(), list.end());
 }
 
-GameObject* Live(GameObject* object) {
+GameObject* GameSessionSaveLive(GameObject* object) {
     return ObjectRegistry::Instance().FindLiveAs<GameObject>(object);
 }
 
@@ -122,12 +122,12 @@ bool GameSession::ReadStateFile(const std::string& path) {
         Trace("state: clear level");
         registry.SetPhase(PHASE_QUICKSAVE_WRITE);
         for (GameObject* object : before)
-            if (GameObject* live = Live(object);
+            if (GameObject* live = GameSessionSaveLive(object);
                 live && live->GetStorageClass() == GameObject::STORAGE_STATIC_REREAD)
                 live->WriteVariables();
         for (GameObject* object : before) {
             // A destructor may delete other listed objects: each is checked before its turn.
-            GameObject* live = Live(object);
+            GameObject* live = GameSessionSaveLive(object);
             if (!live) continue;
             const int32_t storage = live->GetStorageClass();
             if (storage == GameObject::STORAGE_INSTANCE || storage == GameObject::STORAGE_TRANSIENT)
@@ -160,7 +160,7 @@ bool GameSession::ReadStateFile(const std::string& path) {
     QuickSaveData* data = QuickSaveData::Instance();
     Trace("state: reflect");
     for (GameObject* object : Snapshot(m_Objects)) {
-        GameObject* live = Live(object);
+        GameObject* live = GameSessionSaveLive(object);
         if (!live || dynamic_cast<QuickSaveData*>(live)) continue;
         const int32_t storage = live->GetStorageClass();
         const bool reads = storage == GameObject::STORAGE_STATIC_REREAD ||
@@ -203,7 +203,7 @@ bool GameSession::ReadStateFile(const std::string& path) {
     // A file may hold more than one; none stays in the level.
     QuickSaveData::DeleteInstance();
     for (GameObject* object : Snapshot(m_Objects))
-        if (auto* extra = dynamic_cast<QuickSaveData*>(Live(object))) delete extra;
+        if (auto* extra = dynamic_cast<QuickSaveData*>(GameSessionSaveLive(object))) delete extra;
     registry.FreeAllVariableSets();
     registry.SetPhase(PHASE_RUNNING);
     Trace("state: speech");

@@ -20,7 +20,7 @@ namespace {
 
 QuickSaveData* s_Current = nullptr;
 
-const char* const kGameTime = "GameTime";
+const char* const kQuickSaveDataGameTime = "GameTime";
 const char* const kMasterViewportOwner = "MasterViewportOwner";
 const char* const kTorchEnabled = "ms_bTorchEnabled";
 const char* const kMusic = "CurrentlyPlayingMusic";
@@ -63,7 +63,7 @@ void QuickSaveData::DeleteInstance() {
 void QuickSaveData::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    auto* time = new PQVariableFloat(kGameTime);
+    auto* time = new PQVariableFloat(kQuickSaveDataGameTime);
     time->Bind(&m_GameTime);
     set->Add(time);
     set->Add(new PQVariableAbstractRef(kMasterViewportOwner));

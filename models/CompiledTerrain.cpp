@@ -53,14 +53,14 @@ std::string& LevelFolder() {
     return folder;
 }
 
-uint32_t Remaining(const FileReader& reader) { return reader.Size() - reader.Tell(); }
+uint32_t CompiledTerrainRemaining(const FileReader& reader) { return reader.Size() - reader.Tell(); }
 
 // A count of entries of at least `bytesEach` bytes that the data can hold.
-bool ReadCount(FileReader& reader, uint32_t& count, uint32_t bytesEach) {
+bool CompiledTerrainReadCount(FileReader& reader, uint32_t& count, uint32_t bytesEach) {
     count = 0;
-    if (Remaining(reader) < 4) return false;
+    if (CompiledTerrainRemaining(reader) < 4) return false;
     reader.ReadU32(count);
-    return uint64_t(count) * bytesEach <= Remaining(reader);
+    return uint64_t(count) * bytesEach <= CompiledTerrainRemaining(reader);
 }
 
 bool ReadHeader(FileReader& reader, const char* tag, uint8_t major, uint8_t minor) {
@@ -256,7 +256,7 @@ bool CompiledTerrain::Read(FileReader& reader) {
     }
     ReportLoadingProgress(kLoading, 1, 0);
     uint32_t count = 0;
-    if (!ReadCount(reader, count, kSmallestObject)) {
+    if (!CompiledTerrainReadCount(reader, count, kSmallestObject)) {
         DropRead();
         return false;
     }
@@ -298,10 +298,10 @@ bool CompiledTerrain::NamesEveryShaderRead() const {
 bool CompiledTerrain::ReadMaterialMap(FileReader& reader) {
     uint32_t count = 0;
     // An entry holds at least its key's and name's zero bytes and its shader count.
-    if (!ReadCount(reader, count, 6)) return false;
+    if (!CompiledTerrainReadCount(reader, count, 6)) return false;
     MaterialServices& services = GetMaterialServices();
     for (uint32_t i = 0; i < count; ++i) {
-        if (Remaining(reader) < 2) return false;
+        if (CompiledTerrainRemaining(reader) < 2) return false;
         const std::string key = ReadName(reader);
         const std::string name = ReadName(reader);
         ResourceMaterial* material = services.FindMaterialByName(name);
@@ -309,7 +309,7 @@ bool CompiledTerrain::ReadMaterialMap(FileReader& reader) {
         entry.SetObject(services.AsResource(material));
         uint32_t shaders = 0;
         // Each name takes at least its zero byte.
-        if (!ReadCount(reader, shaders, 1)) return false;
+        if (!CompiledTerrainReadCount(reader, shaders, 1)) return false;
         for (uint32_t s = 0; s < shaders; ++s) {
             const std::string shaderName = ReadName(reader);
             if (!material) continue;
@@ -401,7 +401,7 @@ bool CompiledTerrain::WriteMaterialMap(FileWriter& writer) {
 // ---- Signatures -------------------------------------------------------------------------------
 
 bool CompiledTerrain::ZoneSignatureData::Read(FileReader& reader) {
-    if (Remaining(reader) < 25) return false;
+    if (CompiledTerrainRemaining(reader) < 25) return false;
     float f[6] = {};
     for (float& value : f) reader.ReadU32(value);
     box.Set({f[0], f[1], f[2]}, {f[3], f[4], f[5]});
@@ -424,33 +424,33 @@ bool CompiledTerrain::SourceDataSignature::Read(FileReader& reader) {
     };
     if (!ReadHeader(reader, kSignatureTag, kSignatureMajor, kSignatureMinor)) return fail();
     uint32_t count = 0;
-    if (!ReadCount(reader, count, 1)) return fail();
+    if (!CompiledTerrainReadCount(reader, count, 1)) return fail();
     for (uint32_t i = 0; i < count; ++i) modelFiles.push_back(ReadName(reader));
-    if (!ReadCount(reader, count, 1 + 64)) return fail();
+    if (!CompiledTerrainReadCount(reader, count, 1 + 64)) return fail();
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = ReadName(reader);
         Matrix44 m;
-        if (Remaining(reader) < 64) return fail();
+        if (CompiledTerrainRemaining(reader) < 64) return fail();
         for (auto& row : m.m)
             for (float& value : row) reader.ReadU32(value);
         placements[name] = m;
     }
-    if (!ReadCount(reader, count, 1 + 25)) return fail();
+    if (!CompiledTerrainReadCount(reader, count, 1 + 25)) return fail();
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = ReadName(reader);
         ZoneSignatureData zone;
         if (!zone.Read(reader)) return fail();
         zones[name] = zone;
     }
-    if (!ReadCount(reader, count, 1 + 4)) return fail();
+    if (!CompiledTerrainReadCount(reader, count, 1 + 4)) return fail();
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = ReadName(reader);
         uint32_t hash = 0;
-        if (Remaining(reader) < 4) return fail();
+        if (CompiledTerrainRemaining(reader) < 4) return fail();
         reader.ReadU32(hash);
         vertexLights[name] = hash;
     }
-    if (Remaining(reader) < 12) return fail();
+    if (CompiledTerrainRemaining(reader) < 12) return fail();
     reader.ReadU32(mainLightDirection.x).ReadU32(mainLightDirection.y).ReadU32(mainLightDirection.z);
     return true;
 }

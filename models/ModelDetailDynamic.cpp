@@ -29,12 +29,12 @@ namespace {
 const char* const kActive = "Active";
 const char* const kBeingControlled = "BeingControlled";
 const char* const kHasBeenControlled = "HasBeenControlled";
-const char* const kMovable = "Movable";
+const char* const kModelDetailDynamicMovable = "Movable";
 const char* const kBreakoutForce = "Breakout_Force";
 const char* const kDensity = "Density";
 const char* const kFlamable = "Flamable";
 const char* const kExplosive = "Explosive";
-const char* const kQuickSaveGroup = "QUICKSAVE_ModelDetailDynamic";
+const char* const kModelDetailDynamicQuickSaveGroup = "QUICKSAVE_ModelDetailDynamic";
 const char* const kQuickSaveRagDoll = "m_pRagDoll";
 const char* const kQuickSaveFlames = "m_pFlames";
 const char* const kQuickSaveSmoke = "m_pSmoke";
@@ -121,7 +121,7 @@ void ModelDetailDynamic::DeclareVariables() {
     auto* controlled = new PQVariableBool(kHasBeenControlled, false);
     controlled->SetLockState(kVariableValueLocked);
     set->Add(controlled);
-    set->Add(new PQVariableBool(kMovable, true));
+    set->Add(new PQVariableBool(kModelDetailDynamicMovable, true));
     set->Add(new PQVariableFloat(kBreakoutForce, 0.0f));
     set->Add(new PQVariableFloat(kDensity, m_Density));
     auto* flamable = new PQVariableBool(kFlamable, false);
@@ -135,7 +135,7 @@ void ModelDetailDynamic::DeclareVariables() {
 
 void ModelDetailDynamic::DeclareQuickSave() {
     PQVariableSet* set = GetVariableSet();
-    auto* group = new PQVariableSet(kQuickSaveGroup);
+    auto* group = new PQVariableSet(kModelDetailDynamicQuickSaveGroup);
     set->Add(group);
     m_QuickSaveRagDoll = new PQVariableAbstractRef(kQuickSaveRagDoll);
     group->Add(m_QuickSaveRagDoll);
@@ -158,7 +158,7 @@ void ModelDetailDynamic::ReadVariables() {
     if (auto* active = FindMember<PQVariableBool>(set, kActive)) SetActive(active->Get());
     if (auto* controlled = FindMember<PQVariableBool>(set, kBeingControlled)) m_BeingControlled = controlled->Get();
     if (auto* controlled = FindMember<PQVariableBool>(set, kHasBeenControlled)) m_HasBeenControlled = controlled->Get();
-    if (auto* movable = FindMember<PQVariableBool>(set, kMovable)) m_Movable = movable->Get();
+    if (auto* movable = FindMember<PQVariableBool>(set, kModelDetailDynamicMovable)) m_Movable = movable->Get();
     if (auto* force = FindMember<PQVariableFloat>(set, kBreakoutForce)) m_BreakoutForce = force->Get();
     if (auto* density = FindMember<PQVariableFloat>(set, kDensity)) m_Density = density->Get();
     ReadQuickSave();
@@ -175,7 +175,7 @@ void ModelDetailDynamic::WriteVariables() {
         controlled->SetValue(m_HasBeenControlled);
         controlled->SetLockState(kVariableValueLocked);
     }
-    if (auto* movable = FindMember<PQVariableBool>(set, kMovable)) movable->SetValue(m_Movable);
+    if (auto* movable = FindMember<PQVariableBool>(set, kModelDetailDynamicMovable)) movable->SetValue(m_Movable);
     if (auto* force = FindMember<PQVariableFloat>(set, kBreakoutForce)) force->SetValue(m_BreakoutForce);
     if (auto* density = FindMember<PQVariableFloat>(set, kDensity)) density->SetValue(m_Density);
     WriteQuickSave();

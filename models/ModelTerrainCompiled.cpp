@@ -34,7 +34,7 @@ namespace {
 
 const char* const kNamePrefix = "TerrainCompiled_For_";
 const char* const kDebugContext = "Debug_Context";
-constexpr float kBoxShrink = 0.001f;
+constexpr float kModelTerrainCompiledBoxShrink = 0.001f;
 // A record holds at least its name's zero byte, the box, three flags and the depth: 35 bytes.
 constexpr uint32_t kRecordHead = 1 + 24 + 1 + 1 + 4;
 // A depth map's record past its name: two matrices and the box's corners.
@@ -51,7 +51,7 @@ bool IsDrawnByMaterial(const RenShader* shader) {
            pass != RenShaderShadowAtlas::kAtlasPass;
 }
 
-uint32_t Remaining(const FileReader& reader) { return reader.Size() - reader.Tell(); }
+uint32_t ModelTerrainCompiledRemaining(const FileReader& reader) { return reader.Size() - reader.Tell(); }
 
 void WriteBox(FileWriter& writer, const AABoundingBox& box) {
     for (float f : {box.GetMin().x, box.GetMin().y, box.GetMin().z, box.GetMax().x, box.GetMax().y, box.GetMax().z})
@@ -74,7 +74,7 @@ std::vector<const ResourceMaterial*> MaterialList(const ModelTerrainCompiled::Ma
 // Whether the reader holds a zero-terminated name and then `tail` more bytes.
 bool HoldsNameAnd(const FileReader& reader, uint32_t tail) {
     const uint8_t* at = reader.Data() + reader.Tell();
-    const uint32_t left = Remaining(reader);
+    const uint32_t left = ModelTerrainCompiledRemaining(reader);
     const void* end = std::memchr(at, 0, left);
     if (!end) return false;
     const uint32_t used = uint32_t(static_cast<const uint8_t*>(end) - at) + 1;
@@ -305,7 +305,7 @@ void ModelTerrainCompiled::Compile() {
 
     if (!model->GetBounds().empty() && !model->GetBounds()[0].IsEmpty()) {
         const RenBounds& bounds = model->GetBounds()[0];
-        const Vec3 shrink{kBoxShrink, kBoxShrink, kBoxShrink};
+        const Vec3 shrink{kModelTerrainCompiledBoxShrink, kModelTerrainCompiledBoxShrink, kModelTerrainCompiledBoxShrink};
         AABoundingBox box;
         box.Set(bounds.minimum + shrink, bounds.maximum - shrink);
         SetModelBox(box);
@@ -403,7 +403,7 @@ bool ModelTerrainCompiled::ReadRecord(FileReader& reader, ResourceShaderMap& map
     PQColCell own;
     if (!(cell ? cell : &own)->ReadWithMaterials(reader, MaterialList(materials), true)) return false;
 
-    if (Remaining(reader) < 1) return false;
+    if (ModelTerrainCompiledRemaining(reader) < 1) return false;
     uint8_t hasDepthMap = 0;
     reader.ReadU8(hasDepthMap);
     std::unique_ptr<TerrainDepthMap> depthMap;

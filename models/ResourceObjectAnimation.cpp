@@ -35,9 +35,9 @@ namespace {
 const char* const kFileName = "FileName";
 const char* const kLength = "Length";
 const char* const kSoundProbability = "SoundProbability";
-const char* const kSound = "Sound";
-const char* const kSoundList = "Sound List";
-const char* const kSoundBone = "SoundBone";
+const char* const kResourceObjectAnimationSound = "Sound";
+const char* const kResourceObjectAnimationSoundList = "Sound List";
+const char* const kResourceObjectAnimationSoundBone = "SoundBone";
 const char* const kAnimationSet = "Animation Set";
 const char* const kBoneNameExtension = "Bone Name Extension";
 const char* const kCompression = "Compression";
@@ -56,23 +56,23 @@ constexpr uint8_t kKindSkeletal = '1';
 constexpr uint8_t kVersionFrames = '3';
 constexpr uint8_t kVersionSkeletal = '5';
 
-PlaybackAnimationHooks& Hooks() {
+PlaybackAnimationHooks& ResourceObjectAnimationHooks() {
     static PlaybackAnimationHooks hooks;
     return hooks;
 }
 
 const HookTableDeclaration<PlaybackAnimationHooks> kPlaybackHooks(
-    "models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks", &Hooks,
+    "models/ResourceObjectAnimation.h:SetPlaybackAnimationHooks", &ResourceObjectAnimationHooks,
     {
-        {"make", &PlaybackAnimationHooks::make, &CountPointerHook<[]() -> auto& { return Hooks().make; }>},
-        {"setSounds", &PlaybackAnimationHooks::setSounds, &CountPointerHook<[]() -> auto& { return Hooks().setSounds; }>},
+        {"make", &PlaybackAnimationHooks::make, &CountPointerHook<[]() -> auto& { return ResourceObjectAnimationHooks().make; }>},
+        {"setSounds", &PlaybackAnimationHooks::setSounds, &CountPointerHook<[]() -> auto& { return ResourceObjectAnimationHooks().setSounds; }>},
     });
 
 // The AI's playback animation when its maker is installed; a plain one otherwise.
 Animation* MakePlayback(ResourceObjectAnimation* owner, bool& fromHook) {
     fromHook = false;
-    if (Hooks().make)
-        if (Animation* made = Hooks().make(owner)) {
+    if (ResourceObjectAnimationHooks().make)
+        if (Animation* made = ResourceObjectAnimationHooks().make(owner)) {
             fromHook = true;
             return made;
         }
@@ -82,11 +82,11 @@ Animation* MakePlayback(ResourceObjectAnimation* owner, bool& fromHook) {
 }  // namespace
 
 void SetPlaybackAnimationHooks(const PlaybackAnimationHooks& hooks) {
-    Hooks() = hooks;
+    ResourceObjectAnimationHooks() = hooks;
 }
 
 const PlaybackAnimationHooks& GetPlaybackAnimationHooks() {
-    return Hooks();
+    return ResourceObjectAnimationHooks();
 }
 
 ResourceObjectAnimation::ResourceObjectAnimation() : m_Playback(MakePlayback(this, m_AIPlayback)) {
@@ -106,11 +106,11 @@ void ResourceObjectAnimation::DeclareVariables() {
     set->Add(new PQVariableFileName(kFileName));
     AddBoundVariableAs<PQVariableFloat>(set, kLength, &m_Length);
     AddBoundVariableAs<PQVariableFloat>(set, kSoundProbability, &m_SoundProbability);
-    auto* sound = new PQVariableAbstractRef(kSound);
+    auto* sound = new PQVariableAbstractRef(kResourceObjectAnimationSound);
     sound->SetLockState(kVariableValueLocked);
     set->Add(sound);
-    set->Add(new PQVariableListAbstractRef(kSoundList));
-    AddBoundVariableAs<PQVariableInt>(set, kSoundBone, &m_SoundBone);
+    set->Add(new PQVariableListAbstractRef(kResourceObjectAnimationSoundList));
+    AddBoundVariableAs<PQVariableInt>(set, kResourceObjectAnimationSoundBone, &m_SoundBone);
     set->Add(new PQVariableAbstractRef(kAnimationSet));
     set->Add(new PQVariableString(kBoneNameExtension, m_BoneNameExtension));
     auto* compression = new PQVariableSet(kCompression);
@@ -150,8 +150,8 @@ void ResourceObjectAnimation::ReadVariables() {
         if (std::isfinite(rate->Get()) && rate->Get() > 0.0f) m_SampleRate = rate->Get();
 
     ReadSounds(set);
-    if (m_AIPlayback && Hooks().setSounds)
-        Hooks().setSounds(*m_Playback, &m_SoundList, m_SoundProbability, m_SoundBone);
+    if (m_AIPlayback && ResourceObjectAnimationHooks().setSounds)
+        ResourceObjectAnimationHooks().setSounds(*m_Playback, &m_SoundList, m_SoundProbability, m_SoundBone);
 
     if (auto* extension = set->FindAs<PQVariableString>(kBoneNameExtension)) {
         if (IsValidBoneNameExtension(extension->Get()))
@@ -191,10 +191,10 @@ void ResourceObjectAnimation::ReadVariables() {
 }
 
 void ResourceObjectAnimation::ReadSounds(PQVariableSet* set) {
-    auto* single = set->FindAs<PQVariableAbstractRef>(kSound);
+    auto* single = set->FindAs<PQVariableAbstractRef>(kResourceObjectAnimationSound);
     if (single) m_Sound.SetByName(single->ToString());
     m_SoundList.clear();
-    auto* list = set->FindAs<PQVariableListAbstractRef>(kSoundList);
+    auto* list = set->FindAs<PQVariableListAbstractRef>(kResourceObjectAnimationSoundList);
     bool soundListed = false;
     if (list) {
         for (const PQVariableAbstractRef& element : list->GetElements()) {

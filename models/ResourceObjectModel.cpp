@@ -33,7 +33,7 @@ PQ_REGISTER_BUILDER(ResourceObjectModel, 1);
 
 namespace {
 
-const char* const kFileName = "FileName";
+const char* const kResourceObjectModelFileName = "FileName";
 const char* const kShadowGeneration = "Shadow Generation";
 const char* const kAnimated = "Animated";
 const char* const kMaterials = "Materials";
@@ -123,7 +123,7 @@ void ResourceObjectModel::ForgetAnimationSet(ResourceObjectAnimationSet* set) {
 void ResourceObjectModel::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableFileName(kFileName));
+    set->Add(new PQVariableFileName(kResourceObjectModelFileName));
     set->Add(new ShadowVariable(kShadowGeneration, RenModel::ALL_MATERIALS_SHADOW));
     m_ShadowGeneration = RenModel::ALL_MATERIALS_SHADOW;
     set->Add(new PQVariableBool(kAnimated, m_Animated));
@@ -159,7 +159,7 @@ void ResourceObjectModel::ReadVariables() {
         if (animated->Get() != m_Animated) changed = true;
         m_Animated = animated->Get();
     }
-    if (auto* file = set->FindAs<PQVariableFileName>(kFileName)) {
+    if (auto* file = set->FindAs<PQVariableFileName>(kResourceObjectModelFileName)) {
         const std::string text = file->ToString();
         if (text != m_FileName) {
             changed = true;
@@ -298,7 +298,7 @@ void ResourceObjectModel::ReadCollidableInfo(PQVariableSet* set) {
 void ResourceObjectModel::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* file = set->FindAs<PQVariableFileName>(kFileName)) file->FromString(m_FileName, true);
+    if (auto* file = set->FindAs<PQVariableFileName>(kResourceObjectModelFileName)) file->FromString(m_FileName, true);
     if (auto* shadow = set->FindAs<ShadowVariable>(kShadowGeneration)) shadow->Set(m_ShadowGeneration);
     if (auto* animated = set->FindAs<PQVariableBool>(kAnimated)) animated->SetValue(m_Animated);
     if (auto* materials = set->FindAs<PQVariableSet>(kMaterials)) {

@@ -20,7 +20,7 @@ PQ_REGISTER_BUILDER(ResourceObjectRocketTargetInfo, 1);
 
 namespace {
 
-const char* const kBoneName = "BoneName";
+const char* const kResourceObjectRocketTargetBoneName = "BoneName";
 const char* const kNodePos = "NodePos";
 const char* const kNodeSize = "NodeSize";
 const char* const kTestSize = "TestSize";
@@ -46,7 +46,7 @@ void ResourceObjectRocketTargetNode::DeclareVariables() {
     ResourceObject::DeclareVariables();
     ShowPackage(*this);
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableString(kBoneName));
+    set->Add(new PQVariableString(kResourceObjectRocketTargetBoneName));
     // A script that leaves a value out keeps the field's first value.
     auto* position = new PQVariableSetVector3(kNodePos);
     position->SetValue(m_NodePos);
@@ -59,7 +59,7 @@ void ResourceObjectRocketTargetNode::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = FindMember<PQVariableString>(set, kBoneName)) m_BoneName = v->Get();
+    if (auto* v = FindMember<PQVariableString>(set, kResourceObjectRocketTargetBoneName)) m_BoneName = v->Get();
     if (auto* v = FindMember<PQVariableSetVector3>(set, kNodePos)) m_NodePos = v->GetValue();
     if (auto* v = FindMember<PQVariableFloat>(set, kNodeSize)) m_NodeSize = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(set, kTestSize)) m_TestSize = v->Get();

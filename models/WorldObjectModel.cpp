@@ -21,12 +21,12 @@ PQ_REGISTER_BUILDER_ALIAS(WorldObjectModel, "class_ModelDetail", 0);
 
 namespace {
 
-const char* const kResourceRef = "ResourceRef";
+const char* const kWorldObjectModelResourceRef = "ResourceRef";
 const char* const kShaderOverrides = "ShaderOverrides";
 const char* const kOldShaderOverrides = "Shader Overrides";
 const char* const kPosition = "Position";
 const char* const kAngle = "Angle";
-const char* const kRender = "Render";
+const char* const kWorldObjectModelRender = "Render";
 const char* const kCaster = "ShadowAtlasCaster";
 const char* const kReceiver = "ShadowAtlasReceiver";
 const char* const kOldEntity = "AIEntity";
@@ -117,11 +117,11 @@ WorldObjectModel::~WorldObjectModel() {
 void WorldObjectModel::DeclareVariables() {
     WorldObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kResourceRef));
+    set->Add(new PQVariableAbstractRef(kWorldObjectModelResourceRef));
     set->Add(new PQVariableListAbstractRef(kShaderOverrides));
     set->Add(MakeFloatSet(kPosition, {kAxes[0], kAxes[1], kAxes[2]}));
     set->Add(MakeFloatSet(kAngle, {kHeading, kPitch, kRoll}));
-    set->Add(new PQVariableBool(kRender, true));
+    set->Add(new PQVariableBool(kWorldObjectModelRender, true));
     set->Add(new PQVariableBool(kCaster, false));
     set->Add(new PQVariableBool(kReceiver, false));
     // Old names read from a script reach ReadVariables, which converts them.
@@ -137,17 +137,17 @@ void WorldObjectModel::ReadVariables() {
 
     ReadOverrides(set->FindAs<PQVariableListAbstractRef>(kShaderOverrides));
 
-    auto* resourceRef = set->FindAs<PQVariableAbstractRef>(kResourceRef);
+    auto* resourceRef = set->FindAs<PQVariableAbstractRef>(kWorldObjectModelResourceRef);
     auto* position = set->FindAs<PQVariableSet>(kPosition);
     auto* angle = set->FindAs<PQVariableSet>(kAngle);
     // The old layout kept the model and placement in a nested entity set.
-    if (auto* old = set->FindAs<PQVariableSet>(kOldEntity); old && old->Find(kResourceRef)) {
-        if (resourceRef) resourceRef->FromString(old->Find(kResourceRef)->ToString(), true);
+    if (auto* old = set->FindAs<PQVariableSet>(kOldEntity); old && old->Find(kWorldObjectModelResourceRef)) {
+        if (resourceRef) resourceRef->FromString(old->Find(kWorldObjectModelResourceRef)->ToString(), true);
         if (auto* oldPosition = old->FindAs<PQVariableSet>(kPosition); oldPosition && position)
             oldPosition->CopyInto(*position, false, true);
         if (auto* oldAngle = old->FindAs<PQVariableSet>(kAngle); oldAngle && angle)
             oldAngle->CopyInto(*angle, false, true);
-        old->RemoveByName(kResourceRef);
+        old->RemoveByName(kWorldObjectModelResourceRef);
         old->RemoveByName(kPosition);
         old->RemoveByName(kAngle);
     }
@@ -161,7 +161,7 @@ void WorldObjectModel::ReadVariables() {
     reading.heading = FloatOf(angle, kHeading);
     reading.pitch = FloatOf(angle, kPitch);
     reading.roll = FloatOf(angle, kRoll);
-    auto* render = set->FindAs<PQVariableBool>(kRender);
+    auto* render = set->FindAs<PQVariableBool>(kWorldObjectModelRender);
     auto* caster = set->FindAs<PQVariableBool>(kCaster);
     auto* receiver = set->FindAs<PQVariableBool>(kReceiver);
     if (render) reading.render = &render->Get();
@@ -216,7 +216,7 @@ void WorldObjectModel::WriteVariables() {
         list->Clear();
         for (ShaderParams* override : GetShaderOverrides()) list->Append(override->GetName(), true);
     }
-    if (auto* resourceRef = set->FindAs<PQVariableAbstractRef>(kResourceRef)) {
+    if (auto* resourceRef = set->FindAs<PQVariableAbstractRef>(kWorldObjectModelResourceRef)) {
         if (ResourceObjectModel* model = m_Model.Get())
             resourceRef->Set(model, true);
     }
@@ -231,7 +231,7 @@ void WorldObjectModel::WriteVariables() {
     SetFloat(angleSet, kPitch, angles.x * kRadiansToDegrees);
     SetFloat(angleSet, kRoll, angles.z * kRadiansToDegrees);
     if (m_Model.Get())
-        if (auto* render = set->FindAs<PQVariableBool>(kRender)) render->SetValue(m_RenderInstance.IsVisible());
+        if (auto* render = set->FindAs<PQVariableBool>(kWorldObjectModelRender)) render->SetValue(m_RenderInstance.IsVisible());
     if (auto* caster = set->FindAs<PQVariableBool>(kCaster)) caster->SetValue(m_ShadowAtlasCaster);
     if (auto* receiver = set->FindAs<PQVariableBool>(kReceiver)) {
         receiver->SetLockState(0);

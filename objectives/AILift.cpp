@@ -13,7 +13,7 @@ namespace {
 
 using namespace mechanism;
 
-const char* const kSwitchedOn = "SwitchedOn";
+const char* const kLiftSwitchedOn = "SwitchedOn";
 const char* const kLiftState = "LiftState";
 const char* const kSoundBone = "SoundEffect_BoneNumber";
 const char* const kRequestedUp = "m_bRequestedUp";
@@ -36,7 +36,7 @@ void AILift::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     m_Travel.Declare(*set);
     m_StateActions.Declare(*set);
-    AddBool(*set, kSwitchedOn, &m_SwitchedOnField);
+    AddBool(*set, kLiftSwitchedOn, &m_SwitchedOnField);
     set->Add(new PQVariableEnum<eLiftState>(kLiftState, eLiftState(m_State)));
     AddInt(*m_Sounds.Declare(*set), kSoundBone, &m_SoundBone);
     m_QuickSave.Declare(*set, IsActive(), m_PosFactor,

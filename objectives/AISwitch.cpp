@@ -26,12 +26,12 @@ const char* const kAnimSwitchingOff = "AnimSwitchingOff";
 const char* const kAutoReset = "AutoReset";
 const char* const kNumTimesUseOn = "NumTimesUseOn";
 const char* const kNumTimesUseOff = "NumTimesUseOff";
-const char* const kSwitchedOn = "SwitchedOn";
+const char* const kSwitchSwitchedOn = "SwitchedOn";
 const char* const kSwitchState = "SwitchState";
 const char* const kLastSwitchTime = "m_lastSwitchTime";
 const char* const kCustomSet = "Custom";
 // The HUD's standard white, on the 0 to 255 scale of its text lines.
-constexpr float kWhite = 255.0f;
+constexpr float kSwitchWhite = 255.0f;
 
 using airules::Now;
 using aigeometry::Row;
@@ -70,7 +70,7 @@ void AISwitch::DeclareVariables() {
     AddBool(*set, kAutoReset, &m_AutoReset);
     AddInt(*set, kNumTimesUseOn, &m_NumTimesUseOn);
     AddInt(*set, kNumTimesUseOff, &m_NumTimesUseOff);
-    AddBool(*set, kSwitchedOn, &m_SwitchedOnField);
+    AddBool(*set, kSwitchSwitchedOn, &m_SwitchedOnField);
     set->Add(new PQVariableEnum<eSwitchState>(kSwitchState, eSwitchState(m_State)));
     m_QuickSave.Declare(*set, IsActive(), m_PosFactor, {new PQVariableFloat(kLastSwitchTime, float(m_LastSwitchTime))});
     WriteVariables();
@@ -206,7 +206,7 @@ bool AISwitch::IsUsable(AIEntity* user) {
     if (!reach.TestAABB(GetWorldBox(), false)) return false;
     HUDManager& hud = HUDManager::Instance();
     hud.SetUseIconVisible(true);
-    hud.SetUserInfoText(TextLine(GetUsePrompt(), kWhite, kWhite, kWhite, kWhite, kPromptSeconds));
+    hud.SetUserInfoText(TextLine(GetUsePrompt(), kSwitchWhite, kSwitchWhite, kSwitchWhite, kSwitchWhite, kPromptSeconds));
     return true;
 }
 

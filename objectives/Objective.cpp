@@ -31,7 +31,7 @@ const char* const kDesignerPhase = "Designer Phase";
 const char* const kTimingInfo = "TimingInfo";
 const char* const kTimed = "Timed";
 const char* const kTimeToComplete = "TimeToComplete";
-const char* const kFailState = "FailState";
+const char* const kObjectiveFailState = "FailState";
 const char* const kRepeatInfo = "ObjectiveRepeatInfo";
 const char* const kTimeToRepeat = "TimeToRepeat";
 const char* const kRepeatInRadius = "RepeatInRadius";
@@ -39,10 +39,10 @@ const char* const kRepeatRadius = "RepeatRadius";
 const char* const kDescription = "Description";
 const char* const kSpokenObjective = "SpokenObjective";
 const char* const kNextObjective = "NextObjective";
-const char* const kActions = "Actions";
+const char* const kObjectiveActions = "Actions";
 const char* const kSubObjectives = "SubObjectives";
 const char* const kState = "m_pState";
-const char* const kTimeLeft = "m_TimeLeft";
+const char* const kObjectiveTimeLeft = "m_TimeLeft";
 const char* const kActionIndex = "m_itrOA";
 const char* const kMainStarted = "m_bTriggered";
 
@@ -50,11 +50,11 @@ const char* const kMainStarted = "m_bTriggered";
 const char* const kListGroups[Objective::LIST_COUNT] = {"Preamble", "Success", "PartialFail",
                                                         "TotalFail"};
 
-ObjectiveAction* LiveAction(ObjectiveAction* action) {
+ObjectiveAction* ObjectiveLiveAction(ObjectiveAction* action) {
     return ObjectRegistry::Instance().FindLiveAs<ObjectiveAction>(action);
 }
 
-bool QuickSaveInProgress() {
+bool ObjectiveQuickSaveInProgress() {
     const int phase = ObjectRegistry::Instance().GetPhase();
     return phase == PHASE_QUICKSAVE_WRITE || phase == PHASE_QUICKSAVE_READ;
 }
@@ -64,7 +64,7 @@ SubObjective* LiveSubObjective(SubObjective* subObjective) {
     return ObjectRegistry::Instance().FindLiveAs<SubObjective>(subObjective);
 }
 
-double FrameStep() {
+double ObjectiveFrameStep() {
     return GameTime::GetSessionStep();
 }
 
@@ -160,7 +160,7 @@ void Objective::DeclareVariables() {
     set->Add(timing);
     AddBoundVariableAs<PQVariableBool>(timing, kTimed, &m_Timed);
     AddBoundVariableAs<PQVariableDouble>(timing, kTimeToComplete, &m_TimeToComplete);
-    timing->Add(new PQVariableEnum<eObjectiveState>(kFailState, m_FailState));
+    timing->Add(new PQVariableEnum<eObjectiveState>(kObjectiveFailState, m_FailState));
 
     auto* repeat = new PQVariableSet(kRepeatInfo);
     set->Add(repeat);
@@ -174,14 +174,14 @@ void Objective::DeclareVariables() {
     for (int list = 0; list < LIST_COUNT; ++list) {
         auto* group = new PQVariableSet(kListGroups[list]);
         set->Add(group);
-        group->Add(new PQVariableListAbstractRef(kActions));
+        group->Add(new PQVariableListAbstractRef(kObjectiveActions));
         if (list == LIST_PREAMBLE) set->Add(new PQVariableListAbstractRef(kSubObjectives));
     }
 
     auto* quickSave = new PQVariableSet(kQuickSaveGroup);
     set->Add(quickSave);
     quickSave->Add(new PQVariableEnum<eObjectiveState>(kState));
-    quickSave->Add(new PQVariableDouble(kTimeLeft));
+    quickSave->Add(new PQVariableDouble(kObjectiveTimeLeft));
     quickSave->Add(new PQVariableInt(kActionIndex));
     quickSave->Add(new PQVariableBool(kMainStarted));
     quickSave->SetLocked(kVariableValueLocked);
@@ -195,7 +195,7 @@ void Objective::ReadVariables() {
     set->Store();
 
     if (auto* timing = set->FindAs<PQVariableSet>(kTimingInfo))
-        if (auto* fail = timing->FindAs<PQVariableEnum<eObjectiveState>>(kFailState);
+        if (auto* fail = timing->FindAs<PQVariableEnum<eObjectiveState>>(kObjectiveFailState);
             fail && fail->GetIndex() >= OBJECTIVESTATE_NOSTATE &&
             fail->GetIndex() <= OBJECTIVESTATE_COMPLETE)
             m_FailState = fail->Get();
@@ -205,7 +205,7 @@ void Objective::ReadVariables() {
     for (int list = 0; list < LIST_COUNT; ++list) {
         m_Actions[list].clear();
         if (auto* group = set->FindAs<PQVariableSet>(kListGroups[list]))
-            if (auto* actions = group->FindAs<ObjectiveReferenceList>(kActions))
+            if (auto* actions = group->FindAs<ObjectiveReferenceList>(kObjectiveActions))
                 m_Actions[list] = ObjectiveAction::ReadActionList(*actions);
     }
 
@@ -228,7 +228,7 @@ void Objective::ReadQuickSave(PQVariableSet& group) {
     // A saved phase that names none keeps the phase the objective has.
     if (auto* state = group.FindAs<PQVariableEnum<eObjectiveState>>(kState))
         if (ObjectiveState* saved = StateForEndState(state->GetIndex())) m_State = saved;
-    if (auto* left = group.FindAs<PQVariableDouble>(kTimeLeft)) m_TimeLeft = left->Get();
+    if (auto* left = group.FindAs<PQVariableDouble>(kObjectiveTimeLeft)) m_TimeLeft = left->Get();
     const eActionList list = ListOfState(m_State->GetId());
     if (list != LIST_COUNT) {
         const size_t size = m_Actions[list].size();
@@ -243,17 +243,17 @@ void Objective::ReadQuickSave(PQVariableSet& group) {
 
 void Objective::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
-    const bool quickSave = QuickSaveInProgress();
+    const bool quickSave = ObjectiveQuickSaveInProgress();
     for (int list = 0; list < LIST_COUNT; ++list) {
         if (!quickSave) ObjectiveAction::SortByOrder(m_Actions[list]);
         if (auto* group = set->FindAs<PQVariableSet>(kListGroups[list]))
-            if (auto* actions = group->FindAs<ObjectiveReferenceList>(kActions))
+            if (auto* actions = group->FindAs<ObjectiveReferenceList>(kObjectiveActions))
                 ObjectiveAction::WriteActionList(m_Actions[list], *actions);
     }
     GameObject::WriteVariables();
     set->Fetch();
     if (auto* timing = set->FindAs<PQVariableSet>(kTimingInfo))
-        if (auto* fail = timing->FindAs<PQVariableEnum<eObjectiveState>>(kFailState))
+        if (auto* fail = timing->FindAs<PQVariableEnum<eObjectiveState>>(kObjectiveFailState))
             fail->Set(m_FailState);
     if (auto* description = set->FindAs<PQVariableStringTableEntry>(kDescription)) {
         ResourceStringTable* table = m_Description.Get();
@@ -277,7 +277,7 @@ void Objective::WriteQuickSave(PQVariableSet& group) {
     group.SetLocked(0);
     if (auto* state = group.FindAs<PQVariableEnum<eObjectiveState>>(kState))
         state->SetValue(m_State->GetId());
-    if (auto* left = group.FindAs<PQVariableDouble>(kTimeLeft)) left->SetValue(m_TimeLeft);
+    if (auto* left = group.FindAs<PQVariableDouble>(kObjectiveTimeLeft)) left->SetValue(m_TimeLeft);
     if (auto* index = group.FindAs<PQVariableInt>(kActionIndex))
         if (ListOfState(m_State->GetId()) != LIST_COUNT)
             index->SetValue(static_cast<int32_t>(m_ActionPosition));
@@ -341,7 +341,7 @@ void Objective::StartList(eActionList list) {
     ++m_ListStarts;
     m_ActionPosition = 0;
     if (m_Actions[list].empty()) return;
-    if (ObjectiveAction* first = LiveAction(m_Actions[list].front())) first->Trigger();
+    if (ObjectiveAction* first = ObjectiveLiveAction(m_Actions[list].front())) first->Trigger();
 }
 
 bool Objective::RunList(eActionList list) {
@@ -349,12 +349,12 @@ bool Objective::RunList(eActionList list) {
     if (m_ActionPosition >= actions.size()) return false;
     const unsigned starts = m_ListStarts;
     // An action that went counts as finished: the list moves past it.
-    ObjectiveAction* action = LiveAction(actions[m_ActionPosition]);
+    ObjectiveAction* action = ObjectiveLiveAction(actions[m_ActionPosition]);
     if (action && action->Process()) return true;
     if (starts != m_ListStarts) return true;  // the action sent the objective into another phase
     ++m_ActionPosition;
     if (m_ActionPosition < actions.size())
-        if (ObjectiveAction* next = LiveAction(actions[m_ActionPosition])) next->Trigger();
+        if (ObjectiveAction* next = ObjectiveLiveAction(actions[m_ActionPosition])) next->Trigger();
     return true;
 }
 
@@ -388,7 +388,7 @@ bool Objective::ProcessMain() {
     // objective have none.
     if (m_Timed) {
         HUDManager& hud = HUDManager::Instance();
-        m_TimeLeft -= FrameStep();
+        m_TimeLeft -= ObjectiveFrameStep();
         hud.SetObjectiveTimer(m_TimeLeft);
         if (m_TimeLeft <= 0.0) {
             // "No state" names no phase: the objective stays in Main.
@@ -480,7 +480,7 @@ std::vector<ObjectiveAction*> Objective::GetActions(eActionList list) const {
     std::vector<ObjectiveAction*> live;
     if (list < 0 || list >= LIST_COUNT) return live;
     for (ObjectiveAction* action : m_Actions[list])
-        if (ObjectiveAction* found = LiveAction(action)) live.push_back(found);
+        if (ObjectiveAction* found = ObjectiveLiveAction(action)) live.push_back(found);
     return live;
 }
 

@@ -23,7 +23,7 @@ const char* const kTriggered = "Triggered";
 // Program-wide and never reset: the first action built in a run has Order 1.
 float g_OrderCounter = 0.0f;
 
-bool QuickSaveInProgress() {
+bool ObjectiveActionQuickSaveInProgress() {
     const int phase = ObjectRegistry::Instance().GetPhase();
     return phase == PHASE_QUICKSAVE_WRITE || phase == PHASE_QUICKSAVE_READ;
 }
@@ -144,7 +144,7 @@ std::vector<ObjectiveAction*> ObjectiveAction::ReadActionList(ObjectiveReference
         if (auto* action = entry.GetTargetAs<ObjectiveAction>();
             action && std::find(actions.begin(), actions.end(), action) == actions.end())
             actions.push_back(action);
-    if (QuickSaveInProgress()) return actions;  // a saved state keeps its lists sorted
+    if (ObjectiveActionQuickSaveInProgress()) return actions;  // a saved state keeps its lists sorted
     SortByOrder(actions);
     WriteActionList(actions, list);
     return actions;

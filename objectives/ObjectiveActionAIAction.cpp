@@ -8,12 +8,12 @@
 PQ_REGISTER_BUILDER(ObjectiveActionAIAction);
 
 namespace {
-const char* const kActions = "Actions";
+const char* const kAIActionActions = "Actions";
 }
 
 void ObjectiveActionAIAction::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableListAbstractRef(kActions));
+    GetVariableSet()->Add(new PQVariableListAbstractRef(kAIActionActions));
     WriteVariables();
 }
 
@@ -23,14 +23,14 @@ void ObjectiveActionAIAction::ReadVariables() {
     if (!set) return;
     m_Actions.clear();
     // A name that is no live script action is left out.
-    if (auto* actions = set->FindAs<ObjectiveReferenceList>(kActions))
+    if (auto* actions = set->FindAs<ObjectiveReferenceList>(kAIActionActions))
         for (const PQVariableAbstractRef& entry : actions->GetElements())
             if (auto* action = entry.GetTargetAs<AIAction>()) m_Actions.push_back(action);
 }
 
 void ObjectiveActionAIAction::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    auto* actions = GetVariableSet()->FindAs<ObjectiveReferenceList>(kActions);
+    auto* actions = GetVariableSet()->FindAs<ObjectiveReferenceList>(kAIActionActions);
     if (!actions) return;
     actions->Clear();
     for (AIAction* action : GetActions()) actions->Append(action->GetName(), true);

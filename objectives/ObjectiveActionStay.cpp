@@ -26,20 +26,20 @@ const char* const kTimeRequired = "TimeRequired";
 const char* const kEndPhaseTime = "EndPhaseTime";
 const char* const kResetTime = "ResetTime";
 const char* const kResetOnAreaLeave = "ResetOnAreaLeave";
-const char* const kPosition = "Position";
-const char* const kActiveArea = "ActiveArea";
+const char* const kStayPosition = "Position";
+const char* const kStayActiveArea = "ActiveArea";
 const char* const kPauseArea = "PauseArea";
 const char* const kActiveMarkerBox = "ActiveMarkerBox";
 const char* const kPauseMarkerBox = "PauseMarkerBox";
-const char* const kEntity = "Entity";
+const char* const kStayEntity = "Entity";
 const char* const kShowBar = "ShowBar";
 const char* const kCurrentState = "CurrentState";
 const char* const kCurrentPhaseTime = "CurrentPhaseTime";
 const char* const kContinueTime = "ContinueTime";
 const char* const kTime = "Time";
-const char* const kFailState = "FailState";
+const char* const kStayFailState = "FailState";
 const char* const kSafeArea = "SafeArea";
-const char* const kTimeLeft = "m_TimeLeft";
+const char* const kStayTimeLeft = "m_TimeLeft";
 const char* const kSoundSuffix = "_Sound";
 
 // The phase's sound property: the phase's own name with "_Sound".
@@ -73,13 +73,13 @@ void ObjectiveActionStayInVicinity::DeclareVariables() {
     AddBound<PQVariableDouble>(kEndPhaseTime, &m_EndPhaseTime);
     AddBound<PQVariableDouble>(kResetTime, &m_ResetTime);
     AddBound<PQVariableBool>(kResetOnAreaLeave, &m_ResetOnAreaLeave);
-    set->Add(new PQVariableSetVector3(kPosition));
-    AddBound<PQVariableFloat>(kActiveArea, &m_ActiveArea);
+    set->Add(new PQVariableSetVector3(kStayPosition));
+    AddBound<PQVariableFloat>(kStayActiveArea, &m_ActiveArea);
     AddBound<PQVariableFloat>(kPauseArea, &m_PauseArea);
     set->Add(new PQVariableAbstractRef(kActiveMarkerBox));
     set->Add(new PQVariableAbstractRef(kPauseMarkerBox));
     for (int phase = 0; phase < kPhaseCount; ++phase) set->Add(new PQVariableAbstractRef(SoundName(phase)));
-    set->Add(new PQVariableAbstractRef(kEntity));
+    set->Add(new PQVariableAbstractRef(kStayEntity));
     AddBound<PQVariableBool>(kShowBar, &m_ShowBar);
     AddSavedMember<PQVariableEnum<eHUD_PROGRESS_STATE>>(kCurrentState,
                                                         static_cast<eHUD_PROGRESS_STATE>(m_CurrentState));
@@ -91,10 +91,10 @@ void ObjectiveActionStayInVicinity::DeclareVariables() {
 void ObjectiveActionStayInVicinity::ReadVariables() {
     ObjectiveAction::ReadVariables();
     if (!FindVariableSet()) return;
-    if (auto* position = FindVariable<PQVariableSetVector3>(kPosition)) m_Position = position->GetValue();
+    if (auto* position = FindVariable<PQVariableSetVector3>(kStayPosition)) m_Position = position->GetValue();
     m_ActiveMarkerBox = Referenced<AIMarkerBox>(kActiveMarkerBox);
     m_PauseMarkerBox = Referenced<AIMarkerBox>(kPauseMarkerBox);
-    SetEntity(Referenced<AIEntity>(kEntity));
+    SetEntity(Referenced<AIEntity>(kStayEntity));
     for (int phase = 0; phase < kPhaseCount; ++phase) {
         PhaseSound& sound = m_Sounds[phase];
         ReleasePlayable(sound);
@@ -110,12 +110,12 @@ void ObjectiveActionStayInVicinity::ReadVariables() {
 
 void ObjectiveActionStayInVicinity::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    if (auto* position = FindVariable<PQVariableSetVector3>(kPosition)) position->SetValue(m_Position);
+    if (auto* position = FindVariable<PQVariableSetVector3>(kStayPosition)) position->SetValue(m_Position);
     auto liveBox = [](AIMarkerBox* box) { return ObjectRegistry::Instance().FindLiveAs<AIMarkerBox>(box); };
     PointAt(kActiveMarkerBox, liveBox(m_ActiveMarkerBox));
     PointAt(kPauseMarkerBox, liveBox(m_PauseMarkerBox));
     for (int phase = 0; phase < kPhaseCount; ++phase) PointAt(SoundName(phase).c_str(), m_Sounds[phase].sound.Get());
-    PointAt(kEntity, GetEntity());
+    PointAt(kStayEntity, GetEntity());
     WriteSaved<PQVariableEnum<eHUD_PROGRESS_STATE>>(kCurrentState, static_cast<eHUD_PROGRESS_STATE>(m_CurrentState));
     WriteSaved<PQVariableDouble>(kCurrentPhaseTime, m_CurrentPhaseTime);
     WriteSaved<PQVariableDouble>(kContinueTime, m_ContinueTime);
@@ -226,25 +226,25 @@ void ObjectiveActionTimedStay::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     AddBound<PQVariableDouble>(kTime, &m_Time);
-    set->Add(new PQVariableEnum<eObjectiveState>(kFailState, m_FailState));
-    set->Add(new PQVariableSetVector3(kPosition));
+    set->Add(new PQVariableEnum<eObjectiveState>(kStayFailState, m_FailState));
+    set->Add(new PQVariableSetVector3(kStayPosition));
     AddBound<PQVariableFloat>(kSafeArea, &m_SafeArea);
-    AddSavedMember<PQVariableDouble>(kTimeLeft, m_TimeLeft);
+    AddSavedMember<PQVariableDouble>(kStayTimeLeft, m_TimeLeft);
 }
 
 void ObjectiveActionTimedStay::ReadVariables() {
     ObjectiveAction::ReadVariables();
     if (!FindVariableSet()) return;
-    ReadValue<PQVariableEnum<eObjectiveState>>(kFailState, m_FailState);
-    if (auto* position = FindVariable<PQVariableSetVector3>(kPosition)) m_Position = position->GetValue();
-    ReadSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
+    ReadValue<PQVariableEnum<eObjectiveState>>(kStayFailState, m_FailState);
+    if (auto* position = FindVariable<PQVariableSetVector3>(kStayPosition)) m_Position = position->GetValue();
+    ReadSaved<PQVariableDouble>(kStayTimeLeft, m_TimeLeft);
 }
 
 void ObjectiveActionTimedStay::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    WriteValue<PQVariableEnum<eObjectiveState>>(kFailState, m_FailState);
-    if (auto* position = FindVariable<PQVariableSetVector3>(kPosition)) position->SetValue(m_Position);
-    WriteSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
+    WriteValue<PQVariableEnum<eObjectiveState>>(kStayFailState, m_FailState);
+    if (auto* position = FindVariable<PQVariableSetVector3>(kStayPosition)) position->SetValue(m_Position);
+    WriteSaved<PQVariableDouble>(kStayTimeLeft, m_TimeLeft);
 }
 
 bool ObjectiveActionTimedStay::IsPlayerInSafeArea() const {

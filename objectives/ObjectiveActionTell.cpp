@@ -18,13 +18,13 @@ PQ_REGISTER_BUILDER(ObjectiveActionUpdateObjectiveLocation);
 namespace {
 
 const char* const kPositionValid = "PositionValid";
-const char* const kPositionType = "PositionType";
-const char* const kHideMarkerWhenThere = "HideMarkerWhenThere";
-const char* const kPosition = "Position";
+const char* const kTellPositionType = "PositionType";
+const char* const kTellHideMarkerWhenThere = "HideMarkerWhenThere";
+const char* const kTellPosition = "Position";
 const char* const kRadius = "Radius";
-const char* const kTrackableObject = "TrackableObject";
+const char* const kTellTrackableObject = "TrackableObject";
 const char* const kSubObjective = "SubObjective";
-constexpr float kWhite = 255.0f;
+constexpr float kTellWhite = 255.0f;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void ObjectiveActionTextEntry::WriteVariables() {
 void ObjectiveActionTextMessage::Trigger() {
     if (IsComplete()) return;
     ObjectiveAction::Trigger();
-    HUDManager::Instance().AddTextMessage(TextLine(m_Text, kWhite, kWhite, kWhite, kWhite, kDisplaySeconds));
+    HUDManager::Instance().AddTextMessage(TextLine(m_Text, kTellWhite, kTellWhite, kTellWhite, kTellWhite, kDisplaySeconds));
     SetComplete(true);
 }
 
@@ -76,28 +76,28 @@ void ObjectiveActionUpdateObjectiveLocation::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     AddBound<PQVariableBool>(kPositionValid, &m_PositionValid);
-    set->Add(new PQVariableEnum<ePositionTarget>(kPositionType, m_Location.kind));
-    AddBound<PQVariableBool>(kHideMarkerWhenThere, &m_Location.hideMarkerWhenThere);
-    set->Add(new PQVariableSetVector3(kPosition));
+    set->Add(new PQVariableEnum<ePositionTarget>(kTellPositionType, m_Location.kind));
+    AddBound<PQVariableBool>(kTellHideMarkerWhenThere, &m_Location.hideMarkerWhenThere);
+    set->Add(new PQVariableSetVector3(kTellPosition));
     AddBound<PQVariableFloat>(kRadius, &m_Location.markerRadius);
-    set->Add(new PQVariableAbstractRef(kTrackableObject));
+    set->Add(new PQVariableAbstractRef(kTellTrackableObject));
     set->Add(new PQVariableAbstractRef(kSubObjective));
     WriteVariables();
 }
 
 void ObjectiveActionUpdateObjectiveLocation::ReadVariables() {
     ObjectiveAction::ReadVariables();
-    ReadValue<PQVariableEnum<ePositionTarget>>(kPositionType, m_Location.kind);
-    if (auto* position = FindVariable<PQVariableSetVector3>(kPosition)) m_Location.position = position->GetValue();
-    m_Location.SetTrackable(Referenced<WorldObject>(kTrackableObject));
+    ReadValue<PQVariableEnum<ePositionTarget>>(kTellPositionType, m_Location.kind);
+    if (auto* position = FindVariable<PQVariableSetVector3>(kTellPosition)) m_Location.position = position->GetValue();
+    m_Location.SetTrackable(Referenced<WorldObject>(kTellTrackableObject));
     m_SubObjective = Referenced<SubObjective>(kSubObjective);
 }
 
 void ObjectiveActionUpdateObjectiveLocation::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    WriteValue<PQVariableEnum<ePositionTarget>>(kPositionType, m_Location.kind);
-    if (auto* position = FindVariable<PQVariableSetVector3>(kPosition)) position->SetValue(m_Location.position);
-    PointAt(kTrackableObject, m_Location.GetTrackable());
+    WriteValue<PQVariableEnum<ePositionTarget>>(kTellPositionType, m_Location.kind);
+    if (auto* position = FindVariable<PQVariableSetVector3>(kTellPosition)) position->SetValue(m_Location.position);
+    PointAt(kTellTrackableObject, m_Location.GetTrackable());
     PointAt(kSubObjective, GetSubObjective());
 }
 

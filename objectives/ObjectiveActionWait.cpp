@@ -20,12 +20,12 @@ PQ_REGISTER_BUILDER(ObjectiveActionWaitForObjectUse);
 namespace {
 
 const char* const kShowCountdown = "ShowCountdown";
-const char* const kTime = "Time";
+const char* const kWaitTime = "Time";
 const char* const kStartTime = "StartTime";
 const char* const kTimeoutLength = "TimeoutLength";
-const char* const kTimeLeft = "TimeLeft";
-const char* const kGetIsActive = "GetIsActive";
-const char* const kEntity = "Entity";
+const char* const kWaitTimeLeft = "TimeLeft";
+const char* const kWaitGetIsActive = "GetIsActive";
+const char* const kWaitEntity = "Entity";
 const char* const kTimeoutPeriod = "TimeoutPeriod";
 const char* const kTarget = "Target";
 
@@ -36,7 +36,7 @@ const char* const kTarget = "Target";
 void ObjectiveActionWait::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     AddBound<PQVariableBool>(kShowCountdown, &m_ShowCountdown);
-    AddBound<PQVariableDouble>(kTime, &m_Time);
+    AddBound<PQVariableDouble>(kWaitTime, &m_Time);
     AddSavedMember<PQVariableDouble>(kStartTime, m_StartTime);
     WriteVariables();
 }
@@ -76,23 +76,23 @@ ObjectiveActionWaitForTrigger::ObjectiveActionWaitForTrigger() { SetActive(false
 void ObjectiveActionWaitForTrigger::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     AddBound<PQVariableDouble>(kTimeoutLength, &m_TimeoutLength);
-    AddSavedMember<PQVariableDouble>(kTimeLeft, m_TimeLeft);
-    AddSavedMember<PQVariableBool>(kGetIsActive, IsActive());
+    AddSavedMember<PQVariableDouble>(kWaitTimeLeft, m_TimeLeft);
+    AddSavedMember<PQVariableBool>(kWaitGetIsActive, IsActive());
 }
 
 void ObjectiveActionWaitForTrigger::ReadVariables() {
     ObjectiveAction::ReadVariables();
     SetActive(false);
-    ReadSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
+    ReadSaved<PQVariableDouble>(kWaitTimeLeft, m_TimeLeft);
     bool active = false;
-    ReadSaved<PQVariableBool>(kGetIsActive, active);
+    ReadSaved<PQVariableBool>(kWaitGetIsActive, active);
     if (active) SetActive(true);
 }
 
 void ObjectiveActionWaitForTrigger::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    WriteSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
-    WriteSaved<PQVariableBool>(kGetIsActive, IsActive());
+    WriteSaved<PQVariableDouble>(kWaitTimeLeft, m_TimeLeft);
+    WriteSaved<PQVariableBool>(kWaitGetIsActive, IsActive());
 }
 
 void ObjectiveActionWaitForTrigger::Trigger() {
@@ -116,21 +116,21 @@ bool ObjectiveActionWaitForTrigger::Step() {
 void ObjectiveActionWaitForSpeechToEnd::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kEntity));
+    set->Add(new PQVariableAbstractRef(kWaitEntity));
     AddBound<PQVariableDouble>(kTimeoutPeriod, &m_TimeoutPeriod);
-    AddSavedMember<PQVariableDouble>(kTimeLeft, m_TimeLeft);
+    AddSavedMember<PQVariableDouble>(kWaitTimeLeft, m_TimeLeft);
 }
 
 void ObjectiveActionWaitForSpeechToEnd::ReadVariables() {
     ObjectiveAction::ReadVariables();
-    m_Entity = Referenced<AIEntity>(kEntity);
-    ReadSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
+    m_Entity = Referenced<AIEntity>(kWaitEntity);
+    ReadSaved<PQVariableDouble>(kWaitTimeLeft, m_TimeLeft);
 }
 
 void ObjectiveActionWaitForSpeechToEnd::WriteVariables() {
     ObjectiveAction::WriteVariables();
-    PointAt(kEntity, GetEntity());
-    WriteSaved<PQVariableDouble>(kTimeLeft, m_TimeLeft);
+    PointAt(kWaitEntity, GetEntity());
+    WriteSaved<PQVariableDouble>(kWaitTimeLeft, m_TimeLeft);
 }
 
 AIEntity* ObjectiveActionWaitForSpeechToEnd::GetEntity() const {

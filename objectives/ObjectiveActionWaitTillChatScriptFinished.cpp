@@ -15,8 +15,8 @@ PQ_REGISTER_BUILDER(ObjectiveActionWaitTillChatScriptFinished);
 namespace {
 
 const char* const kScript = "Script";
-const char* const kTimeoutPeriod = "TimeoutPeriod";
-const char* const kTimeLeft = "TimeLeft";
+const char* const kWaitTillChatScriptFinishedTimeoutPeriod = "TimeoutPeriod";
+const char* const kWaitTillChatScriptFinishedTimeLeft = "TimeLeft";
 // Beyond the script's own length, the wait allows this much before giving up.
 constexpr double kScriptMargin = 2.0;
 // The wait without a script.
@@ -28,9 +28,9 @@ void ObjectiveActionWaitTillChatScriptFinished::DeclareVariables() {
     ObjectiveAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableAbstractRef(kScript));
-    AddBoundVariableAs<PQVariableDouble>(set, kTimeoutPeriod, &m_TimeoutPeriod);
+    AddBoundVariableAs<PQVariableDouble>(set, kWaitTillChatScriptFinishedTimeoutPeriod, &m_TimeoutPeriod);
     if (PQVariableSet* group = FindQuickSaveGroup())
-        group->Add(new PQVariableDouble(kTimeLeft, m_TimeLeft));
+        group->Add(new PQVariableDouble(kWaitTillChatScriptFinishedTimeLeft, m_TimeLeft));
 }
 
 void ObjectiveActionWaitTillChatScriptFinished::ReadVariables() {
@@ -41,7 +41,7 @@ void ObjectiveActionWaitTillChatScriptFinished::ReadVariables() {
         SetScript(script->GetTargetAs<Abstract>());
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     if (PQVariableSet* group = FindQuickSaveGroup())
-        if (auto* left = group->FindAs<PQVariableDouble>(kTimeLeft)) m_TimeLeft = left->Get();
+        if (auto* left = group->FindAs<PQVariableDouble>(kWaitTillChatScriptFinishedTimeLeft)) m_TimeLeft = left->Get();
 }
 
 void ObjectiveActionWaitTillChatScriptFinished::WriteVariables() {
@@ -52,7 +52,7 @@ void ObjectiveActionWaitTillChatScriptFinished::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE) return;
     if (PQVariableSet* group = FindQuickSaveGroup()) {
         group->SetLockState(kVariableUnlocked);
-        if (auto* left = group->FindAs<PQVariableDouble>(kTimeLeft)) left->SetValue(m_TimeLeft);
+        if (auto* left = group->FindAs<PQVariableDouble>(kWaitTillChatScriptFinishedTimeLeft)) left->SetValue(m_TimeLeft);
         group->SetLockState(kVariableValueLocked);
     }
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-void Say(AssetMessages* messages, std::string text) {
+void PackBuilderSay(AssetMessages* messages, std::string text) {
     if (messages) messages->push_back(std::move(text));
 }
 
@@ -67,7 +67,7 @@ const uint8_t* AssetBytes(const CompiledAsset& asset, int32_t kind, Block& work,
     return packed;
 }
 
-struct FileCloser {
+struct PackBuilderFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
@@ -110,7 +110,7 @@ bool BuildMetafileIndex(const std::string& packPath, const CompiledAssetList& as
     for (CompiledAsset* asset : assets) {
         const std::string& path = asset->GetPath();
         if (!StartsWithNoCase(path, root)) {
-            Say(messages, "Metafile \"" + packPath + "\": file \"" + path +
+            PackBuilderSay(messages, "Metafile \"" + packPath + "\": file \"" + path +
                               "\" not mapped within specified directory (\"" + root + "\").\n");
             result = false;
             continue;
@@ -126,7 +126,7 @@ bool BuildMetafileIndex(const std::string& packPath, const CompiledAssetList& as
             if (IsStreamedEntryKind(held->GetKind()) && asset->GetKind() != held->GetKind())
                 held = asset;
         } else {
-            Say(messages, "Metafile \"" + packPath + "\": file \"" + path +
+            PackBuilderSay(messages, "Metafile \"" + packPath + "\": file \"" + path +
                               "\" added twise with mismatching data.\n");
             result = false;
         }
@@ -168,7 +168,7 @@ bool WritePackFile(const std::string& packPath, const std::string& root,
         const bool fits = asset->GetSize() <= kMaxPackBytes &&
                           compressBound(uLong(asset->GetSize())) <= kMaxPackBytes;
         if (!fits || !AssetBytes(*asset, e.kind, work, compression, stored)) {
-            Say(messages, "Metafile \"" + packPath + "\": file \"" + asset->GetPath() +
+            PackBuilderSay(messages, "Metafile \"" + packPath + "\": file \"" + asset->GetPath() +
                               "\" could not be read.\n");
             result = false;
             step(firstStep);
@@ -196,7 +196,7 @@ bool WritePackFile(const std::string& packPath, const std::string& root,
     const uint64_t preloadedStart =
         uint64_t(kPackHeaderSize) + uint64_t(kPackEntrySize) * plan.size() + names;
     if (preloadedStart + preloadedBytes + onDemandBytes > kMaxPackBytes) {
-        Say(messages, "Metafile \"" + packPath + "\": too large for a pack file.\n");
+        PackBuilderSay(messages, "Metafile \"" + packPath + "\": too large for a pack file.\n");
         return false;
     }
     const uint64_t onDemandStart = preloadedStart + preloadedBytes;
@@ -209,9 +209,9 @@ bool WritePackFile(const std::string& packPath, const std::string& root,
     }
     const std::string diskPath = plat::ResolvePath(
         IsAbsolutePath(packPath) ? packPath : DataRootNode().GetFullPath() + packPath);
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(diskPath.c_str(), "wb"));
+    std::unique_ptr<std::FILE, PackBuilderFileCloser> out(std::fopen(diskPath.c_str(), "wb"));
     if (!out) {
-        Say(messages, "Metafile \"" + packPath + "\": cannot be opened for writing.\n");
+        PackBuilderSay(messages, "Metafile \"" + packPath + "\": cannot be opened for writing.\n");
         return false;
     }
     bool written = true;
@@ -257,7 +257,7 @@ bool WritePackFile(const std::string& packPath, const std::string& root,
                 if (data && length == p.entry.storedSize) {
                     write(data, length);
                 } else {
-                    Say(messages, "Metafile \"" + packPath + "\": file \"" + p.asset->GetPath() +
+                    PackBuilderSay(messages, "Metafile \"" + packPath + "\": file \"" + p.asset->GetPath() +
                                       "\" changed while it was packed.\n");
                     zeros.assign(p.entry.storedSize, 0);
                     write(zeros.data(), zeros.size());
@@ -291,7 +291,7 @@ bool WritePackSet(const std::string& basePath, const std::string& root,
 }
 
 void WritePackStatsXml(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(plat::ResolvePath(path).c_str(), "wb"));
+    std::unique_ptr<std::FILE, PackBuilderFileCloser> out(std::fopen(plat::ResolvePath(path).c_str(), "wb"));
     if (!out) return;
     std::string text = "<?xml version=\"1.0\"?>\n<MetaFileStats>\n\t<Files>\n";
     struct Totals {

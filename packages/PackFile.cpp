@@ -141,10 +141,10 @@ void PackFile::ListFolderFiles(std::string folder, std::vector<Brask::File*>& ou
 
 namespace {
 
-struct FileCloser {
+struct PackFileFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using PackFileFilePtr = std::unique_ptr<std::FILE, PackFileFileCloser>;
 
 bool ReadAll(std::FILE* f, void* dest, size_t bytes) {
     return bytes == 0 || std::fread(dest, 1, bytes, f) == bytes;
@@ -176,7 +176,7 @@ bool EntryIsSound(const PackEntry& e, const PackHeader& h, uint64_t fileSize, ui
 PackFile* OpenPackFile(const std::string& path, const std::string& root, bool preload) {
     if (path.empty()) return nullptr;
     const std::string diskPath = plat::ResolvePath(path);
-    FilePtr f(std::fopen(diskPath.c_str(), "rb"));
+    PackFileFilePtr f(std::fopen(diskPath.c_str(), "rb"));
     if (!f) return nullptr;
     struct stat st {};
     if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;

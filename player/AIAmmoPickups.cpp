@@ -26,7 +26,7 @@ const char* const kRespawnTime = "RespawnTime";
 const char* const kNextCheckTime = "m_NextCheckTime";
 const char* const kResourceRef = "ResourceRef";
 
-float Tuning(int index) {
+float AmmoPickupsTuning(int index) {
     const TuningDataManager* tuning = TuningDataManager::Instance();
     return tuning ? tuning->GetValue(index) : 0.0f;
 }
@@ -170,10 +170,10 @@ void AIAmmoBox::OnProcessActiveChanged(bool active) {
 void AIAmmoBox::Process() {
     const double now = GameTime::GetSessionGameTime();
     if (!(now > m_NextCheckTime)) return;
-    const float radius = Tuning(kCheckRadius);
+    const float radius = AmmoPickupsTuning(kCheckRadius);
     ForEachPlayerInReach(GetWorldBox().GetCentre(), radius, [this](AIWeaponHolder& holder) {
         // A box emptied by an earlier player of this look offers nothing more.
-        int32_t amount = WholeAmount(Tuning(kPickupNumber));
+        int32_t amount = WholeAmount(AmmoPickupsTuning(kPickupNumber));
         if (m_TotalAmmo >= 0 && m_TotalAmmo < amount) amount = m_TotalAmmo;
         const int32_t added = holder.AddAmmo(AIAT_BULLET, amount);
         if (added < 1) return;
@@ -184,9 +184,9 @@ void AIAmmoBox::Process() {
                 SetActive(false);
             }
         }
-        m_NextCheckTime += Tuning(kTimePerPickup);
+        m_NextCheckTime += AmmoPickupsTuning(kTimePerPickup);
     });
-    if (now > m_NextCheckTime) m_NextCheckTime += Tuning(kCheckTime);
+    if (now > m_NextCheckTime) m_NextCheckTime += AmmoPickupsTuning(kCheckTime);
 }
 
 // ---- AIAmmoBundle -------------------------------------------------------------------------------
@@ -265,7 +265,7 @@ void AIAmmoBundle::Process() {
     GetRenderInstance()->SetVisible(true);
     bool taken = false;
     // Most looks find nobody in reach: the pickup type is asked for only once someone is.
-    ForEachPlayerInReach(GetWorldBox().GetCentre(), Tuning(kCheckRadius),
+    ForEachPlayerInReach(GetWorldBox().GetCentre(), AmmoPickupsTuning(kCheckRadius),
                          [this, &taken](AIWeaponHolder& holder) {
                              const ResourceAmmoPickup* pickup = m_PickupType.Get();
                              if (!pickup) return;
@@ -276,7 +276,7 @@ void AIAmmoBundle::Process() {
                              }
                          });
     if (!taken) {
-        m_NextCheckTime += Tuning(kCheckTime);
+        m_NextCheckTime += AmmoPickupsTuning(kCheckTime);
         return;
     }
     if (m_RespawnTime <= 0.0) {

@@ -54,7 +54,7 @@ enum : int {
     kTuneFirstCapacity = 1051,
 };
 // The head bob: radians per unit walked (a cycle every 3.6 units) and its height.
-constexpr float kBobRate = 1.7453294f;
+constexpr float kPlayerBobRate = 1.7453294f;
 constexpr float kBobAmplitude = 0.005f;
 // The chase view's eye, along the eye's up and forward rows.
 constexpr float kChaseUp = 1.0f;
@@ -414,7 +414,7 @@ Matrix44 AIPlayer::GetViewMatrix(bool chase) const {
     if (chase) {
         for (int c = 0; c < 3; ++c) m.m[3][c] += kChaseUp * m.m[1][c] - kChaseBack * m.m[2][c];
     } else if (!m_pLadder.Get() && !IsHoldingForeignWeapon()) {
-        const float bob = std::sin(m_StepDistance * kBobRate) * kBobAmplitude;
+        const float bob = std::sin(m_StepDistance * kPlayerBobRate) * kBobAmplitude;
         for (int c = 0; c < 3; ++c) m.m[3][c] += m.m[1][c] * bob;
     }
     return m;

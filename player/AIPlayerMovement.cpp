@@ -33,14 +33,14 @@ enum : int {
     kTuneMoveLag = 1031,
     kTuneTurnSpeed = 1032,
     kTuneTurnLag = 1033,
-    kTuneMaxGradient = 1034,
+    kPlayerMovementTuneMaxGradient = 1034,
     kTuneSlideGradient = 1035,
     kTuneMaxSlideSpeed = 1036,
-    kTuneStepHeight = 1037,
+    kPlayerMovementTuneStepHeight = 1037,
     kTuneStepLength = 1038,
-    kTuneHeightStand = 1040,
-    kTuneHeightDuck = 1041,
-    kTuneEyeHeight = 1042,
+    kPlayerMovementTuneHeightStand = 1040,
+    kPlayerMovementTuneHeightDuck = 1041,
+    kPlayerMovementTuneEyeHeight = 1042,
     kTuneJumpVelUp = 1043,
     kTuneDuckRate = 1044,
     kTunePunchStrength = 1061,
@@ -50,7 +50,7 @@ enum : int {
     kTuneKillPlane = 1092,
 };
 
-constexpr float kGradientDegrees = 0.017452007f;
+constexpr float kPlayerMovementGradientDegrees = 0.017452007f;
 constexpr float kGravity = 10.0f;
 // The first pass tests what blocks the player, the second the terrain.
 constexpr uint32_t kPlayerPass = 16;
@@ -71,8 +71,8 @@ constexpr uint32_t kEffectFlags = play_flags::kPlayBeside;
 
 using airules::Tuning;
 
-float WalkableCosine(float degrees) {
-    return std::cos(degrees * kGradientDegrees) - 0.001f;
+float PlayerMovementWalkableCosine(float degrees) {
+    return std::cos(degrees * kPlayerMovementGradientDegrees) - 0.001f;
 }
 
 float Dot(const Vec3& a, const Vec3& b) {
@@ -116,7 +116,7 @@ const ResourceMaterial* HitMaterial(const Collider& collider, WorldObject* hit) 
 // ---- Tuning -----------------------------------------------------------------------------------------
 
 AIPlayer::MovementTuning::MovementTuning()
-    : cosMaxGradient(WalkableCosine(30.0f)), cosSlideGradient(WalkableCosine(60.0f)) {}
+    : cosMaxGradient(PlayerMovementWalkableCosine(30.0f)), cosSlideGradient(PlayerMovementWalkableCosine(60.0f)) {}
 
 AIPlayer::MovementTuning AIPlayer::MovementTuning::FromTuning() {
     MovementTuning t;
@@ -125,14 +125,14 @@ AIPlayer::MovementTuning AIPlayer::MovementTuning::FromTuning() {
     t.moveLag = Tuning(kTuneMoveLag);
     t.turnSpeed = Tuning(kTuneTurnSpeed);
     t.turnLag = Tuning(kTuneTurnLag);
-    t.cosMaxGradient = WalkableCosine(Tuning(kTuneMaxGradient));
-    t.cosSlideGradient = WalkableCosine(Tuning(kTuneSlideGradient));
+    t.cosMaxGradient = PlayerMovementWalkableCosine(Tuning(kPlayerMovementTuneMaxGradient));
+    t.cosSlideGradient = PlayerMovementWalkableCosine(Tuning(kTuneSlideGradient));
     t.maxSlideSpeed = Tuning(kTuneMaxSlideSpeed);
-    t.stepHeight = Tuning(kTuneStepHeight);
+    t.stepHeight = Tuning(kPlayerMovementTuneStepHeight);
     t.stepLength = Tuning(kTuneStepLength);
-    t.heightStand = Tuning(kTuneHeightStand);
-    t.heightDuck = Tuning(kTuneHeightDuck);
-    t.eyeHeight = Tuning(kTuneEyeHeight);
+    t.heightStand = Tuning(kPlayerMovementTuneHeightStand);
+    t.heightDuck = Tuning(kPlayerMovementTuneHeightDuck);
+    t.eyeHeight = Tuning(kPlayerMovementTuneEyeHeight);
     t.jumpVelUp = Tuning(kTuneJumpVelUp);
     t.duckRate = Tuning(kTuneDuckRate);
     t.punchStrength = Tuning(kTunePunchStrength);

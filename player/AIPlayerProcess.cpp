@@ -47,7 +47,7 @@ namespace {
 constexpr float kPulsePeriod = 0.1f;
 constexpr float kPulseDuration = 0.5f;
 constexpr int32_t kWarningPriority = 5;
-constexpr uint32_t kLoopNow = 0x109;
+constexpr uint32_t kPlayerProcessLoopNow = 0x109;
 // The kill plane is off at its default height of 1.
 constexpr float kKillPlaneOffLow = 0.999f;
 constexpr float kKillPlaneOffHigh = 1.001f;
@@ -66,7 +66,7 @@ constexpr float kCrosshairReach = 100.0f;
 constexpr float kDeadEyeHeight = 0.25f;
 
 // Without the application the settings are on, as they are by default.
-bool PostProcessing() {
+bool PlayerProcessPostProcessing() {
     const auto setting = GetPlayerHooks().postProcessingSetting;
     return !setting || setting() == 1;
 }
@@ -308,7 +308,7 @@ void AIPlayer::UpdateMetersAndWarnings(double now) {
         if (critical.position) critical.position->SetPosition(m_Position);
         if (!m_bCriticalHealthSound) {
             m_bCriticalHealthSound = true;
-            Play(critical, kLoopNow, kWarningPriority, false);
+            Play(critical, kPlayerProcessLoopNow, kWarningPriority, false);
         }
     } else {
         Pulse(m_pHealthMeter, false);
@@ -328,7 +328,7 @@ void AIPlayer::FadeHitEffect(float dt) {
         PostProcessEffectHit::SetSplat(false);
         if (effect) effect->SetColour(1.0f, 0.0f, 0.0f, 1.0f);
         m_HitEffectTime = 0.0f;
-        if (effect && PostProcessing())
+        if (effect && PlayerProcessPostProcessing())
             if (PostProcessManager* manager = PostProcessManager::FindInstance())
                 manager->GetList(PostProcessManager::kFinal).remove(effect);
         return;

@@ -41,7 +41,7 @@ Abstract* LiveAbstract(Abstract* object) {
     return object ? ObjectRegistry::Instance().FindLive(object) : nullptr;
 }
 
-Vec3 Row(const Matrix44& m, int r) {
+Vec3 ColliderRow(const Matrix44& m, int r) {
     return {m.m[r][0], m.m[r][1], m.m[r][2]};
 }
 
@@ -60,7 +60,7 @@ Vec3 ColliderGenerateListStaticGunAutoTargetting::KeptInverse::TakeBack(const Ve
         invertible = MatrixInverse(inverse, nullptr, m);
         known = true;
     }
-    if (!invertible) return point - Row(m, 3);
+    if (!invertible) return point - ColliderRow(m, 3);
     return Vec3TransformCoord(point, inverse);
 }
 
@@ -150,8 +150,8 @@ ColliderTargetSight::ColliderTargetSight(WorldObject* viewer, float nearRange, f
       m_Sharpness(sharpness), m_NoNearShortcut(noNearShortcut) {
     Matrix44 view;
     if (Live(viewer)) viewer->GetTransform(view);
-    m_Eye = Row(view, 3);
-    m_Forward = Row(view, 2);
+    m_Eye = ColliderRow(view, 3);
+    m_Forward = ColliderRow(view, 2);
 }
 
 void ColliderTargetSight::Visit(WorldObject* object) {
@@ -274,7 +274,7 @@ void ColliderGenerateListStaticGunAutoTargetting::Setup(const Matrix44& rest, co
     m_Range = range;
     AABoundingBox box;
     box.Reset();
-    box.AddPoint(Row(gun, 3));
+    box.AddPoint(ColliderRow(gun, 3));
     for (int i = -2; i <= 2; ++i)
         for (int j = -2; j <= 2; ++j) {
             const Matrix44 turn =
@@ -304,7 +304,7 @@ void ColliderGenerateListStaticGunAutoTargetting::Visit(WorldObject* object) {
         return;
     Collider sight;
     sight.m_Query.m_TypeMask = COLTYPE_SIGHT;
-    const Vec3 from = Row(barrelMatrix, 3) + Row(barrelMatrix, 1) * 0.25f + Row(barrelMatrix, 2) * 0.875f;
+    const Vec3 from = ColliderRow(barrelMatrix, 3) + ColliderRow(barrelMatrix, 1) * 0.25f + ColliderRow(barrelMatrix, 2) * 0.875f;
     sight.m_Query.Set(from, T, 0, 1, 1, 1);
     WorldObject* hit = WorldQueryManager::Instance().Collide(sight, nullptr);
     if (hit && hit != object) return;

@@ -12,7 +12,7 @@ PQ_REGISTER_BUILDER(ContextModifier, 1);
 
 namespace {
 
-const char* const kActive = "Active";
+const char* const kContextModifierActive = "Active";
 const char* const kContext = "Context";
 const char* const kTargetValue = "TargetValue";
 const char* const kTransitionPeriod = "TransitionPeriod";
@@ -48,7 +48,7 @@ WorldObjectContext* ContextModifier::GetContext() const {
 void ContextModifier::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableBool(kActive, true));
+    set->Add(new PQVariableBool(kContextModifierActive, true));
     set->Add(new PQVariableAbstractRef(kContext));
     set->Add(new PQVariableFloat(kTargetValue, m_TargetValue));
     set->Add(new PQVariableFloat(kTransitionPeriod, m_TransitionPeriod));
@@ -64,7 +64,7 @@ void ContextModifier::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kContextModifierActive)) SetActive(v->Get());
     if (auto* v = FindMember<PQVariableAbstractRef>(set, kContext))
         m_Context = v->GetTargetAs<WorldObjectContext>();
     if (auto* v = FindMember<PQVariableFloat>(set, kTargetValue)) m_TargetValue = v->Get();
@@ -79,7 +79,7 @@ void ContextModifier::ReadVariables() {
 void ContextModifier::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(set, kContextModifierActive)) v->SetValue(IsActive());
     if (auto* v = FindMember<PQVariableAbstractRef>(set, kContext)) v->Set(GetContext(), true);
     if (auto* v = FindMember<PQVariableFloat>(set, kTargetValue)) v->SetValue(m_TargetValue);
     if (auto* v = FindMember<PQVariableFloat>(set, kTransitionPeriod)) v->SetValue(m_TransitionPeriod);

@@ -5,7 +5,7 @@
 #include "world/WorldObjectLight.h"
 
 namespace {
-const char* const kActive = "Active";
+const char* const kLightModifierActive = "Active";
 }  // namespace
 
 LightModifier::LightModifier() {
@@ -20,7 +20,7 @@ LightModifier::~LightModifier() {
 
 void LightModifier::DeclareVariables() {
     GameObject::DeclareVariables();
-    auto* active = new PQVariableBool(kActive);
+    auto* active = new PQVariableBool(kLightModifierActive);
     active->SetValue(true);
     GetVariableSet()->Add(active);
 }
@@ -28,12 +28,12 @@ void LightModifier::DeclareVariables() {
 void LightModifier::ReadVariables() {
     GameObject::ReadVariables();
     if (PQVariableSet* set = FindVariableSet())
-        if (auto* v = set->FindAs<PQVariableBool>(kActive)) SetActive(v->Get());
+        if (auto* v = set->FindAs<PQVariableBool>(kLightModifierActive)) SetActive(v->Get());
 }
 
 void LightModifier::WriteVariables() {
     GameObject::WriteVariables();
-    if (auto* v = GetVariableSet()->FindAs<PQVariableBool>(kActive)) v->SetValue(IsActive());
+    if (auto* v = GetVariableSet()->FindAs<PQVariableBool>(kLightModifierActive)) v->SetValue(IsActive());
 }
 
 void LightModifier::SetLight(WorldObjectLight* light, bool restore) {

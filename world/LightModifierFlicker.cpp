@@ -15,15 +15,15 @@ namespace {
 
 const char* const kIntensity[] = {"Intensity1", "Intensity2"};
 const char* const kDuration[] = {"Duration1", "Duration2"};
-const char* const kTransitionPeriod = "TransitionPeriod";
+const char* const kLightModifierFlickerTransitionPeriod = "TransitionPeriod";
 const char* const kRandomize = "Randomize";
 const char* const kDurationJitter = "DurationJitter";
 const char* const kIntensityJitter = "IntensityJitter";
-const char* const kQuickSave = "QUICKSAVE_LightModifierFlicker";
+const char* const kLightModifierFlickerQuickSave = "QUICKSAVE_LightModifierFlicker";
 const char* const kOriginalAmbient = "m_OriginalAmbient";
 const char* const kOriginalDiffuse = "m_OriginalDiffuse";
 const char* const kOriginalSpecular = "m_OriginalSpecular";
-const char* const kStartTime = "m_StartTime";
+const char* const kLightModifierFlickerStartTime = "m_StartTime";
 const char* const kEffectiveIntensity[] = {"m_EffectiveIntensity_0_", "m_EffectiveIntensity_1_"};
 const char* const kEffectiveDuration[] = {"m_EffectiveDuration_0_", "m_EffectiveDuration_1_"};
 const char* const kActiveStage = "m_ActiveStage";
@@ -49,15 +49,15 @@ void LightModifierFlicker::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     for (int i = 0; i < kStageCount; ++i) set->Add(new PQVariableFloat(kIntensity[i], m_Intensity[i]));
     for (int i = 0; i < kStageCount; ++i) set->Add(new PQVariableFloat(kDuration[i], m_Duration[i]));
-    set->Add(new PQVariableFloat(kTransitionPeriod, m_TransitionPeriod));
+    set->Add(new PQVariableFloat(kLightModifierFlickerTransitionPeriod, m_TransitionPeriod));
     set->Add(new PQVariableBool(kRandomize, m_Randomize));
     set->Add(new PQVariableFloat(kDurationJitter, m_DurationJitter));
     set->Add(new PQVariableFloat(kIntensityJitter, m_IntensityJitter));
-    auto* group = new PQVariableSet(kQuickSave);
+    auto* group = new PQVariableSet(kLightModifierFlickerQuickSave);
     group->Add(new PQVariableColour(kOriginalAmbient));
     group->Add(new PQVariableColour(kOriginalDiffuse));
     group->Add(new PQVariableColour(kOriginalSpecular));
-    group->Add(new PQVariableDouble(kStartTime));
+    group->Add(new PQVariableDouble(kLightModifierFlickerStartTime));
     for (const char* name : kEffectiveIntensity) group->Add(new PQVariableFloat(name));
     for (const char* name : kEffectiveDuration) group->Add(new PQVariableFloat(name));
     group->Add(new PQVariableInt(kActiveStage));
@@ -73,18 +73,18 @@ void LightModifierFlicker::ReadVariables() {
         if (auto* v = FindMember<PQVariableFloat>(set, kIntensity[i])) m_Intensity[i] = v->Get();
         if (auto* v = FindMember<PQVariableFloat>(set, kDuration[i])) m_Duration[i] = v->Get();
     }
-    if (auto* v = FindMember<PQVariableFloat>(set, kTransitionPeriod)) m_TransitionPeriod = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kLightModifierFlickerTransitionPeriod)) m_TransitionPeriod = v->Get();
     if (auto* v = FindMember<PQVariableBool>(set, kRandomize)) m_Randomize = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(set, kDurationJitter)) m_DurationJitter = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(set, kIntensityJitter)) m_IntensityJitter = v->Get();
     for (int i = 0; i < kStageCount; ++i) DrawStage(i);
     if (!Reading()) return;
-    PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSave);
+    PQVariableSet* group = FindMember<PQVariableSet>(set, kLightModifierFlickerQuickSave);
     if (!group) return;
     ReadColour(group, kOriginalAmbient, m_Saved.ambient);
     ReadColour(group, kOriginalDiffuse, m_Saved.diffuse);
     ReadColour(group, kOriginalSpecular, m_Saved.specular);
-    if (auto* v = FindMember<PQVariableDouble>(group, kStartTime)) m_StageStartTime = v->Get();
+    if (auto* v = FindMember<PQVariableDouble>(group, kLightModifierFlickerStartTime)) m_StageStartTime = v->Get();
     for (int i = 0; i < kStageCount; ++i) {
         if (auto* v = FindMember<PQVariableFloat>(group, kEffectiveIntensity[i])) m_EffectiveIntensity[i] = v->Get();
         if (auto* v = FindMember<PQVariableFloat>(group, kEffectiveDuration[i])) m_EffectiveDuration[i] = v->Get();
@@ -101,7 +101,7 @@ void LightModifierFlicker::WriteVariables() {
         if (auto* v = FindMember<PQVariableFloat>(set, kIntensity[i])) v->SetValue(m_Intensity[i]);
         if (auto* v = FindMember<PQVariableFloat>(set, kDuration[i])) v->SetValue(m_Duration[i]);
     }
-    if (auto* v = FindMember<PQVariableFloat>(set, kTransitionPeriod)) v->SetValue(m_TransitionPeriod);
+    if (auto* v = FindMember<PQVariableFloat>(set, kLightModifierFlickerTransitionPeriod)) v->SetValue(m_TransitionPeriod);
     if (auto* v = FindMember<PQVariableBool>(set, kRandomize)) v->SetValue(m_Randomize);
     if (auto* v = FindMember<PQVariableFloat>(set, kDurationJitter)) v->SetValue(m_DurationJitter);
     if (auto* v = FindMember<PQVariableFloat>(set, kIntensityJitter)) v->SetValue(m_IntensityJitter);
@@ -111,7 +111,7 @@ void LightModifierFlicker::WriteVariables() {
     WriteColour(group, kOriginalAmbient, m_Saved.ambient);
     WriteColour(group, kOriginalDiffuse, m_Saved.diffuse);
     WriteColour(group, kOriginalSpecular, m_Saved.specular);
-    if (auto* v = FindMember<PQVariableDouble>(group, kStartTime)) v->SetValue(m_StageStartTime);
+    if (auto* v = FindMember<PQVariableDouble>(group, kLightModifierFlickerStartTime)) v->SetValue(m_StageStartTime);
     for (int i = 0; i < kStageCount; ++i) {
         if (auto* v = FindMember<PQVariableFloat>(group, kEffectiveIntensity[i])) v->SetValue(m_EffectiveIntensity[i]);
         if (auto* v = FindMember<PQVariableFloat>(group, kEffectiveDuration[i])) v->SetValue(m_EffectiveDuration[i]);

@@ -10,15 +10,15 @@ PQ_REGISTER_BUILDER(LightModifierSetColor, 0);
 
 namespace {
 
-const char* const kAmbient = "Ambient";
-const char* const kDiffuse = "Diffuse";
-const char* const kSpecular = "Specular";
-const char* const kTransitionPeriod = "TransitionPeriod";
-const char* const kQuickSave = "QUICKSAVE_LightModifierSetColor";
-const char* const kOriginalAmbient = "m_OriginalAmbient";
-const char* const kOriginalDiffuse = "m_OriginalDiffuse";
-const char* const kOriginalSpecular = "m_OriginalSpecular";
-const char* const kStartTime = "m_StartTime";
+const char* const kLightModifierSetColorAmbient = "Ambient";
+const char* const kLightModifierSetColorDiffuse = "Diffuse";
+const char* const kLightModifierSetColorSpecular = "Specular";
+const char* const kLightModifierSetColorTransitionPeriod = "TransitionPeriod";
+const char* const kLightModifierSetColorQuickSave = "QUICKSAVE_LightModifierSetColor";
+const char* const kLightModifierSetColorOriginalAmbient = "m_OriginalAmbient";
+const char* const kLightModifierSetColorOriginalDiffuse = "m_OriginalDiffuse";
+const char* const kLightModifierSetColorOriginalSpecular = "m_OriginalSpecular";
+const char* const kLightModifierSetColorStartTime = "m_StartTime";
 
 // a + (b - a) x f, every channel.
 Vec4 Lerp(const Vec4& a, const Vec4& b, float f) {
@@ -41,15 +41,15 @@ LightModifierSetColor::~LightModifierSetColor() {
 void LightModifierSetColor::DeclareVariables() {
     LightModifier::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableColour(kAmbient));
-    set->Add(new PQVariableColour(kDiffuse));
-    set->Add(new PQVariableColour(kSpecular));
-    set->Add(new PQVariableFloat(kTransitionPeriod, m_TransitionPeriod));
-    auto* group = new PQVariableSet(kQuickSave);
-    group->Add(new PQVariableColour(kOriginalAmbient));
-    group->Add(new PQVariableColour(kOriginalDiffuse));
-    group->Add(new PQVariableColour(kOriginalSpecular));
-    group->Add(new PQVariableDouble(kStartTime));
+    set->Add(new PQVariableColour(kLightModifierSetColorAmbient));
+    set->Add(new PQVariableColour(kLightModifierSetColorDiffuse));
+    set->Add(new PQVariableColour(kLightModifierSetColorSpecular));
+    set->Add(new PQVariableFloat(kLightModifierSetColorTransitionPeriod, m_TransitionPeriod));
+    auto* group = new PQVariableSet(kLightModifierSetColorQuickSave);
+    group->Add(new PQVariableColour(kLightModifierSetColorOriginalAmbient));
+    group->Add(new PQVariableColour(kLightModifierSetColorOriginalDiffuse));
+    group->Add(new PQVariableColour(kLightModifierSetColorOriginalSpecular));
+    group->Add(new PQVariableDouble(kLightModifierSetColorStartTime));
     set->Add(group);
     group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
@@ -59,32 +59,32 @@ void LightModifierSetColor::ReadVariables() {
     LightModifier::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    ReadColour(set, kAmbient, m_Target.ambient);
-    ReadColour(set, kDiffuse, m_Target.diffuse);
-    ReadColour(set, kSpecular, m_Target.specular);
-    if (auto* v = set->FindAs<PQVariableFloat>(kTransitionPeriod)) m_TransitionPeriod = v->Get();
+    ReadColour(set, kLightModifierSetColorAmbient, m_Target.ambient);
+    ReadColour(set, kLightModifierSetColorDiffuse, m_Target.diffuse);
+    ReadColour(set, kLightModifierSetColorSpecular, m_Target.specular);
+    if (auto* v = set->FindAs<PQVariableFloat>(kLightModifierSetColorTransitionPeriod)) m_TransitionPeriod = v->Get();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
-    auto* group = set->FindAs<PQVariableSet>(kQuickSave);
+    auto* group = set->FindAs<PQVariableSet>(kLightModifierSetColorQuickSave);
     if (!group) return;
-    ReadColour(group, kOriginalAmbient, m_Saved.ambient);
-    ReadColour(group, kOriginalDiffuse, m_Saved.diffuse);
-    ReadColour(group, kOriginalSpecular, m_Saved.specular);
-    if (auto* v = group->FindAs<PQVariableDouble>(kStartTime)) m_StartTime = v->Get();
+    ReadColour(group, kLightModifierSetColorOriginalAmbient, m_Saved.ambient);
+    ReadColour(group, kLightModifierSetColorOriginalDiffuse, m_Saved.diffuse);
+    ReadColour(group, kLightModifierSetColorOriginalSpecular, m_Saved.specular);
+    if (auto* v = group->FindAs<PQVariableDouble>(kLightModifierSetColorStartTime)) m_StartTime = v->Get();
 }
 
 void LightModifierSetColor::WriteVariables() {
     LightModifier::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    WriteColour(set, kAmbient, m_Target.ambient);
-    WriteColour(set, kDiffuse, m_Target.diffuse);
-    WriteColour(set, kSpecular, m_Target.specular);
-    if (auto* v = set->FindAs<PQVariableFloat>(kTransitionPeriod)) v->SetValue(m_TransitionPeriod);
+    WriteColour(set, kLightModifierSetColorAmbient, m_Target.ambient);
+    WriteColour(set, kLightModifierSetColorDiffuse, m_Target.diffuse);
+    WriteColour(set, kLightModifierSetColorSpecular, m_Target.specular);
+    if (auto* v = set->FindAs<PQVariableFloat>(kLightModifierSetColorTransitionPeriod)) v->SetValue(m_TransitionPeriod);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    WriteColour(m_QuickSave, kOriginalAmbient, m_Saved.ambient);
-    WriteColour(m_QuickSave, kOriginalDiffuse, m_Saved.diffuse);
-    WriteColour(m_QuickSave, kOriginalSpecular, m_Saved.specular);
-    if (auto* v = m_QuickSave->FindAs<PQVariableDouble>(kStartTime)) v->SetValue(m_StartTime);
+    WriteColour(m_QuickSave, kLightModifierSetColorOriginalAmbient, m_Saved.ambient);
+    WriteColour(m_QuickSave, kLightModifierSetColorOriginalDiffuse, m_Saved.diffuse);
+    WriteColour(m_QuickSave, kLightModifierSetColorOriginalSpecular, m_Saved.specular);
+    if (auto* v = m_QuickSave->FindAs<PQVariableDouble>(kLightModifierSetColorStartTime)) v->SetValue(m_StartTime);
     m_QuickSave->SetLocked(kVariableValueLocked);
 }
 

@@ -206,7 +206,7 @@ void ReadZoneDeclaration(Abstract& object, const Decl& declaration) {
 }
 
 namespace {
-const bool kDirectReader = [] {
+const bool kWorldObjectContextDirectReader = [] {
     SetDirectReader("class_WorldObjectContext", {AcceptsZone, ReadZoneDeclaration, true});
     return true;
 }();

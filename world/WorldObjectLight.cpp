@@ -43,7 +43,7 @@ const char* const kAngle = "Angle";
 const char* const kAspectRatio = "AspectRatio";
 const char* const kMultiplier = "Multiplier";
 const char* const kPosition = "Position";
-const char* const kDirection = "Direction";
+const char* const kWorldObjectLightDirection = "Direction";
 const char* const kLocalX = "LocalX";
 const char* const kOn = "On";
 const char* const kPriority = "Priority";
@@ -62,7 +62,7 @@ constexpr float kOneOver180 = 0.0055555557f;
 constexpr float kPiFloat = 3.1415927f;
 constexpr float kRadiansToDegrees = 57.29578f;
 // Half the edge of the light's own box.
-constexpr float kHalfBox = 0.001f;
+constexpr float kWorldObjectLightHalfBox = 0.001f;
 
 uint8_t ChannelByte(float c) {
     if (c >= 1.0f) return 255;
@@ -121,7 +121,7 @@ void WorldObjectLight::SetReportSink(void (*sink)(const std::string&)) {
 }
 
 WorldObjectLight::WorldObjectLight() {
-    m_Box.Set({-kHalfBox, -kHalfBox, -kHalfBox}, {kHalfBox, kHalfBox, kHalfBox});
+    m_Box.Set({-kWorldObjectLightHalfBox, -kWorldObjectLightHalfBox, -kWorldObjectLightHalfBox}, {kWorldObjectLightHalfBox, kWorldObjectLightHalfBox, kWorldObjectLightHalfBox});
     m_Light = std::make_unique<RenLight>(
         RenLight::kDirectional, Vec3{0, -1, 0}, Vec3{0, 0, 0}, 35.0f, 0.78f,
         Vec4{0.25f, 0.25f, 0.25f, 1}, Vec4{0.3f, 0.3f, 0.3f, 1}, Vec4{0, 0, 0, 1}, false);
@@ -167,7 +167,7 @@ void WorldObjectLight::DeclareVariables() {
     multiplier->SetValue(m_Light->GetMultiplier());
     set->Add(multiplier);
     set->Add(new PQVariableSetVector3(kPosition));
-    set->Add(new PQVariableSetVector3(kDirection));
+    set->Add(new PQVariableSetVector3(kWorldObjectLightDirection));
     set->Add(new PQVariableSetVector3(kLocalX));
     auto* on = new PQVariableBool(kOn);
     on->SetValue(m_Light->IsEnabled());
@@ -223,7 +223,7 @@ void WorldObjectLight::ReadVariables() {
         v->SetLocked(light.GetType() == RenLight::kDirectional ? kVariableValueLocked : 0);
         light.SetPosition(v->GetValue());
     }
-    if (auto* v = FindMember<PQVariableSetVector3>(set, kDirection)) SetDirection(v->GetValue());
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kWorldObjectLightDirection)) SetDirection(v->GetValue());
     if (auto* v = FindMember<PQVariableSetVector3>(set, kLocalX)) light.SetLocalX(v->GetValue());
     if (auto* v = FindMember<PQVariableColour>(set, kAmbient))
         light.SetAmbient(ColourFromWord(static_cast<uint32_t>(v->Get())));
@@ -298,7 +298,7 @@ void WorldObjectLight::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     RenLight& light = *m_Light;
     if (auto* v = FindMember<PQVariableSetVector3>(set, kPosition)) v->SetValue(light.GetPosition());
-    if (auto* v = FindMember<PQVariableSetVector3>(set, kDirection)) v->SetValue(GetDirection());
+    if (auto* v = FindMember<PQVariableSetVector3>(set, kWorldObjectLightDirection)) v->SetValue(GetDirection());
     if (auto* v = FindMember<PQVariableSetVector3>(set, kLocalX)) {
         if (light.GetType() == RenLight::kSpot && !light.IsSpotMatrixValid()) light.UpdateSpotMatrix();
         v->SetValue(light.GetLocalX());

@@ -12,14 +12,14 @@ PQ_REGISTER_BUILDER(WorldObjectLightTorch, 0);
 
 namespace {
 
-const char* const kQuickSave = "QUICKSAVE_WorldObjectLightTorch";
+const char* const kWorldObjectLightTorchQuickSave = "QUICKSAVE_WorldObjectLightTorch";
 const char* const kGetIsOn = "GetIsOn";
 const char* const kGetIsActive = "GetIsActive";
 const char* const kTimeOn = "m_dTimeOn";
 const char* const kTimeOff = "m_dTimeOff";
 const char* const kSwitchedOn = "m_bSwitchedOn";
 constexpr float kConeAngle = 1.3089006f;
-constexpr float kRange = 25.0f;
+constexpr float kWorldObjectLightTorchRange = 25.0f;
 const char* const kTextureName = "Torch2D.tga";
 
 double Now() {
@@ -52,7 +52,7 @@ WorldObjectLightTorch::WorldObjectLightTorch() {
     light.SetPosition({0, 0, 0});
     UpdateContext();
     SetNetDirty();
-    light.SetRange(kRange);
+    light.SetRange(kWorldObjectLightTorchRange);
     Refresh();
     light.SetAttenuation(1.0f);
     // Named below the data root, as every texture name is: the handle puts the root before it.
@@ -64,7 +64,7 @@ WorldObjectLightTorch::~WorldObjectLightTorch() = default;
 void WorldObjectLightTorch::DeclareVariables() {
     // The light's own settings never travel in text.
     GameObject::DeclareVariables();
-    auto* group = new PQVariableSet(kQuickSave);
+    auto* group = new PQVariableSet(kWorldObjectLightTorchQuickSave);
     group->Add(new PQVariableBool(kGetIsOn));
     group->Add(new PQVariableBool(kGetIsActive));
     group->Add(new PQVariableFloat(kTimeOn));
@@ -79,7 +79,7 @@ void WorldObjectLightTorch::ReadVariables() {
     GameObject::ReadVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* set = FindVariableSet();
-    PQVariableSet* group = set ? set->FindAs<PQVariableSet>(kQuickSave) : nullptr;
+    PQVariableSet* group = set ? set->FindAs<PQVariableSet>(kWorldObjectLightTorchQuickSave) : nullptr;
     if (!group) return;
     if (auto* v = group->FindAs<PQVariableBool>(kGetIsOn)) SetOn(v->Get());
     if (auto* v = group->FindAs<PQVariableBool>(kGetIsActive)) SetActive(v->Get());

@@ -21,7 +21,7 @@ WorldObjectPortal::PortalList& AllPortals() {
     return *portals;
 }
 
-const char* const kActive = "Active";
+const char* const kWorldObjectPortalActive = "Active";
 const char* const kPortalVertices = "PortalVertices";
 const char* const kVertexNames[4] = {"v0", "v1", "v2", "v3"};
 const char* const kObserverContextRef = "ObserverContextRef";
@@ -60,7 +60,7 @@ void WorldObjectPortal::DeclareVariables() {
     // A portal has none of the placed object's own properties.
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableBool(kActive));
+    set->Add(new PQVariableBool(kWorldObjectPortalActive));
     auto* vertices = new PQVariableSet(kPortalVertices);
     for (const char* name : kVertexNames) vertices->Add(new PQVariableSetVector3(name));
     set->Add(vertices);
@@ -75,7 +75,7 @@ void WorldObjectPortal::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = set->FindAs<PQVariableBool>(kActive)) m_Active = v->Get();
+    if (auto* v = set->FindAs<PQVariableBool>(kWorldObjectPortalActive)) m_Active = v->Get();
     if (auto* vertices = set->FindAs<PQVariableSet>(kPortalVertices))
         for (int i = 0; i < 4; ++i)
             if (auto* v = vertices->FindAs<PQVariableSetVector3>(kVertexNames[i]))
@@ -92,7 +92,7 @@ void WorldObjectPortal::ReadVariables() {
 void WorldObjectPortal::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = set->FindAs<PQVariableBool>(kActive)) v->SetValue(m_Active);
+    if (auto* v = set->FindAs<PQVariableBool>(kWorldObjectPortalActive)) v->SetValue(m_Active);
     if (auto* vertices = set->FindAs<PQVariableSet>(kPortalVertices))
         for (int i = 0; i < 4; ++i)
             if (auto* v = vertices->FindAs<PQVariableSetVector3>(kVertexNames[i]))

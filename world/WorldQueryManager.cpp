@@ -17,7 +17,7 @@ PQ_ENUM_NAMES(eAIMarkerBoxType, "AIMBT_NONE", "AIMBT_PLAYERWALL", "AIMBT_LADDER"
 
 namespace {
 
-std::unique_ptr<WorldQueryManager> g_Instance;
+std::unique_ptr<WorldQueryManager> g_WorldQueryManagerInstance;
 
 AABoundingBox MakeBox(const Vec3& minimum, const Vec3& maximum) {
     AABoundingBox box;
@@ -33,12 +33,12 @@ void RemoveAt(std::list<T*>& list, typename std::list<T*>::iterator position) {
 }  // namespace
 
 WorldQueryManager& WorldQueryManager::Instance() {
-    if (!g_Instance) g_Instance.reset(new WorldQueryManager());
-    return *g_Instance;
+    if (!g_WorldQueryManagerInstance) g_WorldQueryManagerInstance.reset(new WorldQueryManager());
+    return *g_WorldQueryManagerInstance;
 }
 
 void WorldQueryManager::DestroyInstance() {
-    g_Instance.reset();
+    g_WorldQueryManagerInstance.reset();
 }
 
 WorldObject* WorldQueryManager::Collide(Collider& collider, WorldObject* spared) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kTarget = "Target";
+const char* const kBugsTarget = "Target";
 const char* const kAllowFastRun = "AllowFastRun";
 const char* const kIgnoreRadius = "IgnoreRadius";
 const char* const kUseDeltaY = "UseDeltaY";
@@ -146,7 +146,7 @@ void AIA_WarriorRoyal_SonicRoarAttack::Execute(Abstract* triggerer) {
 void AIA_PlasmaBug_SetSpecialMode::DeclareVariables() {
     AIAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kTarget));
+    set->Add(new PQVariableAbstractRef(kBugsTarget));
     set->Add(new PQVariableEnum<eAIPlasmaBugSpecialMode>(kSpecialMode, m_Mode));
 }
 
@@ -154,7 +154,7 @@ void AIA_PlasmaBug_SetSpecialMode::ReadVariables() {
     AIAction::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = set->FindAs<PQVariableAbstractRef>(kTarget)) {
+    if (auto* v = set->FindAs<PQVariableAbstractRef>(kBugsTarget)) {
         m_Target = v->GetTarget();
         SetStorageClass(m_Target ? STORAGE_STATIC_REREAD : STORAGE_STATIC_KEPT);
     }
@@ -164,7 +164,7 @@ void AIA_PlasmaBug_SetSpecialMode::ReadVariables() {
 void AIA_PlasmaBug_SetSpecialMode::WriteVariables() {
     AIAction::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = set->FindAs<PQVariableAbstractRef>(kTarget)) v->SetKeepDeletedName(m_Target, true);
+    if (auto* v = set->FindAs<PQVariableAbstractRef>(kBugsTarget)) v->SetKeepDeletedName(m_Target, true);
     if (auto* v = set->FindAs<PQVariableEnum<eAIPlasmaBugSpecialMode>>(kSpecialMode)) v->Set(m_Mode);
 }
 

@@ -14,12 +14,12 @@ namespace {
 const char* const kCondition = "IF_Conditional";
 const char* const kThen = "THEN_Actions";
 const char* const kElse = "ELSE_Actions";
-const char* const kTarget = "Target";
+const char* const kControlTarget = "Target";
 const char* const kPercent = "Percent";
 const char* const kAllMembers = "All_Members";
 const char* const kRandomMember = "Random_Member";
 const char* const kMemberId = "Member_ID";
-const char* const kActions = "Actions";
+const char* const kControlActions = "Actions";
 
 }  // namespace
 
@@ -69,7 +69,7 @@ void AIA_Action_SetChance::SetPercent(int32_t percent) {
 
 void AIA_Action_SetChance::DeclareVariables() {
     AIAction::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableAbstractRef(kTarget));
+    GetVariableSet()->Add(new PQVariableAbstractRef(kControlTarget));
     GetVariableSet()->Add(new PQVariableInt(kPercent, m_Percent));
 }
 
@@ -77,14 +77,14 @@ void AIA_Action_SetChance::ReadVariables() {
     AIAction::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kTarget)) m_Target = reference->GetTarget();
+    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kControlTarget)) m_Target = reference->GetTarget();
     if (auto* percent = set->FindAs<PQVariableInt>(kPercent)) SetPercent(percent->Get());
 }
 
 void AIA_Action_SetChance::WriteVariables() {
     AIAction::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kTarget))
+    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kControlTarget))
         reference->Set(ObjectRegistry::Instance().FindLive(m_Target), true);
     if (auto* percent = set->FindAs<PQVariableInt>(kPercent)) percent->SetValue(m_Percent);
 }
@@ -102,7 +102,7 @@ void AIA_Group_ApplyActions::DeclareVariables() {
     set->Add(new PQVariableBool(kAllMembers, m_AllMembers));
     set->Add(new PQVariableBool(kRandomMember, m_RandomMember));
     set->Add(new PQVariableInt(kMemberId, m_MemberId));
-    AIActionRefList::Declare(*set, kActions);
+    AIActionRefList::Declare(*set, kControlActions);
 }
 
 void AIA_Group_ApplyActions::ReadVariables() {
@@ -113,7 +113,7 @@ void AIA_Group_ApplyActions::ReadVariables() {
     if (auto* all = set->FindAs<PQVariableBool>(kAllMembers)) m_AllMembers = all->Get();
     if (auto* random = set->FindAs<PQVariableBool>(kRandomMember)) m_RandomMember = random->Get();
     if (auto* id = set->FindAs<PQVariableInt>(kMemberId)) m_MemberId = id->Get();
-    m_Actions.Read(*set, kActions);
+    m_Actions.Read(*set, kControlActions);
 }
 
 void AIA_Group_ApplyActions::WriteVariables() {
@@ -123,7 +123,7 @@ void AIA_Group_ApplyActions::WriteVariables() {
     if (auto* all = set->FindAs<PQVariableBool>(kAllMembers)) all->SetValue(m_AllMembers);
     if (auto* random = set->FindAs<PQVariableBool>(kRandomMember)) random->SetValue(m_RandomMember);
     if (auto* id = set->FindAs<PQVariableInt>(kMemberId)) id->SetValue(m_MemberId);
-    m_Actions.Write(*set, kActions);
+    m_Actions.Write(*set, kControlActions);
 }
 
 void AIA_Group_ApplyActions::Execute(Abstract* triggerer) {

@@ -16,25 +16,25 @@
 
 namespace {
 
-const char* const kHotSpotType = "HotSpotType";
-const char* const kRadius = "Radius";
-const char* const kSpeed = "Speed";
+const char* const kHumanHotSpotType = "HotSpotType";
+const char* const kHumanRadius = "Radius";
+const char* const kHumanSpeed = "Speed";
 const char* const kWeapon = "Weapon";
-const char* const kAnimation = "Animation";
+const char* const kHumanAnimation = "Animation";
 const char* const kAnimationSet = "AnimationSet";
 const char* const kStandardPose = "Standard_Pose";
 const char* const kPlayImmediately = "PlayImmediately";
 const char* const kMaxTime = "Max_Time";
 const char* const kMaxRepetitions = "Max_Repetitions";
-const char* const kSetVulnerableDuring = "SetVulnerableDuring";
-const char* const kVulnerabilityDuring = "VulnerabilityDuring";
-const char* const kSetVulnerableAfter = "SetVulnerableAfter";
-const char* const kVulnerabilityAfter = "VulnerabilityAfter";
+const char* const kHumanSetVulnerableDuring = "SetVulnerableDuring";
+const char* const kHumanVulnerabilityDuring = "VulnerabilityDuring";
+const char* const kHumanSetVulnerableAfter = "SetVulnerableAfter";
+const char* const kHumanVulnerabilityAfter = "VulnerabilityAfter";
 const char* const kAngle = "Angle";
-const char* const kActions = "Actions";
+const char* const kHumanActions = "Actions";
 
 // The levels' degrees to the soldier's radians.
-constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kHumanRadiansPerDegree = 0.017453292f;
 
 // A resource member's reference: the held resource, or the null name.
 template <class R>
@@ -121,18 +121,18 @@ void AIA_Human_SetSentryMode::Execute(Abstract* triggerer) {
 void AIA_Human_GoToHotSpots::DeclareVariables() {
     AIActionOnHuman::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableEnum<eAIHotspotType>(kHotSpotType, m_Type));
-    AddBoundVariable(set, kRadius, &m_Radius);
+    set->Add(new PQVariableEnum<eAIHotspotType>(kHumanHotSpotType, m_Type));
+    AddBoundVariable(set, kHumanRadius, &m_Radius);
 }
 
 void AIA_Human_GoToHotSpots::ReadVariables() {
     AIActionOnHuman::ReadVariables();
-    actionprops::ReadEnum(FindVariableSet(), kHotSpotType, m_Type);
+    actionprops::ReadEnum(FindVariableSet(), kHumanHotSpotType, m_Type);
 }
 
 void AIA_Human_GoToHotSpots::WriteVariables() {
     AIActionOnHuman::WriteVariables();
-    actionprops::WriteEnum(GetVariableSet(), kHotSpotType, m_Type);
+    actionprops::WriteEnum(GetVariableSet(), kHumanHotSpotType, m_Type);
 }
 
 void AIA_Human_GoToHotSpots::Execute(Abstract* triggerer) {
@@ -149,17 +149,17 @@ void AIA_Human_DoSalute::Execute(Abstract* triggerer) {
 
 void AIA_Human_SetMaxSpeed::DeclareVariables() {
     AIActionOnHuman::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableEnum<eAIHumanSpeed>(kSpeed, m_Speed));
+    GetVariableSet()->Add(new PQVariableEnum<eAIHumanSpeed>(kHumanSpeed, m_Speed));
 }
 
 void AIA_Human_SetMaxSpeed::ReadVariables() {
     AIActionOnHuman::ReadVariables();
-    actionprops::ReadEnum(FindVariableSet(), kSpeed, m_Speed);
+    actionprops::ReadEnum(FindVariableSet(), kHumanSpeed, m_Speed);
 }
 
 void AIA_Human_SetMaxSpeed::WriteVariables() {
     AIActionOnHuman::WriteVariables();
-    actionprops::WriteEnum(GetVariableSet(), kSpeed, m_Speed);
+    actionprops::WriteEnum(GetVariableSet(), kHumanSpeed, m_Speed);
 }
 
 void AIA_Human_SetMaxSpeed::Execute(Abstract* triggerer) {
@@ -217,16 +217,16 @@ void AIA_Human_SwitchWeapon::Execute(Abstract* triggerer) {
 void AIA_Human_PlayAnimLoop::DeclareVariables() {
     AIActionOnHuman::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kAnimation));
+    set->Add(new PQVariableAbstractRef(kHumanAnimation));
     set->Add(new PQVariableAbstractRef(kAnimationSet));
     set->Add(new PQVariableEnum<eAIHumanStandardPose>(kStandardPose, m_Pose));
     AddBoundVariable(set, kPlayImmediately, &m_PlayImmediately);
     AddBoundVariable(set, kMaxTime, &m_MaxTime);
     AddBoundVariable(set, kMaxRepetitions, &m_MaxRepetitions);
-    AddBoundVariable(set, kSetVulnerableDuring, &m_SetDuring);
-    AddBoundVariable(set, kVulnerabilityDuring, &m_During);
-    AddBoundVariable(set, kSetVulnerableAfter, &m_SetAfter);
-    AddBoundVariable(set, kVulnerabilityAfter, &m_After);
+    AddBoundVariable(set, kHumanSetVulnerableDuring, &m_SetDuring);
+    AddBoundVariable(set, kHumanVulnerabilityDuring, &m_During);
+    AddBoundVariable(set, kHumanSetVulnerableAfter, &m_SetAfter);
+    AddBoundVariable(set, kHumanVulnerabilityAfter, &m_After);
     // Every property starts at the action's value, the references at none.
     WriteVariables();
 }
@@ -236,7 +236,7 @@ void AIA_Human_PlayAnimLoop::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     // By name: each member holds the object only when it is of its kind (and loads it then).
-    if (auto* v = set->FindAs<PQVariableAbstractRef>(kAnimation)) m_Animation.SetByName(v->ToString());
+    if (auto* v = set->FindAs<PQVariableAbstractRef>(kHumanAnimation)) m_Animation.SetByName(v->ToString());
     if (auto* v = set->FindAs<PQVariableAbstractRef>(kAnimationSet)) m_AnimationSet.SetByName(v->ToString());
     actionprops::ReadEnum(set, kStandardPose, m_Pose);
 }
@@ -244,7 +244,7 @@ void AIA_Human_PlayAnimLoop::ReadVariables() {
 void AIA_Human_PlayAnimLoop::WriteVariables() {
     AIActionOnHuman::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    WriteResource(set, kAnimation, m_Animation);
+    WriteResource(set, kHumanAnimation, m_Animation);
     WriteResource(set, kAnimationSet, m_AnimationSet);
     actionprops::WriteEnum(set, kStandardPose, m_Pose);
 }
@@ -279,7 +279,7 @@ void AIA_Human_TurnToFaceAngle::DeclareVariables() {
     AIActionOnHuman::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableFloat(kAngle, m_Angle));
-    AIActionRefList::Declare(*set, kActions);
+    AIActionRefList::Declare(*set, kHumanActions);
 }
 
 void AIA_Human_TurnToFaceAngle::ReadVariables() {
@@ -288,25 +288,25 @@ void AIA_Human_TurnToFaceAngle::ReadVariables() {
     if (!set) return;
     actionprops::ReadInto(set, kAngle, m_Angle);
     m_Angle = NormaliseDegrees(m_Angle);
-    m_Actions.Read(*set, kActions);
+    m_Actions.Read(*set, kHumanActions);
 }
 
 void AIA_Human_TurnToFaceAngle::WriteVariables() {
     AIActionOnHuman::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     actionprops::WriteFrom(set, kAngle, m_Angle);
-    m_Actions.Write(*set, kActions);
+    m_Actions.Write(*set, kHumanActions);
 }
 
 void AIA_Human_TurnToFaceAngle::Execute(Abstract* triggerer) {
-    if (AIHuman* human = ResolveHuman(triggerer)) human->TurnToFace(nullptr, m_Angle * kRadiansPerDegree, m_Actions.GetLive());
+    if (AIHuman* human = ResolveHuman(triggerer)) human->TurnToFace(nullptr, m_Angle * kHumanRadiansPerDegree, m_Actions.GetLive());
 }
 
 void AIA_Human_TurnToFaceObject::DeclareVariables() {
     AIActionOnHuman::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     m_Object.Declare(*set);
-    AIActionRefList::Declare(*set, kActions);
+    AIActionRefList::Declare(*set, kHumanActions);
 }
 
 void AIA_Human_TurnToFaceObject::ReadVariables() {
@@ -316,14 +316,14 @@ void AIA_Human_TurnToFaceObject::ReadVariables() {
     const bool target = GetTarget().GetPointer() != nullptr;
     m_Object.Read(*this, *set);
     SetStorageClass(target || m_Object.GetPointer() ? STORAGE_STATIC_REREAD : STORAGE_STATIC_KEPT);
-    m_Actions.Read(*set, kActions);
+    m_Actions.Read(*set, kHumanActions);
 }
 
 void AIA_Human_TurnToFaceObject::WriteVariables() {
     AIActionOnHuman::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     m_Object.Write(*set);
-    m_Actions.Write(*set, kActions);
+    m_Actions.Write(*set, kHumanActions);
 }
 
 void AIA_Human_TurnToFaceObject::Execute(Abstract* triggerer) {

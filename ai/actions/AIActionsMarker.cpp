@@ -14,8 +14,8 @@ namespace {
 const char* const kPositionValid = "PositionValid";
 const char* const kPositionType = "PositionType";
 const char* const kHideMarkerWhenThere = "HideMarkerWhenThere";
-const char* const kPosition = "Position";
-const char* const kRadius = "Radius";
+const char* const kMarkerPosition = "Position";
+const char* const kMarkerRadius = "Radius";
 const char* const kTrackableObject = "TrackableObject";
 const char* const kSubObjective = "SubObjective";
 
@@ -32,10 +32,10 @@ void AIA_ObjectiveMarker_SetPos::DeclareVariables() {
     AddBoundVariable(set, kPositionValid, &m_PositionValid);
     set->Add(new PQVariableEnum<ePositionTarget>(kPositionType, m_Location.kind));
     AddBoundVariable(set, kHideMarkerWhenThere, &m_Location.hideMarkerWhenThere);
-    auto* position = new PQVariableSetVector3(kPosition);
+    auto* position = new PQVariableSetVector3(kMarkerPosition);
     position->SetValue(m_Location.position);
     set->Add(position);
-    AddBoundVariable(set, kRadius, &m_Location.markerRadius);
+    AddBoundVariable(set, kMarkerRadius, &m_Location.markerRadius);
     set->Add(new PQVariableAbstractRef(kTrackableObject));
     set->Add(new PQVariableAbstractRef(kSubObjective));
 }
@@ -45,7 +45,7 @@ void AIA_ObjectiveMarker_SetPos::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* kind = set->FindAs<PQVariableEnum<ePositionTarget>>(kPositionType)) m_Location.kind = kind->Get();
-    if (auto* position = set->FindAs<PQVariableSetVector3>(kPosition)) m_Location.position = position->GetValue();
+    if (auto* position = set->FindAs<PQVariableSetVector3>(kMarkerPosition)) m_Location.position = position->GetValue();
     if (auto* trackable = set->FindAs<PQVariableAbstractRef>(kTrackableObject)) {
         // Anything but a world object follows nothing.
         m_Location.SetTrackable(trackable->GetTargetAs<WorldObject>());
@@ -59,7 +59,7 @@ void AIA_ObjectiveMarker_SetPos::WriteVariables() {
     AIAction::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     if (auto* kind = set->FindAs<PQVariableEnum<ePositionTarget>>(kPositionType)) kind->Set(m_Location.kind);
-    if (auto* position = set->FindAs<PQVariableSetVector3>(kPosition)) position->SetValue(m_Location.position);
+    if (auto* position = set->FindAs<PQVariableSetVector3>(kMarkerPosition)) position->SetValue(m_Location.position);
     if (auto* trackable = set->FindAs<PQVariableAbstractRef>(kTrackableObject)) {
         trackable->Set(m_Location.GetTrackable(), true);
         if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE)

@@ -12,11 +12,11 @@
 
 namespace {
 
-const char* const kTarget = "Target";
+const char* const kModelTarget = "Target";
 const char* const kRender = "Render";
 const char* const kSetControlled = "SetControlled";
 const char* const kOffset = "Offset";
-const char* const kRadius = "Radius";
+const char* const kModelRadius = "Radius";
 const char* const kForce = "Force";
 const char* const kDamage = "Damage";
 const char* const kFlame = "Flame";
@@ -33,7 +33,7 @@ void AIA_Model_SetRender::DeclareVariables() {
 void AIA_Model_SetRender::ReadVariables() {
     AIActionOnTarget::ReadVariables();
     PQVariableSet* set = FindVariableSet();
-    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kTarget) : nullptr;
+    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kModelTarget) : nullptr;
     if (!reference) return;
     // A copy of the reference: bound, waiting for the name, or empty, as the property is.
     if (GetTarget().GetPointer())
@@ -77,7 +77,7 @@ void AIA_PhysicsKicker::DeclareVariables() {
     auto* offset = new PQVariableSetVector3(kOffset);
     offset->SetValue(m_Offset);
     set->Add(offset);
-    set->Add(new PQVariableFloat(kRadius, m_Radius));
+    set->Add(new PQVariableFloat(kModelRadius, m_Radius));
     set->Add(new PQVariableFloat(kForce, m_Force));
     AddBoundVariable(set, kDamage, &m_Damage);
     AddBoundVariable(set, kFlame, &m_Flame);
@@ -88,7 +88,7 @@ void AIA_PhysicsKicker::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* offset = set->FindAs<PQVariableSetVector3>(kOffset)) m_Offset = offset->GetValue();
-    if (auto* radius = set->FindAs<PQVariableFloat>(kRadius)) m_Radius = radius->Get();
+    if (auto* radius = set->FindAs<PQVariableFloat>(kModelRadius)) m_Radius = radius->Get();
     if (auto* force = set->FindAs<PQVariableFloat>(kForce)) m_Force = force->Get();
 }
 
@@ -96,7 +96,7 @@ void AIA_PhysicsKicker::WriteVariables() {
     AIActionOnTarget::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     if (auto* offset = set->FindAs<PQVariableSetVector3>(kOffset)) offset->SetValue(m_Offset);
-    if (auto* radius = set->FindAs<PQVariableFloat>(kRadius)) radius->SetValue(m_Radius);
+    if (auto* radius = set->FindAs<PQVariableFloat>(kModelRadius)) radius->SetValue(m_Radius);
     if (auto* force = set->FindAs<PQVariableFloat>(kForce)) force->SetValue(m_Force);
 }
 

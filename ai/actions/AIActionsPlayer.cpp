@@ -14,8 +14,8 @@ const char* const kVelY = "Vel_Y";
 const char* const kVelZ = "Vel_Z";
 const char* const kSpeedFactor = "SpeedFactor_Percent";
 const char* const kLadder = "Ladder";
-const char* const kSwitch = "Switch";
-const char* const kEnable = "Enable";
+const char* const kPlayerSwitch = "Switch";
+const char* const kPlayerEnable = "Enable";
 
 }  // namespace
 
@@ -124,17 +124,17 @@ void AIA_Player_DisableWeapon::Execute(Abstract* triggerer) {
 
 void AIA_Player_SwitchTorch::DeclareVariables() {
     AIActionOnPlayer::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableBool(kSwitch, m_Switch));
+    GetVariableSet()->Add(new PQVariableBool(kPlayerSwitch, m_Switch));
 }
 
 void AIA_Player_SwitchTorch::ReadVariables() {
     AIActionOnPlayer::ReadVariables();
-    ReadInto(FindVariableSet(), kSwitch, m_Switch);
+    ReadInto(FindVariableSet(), kPlayerSwitch, m_Switch);
 }
 
 void AIA_Player_SwitchTorch::WriteVariables() {
     AIActionOnPlayer::WriteVariables();
-    WriteFrom(GetVariableSet(), kSwitch, m_Switch);
+    WriteFrom(GetVariableSet(), kPlayerSwitch, m_Switch);
 }
 
 void AIA_Player_SwitchTorch::Execute(Abstract* triggerer) {
@@ -143,7 +143,7 @@ void AIA_Player_SwitchTorch::Execute(Abstract* triggerer) {
 
 void AIA_Player_EnableTorch::DeclareVariables() {
     AIAction::DeclareVariables();
-    AddBoundVariable(GetVariableSet(), kEnable, &m_Enable);
+    AddBoundVariable(GetVariableSet(), kPlayerEnable, &m_Enable);
 }
 
 void AIA_Player_EnableTorch::Execute(Abstract*) {

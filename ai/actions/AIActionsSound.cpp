@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kTarget = "Target";
+const char* const kSoundTarget = "Target";
 const char* const kLooping = "Looping";
 const char* const kTargetVolume = "TargetVolume";
 const char* const kFadeTime = "FadeTime";
@@ -24,11 +24,11 @@ const char* const kAmbientEffects = "Ambient Effects";
 // ---- AIActionSound ----------------------------------------------------------------------------
 
 void AIActionSound::Declare(PQVariableSet& set) const {
-    set.Add(new PQVariableAbstractRef(kTarget));
+    set.Add(new PQVariableAbstractRef(kSoundTarget));
 }
 
 void AIActionSound::Read(const PQVariableSet& set) {
-    auto* reference = set.FindAs<PQVariableAbstractRef>(kTarget);
+    auto* reference = set.FindAs<PQVariableAbstractRef>(kSoundTarget);
     if (!reference) return;
     Abstract* object = reference->GetTargetAs<Abstract>();
     auto* sound = dynamic_cast<ResourceSound*>(object);
@@ -39,7 +39,7 @@ void AIActionSound::Read(const PQVariableSet& set) {
 void AIActionSound::Write(PQVariableSet& set) const {
     // A refused object keeps the name the level gave it.
     if (m_Refused) return;
-    if (auto* reference = set.FindAs<PQVariableAbstractRef>(kTarget)) reference->Set(m_Sound.Get(), true);
+    if (auto* reference = set.FindAs<PQVariableAbstractRef>(kSoundTarget)) reference->Set(m_Sound.Get(), true);
 }
 
 // ---- The music ---------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kTarget = "Target";
+const char* const kSpawningTarget = "Target";
 
 }  // namespace
 
@@ -15,19 +15,19 @@ const char* const kTarget = "Target";
 
 void AIActionOnSpawner::DeclareVariables() {
     AIAction::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableAbstractRef(kTarget));
+    GetVariableSet()->Add(new PQVariableAbstractRef(kSpawningTarget));
 }
 
 void AIActionOnSpawner::ReadVariables() {
     AIAction::ReadVariables();
     PQVariableSet* set = FindVariableSet();
-    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kTarget) : nullptr;
+    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kSpawningTarget) : nullptr;
     if (reference) m_Target = reference->GetTargetAs<Abstract>();
 }
 
 void AIActionOnSpawner::WriteVariables() {
     AIAction::WriteVariables();
-    auto* reference = GetVariableSet()->FindAs<PQVariableAbstractRef>(kTarget);
+    auto* reference = GetVariableSet()->FindAs<PQVariableAbstractRef>(kSpawningTarget);
     // A spawner that is gone, or a name that nobody bore, is written as none.
     if (!reference) return;
     if (Abstract* target = ObjectRegistry::Instance().FindLive(m_Target))

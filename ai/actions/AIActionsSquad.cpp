@@ -16,8 +16,8 @@ const char* const kHotSpotType = "HotSpotType";
 const char* const kRadius = "Radius";
 const char* const kFormation = "Formation";
 const char* const kFormationSpacing = "Formation_Spacing";
-const char* const kWaypoint = "Waypoint";
-const char* const kMode = "Mode";
+const char* const kSquadWaypoint = "Waypoint";
+const char* const kSquadMode = "Mode";
 const char* const kSpeechBank = "SpeechBank";
 const char* const kFallback = "Fallback";
 
@@ -164,18 +164,18 @@ void AIA_Squad_SetFormationSpacing::Execute(Abstract* triggerer) {
 
 void AIA_Squad_SetWayPoint::DeclareVariables() {
     AIActionOnSquad::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableAbstractRef(kWaypoint));
+    GetVariableSet()->Add(new PQVariableAbstractRef(kSquadWaypoint));
 }
 
 void AIA_Squad_SetWayPoint::ReadVariables() {
     AIActionOnSquad::ReadVariables();
     PQVariableSet* set = FindVariableSet();
-    if (auto* v = set ? set->FindAs<PQVariableAbstractRef>(kWaypoint) : nullptr) m_Waypoint = v->GetTarget();
+    if (auto* v = set ? set->FindAs<PQVariableAbstractRef>(kSquadWaypoint) : nullptr) m_Waypoint = v->GetTarget();
 }
 
 void AIA_Squad_SetWayPoint::WriteVariables() {
     AIActionOnSquad::WriteVariables();
-    if (auto* v = GetVariableSet()->FindAs<PQVariableAbstractRef>(kWaypoint)) v->SetKeepDeletedName(m_Waypoint, true);
+    if (auto* v = GetVariableSet()->FindAs<PQVariableAbstractRef>(kSquadWaypoint)) v->SetKeepDeletedName(m_Waypoint, true);
 }
 
 void AIA_Squad_SetWayPoint::Execute(Abstract* triggerer) {
@@ -186,17 +186,17 @@ void AIA_Squad_SetWayPoint::Execute(Abstract* triggerer) {
 
 void AIA_Squad_SetMode::DeclareVariables() {
     AIActionOnSquad::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableEnum<eAISquadMode>(kMode, m_Mode));
+    GetVariableSet()->Add(new PQVariableEnum<eAISquadMode>(kSquadMode, m_Mode));
 }
 
 void AIA_Squad_SetMode::ReadVariables() {
     AIActionOnSquad::ReadVariables();
-    actionprops::ReadEnum(FindVariableSet(), kMode, m_Mode);
+    actionprops::ReadEnum(FindVariableSet(), kSquadMode, m_Mode);
 }
 
 void AIA_Squad_SetMode::WriteVariables() {
     AIActionOnSquad::WriteVariables();
-    actionprops::WriteEnum(GetVariableSet(), kMode, m_Mode);
+    actionprops::WriteEnum(GetVariableSet(), kSquadMode, m_Mode);
 }
 
 void AIA_Squad_SetMode::Execute(Abstract* triggerer) {

@@ -17,16 +17,16 @@
 
 namespace {
 
-const char* const kEnable = "Enable";
+const char* const kViewEnable = "Enable";
 const char* const kLength = "Length";
-const char* const kAngle = "Angle";
+const char* const kViewAngle = "Angle";
 const char* const kFrequency = "Frequency";
 const char* const kAxes[3] = {"Pitch", "Heading", "Roll"};
 const char* const kRandom = "Random";
 const char* const kJolt = "Jolt";
 const char* const kFadeIn = "FadeIn";
 const char* const kFadeOut = "FadeOut";
-const char* const kSpeed = "Speed";
+const char* const kViewSpeed = "Speed";
 const char* const kActive = "Active";
 const char* const kStartColour = "StartColour";
 const char* const kEndColour = "EndColour";
@@ -136,17 +136,17 @@ void AIA_Conversation_Stop::Execute(Abstract*) {
 
 void AIA_EnableSpeechBank::DeclareVariables() {
     AIAction::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableBool(kEnable, m_Enable));
+    GetVariableSet()->Add(new PQVariableBool(kViewEnable, m_Enable));
 }
 
 void AIA_EnableSpeechBank::ReadVariables() {
     AIAction::ReadVariables();
-    ReadInto(FindVariableSet(), kEnable, m_Enable);
+    ReadInto(FindVariableSet(), kViewEnable, m_Enable);
 }
 
 void AIA_EnableSpeechBank::WriteVariables() {
     AIAction::WriteVariables();
-    WriteFrom(GetVariableSet(), kEnable, m_Enable);
+    WriteFrom(GetVariableSet(), kViewEnable, m_Enable);
 }
 
 void AIA_EnableSpeechBank::Execute(Abstract*) {
@@ -163,7 +163,7 @@ void AIA_CameraShake::DeclareVariables() {
     AIAction::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableTemplate<float>(kLength, m_Length));
-    set->Add(MakeAxes(kAngle, m_Angles, kRadiansToDegrees));
+    set->Add(MakeAxes(kViewAngle, m_Angles, kRadiansToDegrees));
     set->Add(MakeAxes(kFrequency, m_Frequencies, 1.0f));
     set->Add(new PQVariableBool(kRandom, m_Random));
     set->Add(new PQVariableBool(kJolt, m_Jolt));
@@ -175,7 +175,7 @@ void AIA_CameraShake::ReadVariables() {
     AIAction::ReadVariables();
     const PQVariableSet* set = FindVariableSet();
     ReadInto(set, kLength, m_Length);
-    ReadAxes(set, kAngle, m_Angles, kDegreesToRadians);
+    ReadAxes(set, kViewAngle, m_Angles, kDegreesToRadians);
     ReadAxes(set, kFrequency, m_Frequencies, 1.0f);
     ReadInto(set, kRandom, m_Random);
     ReadInto(set, kJolt, m_Jolt);
@@ -187,7 +187,7 @@ void AIA_CameraShake::WriteVariables() {
     AIAction::WriteVariables();
     const PQVariableSet* set = GetVariableSet();
     WriteFrom(set, kLength, m_Length);
-    WriteAxes(set, kAngle, m_Angles, kRadiansToDegrees);
+    WriteAxes(set, kViewAngle, m_Angles, kRadiansToDegrees);
     WriteAxes(set, kFrequency, m_Frequencies, 1.0f);
     WriteFrom(set, kRandom, m_Random);
     WriteFrom(set, kJolt, m_Jolt);
@@ -207,7 +207,7 @@ void AIA_CameraShake::Execute(Abstract*) {
 
 void AIA_Camera_SetSpeed::DeclareVariables() {
     AIActionOnTarget::DeclareVariables();
-    AddBoundVariable(GetVariableSet(), kSpeed, &m_Speed);
+    AddBoundVariable(GetVariableSet(), kViewSpeed, &m_Speed);
 }
 
 void AIA_Camera_SetSpeed::Execute(Abstract* triggerer) {

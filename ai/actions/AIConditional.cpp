@@ -9,7 +9,7 @@
 namespace {
 
 const char* const kTarget = "Target";
-const char* const kValue = "Value";
+const char* const kConditionalValue = "Value";
 
 }  // namespace
 
@@ -56,7 +56,7 @@ bool AIC_Entity_IsAlive::Test(Abstract* triggerer) {
 void AIConditionalCounter::DeclareVariables() {
     AIConditional::DeclareVariables();
     GetVariableSet()->Add(new PQVariableAbstractRef(kTarget));
-    GetVariableSet()->Add(new PQVariableInt(kValue, m_Value));
+    GetVariableSet()->Add(new PQVariableInt(kConditionalValue, m_Value));
 }
 
 void AIConditionalCounter::ReadVariables() {
@@ -64,7 +64,7 @@ void AIConditionalCounter::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* reference = set->FindAs<PQVariableAbstractRef>(kTarget)) m_Counter = reference->GetTarget();
-    if (auto* value = set->FindAs<PQVariableInt>(kValue)) m_Value = value->Get();
+    if (auto* value = set->FindAs<PQVariableInt>(kConditionalValue)) m_Value = value->Get();
 }
 
 void AIConditionalCounter::WriteVariables() {
@@ -72,7 +72,7 @@ void AIConditionalCounter::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     if (auto* reference = set->FindAs<PQVariableAbstractRef>(kTarget))
         reference->Set(ObjectRegistry::Instance().FindLive(m_Counter), true);
-    if (auto* value = set->FindAs<PQVariableInt>(kValue)) value->SetValue(m_Value);
+    if (auto* value = set->FindAs<PQVariableInt>(kConditionalValue)) value->SetValue(m_Value);
 }
 
 bool AIConditionalCounter::Test(Abstract*) {

@@ -32,7 +32,7 @@ PQ_REGISTER_BUILDER(AIBugBlaster, 0);
 namespace {
 
 const char* const kUseExtraJump = "UseExtraJump";
-const char* const kAnimNames[AIBugBlaster::ANIM_COUNT] = {
+const char* const kBlasterAnimNames[AIBugBlaster::ANIM_COUNT] = {
     "StaticIdle",         "StaticAlertQTurnLeft",       "StaticAlertQTurnRight",
     "StaticAttackLeg",    "FightingBigHopSpit",         "MovingAttackBigHopForward",
     "MovingAlertSmallHopForward", "Defend",             "Dying"};
@@ -42,49 +42,49 @@ const char* const kChildNames[] = {"Object13_Child", "Object17_Child", "Object21
 const char* const kLaunchPos = "m_projectileLaunchPos";
 const char* const kReqLaunch = "m_reqLaunchProjectile";
 const char* const kNextStrike = "m_nextStrikeTime";
-const char* const kFightStrike = "m_bFightStrike";
+const char* const kBlasterFightStrike = "m_bFightStrike";
 const char* const kLaunchToggle = "m_launchToggle";
 const char* const kCanIncrease = "m_canIncreaseAccuracy";
 const char* const kUpright = "m_bUprightMatrix";
 
 // Every set is the live model's, the dying hop too.
-struct ClassData : BugKindData {
-    ClassData()
-        : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugBlaster::ANIM_COUNT,
+struct BlasterClassData : BugKindData {
+    BlasterClassData()
+        : BugKindData({std::begin(kBlasterAnimNames), std::end(kBlasterAnimNames)}, AIBugBlaster::ANIM_COUNT,
                       {std::begin(kChildNames), std::end(kChildNames)}) {}
     AIBugBlaster::JumpTuning jump;
 };
 
-ClassData& Data() {
+BlasterClassData& BlasterData() {
     // Never destroyed: the references outlive every bug, and the program's end lets them go.
-    static ClassData* data = new ClassData;
+    static BlasterClassData* data = new BlasterClassData;
     return *data;
 }
 
 }  // namespace
 
 const char* AIBugBlaster::GetAnimName(int anim) {
-    return Data().AnimName(anim);
+    return BlasterData().AnimName(anim);
 }
 
 ResourceObjectAnimationSet* AIBugBlaster::GetAnimSet(int anim) {
-    return Data().AnimSet(anim);
+    return BlasterData().AnimSet(anim);
 }
 
 BugKindData* AIBugBlaster::GetKindData() const {
-    return &Data();
+    return &BlasterData();
 }
 
 const AIBugBlaster::JumpTuning& AIBugBlaster::GetJumpTuning() {
-    return Data().jump;
+    return BlasterData().jump;
 }
 
 int AIBugBlaster::GetClassUserCount() {
-    return Data().users;
+    return BlasterData().users;
 }
 
 uint64_t AIBugBlaster::GetKillCount() {
-    return Data().kills;
+    return BlasterData().kills;
 }
 
 // ---- Life ---------------------------------------------------------------------------------------
@@ -136,7 +136,7 @@ void AIBugBlaster::DeclareVariables() {
     group->Add(new PQVariableSetVector3(kLaunchPos));
     group->Add(new PQVariableBool(kReqLaunch));
     group->Add(new PQVariableTemplate<double>(kNextStrike, 0.0));
-    group->Add(new PQVariableBool(kFightStrike));
+    group->Add(new PQVariableBool(kBlasterFightStrike));
     group->Add(new PQVariableBool(kLaunchToggle, true));
     group->Add(new PQVariableBool(kCanIncrease));
     group->Add(new PQVariableBool(kUpright, true));
@@ -146,7 +146,7 @@ void AIBugBlaster::DeclareVariables() {
 
 void AIBugBlaster::ReadVariables() {
     AIBug::ReadVariables();
-    if (!GetModel()) WearModel(Data().model.Get());
+    if (!GetModel()) WearModel(BlasterData().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* use = FindMember<PQVariableBool>(set, kUseExtraJump)) SetUseExtraJump(use->Get());
@@ -174,7 +174,7 @@ void AIBugBlaster::WriteQuickSave(PQVariableSet* group) {
     if (auto* v = FindMember<PQVariableBool>(group, kReqLaunch)) v->SetValue(m_reqLaunchProjectile);
     if (auto* v = FindMember<PQVariableTemplate<double>>(group, kNextStrike))
         v->SetValue(m_nextStrikeTime);
-    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) v->SetValue(m_bFightStrike);
+    if (auto* v = FindMember<PQVariableBool>(group, kBlasterFightStrike)) v->SetValue(m_bFightStrike);
     if (auto* v = FindMember<PQVariableBool>(group, kLaunchToggle)) v->SetValue(m_launchToggle);
     if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease))
         v->SetValue(m_canIncreaseAccuracy);
@@ -192,7 +192,7 @@ void AIBugBlaster::ReadQuickSave(PQVariableSet* group) {
     if (auto* v = FindMember<PQVariableBool>(group, kReqLaunch)) m_reqLaunchProjectile = v->Get();
     if (auto* v = FindMember<PQVariableTemplate<double>>(group, kNextStrike))
         m_nextStrikeTime = v->Get();
-    if (auto* v = FindMember<PQVariableBool>(group, kFightStrike)) m_bFightStrike = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kBlasterFightStrike)) m_bFightStrike = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kLaunchToggle)) m_launchToggle = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease)) m_canIncreaseAccuracy = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kUpright)) m_bUprightMatrix = v->Get();
@@ -224,7 +224,7 @@ void AIBugBlaster::BuildCollidables() {
     collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_EFENCE);
     AddKindChildPoints();
 
-    JumpTuning& jump = Data().jump;
+    JumpTuning& jump = BlasterData().jump;
     jump.gridLengthMin = airules::Tuning(TUNE_GRID_LENGTH_MIN);
     jump.gridLengthMax = airules::Tuning(TUNE_GRID_LENGTH_MAX);
     jump.jumpMin = airules::Tuning(TUNE_JUMP_MIN);
@@ -290,7 +290,7 @@ Matrix44 AIBugBlaster::PoseAt(const AIBug& bug, double time) {
 void AIBugBlaster::StartDying() {
     const AABoundingBox box = GetWorldBox();
     const Matrix44 here = GetMatrix();
-    WearModel(Data().deadModel.Get());
+    WearModel(BlasterData().deadModel.Get());
     const double now = StateMatrixGameTime();
     GetAnimationBlendSet().Advance(now);
     GetRenderInstance()->MarkPartMatricesStale();

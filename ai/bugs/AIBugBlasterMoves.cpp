@@ -32,7 +32,7 @@ constexpr float kWeightTolerance = 0.001f;
 
 using aigeometry::Row;
 
-void SetRow(Matrix44& m, int row, const Vec3& v) {
+void BlasterMovesSetRow(Matrix44& m, int row, const Vec3& v) {
     m.m[row][0] = v.x;
     m.m[row][1] = v.y;
     m.m[row][2] = v.z;
@@ -160,9 +160,9 @@ void AIBugBlaster::UpdateMatrix() {
         if (w > 0.0f && Vec3LengthSq(right) > 1e-8f) {
             Matrix44 upright = pose;
             const Vec3 r = Vec3Normalize(right);
-            SetRow(upright, 0, r);
-            SetRow(upright, 1, up);
-            SetRow(upright, 2, Vec3Cross(r, up));
+            BlasterMovesSetRow(upright, 0, r);
+            BlasterMovesSetRow(upright, 1, up);
+            BlasterMovesSetRow(upright, 2, Vec3Cross(r, up));
             Matrix44 blended;
             statematrix::BlendElements(pose, upright, w, blended);
             MatrixSetTranslation(blended, Position(pose));
@@ -413,9 +413,9 @@ void AIBugBlaster::TurnTowards(const Vec3& direction) {
     forward = Vec3Normalize(forward);
     Matrix44 facing = from;
     const Vec3 right = Vec3Normalize(Vec3Cross(up, forward));
-    SetRow(facing, 0, right);
-    SetRow(facing, 1, up);
-    SetRow(facing, 2, Vec3Cross(right, up));
+    BlasterMovesSetRow(facing, 0, right);
+    BlasterMovesSetRow(facing, 1, up);
+    BlasterMovesSetRow(facing, 2, Vec3Cross(right, up));
     const double t0 = GetKeyTime(0);
     SetKey(1, t0 + double(length), facing, false);
     PlayMove();

@@ -30,48 +30,48 @@ PQ_REGISTER_BUILDER(AIBugChariot, 0);
 
 namespace {
 
-const char* const kAnimNames[AIBugChariot::ANIM_COUNT] = {"StaticIdle", "StaticAlert", "Moving", "Dying", "Ragdoll"};
+const char* const kChariotAnimNames[AIBugChariot::ANIM_COUNT] = {"StaticIdle", "StaticAlert", "Moving", "Dying", "Ragdoll"};
 const char* const kChildName = "Chariot_Body_Child";
 const char* const kMillingCentre = "m_millingCentre";
 
 using aigeometry::Row;
 
-struct ClassData : BugKindData {
-    ClassData() : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugChariot::ANIM_DYING, {kChildName}) {}
+struct ChariotClassData : BugKindData {
+    ChariotClassData() : BugKindData({std::begin(kChariotAnimNames), std::end(kChariotAnimNames)}, AIBugChariot::ANIM_DYING, {kChildName}) {}
     float capsuleRadius = -1.0f;
     Vec3 capsuleOffset{1, 1, 1};
 };
 
-ClassData& Data() {
+ChariotClassData& ChariotData() {
     // Never destroyed: the references outlive every bug, and the program's end lets them go.
-    static ClassData* data = new ClassData;
+    static ChariotClassData* data = new ChariotClassData;
     return *data;
 }
 
 }  // namespace
 
 const char* AIBugChariot::GetAnimName(int anim) {
-    return Data().AnimName(anim);
+    return ChariotData().AnimName(anim);
 }
 
 ResourceObjectAnimationSet* AIBugChariot::GetAnimSet(int anim) {
-    return Data().AnimSet(anim);
+    return ChariotData().AnimSet(anim);
 }
 
 BugKindData* AIBugChariot::GetKindData() const {
-    return &Data();
+    return &ChariotData();
 }
 
 int AIBugChariot::GetClassUserCount() {
-    return Data().users;
+    return ChariotData().users;
 }
 
 uint64_t AIBugChariot::GetKillCount() {
-    return Data().kills;
+    return ChariotData().kills;
 }
 
 float AIBugChariot::GetCapsuleRadius() {
-    return Data().capsuleRadius;
+    return ChariotData().capsuleRadius;
 }
 
 Vec3 AIBugChariot::ScurryGoal(const Vec3& position, const Vec3& from, float distance) {
@@ -109,7 +109,7 @@ AIBugChariot::~AIBugChariot() {
 
 void AIBugChariot::FreeClassData() {
     AIBug::FreeClassData();
-    Data().capsuleRadius = -1.0f;
+    ChariotData().capsuleRadius = -1.0f;
 }
 
 AIEntity* AIBugChariot::Clone() {
@@ -132,7 +132,7 @@ void AIBugChariot::DeclareVariables() {
 
 void AIBugChariot::ReadVariables() {
     AIBugWalker::ReadVariables();
-    if (!GetModel()) WearModel(Data().model.Get());
+    if (!GetModel()) WearModel(ChariotData().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     SetLocalBox(*this);
@@ -183,7 +183,7 @@ void AIBugChariot::BuildCollidables() {
     collision.SetFlags(COLTYPE_BULLET);
     if (GetMode() < AIMODE_DYING) {
         collision.SetFlags(COLTYPE_BULLET | COLTYPE_OBJECT | COLTYPE_PLAYER | COLTYPE_EFENCE);
-        ClassData& data = Data();
+        ChariotClassData& data = ChariotData();
         AddKindChildPoints();
         if (data.capsuleRadius < -0.999f) {
             data.capsuleRadius = airules::Tuning(TUNE_CAPSULE_RADIUS);
@@ -236,7 +236,7 @@ void AIBugChariot::ApplyDamage(DamageInfo& info) {
 
 void AIBugChariot::StartGib(float force) {
     const AABoundingBox box = GetWorldBox();
-    WearModel(Data().deadModel.Get());
+    WearModel(ChariotData().deadModel.Get());
     StartRagDollPose(&AIBugChariot::PoseAt, box, 0.0f, force);
     FinishDying();
 }
@@ -250,7 +250,7 @@ Matrix44 AIBugChariot::PoseAt(const AIBug& bug, double time) {
 void AIBugChariot::StartDying() {
     const AABoundingBox box = GetWorldBox();
     const Matrix44 here = GetMatrix();
-    WearModel(Data().deadModel.Get());
+    WearModel(ChariotData().deadModel.Get());
     m_AnimType = ANIM_RAGDOLL;
     const double now = StateMatrixGameTime();
     GetAnimationBlendSet().Advance(now);
@@ -375,7 +375,7 @@ void AIBugChariot::Decide() {
 }
 
 void AIBugChariot::PlaceAvoidance() {
-    const Vec3& offset = Data().capsuleOffset;
+    const Vec3& offset = ChariotData().capsuleOffset;
     for (int i = 0; i < 2; ++i)
         if (m_pAvoidance[i])
             m_pAvoidance[i]->SetPathFromMatrices(offset, GetKeyMatrix(i), GetKeyTime(i), GetKeyMatrix(i + 1),

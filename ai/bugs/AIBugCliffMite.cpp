@@ -31,53 +31,53 @@ PQ_REGISTER_BUILDER(AIBugCliffMite, 0);
 
 namespace {
 
-const char* const kSpecialMode = "Special_Mode";
-const char* const kAnimNames[AIBugCliffMite::ANIM_COUNT] = {
+const char* const kCliffMiteSpecialMode = "Special_Mode";
+const char* const kCliffMiteAnimNames[AIBugCliffMite::ANIM_COUNT] = {
     "Idle", "Alert", "FightSpitForward", "FightSpitLeft", "FightSpitRight", "FightSpitUp", "OutOfGround", "Dead"};
-const char* const kChildNames[] = {"Cliff_TJaw_Child", "Cliff_Back_Child"};
+const char* const kCliffMiteChildNames[] = {"Cliff_TJaw_Child", "Cliff_Back_Child"};
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kArcTolerance = 1e-4f;  // degrees
 
 // Quick-save member names, in their order after the animation members.
 const char* const kCanFire = "m_canFire";
 const char* const kDamageFactor = "m_missileDamageFactor";
-const char* const kCanIncrease = "m_canIncreaseAccuracy";
+const char* const kCliffMiteCanIncrease = "m_canIncreaseAccuracy";
 
 using aigeometry::Row;
 
-struct ClassData : BugKindData {
-    ClassData()
-        : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugCliffMite::ANIM_DEAD,
-                      {std::begin(kChildNames), std::end(kChildNames)}) {}
+struct CliffMiteClassData : BugKindData {
+    CliffMiteClassData()
+        : BugKindData({std::begin(kCliffMiteAnimNames), std::end(kCliffMiteAnimNames)}, AIBugCliffMite::ANIM_DEAD,
+                      {std::begin(kCliffMiteChildNames), std::end(kCliffMiteChildNames)}) {}
     bool missileUser = false;
 };
 
-ClassData& Data() {
+CliffMiteClassData& CliffMiteData() {
     // Never destroyed: the references outlive every bug, and the program's end lets them go.
-    static ClassData* data = new ClassData;
+    static CliffMiteClassData* data = new CliffMiteClassData;
     return *data;
 }
 
 }  // namespace
 
 const char* AIBugCliffMite::GetAnimName(int anim) {
-    return Data().AnimName(anim);
+    return CliffMiteData().AnimName(anim);
 }
 
 ResourceObjectAnimationSet* AIBugCliffMite::GetAnimSet(int anim) {
-    return Data().AnimSet(anim);
+    return CliffMiteData().AnimSet(anim);
 }
 
 BugKindData* AIBugCliffMite::GetKindData() const {
-    return &Data();
+    return &CliffMiteData();
 }
 
 int AIBugCliffMite::GetClassUserCount() {
-    return Data().users;
+    return CliffMiteData().users;
 }
 
 uint64_t AIBugCliffMite::GetKillCount() {
-    return Data().kills;
+    return CliffMiteData().kills;
 }
 
 // ---- The rules of a fight ---------------------------------------------------------------------
@@ -139,7 +139,7 @@ AIBugCliffMite::~AIBugCliffMite() {
 }
 
 void AIBugCliffMite::LoadClassData() {
-    ClassData& data = Data();
+    CliffMiteClassData& data = CliffMiteData();
     if (!data.missileUser) {
         AIMissileCliffMite::AddUser();
         data.missileUser = true;
@@ -148,7 +148,7 @@ void AIBugCliffMite::LoadClassData() {
 }
 
 void AIBugCliffMite::FreeClassData() {
-    ClassData& data = Data();
+    CliffMiteClassData& data = CliffMiteData();
     if (data.missileUser) {
         AIMissileCliffMite::RemoveUser();
         data.missileUser = false;
@@ -161,24 +161,24 @@ void AIBugCliffMite::FreeClassData() {
 void AIBugCliffMite::DeclareVariables() {
     AIBug::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableEnum<eAIBugSpecialMode>(kSpecialMode, m_SpecialMode));
+    set->Add(new PQVariableEnum<eAIBugSpecialMode>(kCliffMiteSpecialMode, m_SpecialMode));
     auto* group = new PQVariableSet(kQuickSaveGroup);
     set->Add(group);
     AITwoStateMatrix::DeclareQuickSave(group);
     DeclareAnimQuickSave(group, 0.0f, 1.0f);
     group->Add(new PQVariableBool(kCanFire));
     group->Add(new PQVariableTemplate<float>(kDamageFactor, 0.0f));
-    group->Add(new PQVariableBool(kCanIncrease));
+    group->Add(new PQVariableBool(kCliffMiteCanIncrease));
     m_Targetting.DeclareQuickSave(group);
     group->SetLocked(kVariableValueLocked);
 }
 
 void AIBugCliffMite::ReadVariables() {
     AIBug::ReadVariables();
-    if (!GetModel()) WearModel(Data().model.Get());
+    if (!GetModel()) WearModel(CliffMiteData().model.Get());
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* mode = FindMember<PQVariableEnum<eAIBugSpecialMode>>(set, kSpecialMode))
+    if (auto* mode = FindMember<PQVariableEnum<eAIBugSpecialMode>>(set, kCliffMiteSpecialMode))
         m_SpecialMode = mode->Get();
     SetLocalBox(*this);
     UpdateBounds();
@@ -189,7 +189,7 @@ void AIBugCliffMite::ReadVariables() {
 void AIBugCliffMite::WriteVariables() {
     AIBug::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* mode = FindMember<PQVariableEnum<eAIBugSpecialMode>>(set, kSpecialMode))
+    if (auto* mode = FindMember<PQVariableEnum<eAIBugSpecialMode>>(set, kCliffMiteSpecialMode))
         mode->Set(m_SpecialMode);
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_WRITE && !IsDummy())
         WriteQuickSave(FindMember<PQVariableSet>(set, kQuickSaveGroup));
@@ -203,7 +203,7 @@ void AIBugCliffMite::WriteQuickSave(PQVariableSet* group) {
     if (auto* v = FindMember<PQVariableBool>(group, kCanFire)) v->SetValue(m_canFire);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDamageFactor))
         v->SetValue(m_missileDamageFactor);
-    if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease))
+    if (auto* v = FindMember<PQVariableBool>(group, kCliffMiteCanIncrease))
         v->SetValue(m_canIncreaseAccuracy);
     m_Targetting.WriteQuickSave(group);
     group->SetLocked(kVariableValueLocked);
@@ -216,7 +216,7 @@ void AIBugCliffMite::ReadQuickSave(PQVariableSet* group) {
     if (auto* v = FindMember<PQVariableBool>(group, kCanFire)) m_canFire = v->Get();
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDamageFactor))
         m_missileDamageFactor = v->Get();
-    if (auto* v = FindMember<PQVariableBool>(group, kCanIncrease)) m_canIncreaseAccuracy = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kCliffMiteCanIncrease)) m_canIncreaseAccuracy = v->Get();
     m_Targetting.ReadQuickSave(group);
 }
 
@@ -277,7 +277,7 @@ void AIBugCliffMite::StartDying() {
     const AABoundingBox box = GetWorldBox();
     const Matrix44 here = GetMatrix();
     m_AnimType = ANIM_DEAD;
-    WearModel(Data().deadModel.Get());
+    WearModel(CliffMiteData().deadModel.Get());
     const double now = StateMatrixGameTime();
     GetAnimationBlendSet().Advance(now);
     GetRenderInstance()->MarkPartMatricesStale();

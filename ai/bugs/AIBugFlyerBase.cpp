@@ -55,9 +55,9 @@ const char* const kTurning = "m_turningInFlyerZone";
 const char* const kForceFind = "m_forceFindPosition";
 const char* const kSinceScreech = "m_TimeSinceLastScreech";
 const char* const kHitVec = "m_HitVec";
-const char* const kAnim = "m_pAnim";
-const char* const kAnimTime0 = "m_AnimTime_0_";
-const char* const kAnimTime1 = "m_AnimTime_1_";
+const char* const kFlyerBaseAnim = "m_pAnim";
+const char* const kFlyerBaseAnimTime0 = "m_AnimTime_0_";
+const char* const kFlyerBaseAnimTime1 = "m_AnimTime_1_";
 const char* const kDesSpeed = "m_DesSpeed";
 const char* const kLaden = "m_bLaden";
 const char* const kZone = "m_pFlyerZone";
@@ -186,9 +186,9 @@ void AIBugFlyerBase::DeclareVariables() {
     group->Add(new PQVariableBool(kForceFind));
     group->Add(new PQVariableTemplate<float>(kSinceScreech, 0.0f));
     group->Add(new PQVariableSetVector3(kHitVec));
-    group->Add(new PQVariableTemplate<int32_t>(kAnim, -1));
-    group->Add(new PQVariableTemplate<float>(kAnimTime0, 0.0f));
-    group->Add(new PQVariableTemplate<float>(kAnimTime1, 0.0f));
+    group->Add(new PQVariableTemplate<int32_t>(kFlyerBaseAnim, -1));
+    group->Add(new PQVariableTemplate<float>(kFlyerBaseAnimTime0, 0.0f));
+    group->Add(new PQVariableTemplate<float>(kFlyerBaseAnimTime1, 0.0f));
     group->Add(new PQVariableTemplate<float>(kDesSpeed, 0.0f));
     group->Add(new PQVariableBool(kLaden));
     group->Add(new PQVariableAbstractRef(kZone));
@@ -213,11 +213,11 @@ void AIBugFlyerBase::ReadVariables() {
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kSinceScreech)) m_TimeSinceLastScreech = v->Get();
     if (auto* v = FindMember<PQVariableSetVector3>(group, kHitVec)) m_HitVec = v->GetValue();
     m_pAnim = nullptr;
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim); v && v->Get() >= 0)
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kFlyerBaseAnim); v && v->Get() >= 0)
         if (AnimationRegistry* registry = AnimationRegistry::Existing())
             m_pAnim = dynamic_cast<AIAnimation*>(registry->Get(v->Get()));
-    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0)) m_AnimTime0 = double(v->Get());
-    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1)) m_AnimTime1 = double(v->Get());
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kFlyerBaseAnimTime0)) m_AnimTime0 = double(v->Get());
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kFlyerBaseAnimTime1)) m_AnimTime1 = double(v->Get());
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDesSpeed)) m_DesSpeed = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kLaden)) m_bLaden = v->Get();
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kZone))
@@ -236,9 +236,9 @@ void AIBugFlyerBase::WriteVariables() {
     if (auto* v = FindMember<PQVariableBool>(group, kForceFind)) v->SetValue(m_forceFindPosition);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kSinceScreech)) v->SetValue(m_TimeSinceLastScreech);
     if (auto* v = FindMember<PQVariableSetVector3>(group, kHitVec)) v->SetValue(m_HitVec);
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
-    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime0)) v->SetValue(float(m_AnimTime0));
-    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kAnimTime1)) v->SetValue(float(m_AnimTime1));
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kFlyerBaseAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kFlyerBaseAnimTime0)) v->SetValue(float(m_AnimTime0));
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kFlyerBaseAnimTime1)) v->SetValue(float(m_AnimTime1));
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDesSpeed)) v->SetValue(m_DesSpeed);
     if (auto* v = FindMember<PQVariableBool>(group, kLaden)) v->SetValue(m_bLaden);
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kZone)) v->Set(m_pFlyerZone.Get(), true);

@@ -28,7 +28,7 @@ namespace {
 
 using aigeometry::Row;
 
-const char* const kAnimNames[AIBugFlyerBase::ANIM_TABLE_SIZE] = {
+const char* const kHopperAnimNames[AIBugFlyerBase::ANIM_TABLE_SIZE] = {
     "StaticIdle", "StaticAlert", "StaticAttack", "StaticTurnRight90", "StaticTurnLeft90", "FlyingUnladenFlap",
     "FlyingUnladenGlide", "", "", "FlutterLeft", "FlutterRight", "", "FightPreStrike", "FightStrike", "", "",
     "TempDying", "DeadShape"};
@@ -50,38 +50,38 @@ constexpr int kMaxFillers = 64;
 constexpr float kPathDrop = 1.5f;
 
 // The dead shape is the dead model's; every other set is the live model's.
-struct ClassData : BugKindData {
-    ClassData()
-        : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugFlyerBase::ANIM_DEAD_POSE,
+struct HopperClassData : BugKindData {
+    HopperClassData()
+        : BugKindData({std::begin(kHopperAnimNames), std::end(kHopperAnimNames)}, AIBugFlyerBase::ANIM_DEAD_POSE,
                       {std::begin(kPartNames), std::end(kPartNames)}) {}
 };
 
-ClassData& Data() {
+HopperClassData& HopperData() {
     // Never destroyed: the references outlive every bug.
-    static ClassData* data = new ClassData;
+    static HopperClassData* data = new HopperClassData;
     return *data;
 }
 
 }  // namespace
 
 const char* AIBugHopper::GetAnimName(int anim) {
-    return Data().AnimName(anim);
+    return HopperData().AnimName(anim);
 }
 
 ResourceObjectAnimationSet* AIBugHopper::GetAnimSet(int anim) {
-    return Data().AnimSet(anim);
+    return HopperData().AnimSet(anim);
 }
 
 int AIBugHopper::GetClassUserCount() {
-    return Data().users;
+    return HopperData().users;
 }
 
 uint64_t AIBugHopper::GetKillCount() {
-    return Data().kills;
+    return HopperData().kills;
 }
 
 BugKindData* AIBugHopper::GetKindData() const {
-    return &Data();
+    return &HopperData();
 }
 
 Vec3 AIBugHopper::FollowAim(const Vec3& cached, const Vec3& target, double step) {

@@ -32,11 +32,11 @@ namespace {
 using aigeometry::Row;
 
 // The flyer table, the dead pose being the live model's glide, then the three fire sets.
-const char* const kAnimNames[AIBugHopperFirefly::ANIM_FIRE_COUNT] = {
+const char* const kHopperFireflyAnimNames[AIBugHopperFirefly::ANIM_FIRE_COUNT] = {
     "StaticIdle", "StaticAlert", "StaticAttack", "StaticTurnRight90", "StaticTurnLeft90", "FlyingUnladenFlap",
     "FlyingUnladenGlide", "", "", "FlutterLeft", "FlutterRight", "", "FightPreStrike", "FightStrike", "", "",
     "TempDying", "FlyingUnladenGlide", "FireSpray", "FireBallSpit", "FireBurst"};
-const char* const kPartNames[AIBugFlyerBase::kHitZoneRows] = {
+const char* const kHopperFireflyPartNames[AIBugFlyerBase::kHitZoneRows] = {
     "Body_A_Child",       "Head_A_Child",       "BJaw_A_Child",       "Body_A_Child",       "Ass_A_Child_Bone23",
     "Ass_A_Child_Bone24", "Ass_A_Child_Bone25", "Ass_A_Child_Bone26", "Ass_A_Child_Bone27", "Ass_A_Child_Bone28"};
 const char* const kDeadPartNames[AIBugFlyerBase::kHitZoneRows] = {
@@ -46,7 +46,7 @@ const char* const kDeadPartNames[AIBugFlyerBase::kHitZoneRows] = {
 const char* const kAttackType = "AttackType";
 const char* const kReqFireBall = "m_reqFireBall";
 const char* const kDesFireTime = "m_desFireTime";
-const char* const kSpray = "m_pSpray";
+const char* const kHopperFireflySpray = "m_pSpray";
 const char* const kPlayingSpray = "m_bPlayingSprayAudio";
 const char* const kSprayEnd = "m_sprayEndTime";
 // Sprays queued on one leg at the most (a long leg of short sprays cannot queue without end).
@@ -54,15 +54,15 @@ constexpr int kMaxSprays = 256;
 // The spray sound loops until stopped.
 constexpr uint32_t kSprayPlayFlags = play_flags::kPlayBeside | play_flags::kLoop;
 
-struct ClassData : BugKindData {
-    ClassData()
-        : BugKindData({std::begin(kAnimNames), std::end(kAnimNames)}, AIBugHopperFirefly::ANIM_FIRE_COUNT,
-                      {std::begin(kPartNames), std::end(kPartNames)}) {}
+struct HopperFireflyClassData : BugKindData {
+    HopperFireflyClassData()
+        : BugKindData({std::begin(kHopperFireflyAnimNames), std::end(kHopperFireflyAnimNames)}, AIBugHopperFirefly::ANIM_FIRE_COUNT,
+                      {std::begin(kHopperFireflyPartNames), std::end(kHopperFireflyPartNames)}) {}
 };
 
-ClassData& Data() {
+HopperFireflyClassData& HopperFireflyData() {
     // Never destroyed: the references outlive every bug.
-    static ClassData* data = new ClassData;
+    static HopperFireflyClassData* data = new HopperFireflyClassData;
     return *data;
 }
 
@@ -79,23 +79,23 @@ Matrix44 SprayOffset() {
 }  // namespace
 
 const char* AIBugHopperFirefly::GetAnimName(int anim) {
-    return Data().AnimName(anim);
+    return HopperFireflyData().AnimName(anim);
 }
 
 ResourceObjectAnimationSet* AIBugHopperFirefly::GetAnimSet(int anim) {
-    return Data().AnimSet(anim);
+    return HopperFireflyData().AnimSet(anim);
 }
 
 int AIBugHopperFirefly::GetClassUserCount() {
-    return Data().users;
+    return HopperFireflyData().users;
 }
 
 uint64_t AIBugHopperFirefly::GetKillCount() {
-    return Data().kills;
+    return HopperFireflyData().kills;
 }
 
 BugKindData* AIBugHopperFirefly::GetKindData() const {
-    return &Data();
+    return &HopperFireflyData();
 }
 
 int AIBugHopperFirefly::PathSprayCount(double legTime, float length) {
@@ -114,7 +114,7 @@ bool AIBugHopperFirefly::InFiringWindow(const Vec3& local) {
 
 AIBugHopperFirefly::AIBugHopperFirefly() {
     SetUpKindModels(kModelName, kDeadModelName, kRocketTargetsName);
-    AddChildPoints(Data().deadModel.Get(), {std::begin(kDeadPartNames), std::end(kDeadPartNames)});
+    AddChildPoints(HopperFireflyData().deadModel.Get(), {std::begin(kDeadPartNames), std::end(kDeadPartNames)});
     AABoundingBox box;
     box.Set({-4, -2, -2}, {4, 2, 2});
     SetModelBox(box);
@@ -184,7 +184,7 @@ void AIBugHopperFirefly::DeclareVariables() {
     set->Add(group);
     group->Add(new PQVariableBool(kReqFireBall));
     group->Add(new PQVariableTemplate<float>(kDesFireTime, 0.0f));
-    group->Add(new PQVariableAbstractRef(kSpray));
+    group->Add(new PQVariableAbstractRef(kHopperFireflySpray));
     group->Add(new PQVariableBool(kPlayingSpray));
     group->Add(new PQVariableTemplate<float>(kSprayEnd, -1.0f));
     group->SetLocked(kVariableValueLocked);
@@ -200,7 +200,7 @@ void AIBugHopperFirefly::ReadVariables() {
     if (!group) return;
     if (auto* v = FindMember<PQVariableBool>(group, kReqFireBall)) m_reqFireBall = v->Get();
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDesFireTime)) m_desFireTime = double(v->Get());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSpray))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kHopperFireflySpray))
         m_pSpray.Reset(v->GetTargetAs<ParticleSystemFireflySpray>());
     if (auto* v = FindMember<PQVariableBool>(group, kPlayingSpray)) m_bPlayingSprayAudio = v->Get();
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kSprayEnd)) m_sprayEndTime = double(v->Get());
@@ -216,7 +216,7 @@ void AIBugHopperFirefly::WriteVariables() {
     group->SetLocked(0);
     if (auto* v = FindMember<PQVariableBool>(group, kReqFireBall)) v->SetValue(m_reqFireBall);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kDesFireTime)) v->SetValue(float(m_desFireTime));
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSpray)) v->Set(m_pSpray.Get(), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kHopperFireflySpray)) v->Set(m_pSpray.Get(), true);
     if (auto* v = FindMember<PQVariableBool>(group, kPlayingSpray)) v->SetValue(m_bPlayingSprayAudio);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kSprayEnd)) v->SetValue(float(m_sprayEndTime));
     group->SetLocked(kVariableValueLocked);

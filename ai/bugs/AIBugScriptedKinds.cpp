@@ -15,15 +15,15 @@ PQ_REGISTER_BUILDER(AIBugTankerBaby, 0);
 
 namespace {
 
-const char* const kSpecialMode = "Special_Mode";
+const char* const kScriptedKindsSpecialMode = "Special_Mode";
 
 template <class E>
 void ReadMode(const PQVariableSet* set, E& mode) {
-    if (auto* v = set ? set->FindAs<PQVariableEnum<E>>(kSpecialMode) : nullptr) mode = v->Get();
+    if (auto* v = set ? set->FindAs<PQVariableEnum<E>>(kScriptedKindsSpecialMode) : nullptr) mode = v->Get();
 }
 template <class E>
 void WriteMode(PQVariableSet* set, E mode) {
-    if (auto* v = set->FindAs<PQVariableEnum<E>>(kSpecialMode)) v->Set(mode);
+    if (auto* v = set->FindAs<PQVariableEnum<E>>(kScriptedKindsSpecialMode)) v->Set(mode);
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ bool AIBugPlasma::IsA(eAITypeID type) const {
 
 void AIBugPlasma::DeclareVariables() {
     AIBug::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableEnum<eAIPlasmaBugSpecialMode>(kSpecialMode, m_SpecialMode));
+    GetVariableSet()->Add(new PQVariableEnum<eAIPlasmaBugSpecialMode>(kScriptedKindsSpecialMode, m_SpecialMode));
 }
 
 void AIBugPlasma::ReadVariables() {
@@ -72,7 +72,7 @@ bool AIBugTankerBaby::IsA(eAITypeID type) const {
 
 void AIBugTankerBaby::DeclareVariables() {
     AIBug::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableEnum<eAIBabyTankerBugSpecialMode>(kSpecialMode, m_SpecialMode));
+    GetVariableSet()->Add(new PQVariableEnum<eAIBabyTankerBugSpecialMode>(kScriptedKindsSpecialMode, m_SpecialMode));
 }
 
 void AIBugTankerBaby::ReadVariables() {

@@ -17,7 +17,7 @@ const char* const kWaypointsNarrow = "Waypoints_Narrow";
 const char* const kOverrideAnimSet = "Override_AnimSet";
 const char* const kMovingZigZag = "Moving_ZigZag";
 const char* const kAllowFastRun = "Allow_Fast_Run";
-const char* const kSpecialMode = "Special_Mode";
+const char* const kWarriorBaseSpecialMode = "Special_Mode";
 
 // What a royal's hit on the part shows: the bared death bone's material, a shield's, the eyes';
 // the glance's when none of them held a material. Read at each hit, so a reloaded resource is
@@ -47,7 +47,7 @@ void AIBugWarriorBase::DeclareVariables() {
     set->Add(new PQVariableAbstractRef(kOverrideAnimSet));
     set->Add(new PQVariableBool(kMovingZigZag, m_MoveZigZag));
     set->Add(new PQVariableTemplate<int32_t>(kAllowFastRun, m_AllowFastRun));
-    set->Add(new PQVariableEnum<eAIBugSpecialMode>(kSpecialMode, m_SpecialMode));
+    set->Add(new PQVariableEnum<eAIBugSpecialMode>(kWarriorBaseSpecialMode, m_SpecialMode));
 }
 
 void AIBugWarriorBase::ReadVariables() {
@@ -59,7 +59,7 @@ void AIBugWarriorBase::ReadVariables() {
         m_OverrideAnimSet.Set(v->GetTargetAs<ResourceObjectAnimationSet>());
     if (auto* v = set->FindAs<PQVariableBool>(kMovingZigZag)) SetZigzag(v->Get());
     if (auto* v = set->FindAs<PQVariableTemplate<int32_t>>(kAllowFastRun)) SetMaxSpeed(v->Get());
-    if (auto* v = set->FindAs<PQVariableEnum<eAIBugSpecialMode>>(kSpecialMode)) m_SpecialMode = v->Get();
+    if (auto* v = set->FindAs<PQVariableEnum<eAIBugSpecialMode>>(kWarriorBaseSpecialMode)) m_SpecialMode = v->Get();
 }
 
 void AIBugWarriorBase::WriteVariables() {
@@ -74,7 +74,7 @@ void AIBugWarriorBase::WriteVariables() {
     }
     if (auto* v = set->FindAs<PQVariableBool>(kMovingZigZag)) v->SetValue(m_MoveZigZag);
     if (auto* v = set->FindAs<PQVariableTemplate<int32_t>>(kAllowFastRun)) v->SetValue(m_AllowFastRun);
-    if (auto* v = set->FindAs<PQVariableEnum<eAIBugSpecialMode>>(kSpecialMode)) v->Set(m_SpecialMode);
+    if (auto* v = set->FindAs<PQVariableEnum<eAIBugSpecialMode>>(kWarriorBaseSpecialMode)) v->Set(m_SpecialMode);
 }
 
 void AIBugWarriorBase::Jump() {

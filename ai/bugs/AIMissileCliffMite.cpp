@@ -12,13 +12,13 @@ PQ_REGISTER_BUILDER(AIMissileCliffMite);
 
 namespace {
 
-constexpr int kProjectileProcessGroup = 2;
+constexpr int kCliffMiteProjectileProcessGroup = 2;
 
 }  // namespace
 
 AIMissileCliffMite::AIMissileCliffMite(float damageFactor) : m_DamageFactor(damageFactor) {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kProjectileProcessGroup);
+    SetProcessGroup(kCliffMiteProjectileProcessGroup);
     SetActive(false);
 }
 

@@ -16,13 +16,13 @@ PQ_REGISTER_BUILDER(AIMissileTigerSpit);
 
 namespace {
 
-constexpr int kProjectileProcessGroup = 2;
+constexpr int kTigerSpitProjectileProcessGroup = 2;
 
 }  // namespace
 
 AIMissileTigerSpit::AIMissileTigerSpit() {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kProjectileProcessGroup);
+    SetProcessGroup(kTigerSpitProjectileProcessGroup);
     SetActive(false);
 }
 

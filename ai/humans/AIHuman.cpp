@@ -50,14 +50,14 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 
-const char* const kHumanType = "Human_Type";
+const char* const kHumanHumanType = "Human_Type";
 const char* const kCharacter = "Character";
 const char* const kWeaponActive = "Weapon_Active";
 const char* const kWeaponStowed = "Weapon_Stowed";
 const char* const kCanBreakIgnore = "CanBreakIgnore";
-const char* const kGrenadeChance = "PersonalGrenadeChance";
-const char* const kAttractTurnChance = "PersonalAttractTurnChance";
-const char* const kKneelChance = "PersonalKneelChance";
+const char* const kHumanGrenadeChance = "PersonalGrenadeChance";
+const char* const kHumanAttractTurnChance = "PersonalAttractTurnChance";
+const char* const kHumanKneelChance = "PersonalKneelChance";
 const char* const kStartWeapons = "StartWeapons";
 const char* const kStartSlot[AIHuman::kStartWeaponSlots] = {"StartWeapon_Slot_1", "StartWeapon_Slot_2",
                                                            "StartWeapon_Slot_3"};
@@ -70,7 +70,7 @@ const char* const kDoSalute = "DoSalute";
 const char* const kSaluteRadius = "SaluteRadius";
 const char* const kQuickSave = "QUICKSAVE_AIHuman";
 const char* const kOldShaderOverrides = "Shader Overrides";
-const char* const kShaderOverrides = "ShaderOverrides";
+const char* const kHumanShaderOverrides = "ShaderOverrides";
 const char* const kDeadBodyModel = "AIModel_Human_Dead";
 const char* const kHitSoundName = "SoundRandomised_Impact_Player_Armour";
 const char* const kFireImpactSoundName = "SndTankerFireImpactPlayer";
@@ -417,15 +417,15 @@ AIHumanAnimationTable* AIHuman::GetAnimationTable() {
 void AIHuman::DeclareVariables() {
     AIEntity::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableEnum<eAIHumanType>(kHumanType));
+    set->Add(new PQVariableEnum<eAIHumanType>(kHumanHumanType));
     set->Add(new PQVariableAbstractRef(kCharacter));
     set->Add(new PQVariableAbstractRef(kWeaponActive));
     for (int i = 1; i <= kCarriedWeapons; ++i)
         set->Add(new PQVariableAbstractRef(kWeaponStowed + std::to_string(i)));
     set->Add(new PQVariableBool(kCanBreakIgnore, m_bBreakIgnore));
-    set->Add(new PQVariableFloat(kGrenadeChance, m_fPersonalGrenadeChance));
-    set->Add(new PQVariableFloat(kAttractTurnChance, m_fPersonalAttractTurnChance));
-    set->Add(new PQVariableFloat(kKneelChance, m_fPersonalKneelChance));
+    set->Add(new PQVariableFloat(kHumanGrenadeChance, m_fPersonalGrenadeChance));
+    set->Add(new PQVariableFloat(kHumanAttractTurnChance, m_fPersonalAttractTurnChance));
+    set->Add(new PQVariableFloat(kHumanKneelChance, m_fPersonalKneelChance));
 
     auto* start = new PQVariableSet(kStartWeapons);
     set->Add(start);
@@ -481,7 +481,7 @@ void AIHuman::ReadVariables() {
     // character, so the ones a file lists are let go.
     set->RemoveByName(kOldShaderOverrides);
     ReleaseShaderOverrides();
-    if (auto* listed = FindMember<PQVariableListAbstractRef>(set, kShaderOverrides)) {
+    if (auto* listed = FindMember<PQVariableListAbstractRef>(set, kHumanShaderOverrides)) {
         std::vector<ShaderParams*> overrides;
         for (const PQVariableAbstractRef& entry : listed->GetElements())
             if (auto* params = entry.GetTargetAs<ShaderParams>()) overrides.push_back(params);
@@ -505,7 +505,7 @@ void AIHuman::ReadVariables() {
         }
 
     eAIHumanType type = m_eHumanType;
-    if (auto* variable = FindMember<PQVariableEnum<eAIHumanType>>(set, kHumanType)) type = variable->Get();
+    if (auto* variable = FindMember<PQVariableEnum<eAIHumanType>>(set, kHumanHumanType)) type = variable->Get();
     // No type, and anything past the last type, is a grunt.
     if (type <= AIHUMAN_NOTYPE || type >= AIHUMAN_MAX_TYPES__DO_NOT_USE) type = AIHUMAN_KELTAN_GRUNT;
     if (auto* character = FindMember<PQVariableAbstractRef>(set, kCharacter)) {
@@ -517,9 +517,9 @@ void AIHuman::ReadVariables() {
 
     if (auto* v = FindMember<PQVariableBool>(set, kCanBreakIgnore)) m_bBreakIgnore = v->Get();
     if (!m_bBreakIgnore) m_pBreakIgnoreTarget.Set(nullptr);
-    if (auto* v = FindMember<PQVariableFloat>(set, kGrenadeChance)) m_fPersonalGrenadeChance = v->Get();
-    if (auto* v = FindMember<PQVariableFloat>(set, kAttractTurnChance)) m_fPersonalAttractTurnChance = v->Get();
-    if (auto* v = FindMember<PQVariableFloat>(set, kKneelChance)) m_fPersonalKneelChance = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kHumanGrenadeChance)) m_fPersonalGrenadeChance = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kHumanAttractTurnChance)) m_fPersonalAttractTurnChance = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(set, kHumanKneelChance)) m_fPersonalKneelChance = v->Get();
 
     if (auto* start = FindMember<PQVariableSet>(set, kStartWeapons)) {
         for (const char* name : kStartSlot) {
@@ -570,16 +570,16 @@ void AIHuman::ReadQuickSave() {
 void AIHuman::WriteVariables() {
     AIEntity::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* type = FindMember<PQVariableEnum<eAIHumanType>>(set, kHumanType)) type->Set(m_eHumanType);
+    if (auto* type = FindMember<PQVariableEnum<eAIHumanType>>(set, kHumanHumanType)) type->Set(m_eHumanType);
     if (auto* character = FindMember<PQVariableAbstractRef>(set, kCharacter)) character->Set(GetCharacter(), true);
     if (auto* active = FindMember<PQVariableAbstractRef>(set, kWeaponActive)) active->Set(m_pActiveWeapon.Get(), true);
     for (int i = 1; i <= kCarriedWeapons; ++i)
         if (auto* stowed = FindMember<PQVariableAbstractRef>(set, (kWeaponStowed + std::to_string(i)).c_str()))
             stowed->Set(m_apCarriedWeapons[size_t(i - 1)].Get(), true);
     if (auto* v = FindMember<PQVariableBool>(set, kCanBreakIgnore)) v->SetValue(m_bBreakIgnore);
-    if (auto* v = FindMember<PQVariableFloat>(set, kGrenadeChance)) v->SetValue(m_fPersonalGrenadeChance);
-    if (auto* v = FindMember<PQVariableFloat>(set, kAttractTurnChance)) v->SetValue(m_fPersonalAttractTurnChance);
-    if (auto* v = FindMember<PQVariableFloat>(set, kKneelChance)) v->SetValue(m_fPersonalKneelChance);
+    if (auto* v = FindMember<PQVariableFloat>(set, kHumanGrenadeChance)) v->SetValue(m_fPersonalGrenadeChance);
+    if (auto* v = FindMember<PQVariableFloat>(set, kHumanAttractTurnChance)) v->SetValue(m_fPersonalAttractTurnChance);
+    if (auto* v = FindMember<PQVariableFloat>(set, kHumanKneelChance)) v->SetValue(m_fPersonalKneelChance);
     if (auto* start = FindMember<PQVariableSet>(set, kStartWeapons)) {
         for (int t = 0; t < kCarriedWeapons; ++t)
             if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t).c_str()))

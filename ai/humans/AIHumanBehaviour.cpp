@@ -24,7 +24,7 @@ namespace {
 enum : int {
     kTuneLookPlayerMin = 899,
     kTuneLookPlayerMax = 900,
-    kTuneLookPlayerPersonal = 901,
+    kBehaviourTuneLookPlayerPersonal = 901,
     kTuneLookPlayerChance = 902,
     kTuneNoticePlayerDistance = 903,
     kTuneCelebrateChance = 904,
@@ -39,11 +39,11 @@ enum : int {
     kTuneIdleComment = 973,
     kTuneCommentMin = 974,
     kTuneCommentMax = 975,
-    kTuneLowHealthPersonal = 976,
+    kBehaviourTuneLowHealthPersonal = 976,
     kTuneLowHealth = 977,
     kTuneLowHealthHealth = 978,
-    kTuneMinTimeSinceAttack = 979,
-    kTuneMinTimeSinceHurt = 980,
+    kBehaviourTuneMinTimeSinceAttack = 979,
+    kBehaviourTuneMinTimeSinceHurt = 980,
     kTuneManDownMin = 981,
     kTuneManDownMax = 982,
     kTuneGreatShotInterval = 985,
@@ -271,7 +271,7 @@ void AIHuman::TryNoticePlayer(double now) {
     if (m_eHumanType == AIHUMAN_KELTAN_PSYOP || !GetCharacter() || !IsAlive()) return;
     AIEntity* player = AIManager::GetCurrentPlayer();
     if (!player) return;
-    if (!(now - m_dLastPlayerLookTime > Tuning(kTuneLookPlayerPersonal)) || !(now > s_dNextNoticePlayerTime)) return;
+    if (!(now - m_dLastPlayerLookTime > Tuning(kBehaviourTuneLookPlayerPersonal)) || !(now > s_dNextNoticePlayerTime)) return;
     if (!(Chance(kTuneLookPlayerChance) * kPercent > Fraction())) return;
     const float range = Tuning(kTuneNoticePlayerDistance);
     if (!(Vec3LengthSq(player->GetPosition() - GetPosition()) < range * range)) return;
@@ -283,7 +283,7 @@ void AIHuman::TryNoticePlayer(double now) {
 
 void AIHuman::TryIdleComment(double now) {
     if (!GetCharacter() || !IsAlive() || !(now > s_dNextCommentTime)) return;
-    if (!(now - m_dLastLowHealthTime > Tuning(kTuneLowHealthPersonal))) return;
+    if (!(now - m_dLastLowHealthTime > Tuning(kBehaviourTuneLowHealthPersonal))) return;
     if (!(Chance(kTuneIdleComment) * kPercent > Fraction())) return;
     AIEntity* player = AIManager::GetCurrentPlayer();
     if (!player) return;
@@ -294,8 +294,8 @@ void AIHuman::TryIdleComment(double now) {
     } else {
         AISquad* squad = GetSquad();
         if (squad && squad->GetHighestAlertOfOthers(m_nSquadMemberID) == AIALERT_ATTACK) return;
-        if (!(now - m_dLastHurtTime > Tuning(kTuneMinTimeSinceHurt)) ||
-            !(now - m_dLastAttackTime > Tuning(kTuneMinTimeSinceAttack)))
+        if (!(now - m_dLastHurtTime > Tuning(kBehaviourTuneMinTimeSinceHurt)) ||
+            !(now - m_dLastAttackTime > Tuning(kBehaviourTuneMinTimeSinceAttack)))
             return;
         Say(SPEECHSET_GRUNT_IDLECHAT);
     }

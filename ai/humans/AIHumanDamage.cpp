@@ -78,7 +78,7 @@ const char* const kGrenadeBundlePickup = "AmmoPickupResource_HandGrenade_1";
 
 double g_LastBlindedComment = -1.0e9;
 
-bool Chance(int tuning) {
+bool DamageChance(int tuning) {
     return double(Tune(tuning)) * 0.01 > Fraction();
 }
 
@@ -130,7 +130,7 @@ void AIHuman::ApplyDamage(DamageInfo& info) {
             AIWeapon* weapon = player ? player->GetActiveWeapon() : nullptr;
             const bool railBlast =
                 info.m_Intensity[DAMAGETYPE_BLAST] != 0.0f && weapon && weapon->GetWeaponType() == AIWT_RAILGUN;
-            if (!railBlast && Chance(kSpeechFriendlyFire)) {
+            if (!railBlast && DamageChance(kSpeechFriendlyFire)) {
                 m_dLastFriendlyFireTime = now;
                 Say(SPEECHSET_GRUNT_FRIENDLYFIRE);
             }
@@ -200,7 +200,7 @@ void AIHuman::ApplyDamage(DamageInfo& info) {
             if (GetMode() == AIMODE_DYING) m_ePrevMode = before;
         }
         m_bShouldUsePelvisPos = false;
-        if (m_Character.Get() && Chance(kSpeechDying)) Say(SPEECHSET_GRUNT_DIE);
+        if (m_Character.Get() && DamageChance(kSpeechDying)) Say(SPEECHSET_GRUNT_DIE);
         if (blast > Tune(kBlastLaunchMin)) {
             GetCollisionInfo().SetFlags(COLTYPE_BULLET);
             if (m_bGibNotLaunch) {
@@ -242,9 +242,9 @@ void AIHuman::ApplyDamage(DamageInfo& info) {
     }
     if (S != 0.0f && m_Character.Get()) {
         const float crazy = Tune(kSpeechCombatCrazyHealth);
-        if (crazy < H0 && crazy >= GetHealth() && Chance(kSpeechCombatCrazy))
+        if (crazy < H0 && crazy >= GetHealth() && DamageChance(kSpeechCombatCrazy))
             Say(SPEECHSET_GRUNT_COMBATCRAZY);
-        else if (Chance(kSpeechWounded))
+        else if (DamageChance(kSpeechWounded))
             Say(SPEECHSET_GRUNT_WOUNDED);
     }
     if (m_HumanSpecialMode == AIHSM_MANSTATICGUN || m_HumanSpecialMode == AIHSM_PLAYANIM ||

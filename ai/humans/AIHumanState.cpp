@@ -21,9 +21,9 @@ constexpr float kStaticTurnAngle = 0.08726647f;
 
 // Slots by number (the table's order).
 enum : int {
-    kIdleBasic = 0, kIdleAttract = 1, kIdleTurnLeft = 2, kIdleTurnRight = 3,
-    kAlertBasic = 6, kAlertAttract = 7, kAlertTurnLeft = 8, kAlertTurnRight = 9,
-    kKneelAlertBasic = 14, kKneelAlertAttract = 15, kKneelAlertTurnLeft = 16, kKneelAlertTurnRight = 17,
+    kIdleBasic = 0, kIdleAttract = 1, kStateIdleTurnLeft = 2, kStateIdleTurnRight = 3,
+    kStateAlertBasic = 6, kAlertAttract = 7, kStateAlertTurnLeft = 8, kStateAlertTurnRight = 9,
+    kKneelAlertBasic = 14, kKneelAlertAttract = 15, kStateKneelAlertTurnLeft = 16, kStateKneelAlertTurnRight = 17,
     kFireStoodTurnLeft = 24, kFireStoodTurnRight = 25, kFireStoodAttract = 29,
     kFireKneelTurnLeft = 37, kFireKneelTurnRight = 38, kFireKneelAttract = 39,
     kDieFlyingLand = 50,
@@ -189,7 +189,7 @@ float AIHumanStateIdle::Score(AIHuman* human) {
 void AIHumanStateIdle::Update(AIHuman* human) {
     const double now = Now();
     human->TryNoticePlayer(now);
-    if (!human->TryTurnTo(nullptr, kNoAngle, kQuarterTurn, kIdleTurnLeft, kIdleTurnRight))
+    if (!human->TryTurnTo(nullptr, kNoAngle, kQuarterTurn, kStateIdleTurnLeft, kStateIdleTurnRight))
         human->PlayAnimSlotByChance(kIdleBasic, kIdleAttract, 0.6f);
     human->TryIdleComment(now);
     human->StopKeys();
@@ -212,12 +212,12 @@ void AIHumanStateAlert::Update(AIHuman* human) {
     const double now = Now();
     human->TryNoticePlayer(now);
     const bool kneel = human->m_bKneeling;
-    if (!human->TryTurnTo(nullptr, kNoAngle, kQuarterTurn, kneel ? kKneelAlertTurnLeft : kAlertTurnLeft,
-                          kneel ? kKneelAlertTurnRight : kAlertTurnRight)) {
+    if (!human->TryTurnTo(nullptr, kNoAngle, kQuarterTurn, kneel ? kStateKneelAlertTurnLeft : kStateAlertTurnLeft,
+                          kneel ? kStateKneelAlertTurnRight : kStateAlertTurnRight)) {
         if (kneel)
             human->PlayAnimSlotByChance(kKneelAlertBasic, kKneelAlertAttract, 0.4f);
         else
-            human->PlayAnimSlotByChance(kAlertBasic, kAlertAttract, 0.4f);
+            human->PlayAnimSlotByChance(kStateAlertBasic, kAlertAttract, 0.4f);
     }
     human->TryIdleComment(now);
     human->StopKeys();
@@ -468,11 +468,11 @@ void AIHumanStateMoving::Update(AIHuman* human) {
             PlayGradientBlend(human, human->m_fPreviousGradient, gradient, kWalkLevelIdle, kWalkUpIdle, kWalkDownIdle);
         stepTime = planner->GetStepTime(1);
     } else if (turn > kStaticTurnAngle) {
-        human->PlayAnimSlot(alert ? kAlertTurnRight : kIdleTurnRight, 0);
+        human->PlayAnimSlot(alert ? kStateAlertTurnRight : kStateIdleTurnRight, 0);
     } else if (turn < -kStaticTurnAngle) {
-        human->PlayAnimSlot(alert ? kAlertTurnLeft : kIdleTurnLeft, 0);
+        human->PlayAnimSlot(alert ? kStateAlertTurnLeft : kStateIdleTurnLeft, 0);
     } else {
-        human->PlayAnimSlot(alert ? kAlertBasic : kIdleBasic, -1);
+        human->PlayAnimSlot(alert ? kStateAlertBasic : kIdleBasic, -1);
         if (human->m_nPreviousSpeed == 0) human->AddStuckTime();
     }
     if (stepTime > 0.0) {

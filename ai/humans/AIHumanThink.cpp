@@ -26,7 +26,7 @@ namespace {
 
 constexpr float kLargestTurn = 2.3561945f;  // 135 degrees: one turn step at most
 constexpr float kLargestTurnCosine = -0.70710677f;
-constexpr float kDegrees = 0.017453292f;
+constexpr float kThinkDegrees = 0.017453292f;
 
 }  // namespace
 
@@ -216,7 +216,7 @@ bool AIHuman::TryTurnTo(Abstract* object, float angle, float tolerance, int left
     const double r1 = Fraction();
     if (!(double(Tune(kAttractTurnChance)) * 0.01 * double(m_fPersonalAttractTurnChance) * 0.01 > r1)) return false;
     const float lo = Tune(kAttractTurnMin), hi = Tune(kAttractTurnMax);
-    const float turn = (lo + float(Fraction()) * (hi - lo)) * kDegrees;
+    const float turn = (lo + float(Fraction()) * (hi - lo)) * kThinkDegrees;
     if (Fraction() < 0.5)
         TurnStep(turn, rightSlot);
     else

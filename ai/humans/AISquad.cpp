@@ -31,13 +31,13 @@ const char* const kNextWaypoint = "Next_Waypoint";
 const char* const kPrevWaypoint = "Prev_Waypoint";
 const char* const kFollowEntity = "FollowEntity";
 const char* const kGroupDeathAction = "GroupDeathAction";
-const char* const kActive = "Active";
+const char* const kSquadActive = "Active";
 const char* const kMembersToWaitFor = "MembersToWaitFor";
 const char* const kSearchType = "SearchHotspotType";
 const char* const kSearchRadius = "SearchHotspotRadius";
 const char* const kTransients = "Transients";
 const char* const kDummy = "Dummy";
-const char* const kQuickSave = "QUICKSAVE_AISquad";
+const char* const kSquadQuickSave = "QUICKSAVE_AISquad";
 const char* const kQsPrevMode = "m_ePrevMode";
 const char* const kQsSpeed = "m_fSpeed";
 const char* const kQsHotSpotList = "m_HotSpotList";
@@ -55,7 +55,7 @@ enum : int {
     kTuneCeaseFire = 963,
     kTuneCeaseFireDelay = 964,
     kTuneManDown = 965,
-    kTuneManDownPersonal = 983,
+    kSquadTuneManDownPersonal = 983,
     kTuneSpeed = 1011,
 };
 
@@ -90,7 +90,7 @@ using airules::Now;
 using airules::Pick;
 using airules::Tuning;
 
-int Phase() {
+int SquadPhase() {
     return ObjectRegistry::Instance().GetPhase();
 }
 
@@ -405,7 +405,7 @@ AIHotspot* AISquad::GetMemberHotSpot(int memberNumber) const {
 
 AIHuman* AISquad::PickCaller(int exceptNumber) const {
     const double now = Now();
-    const double interval = Tuning(kTuneManDownPersonal);
+    const double interval = Tuning(kSquadTuneManDownPersonal);
     std::vector<AIHuman*> candidates;
     for (AIHuman* member : GetMembers())
         if (member->GetSquadMemberId() != exceptNumber && member->GetCharacter() && member->IsAlive() &&
@@ -426,7 +426,7 @@ void AISquad::OnMemberDown(int memberNumber) {
 }
 
 void AISquad::OnMemberAlertChanged(int memberNumber, eAIAlert alert) {
-    if (Phase() != PHASE_RUNNING) return;
+    if (SquadPhase() != PHASE_RUNNING) return;
     auto anyAttacking = [this] {
         for (int i = 0; i < std::min(m_nMembers, int32_t(kMaxMembers)); ++i)
             if (m_MemberAlert[size_t(i)] == AIALERT_ATTACK) return true;
@@ -489,7 +489,7 @@ void AISquad::SetDummy(bool dummy) {
         member->SetDummyEntity(dummy);
         if (dummy) member->SetActive(false);
     }
-    if (Phase() == PHASE_BUILDING)
+    if (SquadPhase() == PHASE_BUILDING)
         if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(FindVariableSet(), kTransients), kDummy))
             v->SetValue(dummy);
     SetStorageClass(dummy ? STORAGE_STATIC_KEPT : STORAGE_INSTANCE);
@@ -516,14 +516,14 @@ void AISquad::DeclareVariables() {
     if (AIEntity* entity = GetFollowEntity()) follow->Set(entity, true);
     set->Add(follow);
     AIActionRefList::Declare(*set, kGroupDeathAction);
-    set->Add(new PQVariableBool(kActive, IsActive()));
+    set->Add(new PQVariableBool(kSquadActive, IsActive()));
     set->Add(new PQVariableInt(kMembersToWaitFor, m_MembersToWaitFor));
     set->Add(new PQVariableEnum<eAIHotspotType>(kSearchType, m_SearchHotspotType));
     set->Add(new PQVariableFloat(kSearchRadius, m_fSearchHotspotRadius));
     auto* transients = new PQVariableSet(kTransients);
     transients->Add(new PQVariableBool(kDummy, m_Dummy));
     set->Add(transients);
-    auto* quick = new PQVariableSet(kQuickSave);
+    auto* quick = new PQVariableSet(kSquadQuickSave);
     quick->Add(new PQVariableEnum<eAISquadMode>(kQsPrevMode, m_ePrevMode));
     quick->Add(new PQVariableFloat(kQsSpeed, m_fSpeed));
     quick->Add(new PQVariableListAbstractRef(kQsHotSpotList));
@@ -563,7 +563,7 @@ void AISquad::ReadVariables() {
     if (auto* v = FindMember<PQVariableAbstractRef>(set, kPrevWaypoint)) SetPrevWaypoint(v->GetTargetAs<AIWaypoint>());
     if (auto* v = FindMember<PQVariableAbstractRef>(set, kFollowEntity)) m_FollowEntity.Set(v->GetTargetAs<AIEntity>());
 
-    const bool placing = Phase() == PHASE_PACKAGE;
+    const bool placing = SquadPhase() == PHASE_PACKAGE;
     if (ReadMemberList(set, size_t(kMaxMembers), [this, placing](AIEntity* entity) {
             auto* human = dynamic_cast<AIHuman*>(entity);
             if (!placing || !human || human->GetGroup() || human->GetPosition() != Vec3{0, 0, 0}) return;
@@ -574,7 +574,7 @@ void AISquad::ReadVariables() {
             human->SetPosition(p);
         }))
         ReportAIDiagnostic("AISquad " + GetName() + ": more than six members, the first six kept");
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kSquadActive)) SetActive(v->Get());
     if (auto* v = FindMember<PQVariableInt>(set, kMembersToWaitFor)) m_MembersToWaitFor = v->Get();
     if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(set, kTransients), kDummy)) SetDummy(v->Get());
     m_nMembers = int32_t(AIGroup::GetMembers().size());
@@ -584,7 +584,7 @@ void AISquad::ReadVariables() {
         const int type = v->GetIndex();
         if (type >= AIHST_NONE && type <= AIHST_KELTANATTACK) m_SearchHotspotType = eAIHotspotType(type);
     }
-    if (Phase() == PHASE_QUICKSAVE_READ) ReadQuickSave(FindMember<PQVariableSet>(set, kQuickSave));
+    if (SquadPhase() == PHASE_QUICKSAVE_READ) ReadQuickSave(FindMember<PQVariableSet>(set, kSquadQuickSave));
     UpdateContext();
 }
 
@@ -638,13 +638,13 @@ void AISquad::WriteVariables() {
     SetReference(FindMember<PQVariableAbstractRef>(set, kNextWaypoint), GetWaypoint());
     SetReference(FindMember<PQVariableAbstractRef>(set, kPrevWaypoint), GetPrevWaypoint());
     SetReference(FindMember<PQVariableAbstractRef>(set, kFollowEntity), GetFollowEntity());
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(set, kSquadActive)) v->SetValue(IsActive());
     if (auto* v = FindMember<PQVariableInt>(set, kMembersToWaitFor)) v->SetValue(m_MembersToWaitFor);
     if (auto* v = FindMember<PQVariableBool>(FindMember<PQVariableSet>(set, kTransients), kDummy)) v->SetValue(m_Dummy);
     WriteMemberList(set);
     if (auto* v = FindMember<PQVariableEnum<eAIHotspotType>>(set, kSearchType)) v->Set(m_SearchHotspotType);
     if (auto* v = FindMember<PQVariableFloat>(set, kSearchRadius)) v->SetValue(m_fSearchHotspotRadius);
-    if (Phase() == PHASE_QUICKSAVE_WRITE) WriteQuickSave(FindMember<PQVariableSet>(set, kQuickSave));
+    if (SquadPhase() == PHASE_QUICKSAVE_WRITE) WriteQuickSave(FindMember<PQVariableSet>(set, kSquadQuickSave));
 }
 
 void AISquad::WriteQuickSave(PQVariableSet* quick) {

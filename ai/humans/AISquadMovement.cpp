@@ -18,8 +18,8 @@
 namespace {
 
 enum : int {
-    kTuneManDownPersonal = 983,
-    kTuneSpeed = 1011,
+    kSquadMovementTuneManDownPersonal = 983,
+    kSquadMovementTuneSpeed = 1011,
     kTuneWaitDistance = 1012,
     kTuneCheckInterval = 1013,
     kTuneFollowMaxDist = 1014,
@@ -230,7 +230,7 @@ float AISquad::CheckMembersCaughtUp(double now) {
         !(now - m_dLastCheckMemberDistanceTime > double(Tuning(kTuneCheckInterval))))
         return m_fSpeed;
     const float r = Tuning(kTuneWaitDistance);
-    m_fSpeed = Tuning(kTuneSpeed);
+    m_fSpeed = Tuning(kSquadMovementTuneSpeed);
     m_dLastCheckMemberDistanceTime = now;
     const int need = std::min(m_MembersToWaitFor, m_nMembers);
     int count = 0;

@@ -35,8 +35,8 @@ const Vec3 AIDropship::kConTrailOffsets[AIDropship::KIND_COUNT][AIDropship::kCon
 namespace {
 
 // The name a reference to nothing carries: releasing by it leaves no name waiting.
-const char* const kNoResource = "_NULL_";
-const char* const kConTrailNames[AIDropship::kConTrailCount] = {"m_pConTrail_0_", "m_pConTrail_1_", "m_pConTrail_2_",
+const char* const kDropshipNoResource = "_NULL_";
+const char* const kDropshipConTrailNames[AIDropship::kConTrailCount] = {"m_pConTrail_0_", "m_pConTrail_1_", "m_pConTrail_2_",
                                                                  "m_pConTrail_3_"};
 const char* const kSquad = "Squad";
 const char* const kSpeech = "Speech Resource";
@@ -64,16 +64,16 @@ const KindInfo kKinds[AIDropship::KIND_COUNT] = {
 };
 const char* const kConTrailResources[2] = {"ConTrail_Resource_DropShipGrunt1", "ConTrail_Resource_DropShipGrunt2"};
 
-struct ClassData {
+struct DropshipClassData {
     int users = 0;
     ResourcePtr<ResourceObjectModel> model;
     ResourceObjectAnimationSet* animations[ANIM_COUNT] = {};
     ResourcePtr<ResourceParticleConTrail> conTrails[2];
 };
 
-ClassData& Data(AIDropship::Kind kind) {
+DropshipClassData& DropshipData(AIDropship::Kind kind) {
     // Never destroyed: the references outlive every craft.
-    static ClassData* data = new ClassData[AIDropship::KIND_COUNT];
+    static DropshipClassData* data = new DropshipClassData[AIDropship::KIND_COUNT];
     return data[kind];
 }
 
@@ -86,7 +86,7 @@ ResourceObjectSFXFlyingVehicle* CurrentSounds(AIDropship::Kind kind) {
 }
 
 ResourceObjectAnimationSet* LiveAnimation(AIDropship::Kind kind, int animation) {
-    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectAnimationSet>(Data(kind).animations[animation]);
+    return ObjectRegistry::Instance().FindLiveAs<ResourceObjectAnimationSet>(DropshipData(kind).animations[animation]);
 }
 
 float Degrees(int index) {
@@ -99,7 +99,7 @@ float Degrees(int index) {
 
 AIDropship::AIDropship(Kind kind) : m_Kind(kind) {
     AddClassUser();
-    WearModel(Data(kind).model.Get(), kind != KIND_GRUNT);
+    WearModel(DropshipData(kind).model.Get(), kind != KIND_GRUNT);
 }
 
 AIDropship::~AIDropship() {
@@ -111,7 +111,7 @@ AIDropship::~AIDropship() {
 }
 
 int AIDropship::GetClassUserCount(Kind kind) {
-    return Data(kind).users;
+    return DropshipData(kind).users;
 }
 
 bool AIDropship::IsA(eAITypeID type) const {
@@ -119,17 +119,17 @@ bool AIDropship::IsA(eAITypeID type) const {
 }
 
 void AIDropship::AddClassUser() {
-    if (++Data(m_Kind).users == 1) LoadClassData();
+    if (++DropshipData(m_Kind).users == 1) LoadClassData();
 }
 
 void AIDropship::RemoveClassUser() {
-    ClassData& data = Data(m_Kind);
+    DropshipClassData& data = DropshipData(m_Kind);
     if (data.users <= 0 || --data.users > 0) return;
     FreeClassData();
 }
 
 void AIDropship::LoadClassData() {
-    ClassData& data = Data(m_Kind);
+    DropshipClassData& data = DropshipData(m_Kind);
     data.model.SetByName(kKinds[m_Kind].model);
     for (int i = 0; i < 2; ++i) data.conTrails[i].SetByName(kConTrailResources[i]);
     for (auto*& animation : data.animations) animation = nullptr;
@@ -139,9 +139,9 @@ void AIDropship::LoadClassData() {
 }
 
 void AIDropship::FreeClassData() {
-    ClassData& data = Data(m_Kind);
-    data.model.SetByName(kNoResource);
-    for (auto& trail : data.conTrails) trail.SetByName(kNoResource);
+    DropshipClassData& data = DropshipData(m_Kind);
+    data.model.SetByName(kDropshipNoResource);
+    for (auto& trail : data.conTrails) trail.SetByName(kDropshipNoResource);
     for (auto*& animation : data.animations) animation = nullptr;
 }
 
@@ -181,7 +181,7 @@ ParticleSystemConTrail* AIDropship::GetConTrail(int index) const {
 
 void AIDropship::BuildCollidables() {
     AIFlyingVehicle::BuildCollidables();
-    ClassData& data = Data(m_Kind);
+    DropshipClassData& data = DropshipData(m_Kind);
     // A model that came after the class data was first asked for is taken up now.
     if (!GetModel() && data.model.Get()) {
         WearModel(data.model.Get(), m_Kind != KIND_GRUNT);
@@ -222,18 +222,18 @@ void AIDropship::DeclareVariables() {
     AIFlyingVehicle::DeclareVariables();
     auto* group = new PQVariableSet(kKinds[m_Kind].quickSave);
     GetVariableSet()->Add(group);
-    for (const char* name : kConTrailNames) group->Add(new PQVariableAbstractRef(name));
+    for (const char* name : kDropshipConTrailNames) group->Add(new PQVariableAbstractRef(name));
     group->SetLocked(kVariableValueLocked);
 }
 
 void AIDropship::ReadVariables() {
     AIFlyingVehicle::ReadVariables();
-    if (!GetModel()) WearModel(Data(m_Kind).model.Get(), m_Kind != KIND_GRUNT);
+    if (!GetModel()) WearModel(DropshipData(m_Kind).model.Get(), m_Kind != KIND_GRUNT);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ || IsDummy()) return;
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kKinds[m_Kind].quickSave);
     if (!group) return;
     for (int i = 0; i < kConTrailCount; ++i)
-        if (auto* v = FindMember<PQVariableAbstractRef>(group, kConTrailNames[i]))
+        if (auto* v = FindMember<PQVariableAbstractRef>(group, kDropshipConTrailNames[i]))
             m_pConTrail[i].Set(ObjectRegistry::Instance().FindLiveAs<ParticleSystemConTrail>(v->GetTargetAs<Abstract>()));
 }
 
@@ -244,7 +244,7 @@ void AIDropship::WriteVariables() {
     if (!group) return;
     group->SetLocked(0);
     for (int i = 0; i < kConTrailCount; ++i)
-        if (auto* v = FindMember<PQVariableAbstractRef>(group, kConTrailNames[i])) v->Set(m_pConTrail[i].Get(), true);
+        if (auto* v = FindMember<PQVariableAbstractRef>(group, kDropshipConTrailNames[i])) v->Set(m_pConTrail[i].Get(), true);
     group->SetLocked(kVariableValueLocked);
 }
 

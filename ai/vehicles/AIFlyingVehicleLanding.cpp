@@ -19,7 +19,7 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kFlareLift = 0.75f;
 
-Vec3 Position(const Matrix44& m) {
+Vec3 FlyingVehicleLandingPosition(const Matrix44& m) {
     return Row(m, 3);
 }
 
@@ -45,8 +45,8 @@ bool AIFlyingVehicle::EnterOldLanding() {
     const Matrix44 present = GetMatrix();
     const Vec3 v0 = GetKeyVelocity(0);
     const Vec3 at = w1->GetPosition();
-    const Vec3 d = at - Position(present);
-    const Vec3 h = w2 ? Heading(at, w2->GetPosition(), present) : Heading(Position(present), at, present);
+    const Vec3 d = at - FlyingVehicleLandingPosition(present);
+    const Vec3 h = w2 ? Heading(at, w2->GetPosition(), present) : Heading(FlyingVehicleLandingPosition(present), at, present);
     const Matrix44 frame = LandingFrame(at, h);
     const double now = StateMatrixGameTime();
     const double time = TravelTime(d, v0, {0, 0, 0}, 0.5f * Vec3Length(v0), 0.625f, 0.375f);
@@ -73,8 +73,8 @@ bool AIFlyingVehicle::EnterOldTakeoff() {
     if (!w1 || !w2) return false;
     const Matrix44 present = GetMatrix();
     const Vec3 at = w1->GetPosition();
-    const Vec3 d1 = at - Position(present);
-    const Vec3 g = Bisector(Position(present), at, w2->GetPosition(), present, true);
+    const Vec3 d1 = at - FlyingVehicleLandingPosition(present);
+    const Vec3 g = Bisector(FlyingVehicleLandingPosition(present), at, w2->GetPosition(), present, true);
     const Vec3 velocity = g * m_DesSpeed;
     const double now = StateMatrixGameTime();
     const double time = TravelTime(d1, {0, 0, 0}, velocity, m_DesSpeed * 0.5f, 0.625f, 0.375f);
@@ -97,7 +97,7 @@ bool AIFlyingVehicle::EnterOldFlyToHover() {
     AIWaypoint* w2 = w1 ? w1->GetNextWaypoint() : nullptr;
     if (!w1 || !w2) return false;
     const Matrix44 key0 = GetKeyMatrix(0);
-    const Vec3 p0 = Position(key0), v0 = GetKeyVelocity(0);
+    const Vec3 p0 = FlyingVehicleLandingPosition(key0), v0 = GetKeyVelocity(0);
     const Vec3 at = w1->GetPosition();
     const Vec3 d1 = at - p0;
     const Vec3 g = Bisector(p0, at, w2->GetPosition(), key0, true);
@@ -138,7 +138,7 @@ bool AIFlyingVehicle::EnterOldHoverToLand() {
     const Matrix44 frame = LandingFrame(at, Heading(at, w2->GetPosition(), present));
     const double now = StateMatrixGameTime();
     // One unit of height a second; a landing point at or above the craft ends on the next frame.
-    const double time = std::max(double(Position(present).y - Position(frame).y), kShortestSegment);
+    const double time = std::max(double(FlyingVehicleLandingPosition(present).y - FlyingVehicleLandingPosition(frame).y), kShortestSegment);
     SetKey(0, now, present, {0, 0, 0});
     SetKey(1, now + time, frame, {0, 0, 0});
     m_NextFVSpecialMode = AIFVSM_OLDLANDED;

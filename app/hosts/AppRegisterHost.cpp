@@ -57,19 +57,19 @@ private:
     mutable EntityCombatant m_Player;
 };
 
-std::unique_ptr<RegisterHost> s_Host;
+std::unique_ptr<RegisterHost> s_AppRegisterHostHost;
 
 }  // namespace
 
 std::span<const AppHook> apphooks::Register() {
     static const AppHook hooks[] = {
         {[](AppGame& app) {
-             s_Host = std::make_unique<RegisterHost>(app);
-             RegisterManager::Instance()->SetServices(s_Host.get());
+             s_AppRegisterHostHost = std::make_unique<RegisterHost>(app);
+             RegisterManager::Instance()->SetServices(s_AppRegisterHostHost.get());
          },
          [](AppGame&) {
              RegisterManager::Instance()->SetServices(nullptr);
-             s_Host.reset();
+             s_AppRegisterHostHost.reset();
          }},
     };
     return hooks;

@@ -149,7 +149,7 @@ std::vector<std::string> SinglePlayerLevels() {
     return names;
 }
 
-std::unique_ptr<SessionHost> s_Host;
+std::unique_ptr<SessionHost> s_AppSessionHostHost;
 
 }  // namespace
 
@@ -158,12 +158,12 @@ std::span<const AppHook> apphooks::Session() {
         {[](AppGame&) { PlayerScore::SetLevelListProvider(&SinglePlayerLevels); },
          [](AppGame&) { PlayerScore::SetLevelListProvider(nullptr); }},
         {[](AppGame& app) {
-             s_Host = std::make_unique<SessionHost>(app);
-             GameSession::SetHost(s_Host.get());
+             s_AppSessionHostHost = std::make_unique<SessionHost>(app);
+             GameSession::SetHost(s_AppSessionHostHost.get());
          },
          [](AppGame&) {
              GameSession::SetHost(nullptr);
-             s_Host.reset();
+             s_AppSessionHostHost.reset();
          }},
     };
     return hooks;

@@ -2,11 +2,11 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXElectricFence", "global_aielectricfence",
+const EffectResourceNames kElectricFenceNames = {"ResourceSFXElectricFence", "global_aielectricfence",
                                     "AIResourceObjectSFXElectricFence"};
 const char* const kSoundNames[ResourceObjectSFXElectricFence::SOUND_COUNT] = {
     "SoundElectricFence", "SoundElectricFencePost"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXElectricFence, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXElectricFence, kElectricFenceNames, kSoundNames)

@@ -2,11 +2,11 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXFireball", "global_aifireballsfx",
+const EffectResourceNames kFireballNames = {"ResourceSFXFireball", "global_aifireballsfx",
                                     "AIResourceObjectSFXFireball"};
-const char* const kSoundNames[ResourceObjectSFXFireball::SOUND_COUNT] = {"SoundBoltFire",
+const char* const kFireballSoundNames[ResourceObjectSFXFireball::SOUND_COUNT] = {"SoundBoltFire",
                                                                          "SoundBoltExplode"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXFireball, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXFireball, kFireballNames, kFireballSoundNames)

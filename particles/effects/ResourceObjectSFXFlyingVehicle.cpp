@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const kSoundNames[ResourceObjectSFXFlyingVehicle::SOUND_COUNT] = {
+const char* const kFlyingVehicleSoundNames[ResourceObjectSFXFlyingVehicle::SOUND_COUNT] = {
     "SoundGlobal_Engine", "SoundGlobal_Ascend", "SoundGlobal_Descend", "SoundGlobal_Hover",
     "SoundGlobal_FlyBy"};
 
@@ -20,7 +20,7 @@ const EffectResourceNames kMissileBomberBomb = {"ResourceSFXMissileBomberBomb", 
 
 }  // namespace
 
-ResourceObjectSFXFlyingVehicle::ResourceObjectSFXFlyingVehicle() : m_Sounds(kSoundNames, SOUND_COUNT) {
+ResourceObjectSFXFlyingVehicle::ResourceObjectSFXFlyingVehicle() : m_Sounds(kFlyingVehicleSoundNames, SOUND_COUNT) {
     m_bLoadsNothing = true;
 }
 

@@ -2,11 +2,11 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXGruntDropship", "Global_AIDropship",
+const EffectResourceNames kGruntDropshipNames = {"ResourceSFXGruntDropship", "Global_AIDropship",
                                     "AIResourceObjectSFXGlobal_AIDropship"};
-const char* const kSoundNames[ResourceObjectSFXGruntDropship::SOUND_COUNT] = {
+const char* const kGruntDropshipSoundNames[ResourceObjectSFXGruntDropship::SOUND_COUNT] = {
     "SoundGlobal_AIDropshipAscend", "SoundGlobal_AIDropshipDescend", "SoundGlobal_AIDropshipHover"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXGruntDropship, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXGruntDropship, kGruntDropshipNames, kGruntDropshipSoundNames)

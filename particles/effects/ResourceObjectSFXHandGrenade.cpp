@@ -21,7 +21,7 @@ struct FloatProperty {
     const char* name;
     float ResourceObjectSFXHandGrenade::*field;
 };
-const FloatProperty kFloats[] = {
+const FloatProperty kHandGrenadeFloats[] = {
     {"ActivateTime", &ResourceObjectSFXHandGrenade::m_ActivateTime},
     {"FlashFrequency", &ResourceObjectSFXHandGrenade::m_FlashFrequency},
     {"BrightnessOff", &ResourceObjectSFXHandGrenade::m_BrightnessOff},
@@ -35,7 +35,7 @@ const FloatProperty kFloats[] = {
     {"TalkTimeDeactivate", &ResourceObjectSFXHandGrenade::m_TalkTimeDeactivate},
 };
 
-const EffectResourceNames kNames = {"ResourceSFXHandGrenade", "Global_AIHandGrenade",
+const EffectResourceNames kHandGrenadeNames = {"ResourceSFXHandGrenade", "Global_AIHandGrenade",
                                     "AIResourceObjectSFXHandGrenade"};
 
 }  // namespace
@@ -46,7 +46,7 @@ const char* ResourceObjectSFXHandGrenade::GetWordName(int word) {
 
 ResourceObjectSFXHandGrenade::ResourceObjectSFXHandGrenade() {
     m_bLoadsNothing = true;
-    effect_resource::BecomeCurrent(this, m_KeyName, kNames);
+    effect_resource::BecomeCurrent(this, m_KeyName, kHandGrenadeNames);
 }
 
 ResourceObjectSFXHandGrenade::~ResourceObjectSFXHandGrenade() {
@@ -61,7 +61,7 @@ void ResourceObjectSFXHandGrenade::DeclareVariables() {
     effect_resource::DeclareReference(set, kSoundInHand);
     effect_resource::DeclareReference(set, kSoundThrown);
     // Bound, each given its field's value, so that a text leaving one out leaves the field.
-    for (const FloatProperty& p : kFloats) set->Add(BoundFloat(p.name, &(this->*p.field)));
+    for (const FloatProperty& p : kHandGrenadeFloats) set->Add(BoundFloat(p.name, &(this->*p.field)));
     auto* timing = new PQVariableSet(kMouthTiming);
     set->Add(timing);
     for (int i = 0; i < kWordCount; ++i) {

@@ -4,19 +4,19 @@
 
 namespace {
 
-const char* const kMaterial = "Material";
+const char* const kHopperRipplerMaterial = "Material";
 const char* const kLightOn = "LightOn";
 const char* const kLightColour = "LightColour";
 const char* const kLightRange = "LightRange";
 
-const EffectResourceNames kNames = {"ResourceSFXHopperRippler", "Global_AIRippler",
+const EffectResourceNames kHopperRipplerNames = {"ResourceSFXHopperRippler", "Global_AIRippler",
                                     "AIResourceObjectSFXHopperRippler"};
 
 }  // namespace
 
 ResourceObjectSFXHopperRippler::ResourceObjectSFXHopperRippler() {
     m_bLoadsNothing = true;
-    effect_resource::BecomeCurrent(this, m_KeyName, kNames);
+    effect_resource::BecomeCurrent(this, m_KeyName, kHopperRipplerNames);
 }
 
 ResourceObjectSFXHopperRippler::~ResourceObjectSFXHopperRippler() {
@@ -27,7 +27,7 @@ ResourceObjectSFXHopperRippler::~ResourceObjectSFXHopperRippler() {
 void ResourceObjectSFXHopperRippler::DeclareVariables() {
     effect_resource::DeclareBase(*this);
     PQVariableSet* set = GetVariableSet();
-    effect_resource::DeclareReference(set, kMaterial);
+    effect_resource::DeclareReference(set, kHopperRipplerMaterial);
     set->Add(new PQVariableBool(kLightOn));
     effect_resource::DeclareColour(set, kLightColour, effect_resource::ColourToFloats(kDefaultLightColour));
     effect_resource::DeclareFloat(set, kLightRange, kDefaultLightRange);
@@ -38,7 +38,7 @@ void ResourceObjectSFXHopperRippler::DeclareVariables() {
 void ResourceObjectSFXHopperRippler::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
-    effect_resource::ReadReference(set, kMaterial, m_Material);
+    effect_resource::ReadReference(set, kHopperRipplerMaterial, m_Material);
     if (set)
         if (auto* on = set->FindAs<PQVariableBool>(kLightOn)) m_LightOn = on->Get();
     effect_resource::ReadColour(set, kLightColour, m_LightColour);
@@ -49,7 +49,7 @@ void ResourceObjectSFXHopperRippler::ReadVariables() {
 void ResourceObjectSFXHopperRippler::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    effect_resource::WriteReference(set, kMaterial, m_Material);
+    effect_resource::WriteReference(set, kHopperRipplerMaterial, m_Material);
     if (auto* on = set->FindAs<PQVariableBool>(kLightOn)) on->SetValue(m_LightOn);
     effect_resource::WriteColour(set, kLightColour, m_LightColour);
     effect_resource::WriteFloat(set, kLightRange, m_LightRange);

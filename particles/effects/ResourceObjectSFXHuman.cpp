@@ -5,10 +5,10 @@
 namespace {
 
 const char* const kSoundGibBounce = "SoundGibBounce";
-const char* const kMaterial = "MaterialMPMarauder";
+const char* const kHumanMaterial = "MaterialMPMarauder";
 const char* const kMaterialShield = "MaterialMPMarauderShield";
 
-const EffectResourceNames kNames = {"ResourceSFXHuman", "Global_AIGrunt",
+const EffectResourceNames kHumanNames = {"ResourceSFXHuman", "Global_AIGrunt",
                                     "AIResourceObjectSFXHuman"};
 
 }  // namespace
@@ -17,7 +17,7 @@ ResourceObjectSFXHuman::ResourceObjectSFXHuman() {
     m_bLoadsNothing = true;
     // The first instance stays the one every soldier reads; a later one keeps the names its
     // bases gave it.
-    if (!GetInstance()) effect_resource::BecomeCurrent(this, m_KeyName, kNames);
+    if (!GetInstance()) effect_resource::BecomeCurrent(this, m_KeyName, kHumanNames);
 }
 
 ResourceObjectSFXHuman::~ResourceObjectSFXHuman() {
@@ -31,7 +31,7 @@ void ResourceObjectSFXHuman::DeclareVariables() {
     effect_resource::DeclareBase(*this);
     PQVariableSet* set = GetVariableSet();
     effect_resource::DeclareReference(set, kSoundGibBounce);
-    effect_resource::DeclareReference(set, kMaterial);
+    effect_resource::DeclareReference(set, kHumanMaterial);
     effect_resource::DeclareReference(set, kMaterialShield);
 }
 
@@ -39,7 +39,7 @@ void ResourceObjectSFXHuman::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     effect_resource::ReadReference(set, kSoundGibBounce, m_SoundGibBounce);
-    effect_resource::ReadReference(set, kMaterial, m_MaterialMPMarauder);
+    effect_resource::ReadReference(set, kHumanMaterial, m_MaterialMPMarauder);
     effect_resource::ReadReference(set, kMaterialShield, m_MaterialMPMarauderShield);
     m_bPropertiesRead = true;
 }
@@ -48,6 +48,6 @@ void ResourceObjectSFXHuman::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     effect_resource::WriteReference(set, kSoundGibBounce, m_SoundGibBounce);
-    effect_resource::WriteReference(set, kMaterial, m_MaterialMPMarauder);
+    effect_resource::WriteReference(set, kHumanMaterial, m_MaterialMPMarauder);
     effect_resource::WriteReference(set, kMaterialShield, m_MaterialMPMarauderShield);
 }

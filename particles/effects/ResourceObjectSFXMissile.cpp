@@ -2,12 +2,12 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXMissile", "Global_AIMissile",
+const EffectResourceNames kMissileNames = {"ResourceSFXMissile", "Global_AIMissile",
                                     "AIResourceObjectSFXMissile"};
-const char* const kSoundNames[ResourceObjectSFXMissile::SOUND_COUNT] = {
+const char* const kMissileSoundNames[ResourceObjectSFXMissile::SOUND_COUNT] = {
     "SoundShot",   "SoundEmpty",  "SoundReload",  "SoundExplode",
     "ModeSwitch1", "ModeSwitch2", "GuidanceTone", "Engine"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMissile, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMissile, kMissileNames, kMissileSoundNames)

@@ -2,12 +2,12 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXMoritiaMk2Carbine", "Global_AIMoritiaMk2Carbine",
+const EffectResourceNames kMoritiaMk2CarbineNames = {"ResourceSFXMoritiaMk2Carbine", "Global_AIMoritiaMk2Carbine",
                                     "AIResourceObjectSFXMoritiaMk2Carbine"};
-const char* const kSoundNames[ResourceObjectSFXMoritiaMk2Carbine::SOUND_COUNT] = {
+const char* const kMoritiaMk2CarbineSoundNames[ResourceObjectSFXMoritiaMk2Carbine::SOUND_COUNT] = {
     "SoundShotPrimary",      "SoundTailoffPrimary", "SoundShotSecondary",
     "SoundTailoffSecondary", "SoundEmpty",          "SoundReload"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMoritiaMk2Carbine, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMoritiaMk2Carbine, kMoritiaMk2CarbineNames, kMoritiaMk2CarbineSoundNames)

@@ -2,11 +2,11 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXMoritiaMk2Grenade", "Global_AIMoritiaMk2Grenade",
+const EffectResourceNames kMoritiaMk2GrenadeNames = {"ResourceSFXMoritiaMk2Grenade", "Global_AIMoritiaMk2Grenade",
                                     "AIResourceObjectSFXMoritiaMk2Grenade"};
-const char* const kSoundNames[ResourceObjectSFXMoritiaMk2Grenade::SOUND_COUNT] = {
+const char* const kMoritiaMk2GrenadeSoundNames[ResourceObjectSFXMoritiaMk2Grenade::SOUND_COUNT] = {
     "SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMoritiaMk2Grenade, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMoritiaMk2Grenade, kMoritiaMk2GrenadeNames, kMoritiaMk2GrenadeSoundNames)

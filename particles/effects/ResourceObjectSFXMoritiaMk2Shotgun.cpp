@@ -2,11 +2,11 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXMoritiaMk2Shotgun", "Global_AIMoritiaMk2Shotgun",
+const EffectResourceNames kMoritiaMk2ShotgunNames = {"ResourceSFXMoritiaMk2Shotgun", "Global_AIMoritiaMk2Shotgun",
                                     "AIResourceObjectSFXMoritiaMk2Shotgun"};
-const char* const kSoundNames[ResourceObjectSFXMoritiaMk2Shotgun::SOUND_COUNT] = {
+const char* const kMoritiaMk2ShotgunSoundNames[ResourceObjectSFXMoritiaMk2Shotgun::SOUND_COUNT] = {
     "SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMoritiaMk2Shotgun, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMoritiaMk2Shotgun, kMoritiaMk2ShotgunNames, kMoritiaMk2ShotgunSoundNames)

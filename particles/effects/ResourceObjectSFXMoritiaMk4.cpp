@@ -2,12 +2,12 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXMoritiaMk4", "Global_AIMoritiaMk4",
+const EffectResourceNames kMoritiaMk4Names = {"ResourceSFXMoritiaMk4", "Global_AIMoritiaMk4",
                                     "AIResourceObjectSFXMoritiaMk4"};
-const char* const kSoundNames[ResourceObjectSFXMoritiaMk4::SOUND_COUNT] = {
+const char* const kMoritiaMk4SoundNames[ResourceObjectSFXMoritiaMk4::SOUND_COUNT] = {
     "SoundShotPrimary", "SoundTailoffPrimary", "SoundShotSecondary", "SoundEmpty",
     "SoundReload",      "SoundVent",           "SoundVentShort",     "SoundGrenadeExplode"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMoritiaMk4, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXMoritiaMk4, kMoritiaMk4Names, kMoritiaMk4SoundNames)

@@ -37,7 +37,7 @@ const char* const kDamageSoundNames[ResourceObjectSFXPlayer::kDamageSoundCount] 
 const char* const kHitColourNames[ResourceObjectSFXPlayer::HIT_COLOUR_COUNT] = {"Shield", "Health",
                                                                                 "Green"};
 
-const EffectResourceNames kNames = {"ResourceSFXPlayer", "Global_AIPlayer",
+const EffectResourceNames kPlayerNames = {"ResourceSFXPlayer", "Global_AIPlayer",
                                     "AIResourceObjectSFXPlayer"};
 
 PQVariableSet* NestedSet(PQVariableSet* owner, const char* name) {
@@ -50,7 +50,7 @@ PQVariableSet* NestedSet(PQVariableSet* owner, const char* name) {
 
 ResourceObjectSFXPlayer::ResourceObjectSFXPlayer() {
     m_bLoadsNothing = true;
-    effect_resource::BecomeCurrent(this, m_KeyName, kNames);
+    effect_resource::BecomeCurrent(this, m_KeyName, kPlayerNames);
 }
 
 ResourceObjectSFXPlayer::~ResourceObjectSFXPlayer() {

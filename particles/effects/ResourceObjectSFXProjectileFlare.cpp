@@ -4,15 +4,15 @@
 
 namespace {
 
-const char* const kSoundNames[ResourceObjectSFXProjectileFlare::SOUND_COUNT] = {
+const char* const kProjectileFlareSoundNames[ResourceObjectSFXProjectileFlare::SOUND_COUNT] = {
     "SoundProjectileFlare", "SoundProjectileFlarePop"};
-const char* const kLightColour = "LightColour";
+const char* const kProjectileFlareLightColour = "LightColour";
 
-struct FloatProperty {
+struct ProjectileFlareFloatProperty {
     const char* name;
     float ProjectileFlareTuning::*field;
 };
-const FloatProperty kFloats[] = {
+const ProjectileFlareFloatProperty kProjectileFlareFloats[] = {
     {"LightRange", &ProjectileFlareTuning::lightRange},
     {"Range_Part1", &ProjectileFlareTuning::rangePart1},
     {"Range_Part2", &ProjectileFlareTuning::rangePart2},
@@ -29,15 +29,15 @@ const FloatProperty kFloats[] = {
     {"Flicker_max_off", &ProjectileFlareTuning::flickerMaxOff},
 };
 
-const EffectResourceNames kNames = {"ResourceSFXProjectileFlare", "global_aiProjectileFlare",
+const EffectResourceNames kProjectileFlareNames = {"ResourceSFXProjectileFlare", "global_aiProjectileFlare",
                                     "AIResourceObjectSFXProjectileFlare"};
 
 }  // namespace
 
 ResourceObjectSFXProjectileFlare::ResourceObjectSFXProjectileFlare()
-    : m_Sounds(kSoundNames, SOUND_COUNT) {
+    : m_Sounds(kProjectileFlareSoundNames, SOUND_COUNT) {
     m_bLoadsNothing = true;
-    effect_resource::BecomeCurrent(this, m_KeyName, kNames);
+    effect_resource::BecomeCurrent(this, m_KeyName, kProjectileFlareNames);
 }
 
 ResourceObjectSFXProjectileFlare::~ResourceObjectSFXProjectileFlare() {
@@ -48,8 +48,8 @@ void ResourceObjectSFXProjectileFlare::DeclareVariables() {
     effect_resource::DeclareBase(*this);
     PQVariableSet* set = GetVariableSet();
     m_Sounds.Declare(set);
-    effect_resource::DeclareColour(set, kLightColour, m_Tuning.lightColour);
-    for (const FloatProperty& p : kFloats)
+    effect_resource::DeclareColour(set, kProjectileFlareLightColour, m_Tuning.lightColour);
+    for (const ProjectileFlareFloatProperty& p : kProjectileFlareFloats)
         effect_resource::DeclareFloat(set, p.name, m_Tuning.*p.field);
 }
 
@@ -57,8 +57,8 @@ void ResourceObjectSFXProjectileFlare::ReadVariables() {
     ResourceObject::ReadVariables();
     const PQVariableSet* set = FindVariableSet();
     m_Sounds.Read(set);
-    effect_resource::ReadColour(set, kLightColour, m_Tuning.lightColour);
-    for (const FloatProperty& p : kFloats)
+    effect_resource::ReadColour(set, kProjectileFlareLightColour, m_Tuning.lightColour);
+    for (const ProjectileFlareFloatProperty& p : kProjectileFlareFloats)
         effect_resource::ReadFloat(set, p.name, m_Tuning.*p.field);
     m_bPropertiesRead = true;
 }
@@ -67,7 +67,7 @@ void ResourceObjectSFXProjectileFlare::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     m_Sounds.Write(set);
-    effect_resource::WriteColour(set, kLightColour, m_Tuning.lightColour);
-    for (const FloatProperty& p : kFloats)
+    effect_resource::WriteColour(set, kProjectileFlareLightColour, m_Tuning.lightColour);
+    for (const ProjectileFlareFloatProperty& p : kProjectileFlareFloats)
         effect_resource::WriteFloat(set, p.name, m_Tuning.*p.field);
 }

@@ -2,11 +2,11 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXRailGun", "Global_AIRailGun",
+const EffectResourceNames kRailGunNames = {"ResourceSFXRailGun", "Global_AIRailGun",
                                     "AIResourceObjectSFXRailGun"};
-const char* const kSoundNames[ResourceObjectSFXRailGun::SOUND_COUNT] = {
+const char* const kRailGunSoundNames[ResourceObjectSFXRailGun::SOUND_COUNT] = {
     "SoundShotPrimary", "SoundEmpty", "SoundReload", "SoundZoomIn", "SoundZoomOut"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXRailGun, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXRailGun, kRailGunNames, kRailGunSoundNames)

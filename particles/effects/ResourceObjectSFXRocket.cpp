@@ -2,12 +2,12 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXRocket", "Global_AIRocket",
+const EffectResourceNames kRocketNames = {"ResourceSFXRocket", "Global_AIRocket",
                                     "AIResourceObjectSFXRocket"};
-const char* const kSoundNames[ResourceObjectSFXRocket::SOUND_COUNT] = {
+const char* const kRocketSoundNames[ResourceObjectSFXRocket::SOUND_COUNT] = {
     "SoundShotPrimary", "SoundShotSecondary", "SoundEmpty",
     "SoundReload",      "SoundExplode",       "SoundLockOn"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXRocket, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXRocket, kRocketNames, kRocketSoundNames)

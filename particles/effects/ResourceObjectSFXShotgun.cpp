@@ -2,11 +2,11 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXShotgun", "Global_AIShotgun",
+const EffectResourceNames kShotgunNames = {"ResourceSFXShotgun", "Global_AIShotgun",
                                     "AIResourceObjectSFXShotgun"};
-const char* const kSoundNames[ResourceObjectSFXShotgun::SOUND_COUNT] = {
+const char* const kShotgunSoundNames[ResourceObjectSFXShotgun::SOUND_COUNT] = {
     "SoundShotPrimary", "SoundShotSecondary", "SoundEmpty", "SoundReload"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXShotgun, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXShotgun, kShotgunNames, kShotgunSoundNames)

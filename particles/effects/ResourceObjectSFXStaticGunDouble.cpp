@@ -2,11 +2,11 @@
 
 namespace {
 
-const EffectResourceNames kNames = {"ResourceSFXStaticGunDouble", "Global_AIStaticGunDouble",
+const EffectResourceNames kStaticGunDoubleNames = {"ResourceSFXStaticGunDouble", "Global_AIStaticGunDouble",
                                     "AIResourceObjectSFXStaticGunDouble"};
-const char* const kSoundNames[ResourceObjectSFXStaticGunDouble::SOUND_COUNT] = {
+const char* const kStaticGunDoubleSoundNames[ResourceObjectSFXStaticGunDouble::SOUND_COUNT] = {
     "SoundShotPrimary", "SoundTailoffPrimary"};
 
 }  // namespace
 
-EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXStaticGunDouble, kNames, kSoundNames)
+EFFECT_SOUND_RESOURCE_BODY(ResourceObjectSFXStaticGunDouble, kStaticGunDoubleNames, kStaticGunDoubleSoundNames)

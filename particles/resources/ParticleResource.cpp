@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const kParticleType = "ParticleType";
+const char* const kParticleResourceParticleType = "ParticleType";
 
 // A colour variable bound to a plain 32-bit field (0xAARRGGBB).
 class BoundColour : public PQVariableColour {
@@ -60,11 +60,11 @@ PQVariableSet* ParticleResource::Member(const PQVariableSet* set, const char* na
 }
 
 void ParticleResource::DeclareType(PQVariableSet* set) {
-    set->Add(new PQVariableAbstractRef(kParticleType));
+    set->Add(new PQVariableAbstractRef(kParticleResourceParticleType));
 }
 
 void ParticleResource::ReadType(const PQVariableSet* set, ParticleTypeRef& type) {
-    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kParticleType) : nullptr;
+    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kParticleResourceParticleType) : nullptr;
     if (reference) type.SetByName(reference->GetKeptName());
 }
 
@@ -86,7 +86,7 @@ void ParticleResource::WriteReference(PQVariableAbstractRef* variable, const Res
 }
 
 void ParticleResource::WriteType(PQVariableSet* set, const ParticleTypeRef& type) {
-    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kParticleType) : nullptr;
+    auto* reference = set ? set->FindAs<PQVariableAbstractRef>(kParticleResourceParticleType) : nullptr;
     if (reference) reference->Set(type.GetResource());
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kParticleType = "ParticleType";
+const char* const kDustParticleType = "ParticleType";
 
 }  // namespace
 
@@ -14,7 +14,7 @@ void ResourceParticleDust::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     DeclareType(set);
-    if (auto* type = set->FindAs<PQVariableAbstractRef>(kParticleType)) type->FromString(kDefaultTypeName, true);
+    if (auto* type = set->FindAs<PQVariableAbstractRef>(kDustParticleType)) type->FromString(kDefaultTypeName, true);
     DeclarePass(set);
     DeclareDustLook(set, *this);
     Float(set, "Drag", &m_Drag);

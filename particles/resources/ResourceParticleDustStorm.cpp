@@ -18,8 +18,8 @@ using bound_variables::BoundBool;
 using bound_variables::BoundFloat;
 using bound_variables::Vector;
 
-const char* const kParticleType = "ParticleType";
-const char* const kTexCoord = "TexCoord";
+const char* const kDustStormParticleType = "ParticleType";
+const char* const kDustStormTexCoord = "TexCoord";
 const char* const kWind = "Wind";
 const char* const kKickupVelocity = "KickupVelocity";
 const char* const kGrab = "Grap from Atmosphere";
@@ -30,15 +30,15 @@ const char* const kOldRayleighDensity = "RayLeigh Density";
 const char* const kOldMieDensity = "Mie Density";
 
 // A channel of 0..1 as a byte: 255 from 1 up, 0 from 0 down, else rounded.
-uint32_t ChannelByte(float channel) {
+uint32_t DustStormChannelByte(float channel) {
     if (channel >= 1.0f) return 255;
     if (!(channel > 0.0f)) return 0;
     return uint32_t(channel * 255.0f + 0.5f);
 }
 
 uint32_t PackColour(const Vec4& colour) {
-    return ChannelByte(colour.w) << 24 | ChannelByte(colour.x) << 16 | ChannelByte(colour.y) << 8 |
-           ChannelByte(colour.z);
+    return DustStormChannelByte(colour.w) << 24 | DustStormChannelByte(colour.x) << 16 | DustStormChannelByte(colour.y) << 8 |
+           DustStormChannelByte(colour.z);
 }
 
 }  // namespace
@@ -70,9 +70,9 @@ void ResourceParticleDustStorm::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     // Older texts' densities must reach ReadVariables, which converts them.
     set->SetAcceptsNewMembers(true);
-    set->Add(new PQVariableAbstractRef(kParticleType));
+    set->Add(new PQVariableAbstractRef(kDustStormParticleType));
     set->Add(new PQVariableColour(kColours[0].name, PQColour(m_Colour)));
-    auto* texCoord = new PQVariableSet(kTexCoord);
+    auto* texCoord = new PQVariableSet(kDustStormTexCoord);
     set->Add(texCoord);
     texCoord->Add(BoundFloat("Min_U", &m_MinU));
     texCoord->Add(BoundFloat("Max_U", &m_MaxU));
@@ -157,8 +157,8 @@ void ResourceParticleDustStorm::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = GetVariableSet();
     set->Store();
-    if (auto* type = set->FindAs<PQVariableAbstractRef>(kParticleType)) m_ParticleTypeName = type->ToString();
-    ParticleResource::ReadReference(set, kParticleType, m_ParticleType);
+    if (auto* type = set->FindAs<PQVariableAbstractRef>(kDustStormParticleType)) m_ParticleTypeName = type->ToString();
+    ParticleResource::ReadReference(set, kDustStormParticleType, m_ParticleType);
     for (const DustStormColour& colour : kColours)
         if (auto* variable = set->FindAs<PQVariableColour>(colour.name)) this->*colour.field = uint32_t(variable->Get());
     if (auto* v = set->FindAs<PQVariableSetVector3>(kWind)) m_Wind = v->GetValue();

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kRenderTarget = "Render_Target";
+const char* const kElectricFenceRenderTarget = "Render_Target";
 
 }  // namespace
 
@@ -15,7 +15,7 @@ void ResourceParticleElectricFence::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     DeclareType(set);
-    set->Add(new PQVariableEnum<eParticleRenderTargets>(kRenderTarget, PARTICLERENDERTARGET_SCREEN));
+    set->Add(new PQVariableEnum<eParticleRenderTargets>(kElectricFenceRenderTarget, PARTICLERENDERTARGET_SCREEN));
     PQVariableSet* tex = Nested(set, "TexCoord");
     Float(tex, "Min_u", &m_MinU);
     Float(tex, "Min_v", &m_MinV);
@@ -43,7 +43,7 @@ void ResourceParticleElectricFence::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = GetVariableSet();
     set->StoreAll();
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kElectricFenceRenderTarget))
         m_RenderTarget = target->Get();
     ReadType(set, m_ParticleType);
     MarkRead();
@@ -53,7 +53,7 @@ void ResourceParticleElectricFence::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     set->FetchAll();
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kElectricFenceRenderTarget))
         target->SetValue(m_RenderTarget);
     WriteType(set, m_ParticleType);
 }

@@ -5,7 +5,7 @@
 namespace {
 
 const char* const kFlareType = "Flare_ParticleType";
-const char* const kSmokeType = "Smoke_ParticleType";
+const char* const kFlareSmokeType = "Smoke_ParticleType";
 
 void ReadNamedType(const PQVariableSet* set, const char* name, ParticleTypeRef& type) {
     auto* reference = set ? set->FindAs<PQVariableAbstractRef>(name) : nullptr;
@@ -38,7 +38,7 @@ void ResourceParticleFlare::DeclareVariables() {
     Float(flare, "Flare_Life", &m_FlareLife);
     Float(flare, "Flare_Rate", &m_FlareRate);
     PQVariableSet* smoke = Nested(set, "Smoke");
-    smoke->Add(new PQVariableAbstractRef(kSmokeType));
+    smoke->Add(new PQVariableAbstractRef(kFlareSmokeType));
     Float(smoke, "Smoke_Min_U", &m_SmokeMinU);
     Float(smoke, "Smoke_Max_U", &m_SmokeMaxU);
     Float(smoke, "Smoke_Min_V", &m_SmokeMinV);
@@ -67,7 +67,7 @@ void ResourceParticleFlare::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     set->StoreAll();
     ReadNamedType(Member(set, "Flare"), kFlareType, m_FlareType);
-    ReadNamedType(Member(set, "Smoke"), kSmokeType, m_SmokeType);
+    ReadNamedType(Member(set, "Smoke"), kFlareSmokeType, m_SmokeType);
     MarkRead();
 }
 
@@ -76,5 +76,5 @@ void ResourceParticleFlare::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     set->FetchAll();
     WriteNamedType(Member(set, "Flare"), kFlareType, m_FlareType);
-    WriteNamedType(Member(set, "Smoke"), kSmokeType, m_SmokeType);
+    WriteNamedType(Member(set, "Smoke"), kFlareSmokeType, m_SmokeType);
 }

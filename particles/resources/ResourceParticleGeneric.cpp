@@ -13,8 +13,8 @@
 namespace {
 
 const char* const kTrailParticleType = "TrailParticleType";
-const char* const kRenderTarget = "Render_Target";
-const char* const kTextureInfo = "TextureInfo";
+const char* const kGenericRenderTarget = "Render_Target";
+const char* const kGenericTextureInfo = "TextureInfo";
 const char* const kTrailInfo = "TrailInfo";
 const char* const kDecalChance = "DecalChance";
 const char* const kResourceDecals = "ResourceDecals";
@@ -43,10 +43,10 @@ void ResourceParticleGeneric::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     DeclareType(set);
     set->Add(new PQVariableAbstractRef(kTrailParticleType));
-    set->Add(new PQVariableEnum<eParticleRenderTargets>(kRenderTarget, PARTICLERENDERTARGET_SCREEN));
+    set->Add(new PQVariableEnum<eParticleRenderTargets>(kGenericRenderTarget, PARTICLERENDERTARGET_SCREEN));
     Float(set, "EffectLifeTime", &m_EffectLifeTime);
     Float(set, "StartDelay", &m_StartDelay);
-    PQVariableSet* texture = Nested(set, kTextureInfo);
+    PQVariableSet* texture = Nested(set, kGenericTextureInfo);
     Float(texture, "Min_u", &m_MinU);
     Float(texture, "Min_v", &m_MinV);
     Float(texture, "Max_u", &m_MaxU);
@@ -101,9 +101,9 @@ void ResourceParticleGeneric::ReadVariables() {
     ReadType(set, m_ParticleType);
     if (auto* trailType = set->FindAs<PQVariableAbstractRef>(kTrailParticleType))
         m_TrailParticleType.SetByName(trailType->GetKeptName());
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kGenericRenderTarget))
         m_RenderTarget = target->Get();
-    const PQVariableSet* texture = Member(set, kTextureInfo);
+    const PQVariableSet* texture = Member(set, kGenericTextureInfo);
     const PQVariableSet* trail = Member(set, kTrailInfo);
     if (auto* v = ColourIn(texture, "Colour_Start")) m_ColourStart = Channels::Of(uint32_t(v->Get()));
     if (auto* v = ColourIn(texture, "Colour_End")) m_ColourEnd = Channels::Of(uint32_t(v->Get()));
@@ -121,13 +121,13 @@ void ResourceParticleGeneric::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     set->FetchAll();
-    PQVariableSet* texture = Member(set, kTextureInfo);
+    PQVariableSet* texture = Member(set, kGenericTextureInfo);
     PQVariableSet* trail = Member(set, kTrailInfo);
     if (auto* v = ColourIn(texture, "Colour_Start")) v->SetValue(PQColour(m_ColourStart.Packed()));
     if (auto* v = ColourIn(texture, "Colour_End")) v->SetValue(PQColour(m_ColourEnd.Packed()));
     if (auto* v = ColourIn(trail, "TrailColour_Start")) v->SetValue(PQColour(m_TrailColourStart.Packed()));
     if (auto* v = ColourIn(trail, "TrailColour_End")) v->SetValue(PQColour(m_TrailColourEnd.Packed()));
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kGenericRenderTarget))
         target->Set(eParticleRenderTargets(m_RenderTarget));
     if (auto* chance = set->FindAs<PQVariableInt>(kDecalChance)) {
         const double percent = std::round(double(m_DecalChance) * 100.0);

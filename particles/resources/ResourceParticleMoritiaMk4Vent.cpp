@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kRenderTarget = "Render_Target";
+const char* const kMoritiaMk4VentRenderTarget = "Render_Target";
 
 }  // namespace
 
@@ -15,7 +15,7 @@ void ResourceParticleMoritiaMk4Vent::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     DeclareType(set);
     // Declared as "SCREEN", whatever the field holds: a text without it draws on the screen.
-    set->Add(new PQVariableEnum<eParticleRenderTargets>(kRenderTarget, PARTICLERENDERTARGET_SCREEN));
+    set->Add(new PQVariableEnum<eParticleRenderTargets>(kMoritiaMk4VentRenderTarget, PARTICLERENDERTARGET_SCREEN));
     const auto rectangle = [](PQVariableSet* own, Rectangle& r) {
         Float(own, "Min_u", &r.minU);
         Float(own, "Min_v", &r.minV);
@@ -48,7 +48,7 @@ void ResourceParticleMoritiaMk4Vent::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     set->StoreAll();
     ReadType(set, m_ParticleType);
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kMoritiaMk4VentRenderTarget))
         m_RenderTarget = int32_t(target->Get());
     MarkRead();
 }
@@ -57,7 +57,7 @@ void ResourceParticleMoritiaMk4Vent::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     set->FetchAll();
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kMoritiaMk4VentRenderTarget))
         target->SetValue(eParticleRenderTargets(m_RenderTarget));
     WriteType(set, m_ParticleType);
 }

@@ -4,8 +4,8 @@
 
 namespace {
 
-const char* const kFlameType = "Flame_ParticleType";
-const char* const kSmokeType = "Smoke_ParticleType";
+const char* const kNapalmFlameType = "Flame_ParticleType";
+const char* const kNapalmSmokeType = "Smoke_ParticleType";
 
 }  // namespace
 
@@ -19,8 +19,8 @@ ResourceParticleNapalm::~ResourceParticleNapalm() {
 void ResourceParticleNapalm::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kFlameType));
-    set->Add(new PQVariableAbstractRef(kSmokeType));
+    set->Add(new PQVariableAbstractRef(kNapalmFlameType));
+    set->Add(new PQVariableAbstractRef(kNapalmSmokeType));
     DeclareFlameAndSmoke(set, *this);
 }
 
@@ -28,8 +28,8 @@ void ResourceParticleNapalm::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = GetVariableSet();
     set->StoreAll();
-    ReadReference(set, kFlameType, m_FlameType);
-    ReadReference(set, kSmokeType, m_SmokeType);
+    ReadReference(set, kNapalmFlameType, m_FlameType);
+    ReadReference(set, kNapalmSmokeType, m_SmokeType);
     MarkRead();
 }
 
@@ -37,6 +37,6 @@ void ResourceParticleNapalm::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     set->FetchAll();
-    WriteReference(set, kFlameType, m_FlameType);
-    WriteReference(set, kSmokeType, m_SmokeType);
+    WriteReference(set, kNapalmFlameType, m_FlameType);
+    WriteReference(set, kNapalmSmokeType, m_SmokeType);
 }

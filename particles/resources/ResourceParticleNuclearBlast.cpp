@@ -15,7 +15,7 @@ using bound_variables::Vector;
 using bound_variables::ReadVector;
 using bound_variables::WriteVector;
 
-const char* const kParticleType = "ParticleType";
+const char* const kNuclearBlastParticleType = "ParticleType";
 const char* const kOffset = "KickupAABB_Offset";
 const char* const kOffsetInc = "KickupAABB_OffsetInc";
 const char* const kKickupBox = "KickupAABB";
@@ -80,7 +80,7 @@ const char* const kKeyLetters[] = {"A", "D", "S", "R", "F"};
 void ResourceParticleNuclearBlast::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kParticleType));
+    set->Add(new PQVariableAbstractRef(kNuclearBlastParticleType));
     set->Add(BoundBool("Active", &m_Active));
     set->Add(BoundBool("RenTarget screen", &m_RenTargetScreen));
     set->Add(BoundBool("RenTarget distort", &m_RenTargetDistort));
@@ -161,7 +161,7 @@ void ResourceParticleNuclearBlast::ReadVariables() {
     ResourceObject::ReadVariables();
     PQVariableSet* set = GetVariableSet();
     set->Store();
-    if (auto* type = set->FindAs<PQVariableAbstractRef>(kParticleType)) {
+    if (auto* type = set->FindAs<PQVariableAbstractRef>(kNuclearBlastParticleType)) {
         m_ParticleTypeName = type->ToString();
         m_ParticleType.SetByName(type->GetKeptName());
     }

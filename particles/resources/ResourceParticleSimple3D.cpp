@@ -5,8 +5,8 @@
 
 namespace {
 
-const char* const kParticleType = "ParticleType";
-const char* const kRenderTarget = "Render_Target";
+const char* const kSimple3DParticleType = "ParticleType";
+const char* const kSimple3DRenderTarget = "Render_Target";
 
 }  // namespace
 
@@ -16,8 +16,8 @@ void ResourceParticleSimple3D::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     DeclareType(set);
-    if (auto* type = set->FindAs<PQVariableAbstractRef>(kParticleType)) type->FromString(kDefaultTypeName, true);
-    set->Add(new PQVariableEnum<eParticleRenderTargets>(kRenderTarget, PARTICLERENDERTARGET_SCREEN));
+    if (auto* type = set->FindAs<PQVariableAbstractRef>(kSimple3DParticleType)) type->FromString(kDefaultTypeName, true);
+    set->Add(new PQVariableEnum<eParticleRenderTargets>(kSimple3DRenderTarget, PARTICLERENDERTARGET_SCREEN));
     Float(set, "LineWidScale", &m_LineWidthScale);
     Float(set, "LineLenScale", &m_LineLengthScale);
     Float(set, "UVRandomSpeed", &m_UVRandomSpeed);
@@ -56,7 +56,7 @@ void ResourceParticleSimple3D::ReadVariables() {
     PQVariableSet* set = GetVariableSet();
     set->StoreAll();
     ReadType(set, m_ParticleType);
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kSimple3DRenderTarget))
         m_RenderTarget = target->Get();
     MarkRead();
 }
@@ -65,7 +65,7 @@ void ResourceParticleSimple3D::WriteVariables() {
     ResourceObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
     set->FetchAll();
-    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kRenderTarget))
+    if (auto* target = set->FindAs<PQVariableEnum<eParticleRenderTargets>>(kSimple3DRenderTarget))
         target->Set(eParticleRenderTargets(m_RenderTarget));
     WriteType(set, m_ParticleType);
 }

@@ -14,8 +14,8 @@ namespace {
 
 using bound_variables::BoundFloat;
 
-const char* const kNapalm = "Napalm";
-const char* const kFloats[] = {"PosX", "PosY", "PosZ", "DirX", "DirY", "DirZ", "Size"};
+const char* const kEventNapalmLaunchNapalm = "Napalm";
+const char* const kEventNapalmLaunchFloats[] = {"PosX", "PosY", "PosZ", "DirX", "DirY", "DirZ", "Size"};
 
 }  // namespace
 
@@ -34,22 +34,22 @@ void EventNapalmLaunch::Execute() {
 void EventNapalmLaunch::DeclareVariables() {
     Event::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kNapalm));
+    set->Add(new PQVariableAbstractRef(kEventNapalmLaunchNapalm));
     float* fields[] = {&m_Pos.x, &m_Pos.y, &m_Pos.z, &m_Dir.x, &m_Dir.y, &m_Dir.z, &m_Size};
-    for (size_t i = 0; i < std::size(kFloats); ++i) set->Add(BoundFloat(kFloats[i], fields[i]));
+    for (size_t i = 0; i < std::size(kEventNapalmLaunchFloats); ++i) set->Add(BoundFloat(kEventNapalmLaunchFloats[i], fields[i]));
 }
 
 void EventNapalmLaunch::ReadVariables() {
     Event::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* napalm = set->FindAs<PQVariableAbstractRef>(kNapalm))
+    if (auto* napalm = set->FindAs<PQVariableAbstractRef>(kEventNapalmLaunchNapalm))
         m_pNapalm = napalm->GetTargetAs<ParticleSystemNapalm>();
     float* fields[] = {&m_Pos.x, &m_Pos.y, &m_Pos.z, &m_Dir.x, &m_Dir.y, &m_Dir.z, &m_Size};
-    for (size_t i = 0; i < std::size(kFloats); ++i) {
+    for (size_t i = 0; i < std::size(kEventNapalmLaunchFloats); ++i) {
         // A value that is not a finite number keeps the one before.
         const float before = *fields[i];
-        if (PQVariable* v = set->Find(kFloats[i])) v->Store();
+        if (PQVariable* v = set->Find(kEventNapalmLaunchFloats[i])) v->Store();
         if (!std::isfinite(*fields[i])) *fields[i] = before;
     }
 }
@@ -57,7 +57,7 @@ void EventNapalmLaunch::ReadVariables() {
 void EventNapalmLaunch::WriteVariables() {
     Event::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* napalm = set->FindAs<PQVariableAbstractRef>(kNapalm)) napalm->Set(GetNapalm(), true);
-    for (const char* name : kFloats)
+    if (auto* napalm = set->FindAs<PQVariableAbstractRef>(kEventNapalmLaunchNapalm)) napalm->Set(GetNapalm(), true);
+    for (const char* name : kEventNapalmLaunchFloats)
         if (PQVariable* v = set->Find(name)) v->Fetch();
 }

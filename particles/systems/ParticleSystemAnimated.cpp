@@ -22,11 +22,11 @@ PQ_REGISTER_BUILDER(ParticleSystemAnimated, 1);
 namespace {
 
 const char* const kIsActive = "GetIsActive";
-const char* const kResource = "m_rpParticleResource";
+const char* const kAnimatedResource = "m_rpParticleResource";
 const char* const kStartTime = "m_StartTime";
 const char* const kEndTime = "m_EndTime";
-const char* const kPos = "m_Pos";
-const char* const kSize = "m_Size";
+const char* const kAnimatedPos = "m_Pos";
+const char* const kAnimatedSize = "m_Size";
 const char* const kFlipX = "m_bFlipX";
 const char* const kFlipY = "m_bFlipY";
 
@@ -162,11 +162,11 @@ void ParticleSystemAnimated::DeclareVariables() {
     GameObject::DeclareVariables();
     auto* group = new PQVariableSet(kQuickSaveGroup);
     group->Add(new PQVariableBool(kIsActive, IsActive()));
-    group->Add(new PQVariableAbstractRef(kResource));
+    group->Add(new PQVariableAbstractRef(kAnimatedResource));
     group->Add(new PQVariableDouble(kStartTime, m_StartTime));
     group->Add(new PQVariableDouble(kEndTime, m_EndTime));
-    group->Add(bound_variables::Vector(kPos, m_Pos));
-    group->Add(new PQVariableFloat(kSize, m_Size));
+    group->Add(bound_variables::Vector(kAnimatedPos, m_Pos));
+    group->Add(new PQVariableFloat(kAnimatedSize, m_Size));
     group->Add(new PQVariableBool(kFlipX, m_bFlipX));
     group->Add(new PQVariableBool(kFlipY, m_bFlipY));
     group->SetLocked(kVariableValueLocked);
@@ -178,15 +178,15 @@ void ParticleSystemAnimated::ReadVariables() {
     if (!InPhase(PHASE_QUICKSAVE_READ)) return;
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kResource); v && !v->GetKeptName().empty())
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kAnimatedResource); v && !v->GetKeptName().empty())
         m_Resource.SetByName(v->GetKeptName());
     const auto finite = [](double value) { return std::isfinite(value); };
     if (auto* v = FindMember<PQVariableDouble>(group, kStartTime); v && finite(v->Get())) m_StartTime = v->Get();
     if (auto* v = FindMember<PQVariableDouble>(group, kEndTime); v && finite(v->Get())) m_EndTime = v->Get();
     Vec3 pos = m_Pos;
-    bound_variables::ReadVector(group, kPos, pos);
+    bound_variables::ReadVector(group, kAnimatedPos, pos);
     if (std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.z)) m_Pos = pos;
-    if (auto* v = FindMember<PQVariableFloat>(group, kSize); v && std::isfinite(v->Get())) m_Size = v->Get();
+    if (auto* v = FindMember<PQVariableFloat>(group, kAnimatedSize); v && std::isfinite(v->Get())) m_Size = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kFlipX)) m_bFlipX = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kFlipY)) m_bFlipY = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
@@ -205,7 +205,7 @@ void ParticleSystemAnimated::WriteVariables() {
     if (!group) return;
     group->SetLocked(0);
     if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) v->SetValue(IsActive());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kResource)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kAnimatedResource)) {
         if (ResourceObject* held = m_Resource.GetResource())
             v->Set(held, true);
         else
@@ -213,8 +213,8 @@ void ParticleSystemAnimated::WriteVariables() {
     }
     if (auto* v = FindMember<PQVariableDouble>(group, kStartTime)) v->SetValue(m_StartTime);
     if (auto* v = FindMember<PQVariableDouble>(group, kEndTime)) v->SetValue(m_EndTime);
-    bound_variables::WriteVector(group, kPos, m_Pos);
-    if (auto* v = FindMember<PQVariableFloat>(group, kSize)) v->SetValue(m_Size);
+    bound_variables::WriteVector(group, kAnimatedPos, m_Pos);
+    if (auto* v = FindMember<PQVariableFloat>(group, kAnimatedSize)) v->SetValue(m_Size);
     if (auto* v = FindMember<PQVariableBool>(group, kFlipX)) v->SetValue(m_bFlipX);
     if (auto* v = FindMember<PQVariableBool>(group, kFlipY)) v->SetValue(m_bFlipY);
     group->SetLocked(kVariableValueLocked);

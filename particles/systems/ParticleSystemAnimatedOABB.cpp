@@ -36,7 +36,7 @@ const char* const kTargetModel = "TargetModel";
 const char* const kRateFactor = "RateFactor";
 const char* const kLifeTime = "LifeTime";
 const char* const kActive = "Active";
-const char* const kQuickSaveGroup = "QUICKSAVE_ParticleSystemAnimatedOABB";
+const char* const kAnimatedOABBQuickSaveGroup = "QUICKSAVE_ParticleSystemAnimatedOABB";
 const char* const kLaunchMin = "m_LaunchBox_MIN";
 const char* const kLaunchMax = "m_LaunchBox_MAX";
 const char* const kDamageTime = "m_fDamageTime";
@@ -44,9 +44,9 @@ const char* const kType = "m_eType";
 const char* const kModelRefValid = "m_bModelRefValid";
 const char* const kScaleRate = "m_ScaleRate";
 const char* const kScaleSize = "m_ScaleSize";
-constexpr int kParticleProcessGroup = 2;
+constexpr int kAnimatedOABBParticleProcessGroup = 2;
 
-bool InPhase(int phase) {
+bool AnimatedOABBInPhase(int phase) {
     return ObjectRegistry::Instance().GetPhase() == phase;
 }
 
@@ -92,7 +92,7 @@ float BodyVolume(ModelDetailDynamic& model) {
 ParticleSystemAnimatedOABB::ParticleSystemAnimatedOABB() {
     SetStorageClass(STORAGE_INSTANCE);
     SetActive(false);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kAnimatedOABBParticleProcessGroup);
     m_LaunchBox.Set({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
     m_BoxMinimum = {-0.5f, -0.5f, -0.5f};
     m_BoxMaximum = {0.5f, 0.5f, 0.5f};
@@ -108,7 +108,7 @@ ParticleSystemAnimatedOABB::ParticleSystemAnimatedOABB() {
 
 ParticleSystemAnimatedOABB::~ParticleSystemAnimatedOABB() {
     ReleaseSound();
-    if (InPhase(PHASE_RUNNING))
+    if (AnimatedOABBInPhase(PHASE_RUNNING))
         if (ModelDetailDynamic* model = GetModel()) {
             // Only the body that still counts this system as its own forgets it.
             if (m_Type == ModelAttachedParticles::kFlames && model->GetFlames() == this)
@@ -132,7 +132,7 @@ void ParticleSystemAnimatedOABB::DeclareVariables() {
     life->Bind(&m_LifeTime);
     set->Add(life);
     set->Add(new PQVariableBool(kActive, IsActive()));
-    auto* group = new PQVariableSet(kQuickSaveGroup);
+    auto* group = new PQVariableSet(kAnimatedOABBQuickSaveGroup);
     group->Add(new PQVariableSetVector3(kLaunchMin));
     group->Add(new PQVariableSetVector3(kLaunchMax));
     auto* damage = new PQVariableFloat(kDamageTime, m_DamageTime);
@@ -172,8 +172,8 @@ void ParticleSystemAnimatedOABB::ReadVariables() {
             m_ModelRefValid = true;
         }
     if (auto* active = set->FindAs<PQVariableBool>(kActive)) SetActive(active->Get());
-    if (InPhase(PHASE_QUICKSAVE_READ))
-        if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
+    if (AnimatedOABBInPhase(PHASE_QUICKSAVE_READ))
+        if (auto* group = set->FindAs<PQVariableSet>(kAnimatedOABBQuickSaveGroup)) {
             const int32_t type = m_Type;
             group->Store();
             if (m_Type < ModelAttachedParticles::kFlames || m_Type > kElectric) m_Type = type;
@@ -190,8 +190,8 @@ void ParticleSystemAnimatedOABB::WriteVariables() {
     if (auto* rate = set->FindAs<PQVariableFloat>(kRateFactor)) rate->Fetch();
     if (auto* life = set->FindAs<PQVariableFloat>(kLifeTime)) life->Fetch();
     if (auto* active = set->FindAs<PQVariableBool>(kActive)) active->SetValue(IsActive());
-    if (InPhase(PHASE_QUICKSAVE_WRITE))
-        if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
+    if (AnimatedOABBInPhase(PHASE_QUICKSAVE_WRITE))
+        if (auto* group = set->FindAs<PQVariableSet>(kAnimatedOABBQuickSaveGroup)) {
             group->SetLocked(0);
             group->Fetch();
             if (auto* lo = group->FindAs<PQVariableSetVector3>(kLaunchMin)) lo->SetValue(m_LaunchBox.GetMin());

@@ -17,11 +17,11 @@ PQ_REGISTER_BUILDER(ParticleSystemBlastCloud, 0);
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kBlastCloudParticleProcessGroup = 2;
 // The game time the shower is queued for: reached at once in any session past its first second.
-constexpr double kSoundStart = 1.0;
+constexpr double kBlastCloudSoundStart = 1.0;
 
-ResourcePtr<ResourceParticleBlastCloud>& SharedResource() {
+ResourcePtr<ResourceParticleBlastCloud>& BlastCloudSharedResource() {
     static ResourcePtr<ResourceParticleBlastCloud> resource{std::string(ResourceParticleBlastCloud::kObjectName)};
     return resource;
 }
@@ -52,9 +52,9 @@ uint32_t Faded(uint32_t colour, float k) {
 
 }  // namespace
 
-ParticleSystemBlastCloud::ParticleSystemBlastCloud() : m_Resource(SharedResource()) {
+ParticleSystemBlastCloud::ParticleSystemBlastCloud() : m_Resource(BlastCloudSharedResource()) {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kBlastCloudParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
     const ResourceParticleBlastCloud* resource = m_Resource.Get();
@@ -114,7 +114,7 @@ void ParticleSystemBlastCloud::Start(float x, float y, float z, float radius) {
         if (AudioPlayable* playable = sound->CreatePlayable()) {
             if (AudioPlayable3DExtended* placed = playable->GetInterface3D()) placed->SetPosition(m_Position);
             // Handed back to its sound when it ends: the system may be gone long before.
-            AudioPlayableManager::Instance().PlayDelayed(playable, play_flags::kPlayReleased, kSoundStart, nullptr, 0);
+            AudioPlayableManager::Instance().PlayDelayed(playable, play_flags::kPlayReleased, kBlastCloudSoundStart, nullptr, 0);
         }
     }
 }

@@ -22,13 +22,13 @@ ParticleSystemBloodSpurt::StartRecord ParticleSystemBloodSpurt::s_Last;
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kBloodSpurtParticleProcessGroup = 2;
 // Half a second of a drop's fall: the segments the splat is looked for along.
 constexpr float kHalfSecond = 0.5f;
 const Vec3 kHalfFall{0.0f, 0.5f * ParticleSystemBloodSpurt::kGravityScale * 0.5f, 0.0f};  // (0, 2.5, 0)
 const Vec3 kSecondFall{0.0f, ParticleSystemBloodSpurt::kGravityScale * 0.5f, 0.0f};       // (0, 5, 0)
 
-ResourcePtr<ResourceParticleBloodSpurt>& SharedResource() {
+ResourcePtr<ResourceParticleBloodSpurt>& BloodSpurtSharedResource() {
     static ResourcePtr<ResourceParticleBloodSpurt> resource(ResourceParticleBloodSpurt::kObjectName);
     return resource;
 }
@@ -46,14 +46,14 @@ ResourcePtr<ResourceDecal>& SplatDecal(int index) {
 // A fresh draw centred on 0: [-0.5, 0.5).
 float Centred() { return 0.5f - ParticleRandomUnit(); }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool BloodSpurtFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
 ParticleSystemBloodSpurt::Tuning ParticleSystemBloodSpurt::SharedTuning() {
     Tuning tuning;
     for (int i = 0; i < 4; ++i) tuning.splats[i] = SplatDecal(i).Get();
-    ResourceParticleBloodSpurt* resource = SharedResource().Get();
+    ResourceParticleBloodSpurt* resource = BloodSpurtSharedResource().Get();
     if (!resource) return tuning;
     tuning.type = LoadedRenderTypeOf(resource->m_ParticleType);
     tuning.texture = resource->m_Texture;
@@ -64,7 +64,7 @@ ParticleSystemBloodSpurt::Tuning ParticleSystemBloodSpurt::SharedTuning() {
 
 ParticleSystemBloodSpurt::ParticleSystemBloodSpurt() {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kBloodSpurtParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
     ++s_Live;
@@ -89,10 +89,10 @@ void ParticleSystemBloodSpurt::SetTuning(const Tuning& tuning) {
 }
 
 void ParticleSystemBloodSpurt::Start(const Vec3& position, const Vec3& direction) {
-    if (!Finite(position) || !Finite(direction)) return;
+    if (!BloodSpurtFinite(position) || !BloodSpurtFinite(direction)) return;
     s_Last = {position, direction, GameTime::GetSessionGameTime(), {}, 0, 0};
     ++s_TotalStarts;
-    if (ResourceParticleBloodSpurt* resource = SharedResource().Get()) s_Last.resource = resource->GetName();
+    if (ResourceParticleBloodSpurt* resource = BloodSpurtSharedResource().Get()) s_Last.resource = resource->GetName();
     s_Last.fast = std::clamp(m_Tuning.spurt.launchNum, 0, kMaxLaunch);
     s_Last.slow = std::clamp(m_Tuning.spray.launchNum, 0, kMaxLaunch);
     Launch(position, direction);
@@ -108,7 +108,7 @@ void ParticleSystemBloodSpurt::Mirror(ParticleMoving& particle) const {
 }
 
 void ParticleSystemBloodSpurt::Launch(const Vec3& position, const Vec3& direction) {
-    if (!Finite(position) || !Finite(direction)) return;
+    if (!BloodSpurtFinite(position) || !BloodSpurtFinite(direction)) return;
     ResetBounds(position);
 
     const Kind& spurt = m_Tuning.spurt;

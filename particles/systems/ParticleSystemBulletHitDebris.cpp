@@ -16,18 +16,18 @@ PQ_REGISTER_BUILDER(ParticleSystemBulletHitDebris, 0);
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kBulletHitDebrisParticleProcessGroup = 2;
 constexpr float kGravityScale = 10.0f;
 
-ResourcePtr<ResourceParticleBulletHitDebris>& SharedResource() {
+ResourcePtr<ResourceParticleBulletHitDebris>& BulletHitDebrisSharedResource() {
     static ResourcePtr<ResourceParticleBulletHitDebris> resource{
         std::string(ResourceParticleBulletHitDebris::kObjectName)};
     return resource;
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool BulletHitDebrisFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-ParticleType* TypeOf(ResourceParticleBulletHitDebris* resource) {
+ParticleType* BulletHitDebrisTypeOf(ResourceParticleBulletHitDebris* resource) {
     if (!resource) return nullptr;
     ParticleType* type = LoadedRenderTypeOf(resource->m_ParticleType);
     return type;
@@ -37,11 +37,11 @@ ParticleType* TypeOf(ResourceParticleBulletHitDebris* resource) {
 
 ParticleSystemBulletHitDebris::ParticleSystemBulletHitDebris() {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kBulletHitDebrisParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
     m_Template.m_User = this;
-    m_Template.m_Type = TypeOf(SharedResource().Get());
+    m_Template.m_Type = BulletHitDebrisTypeOf(BulletHitDebrisSharedResource().Get());
     m_Template.m_RenderList = ListOf(m_RenderTarget, m_Template.m_Type);
 }
 
@@ -57,10 +57,10 @@ uint32_t ParticleSystemBulletHitDebris::Blend(uint32_t start, uint32_t end, floa
 
 void ParticleSystemBulletHitDebris::Start(const Vec3& position, const Vec3* direction) {
     m_StartTime = m_EndTime = GameTime::GetSessionGameTime();
-    ResourceParticleBulletHitDebris* resource = SharedResource().Get();
-    if (!resource || !Finite(position) || (direction && !Finite(*direction))) return;
+    ResourceParticleBulletHitDebris* resource = BulletHitDebrisSharedResource().Get();
+    if (!resource || !BulletHitDebrisFinite(position) || (direction && !BulletHitDebrisFinite(*direction))) return;
     ++s_Starts;
-    m_Template.m_Type = TypeOf(resource);
+    m_Template.m_Type = BulletHitDebrisTypeOf(resource);
     m_Template.m_RenderList = ListOf(m_RenderTarget, m_Template.m_Type);
     m_Template.m_Position = position;
     m_Template.m_Colour = resource->GetStartColour();
@@ -99,7 +99,7 @@ void ParticleSystemBulletHitDebris::Process() {
         }
         return;
     }
-    const ResourceParticleBulletHitDebris* resource = SharedResource().Get();
+    const ResourceParticleBulletHitDebris* resource = BulletHitDebrisSharedResource().Get();
     if (!resource) return;
     const float dt = float(GameTime::GetSessionStep());
     const float h = float((now - m_StartTime) / (m_EndTime - m_StartTime));

@@ -23,9 +23,9 @@ ResourcePtr<ResourceParticleBulletHitDust>& SharedResource() {
     return resource;
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool BulletHitDustFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-ParticleType* TypeOf(ResourceParticleBulletHitDust* resource) {
+ParticleType* BulletHitDustTypeOf(ResourceParticleBulletHitDust* resource) {
     if (!resource) return nullptr;
     ParticleType* type = LoadedRenderTypeOf(resource->m_ParticleType);
     return type;
@@ -50,7 +50,7 @@ void ParticleSystemBulletHitDust::Start(const Vec3& position, const Vec3& direct
     m_StartTime = GameTime::GetSessionGameTime();
     m_EndTime = m_StartTime;
     ResourceParticleBulletHitDust* resource = SharedResource().Get();
-    if (!resource || !Finite(position) || !Finite(direction) || !std::isfinite(size) || !std::isfinite(duration))
+    if (!resource || !BulletHitDustFinite(position) || !BulletHitDustFinite(direction) || !std::isfinite(size) || !std::isfinite(duration))
         return;
     ++s_Starts;
     m_Shown = true;
@@ -61,7 +61,7 @@ void ParticleSystemBulletHitDust::Start(const Vec3& position, const Vec3& direct
     m_BoxMinimum = position - half;
     m_BoxMaximum = position + half;
     UpdateContext();
-    ParticleType* type = TypeOf(resource);
+    ParticleType* type = BulletHitDustTypeOf(resource);
     const float shake = std::sqrt(Vec3Dot(direction, direction)) * 0.25f;
     for (int i = 0; i < kPuffs; ++i) {
         ParticleMoving& puff = m_Puffs[i];

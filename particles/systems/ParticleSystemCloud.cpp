@@ -20,9 +20,9 @@ PQ_REGISTER_BUILDER(ParticleSystemAtmosphere, 1);
 namespace {
 
 float Unit() { return ParticleRandomUnit(); }
-float Signed() { return (ParticleRandomUnit() - 0.5f) * 2.0f; }
+float CloudSigned() { return (ParticleRandomUnit() - 0.5f) * 2.0f; }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool CloudFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A fresh velocity: the height's draw comes first.
 Vec3 Drift(float speed) {
@@ -77,7 +77,7 @@ void ParticleSystemCloud::Populate() {
         const float x = Unit(), y = Unit(), z = Unit();
         m_Template.m_Position = {lo.x + span.x * x, lo.y + span.y * y, lo.z + span.z * z};
         m_Template.m_Velocity = Drift(speed);
-        m_Template.m_Width = m_Template.m_Height = size + variant * Signed();
+        m_Template.m_Width = m_Template.m_Height = size + variant * CloudSigned();
         m_Template.m_Time = 0.0f;
         // The swap stays on the template and so carries over to the motes after it.
         switch (ParticleRandomR250() & 3u) {
@@ -116,7 +116,7 @@ void ParticleSystemCloud::ReadVariables() {
     if (auto* box = set->FindAs<PQVariableSet>("AABB")) {
         box->Store();
         // A corner that is not a finite point keeps the box it had.
-        if (Finite(m_BoxMinimumValue) && Finite(m_BoxMaximumValue)) {
+        if (CloudFinite(m_BoxMinimumValue) && CloudFinite(m_BoxMaximumValue)) {
             GetWorldBox().Set(Vec3Minimize(m_BoxMinimumValue, m_BoxMaximumValue), Vec3Maximize(m_BoxMinimumValue, m_BoxMaximumValue));
             ResetBounds(GetWorldBox().GetMin());
             GrowBounds(GetWorldBox().GetMax());
@@ -159,7 +159,7 @@ void ParticleSystemCloud::CentreBox(const Vec3& point) {
 }
 
 void ParticleSystemCloud::SetPosition(const Vec3& point) {
-    if (!Finite(point)) return;
+    if (!CloudFinite(point)) return;
     SetMatrixPosition({0.0f, 0.0f, 0.0f});
     Populate();
     CentreBox(point);
@@ -244,7 +244,7 @@ void ParticleSystemAtmosphere::WriteVariables() {
 }
 
 void ParticleSystemAtmosphere::SetPosition(const Vec3& point) {
-    if (!Finite(point)) return;
+    if (!CloudFinite(point)) return;
     SetMatrixPosition({0.0f, 0.0f, 0.0f});
     CentreBox(point);
 }
@@ -260,7 +260,7 @@ void ParticleSystemAtmosphere::Process() {
     if (!m_Source) return;
     const Vec3 o = GetPosition();
     const Vec3 s = m_Source->GetPosition();
-    if (!Finite(s)) return;
+    if (!CloudFinite(s)) return;
     SetPosition(s);
     const GameTime* clock = GameTime::GetSessionClock();
     Step(clock ? float(clock->GetStep()) : 0.0f, s - o);

@@ -21,17 +21,17 @@ PQ_REGISTER_BUILDER(ParticleSystemConTrail);
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
-const char* const kResource = "m_rpParticleResource";
+constexpr int kConTrailParticleProcessGroup = 2;
+const char* const kConTrailResource = "m_rpParticleResource";
 const char* const kScale = "m_Scale";
-const char* const kLaunch = "m_bLaunch";
+const char* const kConTrailLaunch = "m_bLaunch";
 const char* const kAutoDelete = "m_bAutoDelete";
 const char* const kLastPartTime = "m_LastPartTime";
 const char* const kLastLaunchPos = "m_LastLaunchPos";
 
 // The jitter's draws come from the game's generator, as they always have: the campaign's
 // recorded fights were played with them in the sequence.
-float Unit() {
+float ConTrailUnit() {
     return float(double(RandomR250()) * (1.0 / 4294967296.0));
 }
 
@@ -52,7 +52,7 @@ ParticleSystemConTrail::ParticleSystemConTrail(const ResourcePtr<ResourceParticl
 
 void ParticleSystemConTrail::Init() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kConTrailParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
 }
@@ -104,7 +104,7 @@ void ParticleSystemConTrail::LayPoints(double now, float dt) {
         length -= spacing;
         m_LastPuffTime += timeStep;
         m_LastLaunchPoint = m_LastLaunchPoint + step;
-        const float u1 = Unit(), u2 = Unit(), u3 = Unit();
+        const float u1 = ConTrailUnit(), u2 = ConTrailUnit(), u3 = ConTrailUnit();
         // The jitter stays in the chain of points.
         m_LastLaunchPoint = m_LastLaunchPoint + Vec3{0.5f - u3, 0.5f - u2, 0.5f - u1} * r.m_Random;
         if (!visible) continue;
@@ -229,9 +229,9 @@ void ParticleSystemConTrail::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    group->Add(new PQVariableAbstractRef(kResource));
+    group->Add(new PQVariableAbstractRef(kConTrailResource));
     group->Add(new PQVariableFloat(kScale, m_Scale));
-    group->Add(new PQVariableBool(kLaunch, m_bLaunch));
+    group->Add(new PQVariableBool(kConTrailLaunch, m_bLaunch));
     group->Add(new PQVariableBool(kAutoDelete, m_bAutoDelete));
     group->Add(new PQVariableFloat(kLastPartTime, float(m_LastPuffTime)));
     auto* launch = new PQVariableSetVector3(kLastLaunchPos);
@@ -247,10 +247,10 @@ void ParticleSystemConTrail::ReadVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kResource); v && !v->ToString().empty())
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kConTrailResource); v && !v->ToString().empty())
         m_Resource.SetByName(v->ToString());
     if (auto* v = FindMember<PQVariableFloat>(group, kScale); v && std::isfinite(v->Get())) m_Scale = v->Get();
-    if (auto* v = FindMember<PQVariableBool>(group, kLaunch)) m_bLaunch = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kConTrailLaunch)) m_bLaunch = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kAutoDelete)) m_bAutoDelete = v->Get();
     if (auto* v = FindMember<PQVariableFloat>(group, kLastPartTime)) m_LastPuffTime = v->Get();
     if (auto* v = FindMember<PQVariableSetVector3>(group, kLastLaunchPos)) m_LastLaunchPoint = v->GetValue();
@@ -260,14 +260,14 @@ void ParticleSystemConTrail::WriteVariables() {
     GameObject::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kResource)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kConTrailResource)) {
         if (ResourceObject* held = m_Resource.GetResource())
             v->Set(held, true);
         else
             v->FromString(m_Resource.GetKeptName(), true);
     }
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kScale)) v->SetValue(m_Scale);
-    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kLaunch)) v->SetValue(m_bLaunch);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kConTrailLaunch)) v->SetValue(m_bLaunch);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kAutoDelete)) v->SetValue(m_bAutoDelete);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kLastPartTime)) v->SetValue(float(m_LastPuffTime));
     if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kLastLaunchPos)) v->SetValue(m_LastLaunchPoint);

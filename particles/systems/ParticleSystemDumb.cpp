@@ -17,9 +17,9 @@ PQ_REGISTER_BUILDER(ParticleSystemDumb, 1);
 namespace {
 
 // One draw as a fraction in [-1, 1).
-float Signed() { return 2.0f * ParticleRandomUnit() - 1.0f; }
+float DumbSigned() { return 2.0f * ParticleRandomUnit() - 1.0f; }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool DumbFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 Vec3 ReadPoint(PQVariableSet* set, const char* name, Vec3 value) {
     if (auto* group = set->FindAs<PQVariableSet>(name)) {
@@ -92,7 +92,7 @@ void ParticleSystemDumb::ReadVariables() {
     AABoundingBox& box = GetWorldBox();
     const Vec3 position = ReadPoint(set, "Position", GetPosition());
     const Vec3 size = ReadPoint(set, "Size", box.GetMax() - box.GetMin());
-    if (Finite(position) && Finite(size)) {
+    if (DumbFinite(position) && DumbFinite(size)) {
         box.Set(position - size * 0.5f, position + size * 0.5f);
         ResetBounds(box.GetMin());
         GrowBounds(box.GetMax());
@@ -133,7 +133,7 @@ Vec3 ParticleSystemDumb::GetPosition() const {
 }
 
 void ParticleSystemDumb::SetPosition(const Vec3& point) {
-    if (!Finite(point)) return;
+    if (!DumbFinite(point)) return;
     SetMatrixPosition(point);
     AABoundingBox& box = GetWorldBox();
     const Vec3 half = (box.GetMax() - box.GetMin()) * 0.5f;
@@ -152,7 +152,7 @@ void ParticleSystemDumb::Scatter(int count) {
     for (int i = 0; i < count; ++i) {
         Particle mote;
         // The height's draw comes first; measured from the world origin, not the box.
-        const float ry = Signed(), rx = Signed(), rz = Signed();
+        const float ry = DumbSigned(), rx = DumbSigned(), rz = DumbSigned();
         mote.m_Position = {rx * size.x, ry * size.y, rz * size.z};
         mote.m_Type = m_Type.get();
         mote.m_User = this;
@@ -170,7 +170,7 @@ void ParticleSystemDumb::Scatter(int count) {
 
 void ParticleSystemDumb::Process() {
     for (Particle& mote : m_Motes) {
-        const float ry = Signed(), rx = Signed(), rz = Signed();
+        const float ry = DumbSigned(), rx = DumbSigned(), rz = DumbSigned();
         mote.m_Position.x += 0.1f * rx;
         mote.m_Position.y += 0.1f * ry;
         mote.m_Position.z += 0.1f * rz;

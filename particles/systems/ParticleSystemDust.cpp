@@ -21,16 +21,16 @@ PQ_REGISTER_BUILDER(ParticleSystemDust, 1);
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kDustParticleProcessGroup = 2;
 
 
 std::vector<Vec3> g_Turbulence;
 size_t g_TurbulenceCursor = 0;
 
-const char* const kQuickSaveGroup = "QUICKSAVE_ParticleSystemDust";
+const char* const kDustQuickSaveGroup = "QUICKSAVE_ParticleSystemDust";
 constexpr int kLockedAgainstValidation = 2;
 
-bool InPhase(int phase) {
+bool DustInPhase(int phase) {
     return ObjectRegistry::Instance().GetPhase() == phase;
 }
 
@@ -42,7 +42,7 @@ bool ParticleSystemDust::IsFinitePoint(const Vec3& point) {
 
 ParticleSystemDust::ParticleSystemDust() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kDustParticleProcessGroup);
     SetActive(true);
     m_KickupBox.Set({-1, 0, -1}, {1, 0, 1});
     ResetBounds({-1, 0, -1});
@@ -156,7 +156,7 @@ void ParticleSystemDust::DeclareVariables() {
     set->Add(new PQVariableBool("Active", IsActive()));
     set->Add(new PQVariableFloat("TimeActive", float(m_TimeActive)));
     set->Add(new PQVariableFloat("StartDelay", float(m_StartDelay)));
-    auto* group = new PQVariableSet(kQuickSaveGroup);
+    auto* group = new PQVariableSet(kDustQuickSaveGroup);
     DustBoundFloat(group, "m_StartTime", &m_StartTimeValue);
     DustBoundFloat(group, "m_LastT", &m_LastTValue);
     group->SetLocked(kLockedAgainstValidation);
@@ -182,8 +182,8 @@ void ParticleSystemDust::ReadVariables() {
     GrowBounds(m_KickupBox.GetMax());
     Reinitialise();
     UpdateContext();
-    if (InPhase(PHASE_QUICKSAVE_READ))
-        if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
+    if (DustInPhase(PHASE_QUICKSAVE_READ))
+        if (auto* group = set->FindAs<PQVariableSet>(kDustQuickSaveGroup)) {
             group->Store();
             m_StartTime = double(m_StartTimeValue);
             m_LastT = double(m_LastTValue);
@@ -201,8 +201,8 @@ void ParticleSystemDust::WriteVariables() {
         if (PQVariable* variable = set->FindAs<PQVariable>(name)) variable->Fetch();
     WriteDustTiming(set, m_KickupRate, m_TimeActive, m_StartDelay);
     if (auto* active = set->FindAs<PQVariableBool>("Active")) active->SetValue(IsActive());
-    if (InPhase(PHASE_QUICKSAVE_WRITE))
-        if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
+    if (DustInPhase(PHASE_QUICKSAVE_WRITE))
+        if (auto* group = set->FindAs<PQVariableSet>(kDustQuickSaveGroup)) {
             m_StartTimeValue = float(m_StartTime);
             m_LastTValue = float(m_LastT);
             group->SetLocked(0);

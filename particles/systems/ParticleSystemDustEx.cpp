@@ -16,7 +16,7 @@ PQ_REGISTER_BUILDER(ParticleSystemDustEx, 1);
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kDustExParticleProcessGroup = 2;
 
 ResourcePtr<ResourceParticleDustEx>& DefaultResource() {
     static ResourcePtr<ResourceParticleDustEx> resource("DustEx_Resource_TankerBaby_FireBall");
@@ -70,7 +70,7 @@ ParticleSystemDustEx::ParticleSystemDustEx() : ParticleSystemDustEx(DefaultResou
 ParticleSystemDustEx::ParticleSystemDustEx(const ResourcePtr<ResourceParticleDustEx>& resource, Watchable* owner,
                                            int32_t renderList) {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kDustExParticleProcessGroup);
     SetActive(true);
     m_Template.m_RenderList = renderList;
     m_StartTime = Now();

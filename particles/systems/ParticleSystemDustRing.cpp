@@ -13,9 +13,9 @@ PQ_REGISTER_BUILDER(ParticleSystemDustRing);
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kDustRingParticleProcessGroup = 2;
 
-ResourcePtr<ResourceParticleDustRing>& DefaultResource() {
+ResourcePtr<ResourceParticleDustRing>& DustRingDefaultResource() {
     static ResourcePtr<ResourceParticleDustRing> resource(ResourceParticleDustRing::kDefaultName);
     return resource;
 }
@@ -42,14 +42,14 @@ ParticleSystemDustRing::Tuning ParticleSystemDustRing::TuningFrom(const Resource
 
 ParticleSystemDustRing::ParticleSystemDustRing() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kDustRingParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
     m_Template.m_User = this;
     m_Template.m_Width = m_Template.m_Height = 0.0f;
     m_Template.m_Colour = 0;
     m_Template.m_Time = 0.0f;
-    SetResource(DefaultResource().Get());
+    SetResource(DustRingDefaultResource().Get());
 }
 
 void ParticleSystemDustRing::SetResource(ResourceParticleDustRing* resource) {

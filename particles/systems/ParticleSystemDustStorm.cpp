@@ -22,24 +22,24 @@ PQ_REGISTER_BUILDER(ParticleSystemDustStorm, 1);
 
 namespace {
 
-const char* const kQuickSaveGroup = "QUICKSAVE_ParticleSystemDustStorm";
-constexpr int kLockedAgainstValidation = 2;
+const char* const kDustStormQuickSaveGroup = "QUICKSAVE_ParticleSystemDustStorm";
+constexpr int kDustStormLockedAgainstValidation = 2;
 
-ParticleSystemDustStorm* g_Instance = nullptr;
+ParticleSystemDustStorm* g_DustStormInstance = nullptr;
 
-bool InPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase; }
+bool DustStormInPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase; }
 
 // One centred draw: 0.5 - unit, in (-0.5, 0.5].
-float Centred() { return 0.5f - ParticleRandomUnit(); }
+float DustStormCentred() { return 0.5f - ParticleRandomUnit(); }
 
-Vec3 Normalised(const Vec3& v) {
+Vec3 DustStormNormalised(const Vec3& v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return length > 0.0f ? v * (1.0f / length) : Vec3{0.0f, 0.0f, 0.0f};
 }
 
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-Vec3 Cross(const Vec3& a, const Vec3& b) {
+Vec3 DustStormCross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -47,7 +47,7 @@ bool Moved(const Vec3& a, const Vec3& b) {
     return std::fabs(a.x - b.x) > 1e-6f || std::fabs(a.y - b.y) > 1e-6f || std::fabs(a.z - b.z) > 1e-6f;
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool DustStormFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A count a resource asks for, as a whole number within one call's cap (a negative one, when
 // the clock is behind the accounted time, is kept so the accounting can move back).
@@ -83,13 +83,13 @@ Vec3& ParticleSystemDustStorm::ForcedWind() {
 }
 
 ParticleSystemDustStorm& ParticleSystemDustStorm::Instance() {
-    if (!g_Instance) new ParticleSystemDustStorm;
-    return *g_Instance;
+    if (!g_DustStormInstance) new ParticleSystemDustStorm;
+    return *g_DustStormInstance;
 }
 
-ParticleSystemDustStorm* ParticleSystemDustStorm::FindInstance() { return g_Instance; }
+ParticleSystemDustStorm* ParticleSystemDustStorm::FindInstance() { return g_DustStormInstance; }
 
-void ParticleSystemDustStorm::DestroyInstance() { delete g_Instance; }
+void ParticleSystemDustStorm::DestroyInstance() { delete g_DustStormInstance; }
 
 void ParticleSystemDustStorm::SetStormActive(bool on) {
     GetSwitches().isStormActive = on;
@@ -101,11 +101,11 @@ void ParticleSystemDustStorm::SetStormActive(bool on) {
 ParticleSystemDustStorm::ParticleSystemDustStorm() {
     SetStorageClass(STORAGE_INSTANCE);
     SetSwitchedOn(true);
-    if (ParticleSystemDustStorm* old = g_Instance) {
+    if (ParticleSystemDustStorm* old = g_DustStormInstance) {
         // The old storm is silenced now and goes by the event queue when it is a level's object:
         // whoever is running it (a script, a quick load) is not cut short, and the session's
         // teardown, which may come first, deletes it only once.
-        g_Instance = nullptr;
+        g_DustStormInstance = nullptr;
         old->SetActive(false);
         old->UnregisterFromParticleManager();
         old->m_Dust.KillAll();
@@ -118,7 +118,7 @@ ParticleSystemDustStorm::ParticleSystemDustStorm() {
             delete old;
         }
     }
-    g_Instance = this;
+    g_DustStormInstance = this;
     static ResourcePtr<ResourceParticleDustStorm> byDefault(ResourceParticleDustStorm::kDefaultName);
     if (byDefault.Get() && SharedResource().Get() != byDefault.Get()) SharedResource().Set(byDefault.Get());
     Reinitialise();
@@ -134,8 +134,8 @@ ParticleSystemDustStorm::~ParticleSystemDustStorm() {
     // cleared. The last storm lets go of the shared resource, so that a level's weather is
     // neither kept loaded nor waited for once the level is gone; the next storm takes the
     // default again.
-    if (g_Instance != this) return;
-    g_Instance = nullptr;
+    if (g_DustStormInstance != this) return;
+    g_DustStormInstance = nullptr;
     SharedResource().Release();
 }
 
@@ -166,7 +166,7 @@ void ParticleSystemDustStorm::Reinitialise() {
 }
 
 void ParticleSystemDustStorm::Process() {
-    if (g_Instance != this || !GetSwitches().isStormActive || !GetResource()) return;
+    if (g_DustStormInstance != this || !GetSwitches().isStormActive || !GetResource()) return;
     const GameTime* clock = GameTime::GetSessionClock();
     Simulate(GameTime::GetSessionGameTime(), clock ? float(clock->GetStep()) : 0.0f);
 }
@@ -192,10 +192,10 @@ void ParticleSystemDustStorm::Activate() {
 Vec3 ParticleSystemDustStorm::GetCentre() const { return (m_KickupBox.GetMin() + m_KickupBox.GetMax()) * 0.5f; }
 
 void ParticleSystemDustStorm::SetCentre(const Vec3& point) {
-    if (!Finite(point)) return;
+    if (!DustStormFinite(point)) return;
     const Vec3 size = m_KickupBox.GetMax() - m_KickupBox.GetMin();
     m_KickupBox.SetCentreSize(point, size);
-    if (InPhase(PHASE_PACKAGE)) {
+    if (DustStormInPhase(PHASE_PACKAGE)) {
         GetWorldBox().SetCentreSize(point, GetWorldBox().GetMax() - GetWorldBox().GetMin());
         m_KickupBox = GetWorldBox();
     }
@@ -271,8 +271,8 @@ void ParticleSystemDustStorm::Simulate(double time, float delta) {
         p.m_Width = p.m_Height = startSize + f * sizeSpan;
         const double fade = std::max(0.0, double(alpha) * double(1.0f - f * f));
         p.m_Colour = (uint32_t(fade) & 0xFF000000u) | rgb;
-        const float rx = Centred(), ry = Centred(), rz = Centred();
-        Vec3 v = p.m_Velocity + Normalised({rx, ry, rz}) * resource->m_Diffusion;
+        const float rx = DustStormCentred(), ry = DustStormCentred(), rz = DustStormCentred();
+        Vec3 v = p.m_Velocity + DustStormNormalised({rx, ry, rz}) * resource->m_Diffusion;
         v.y -= s * resource->m_Gravity * 10.0f;
         if (!switches.ignoreWind) {
             const Vec3 w = switches.forceWindDir || !air ? ForcedWind()
@@ -328,9 +328,9 @@ void ParticleSystemDustStorm::Emit(int count) {
     c.y -= 2.0f;
     for (int i = 0; i < k; ++i) {
         DustFlipPicture(m_DustTemplate, resource->m_MinU, resource->m_MaxU, resource->m_MinV, resource->m_MaxV);
-        const float px = Centred(), py = Centred(), pz = Centred();
+        const float px = DustStormCentred(), py = DustStormCentred(), pz = DustStormCentred();
         m_DustTemplate.m_SimPosition = {c.x + 5.0f * px, c.y + py, c.z + 5.0f * pz};
-        const float vx = Centred(), vy = Centred(), vz = Centred();
+        const float vx = DustStormCentred(), vy = DustStormCentred(), vz = DustStormCentred();
         m_DustTemplate.m_Velocity = resource->m_KickupVelocity + Vec3{vx, vy, vz} * resource->m_KickupVariance;
         m_DustTemplate.m_Position = m_DustTemplate.m_SimPosition;
         m_Dust.Add(m_DustTemplate);
@@ -364,9 +364,9 @@ void ParticleSystemDustStorm::EmitRain(double count) {
     m_RainTemplate.m_V1 = resource->m_RainMaxV;
     m_RainTemplate.m_SimPosition.y = c.y - 2.0f + resource->m_LaunchYOffset;
     for (int i = 0; i < n; ++i) {
-        const float rx = Centred();
+        const float rx = DustStormCentred();
         m_RainTemplate.m_SimPosition.x = c.x + rx * resource->m_RainKickupSize.x;
-        const float rz = Centred();
+        const float rz = DustStormCentred();
         m_RainTemplate.m_SimPosition.z = c.z + rz * resource->m_RainKickupSize.z;
         m_RainTemplate.m_Velocity = resource->m_RainVel * (speed * resource->m_VelScale);
         m_Rain.Add(m_RainTemplate);
@@ -382,7 +382,7 @@ void ParticleSystemDustStorm::SimulateRain(float delta) {
     if (m_Rain.GetLiveCount() > 0) {
         const RenCamera* camera = RenCamera::Current();
         const Vec3 ahead = camera ? camera->GetViewDirection() : Vec3{0.0f, 0.0f, 1.0f};
-        side = Normalised(Cross(m_Rain[m_Rain.GetFirstLive()].m_Velocity, ahead)) * resource->m_WidScale;
+        side = DustStormNormalised(DustStormCross(m_Rain[m_Rain.GetFirstLive()].m_Velocity, ahead)) * resource->m_WidScale;
     }
     const bool fading = resource->m_ColourStart != resource->m_ColourEnd;
     const float life = resource->m_RainLife;
@@ -418,7 +418,7 @@ void ParticleSystemDustStorm::WrapAroundViewer() {
     if (switches.uoorpOrig) {
         Vec3 V;
         if (!GetSoldier(V) || !Moved(V, m_LastPosition)) return;
-        const Vec3 n = Normalised(m_LastPosition - V);
+        const Vec3 n = DustStormNormalised(m_LastPosition - V);
         const Vec3 M = (V + m_LastPosition) * 0.5f;
         for (size_t i = m_Dust.GetFirstLive(); i < m_Dust.GetSize(); ++i) {
             Vec3& P = m_Dust[i].m_SimPosition;
@@ -433,9 +433,9 @@ void ParticleSystemDustStorm::WrapAroundViewer() {
     if (!GetViewer(V)) return;
     const bool forward = Moved(V, m_LastPosition) && switches.flipThruFwdDir;
     if (!forward && !switches.flipThruWindDir) return;
-    const Vec3 n = Normalised(m_LastPosition - V);
+    const Vec3 n = DustStormNormalised(m_LastPosition - V);
     const Vec3 M = (V + m_LastPosition) * 0.5f;
-    const Vec3 w = Normalised(ForcedWind());
+    const Vec3 w = DustStormNormalised(ForcedWind());
     const bool ahead = Dot(V - m_LastPosition, w) > 0.0f;
     for (size_t i = m_Dust.GetFirstLive(); i < m_Dust.GetSize(); ++i) {
         Vec3& P = m_Dust[i].m_SimPosition;
@@ -603,7 +603,7 @@ void ParticleSystemDustStorm::ReadSaved(PQVariableSet* group) {
                     if (auto* x = v->FindAs<PQVariableFloat>("x")) point.x = x->Get();
                     if (auto* y = v->FindAs<PQVariableFloat>("y")) point.y = y->Get();
                     if (auto* z = v->FindAs<PQVariableFloat>("z")) point.z = z->Get();
-                    if (Finite(point)) *static_cast<Vec3*>(field) = point;
+                    if (DustStormFinite(point)) *static_cast<Vec3*>(field) = point;
                 }
                 break;
             case SavedMember::kBool:
@@ -685,11 +685,11 @@ void ParticleSystemDustStorm::DeclareVariables() {
     DustBoundVector(box, "Max", &m_BoxMaximumValue);
     set->Add(box);
     set->Add(new PQVariableBool("Active", IsActive()));
-    auto* group = new PQVariableSet(kQuickSaveGroup);
+    auto* group = new PQVariableSet(kDustStormQuickSaveGroup);
     size_t count = 0;
     const SavedMember* members = SavedMembers(count);
     for (size_t i = 0; i < count; ++i) group->Add(MakeSaved(members[i].name, members[i].kind));
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kDustStormLockedAgainstValidation);
     set->Add(group);
 }
 
@@ -705,15 +705,15 @@ void ParticleSystemDustStorm::ReadVariables() {
     if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) {
         box->Store();
         // A corner that is not a finite point keeps the box it had.
-        if (Finite(m_BoxMinimumValue) && Finite(m_BoxMaximumValue)) m_KickupBox.Set(m_BoxMinimumValue, m_BoxMaximumValue);
+        if (DustStormFinite(m_BoxMinimumValue) && DustStormFinite(m_BoxMaximumValue)) m_KickupBox.Set(m_BoxMinimumValue, m_BoxMaximumValue);
     }
     GetWorldBox() = m_KickupBox;
     ResetBounds(m_KickupBox.GetMin());
     GrowBounds(m_KickupBox.GetMax());
     Reinitialise();
     UpdateContext();
-    if (InPhase(PHASE_QUICKSAVE_READ))
-        if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) ReadSaved(group);
+    if (DustStormInPhase(PHASE_QUICKSAVE_READ))
+        if (auto* group = set->FindAs<PQVariableSet>(kDustStormQuickSaveGroup)) ReadSaved(group);
 }
 
 void ParticleSystemDustStorm::WriteVariables() {
@@ -725,10 +725,10 @@ void ParticleSystemDustStorm::WriteVariables() {
     m_BoxMaximumValue = m_KickupBox.GetMax();
     if (auto* box = set->FindAs<PQVariableSet>("KickupAABB")) box->Fetch();
     if (auto* active = set->FindAs<PQVariableBool>("Active")) active->SetValue(IsActive());
-    if (InPhase(PHASE_QUICKSAVE_WRITE))
-        if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
+    if (DustStormInPhase(PHASE_QUICKSAVE_WRITE))
+        if (auto* group = set->FindAs<PQVariableSet>(kDustStormQuickSaveGroup)) {
             group->SetLocked(0);
             WriteSaved(group);
-            group->SetLocked(kLockedAgainstValidation);
+            group->SetLocked(kDustStormLockedAgainstValidation);
         }
 }

@@ -26,12 +26,12 @@ PQ_REGISTER_BUILDER(ParticleSystemElectricFence);
 namespace {
 
 // A value in (-0.5, 0.5] and a fraction in [0, 1), each a fresh draw.
-float Signed() { return 0.5f - ParticleRandomUnit(); }
+float ElectricFenceSigned() { return 0.5f - ParticleRandomUnit(); }
 float Fraction() { return ParticleRandomUnit(); }
 Vec3 SignedVector() {
-    const float x = Signed();
-    const float y = Signed();
-    const float z = Signed();
+    const float x = ElectricFenceSigned();
+    const float y = ElectricFenceSigned();
+    const float z = ElectricFenceSigned();
     return {x, y, z};
 }
 
@@ -285,8 +285,8 @@ void ParticleSystemElectricFence::UpdatePostLines(bool flipTextures, bool jitter
         line.m_Position = m_Anchors[size_t(2 * post)] + offsets[post];
         line.m_End = m_Anchors[size_t(2 * post + 1)] + offsets[post];
         offsets[post] = offsets[post] + steps[post];
-        line.m_Position.y += Signed() * randomizer * 0.25f;
-        line.m_End.y += Signed() * randomizer * 0.25f;
+        line.m_Position.y += ElectricFenceSigned() * randomizer * 0.25f;
+        line.m_End.y += ElectricFenceSigned() * randomizer * 0.25f;
         line.m_Direction = Vec3Normalize(line.m_Position - line.m_End);
     }
     // The light flickers up and down with the lines (once a jitter: every move re-places it).

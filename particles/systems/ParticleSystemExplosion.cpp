@@ -26,14 +26,14 @@ namespace {
 using bound_variables::BoundBool;
 using bound_variables::BoundFloat;
 
-const char* const kResource = "ExplosionParticleResource";
+const char* const kExplosionResource = "ExplosionParticleResource";
 // The jitter: draws in [-0.5, 0.5) times this.
 constexpr float kJitter = 0.1f;
 
 // The jitter of an explosion set off in code is drawn from the game's generator: the recorded
 // fights count on its three draws. A placed explosion's, and everything else an explosion draws,
 // come from the particles' own.
-float Centred() {
+float ExplosionCentred() {
     return RandomUnitR250() - 0.5f;
 }
 
@@ -41,7 +41,7 @@ float CentredCosmetic() {
     return ParticleRandomUnit() - 0.5f;
 }
 
-bool InPhase(int phase) {
+bool ExplosionInPhase(int phase) {
     return ObjectRegistry::Instance().GetPhase() == phase;
 }
 
@@ -52,7 +52,7 @@ ParticleSystemExplosion::ParticleSystemExplosion() {
 }
 
 ParticleSystemExplosion::~ParticleSystemExplosion() {
-    if (InPhase(PHASE_RUNNING))
+    if (ExplosionInPhase(PHASE_RUNNING))
         if (WorldObjectLight* light = m_Light.Get()) delete light;
 }
 
@@ -61,9 +61,9 @@ WorldObjectLight* ParticleSystemExplosion::GetLight() const {
 }
 
 void ParticleSystemExplosion::Trigger(const Vec3& position, float size) {
-    const float a = Centred();
-    const float b = Centred();
-    const float c = Centred();
+    const float a = ExplosionCentred();
+    const float b = ExplosionCentred();
+    const float c = ExplosionCentred();
     GoOff(position + Vec3{c, b, a} * kJitter, size);
 }
 
@@ -104,7 +104,7 @@ void ParticleSystemExplosion::Process() {
 
 void ParticleSystemExplosion::OnProcessActiveChanged(bool active) {
     ParticleSystemAnimated::OnProcessActiveChanged(active);
-    if (!active || !InPhase(PHASE_RUNNING)) return;
+    if (!active || !ExplosionInPhase(PHASE_RUNNING)) return;
     const float a = CentredCosmetic();
     const float b = CentredCosmetic();
     const float c = CentredCosmetic();
@@ -128,7 +128,7 @@ void ParticleSystemExplosion::Blast() {
 void ParticleSystemExplosion::DeclareVariables() {
     ParticleSystemAnimated::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kResource));
+    set->Add(new PQVariableAbstractRef(kExplosionResource));
     auto* position = new PQVariableSet("Position");
     set->Add(position);
     position->Add(BoundFloat("PosX", &m_Position.x));
@@ -142,7 +142,7 @@ void ParticleSystemExplosion::DeclareVariables() {
 
 void ParticleSystemExplosion::ReadVariables() {
     ParticleSystemAnimated::ReadVariables();
-    if (InPhase(PHASE_BUILDING) || InPhase(PHASE_PACKAGE)) SetActive(false);
+    if (ExplosionInPhase(PHASE_BUILDING) || ExplosionInPhase(PHASE_PACKAGE)) SetActive(false);
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     const Vec3 position = m_Position;
@@ -157,8 +157,8 @@ void ParticleSystemExplosion::ReadVariables() {
     keep(m_Position.x, position.x), keep(m_Position.y, position.y), keep(m_Position.z, position.z);
     keep(m_ExplosionSize, size), keep(m_DamageRadius, radius), keep(m_DamageValue, value);
     // A quick load has the resource from the flip-book's own group.
-    if (auto* v = set->FindAs<PQVariableAbstractRef>(kResource);
-        v && !InPhase(PHASE_QUICKSAVE_READ) && !v->GetKeptName().empty() && v->GetKeptName() != "_NULL_")
+    if (auto* v = set->FindAs<PQVariableAbstractRef>(kExplosionResource);
+        v && !ExplosionInPhase(PHASE_QUICKSAVE_READ) && !v->GetKeptName().empty() && v->GetKeptName() != "_NULL_")
         m_Resource.SetByName(v->GetKeptName());
     UpdateContext();
 }
@@ -169,7 +169,7 @@ void ParticleSystemExplosion::WriteVariables() {
     if (auto* group = FindMember<PQVariableSet>(set, "Position")) group->FetchAll();
     for (const char* name : {"Size", "DamageRadius", "DamageValue", "LightOn"})
         if (PQVariable* v = set->Find(name)) v->Fetch();
-    if (auto* v = set->FindAs<PQVariableAbstractRef>(kResource)) {
+    if (auto* v = set->FindAs<PQVariableAbstractRef>(kExplosionResource)) {
         if (ResourceObject* held = m_Resource.GetResource())
             v->Set(held, true);
         else

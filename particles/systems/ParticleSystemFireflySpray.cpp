@@ -27,7 +27,7 @@ const char* const kGroup = "QUICKSAVE_ParticleSystemFireflySpray";
 // Droplets due in one frame are held to this, so that a huge rate or a long frame stays bounded.
 constexpr int kMostPerFrame = 4096;
 
-float Fraction() { return ParticleRandomUnit(); }
+float FireflySprayFraction() { return ParticleRandomUnit(); }
 float Offset() { return 0.5f - ParticleRandomUnit(); }
 
 void Flip(ParticleMoving& p, const ResourceParticleFireflySpray::Kind& k) {
@@ -35,7 +35,7 @@ void Flip(ParticleMoving& p, const ResourceParticleFireflySpray::Kind& k) {
 }
 
 // Each byte in its place: its fractions below the byte survive until the sum is masked.
-uint32_t Blend(uint32_t start, uint32_t end, float u) {
+uint32_t FireflySprayBlend(uint32_t start, uint32_t end, float u) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const uint32_t mask = 0xFFu << shift;
@@ -192,10 +192,10 @@ void ParticleSystemFireflySpray::UpdateLiquid(float dt, const ResourceParticleFi
             Move(p, span, k.drag, gravity);
             Land(p, from, r);
         }
-        p.m_Colour = Blend(k.startColour, k.endColour, u);
+        p.m_Colour = FireflySprayBlend(k.startColour, k.endColour, u);
         GrowBounds(p.m_Position);
         m_Liquid[kept++] = p;
-        if (Fraction() < dt * r.m_Flame.launchRate) {
+        if (FireflySprayFraction() < dt * r.m_Flame.launchRate) {
             ParticleMoving f = m_FlameTemplate;
             f.m_Position = p.m_Position;
             f.m_Velocity = p.m_Velocity;
@@ -204,7 +204,7 @@ void ParticleSystemFireflySpray::UpdateLiquid(float dt, const ResourceParticleFi
             f.m_Width = f.m_Height = r.m_Flame.startSize;
             m_Flames.push_back(f);
         }
-        if (r.m_DistortionOn && Fraction() < r.m_DistortionKickupPcent * 0.01f) {
+        if (r.m_DistortionOn && FireflySprayFraction() < r.m_DistortionKickupPcent * 0.01f) {
             ParticleMoving h = m_HazeTemplate;
             h.m_Position = p.m_Position;
             h.m_Velocity = p.m_Velocity;
@@ -236,10 +236,10 @@ void ParticleSystemFireflySpray::UpdateFlames(float dt, const ResourceParticleFi
         if (!(u < 1.0f)) continue;
         p.m_Width = p.m_Height = (1.0f - u) * k.startSize + u * k.endSize;
         Move(p, dt, k.drag, gravity);
-        p.m_Colour = Blend(k.startColour, k.endColour, u);
+        p.m_Colour = FireflySprayBlend(k.startColour, k.endColour, u);
         GrowBounds(p.m_Position);
         m_Flames[kept++] = p;
-        if (Fraction() < chance || always) {
+        if (FireflySprayFraction() < chance || always) {
             DamageInfo info(p.m_Position, {0, 1, 0}, p.m_Position, owner, 1.0f);
             info.m_Intensity[DAMAGETYPE_BLAST] = blast;
             info.m_Intensity[DAMAGETYPE_HEAT] = heat;
@@ -268,7 +268,7 @@ void ParticleSystemFireflySpray::UpdateHaze(float dt, const ResourceParticleFire
         if (!(u < 1.0f)) continue;
         p.m_Width = p.m_Height = (1.0f - u) * k.startSize + u * endSize;
         if (!still) Move(p, span, k.drag, gravity);
-        const uint32_t alpha = Blend(k.startColour & 0xFF000000u, k.endColour & 0xFF000000u, u) & 0xFF000000u;
+        const uint32_t alpha = FireflySprayBlend(k.startColour & 0xFF000000u, k.endColour & 0xFF000000u, u) & 0xFF000000u;
         p.m_Colour = (r.m_DistortionStartColour & 0x00FFFFFFu) | alpha;
         GrowBounds(p.m_Position);
         m_Haze[kept++] = p;
@@ -506,9 +506,9 @@ void ParticleSystemFireflySpray::Rebuild(PQVariableSet& group) {
         for (int i = 0; i < still; ++i) {
             ParticleMoving p = m_LiquidTemplate;
             p.m_Velocity = {0, 0, 0};
-            p.m_Time = ageMin + Fraction() * (ageMax - ageMin);
-            const float x = lo.x + Fraction() * size.x;
-            const float z = lo.z + Fraction() * size.z;
+            p.m_Time = ageMin + FireflySprayFraction() * (ageMax - ageMin);
+            const float x = lo.x + FireflySprayFraction() * size.x;
+            const float z = lo.z + FireflySprayFraction() * size.z;
             Collider down;
             down.m_Query.m_TypeMask = COLTYPE_PARTICLE;
             down.m_Query.Set({x, hi.y, z}, {x, lo.y, z}, 0.0f, 1.0f, 1.0f, 1.0f);

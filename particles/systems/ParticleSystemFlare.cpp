@@ -18,10 +18,10 @@ PQ_REGISTER_BUILDER(ParticleSystemFlare, 0);
 
 namespace {
 
-const char* const kResource = "FlareParticleResource";
-const char* const kPosition = "Position";
+const char* const kFlareResource = "FlareParticleResource";
+const char* const kFlarePosition = "Position";
 const char* const kTime = "Time";
-const char* const kActive = "Active";
+const char* const kFlareActive = "Active";
 const char* const kLight = "Light";
 
 Vec4 Channels(uint32_t argb) {
@@ -29,7 +29,7 @@ Vec4 Channels(uint32_t argb) {
             float(argb >> 24) / 255.0f};
 }
 
-float Centred() { return ParticleRandomUnit() - 0.5f; }
+float FlareCentred() { return ParticleRandomUnit() - 0.5f; }
 
 // White with the alpha of a fraction: the fraction of 255 x 2^24, truncated to the top byte.
 uint32_t WhiteAt(float fraction) {
@@ -121,7 +121,7 @@ void ParticleSystemFlare::Process() {
                 m_Flames.push_back(m_FlameTemplate);
             }
         }
-        const float r1 = Centred(), r2 = Centred(), r3 = Centred();
+        const float r1 = FlareCentred(), r2 = FlareCentred(), r3 = FlareCentred();
         const Vec3 V = Vec3{U.x + r3, U.y + r2, U.z + r1} * 2.5f;
         if (r.m_SmokeRate > 0.0f) {
             const float step = 1.0f / r.m_SmokeRate;
@@ -134,7 +134,7 @@ void ParticleSystemFlare::Process() {
             }
         }
         if (light) {
-            const float j1 = Centred(), j2 = Centred(), j3 = Centred();
+            const float j1 = FlareCentred(), j2 = FlareCentred(), j3 = FlareCentred();
             light->SetPosition(P + U * r.m_LightPos + Vec3{j3, j2, j1} * 0.25f);
             const float q = ParticleRandomUnit();
             light->SetRange(std::fabs(k * (r.m_LightRangeMin + q * (r.m_LightRangeMax - r.m_LightRangeMin))));
@@ -206,14 +206,14 @@ bool ParticleSystemFlare::IsFinished() const {
 void ParticleSystemFlare::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kResource));
-    auto* position = new PQVariableSet(kPosition);
+    set->Add(new PQVariableAbstractRef(kFlareResource));
+    auto* position = new PQVariableSet(kFlarePosition);
     position->Add(new PQVariableFloat("PosX", m_Position.x));
     position->Add(new PQVariableFloat("PosY", m_Position.y));
     position->Add(new PQVariableFloat("PosZ", m_Position.z));
     set->Add(position);
     set->Add(new PQVariableFloat(kTime, m_Time));
-    set->Add(new PQVariableBool(kActive, IsActive()));
+    set->Add(new PQVariableBool(kFlareActive, IsActive()));
     set->Add(new PQVariableAbstractRef(kLight));
 }
 
@@ -221,16 +221,16 @@ void ParticleSystemFlare::ReadVariables() {
     GameObject::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* position = FindMember<PQVariableSet>(set, kPosition)) {
+    if (auto* position = FindMember<PQVariableSet>(set, kFlarePosition)) {
         if (auto* v = FindMember<PQVariableFloat>(position, "PosX")) m_Position.x = v->Get();
         if (auto* v = FindMember<PQVariableFloat>(position, "PosY")) m_Position.y = v->Get();
         if (auto* v = FindMember<PQVariableFloat>(position, "PosZ")) m_Position.z = v->Get();
     }
     if (auto* v = FindMember<PQVariableFloat>(set, kTime)) m_Time = std::isfinite(v->Get()) ? v->Get() : 0.0f;
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kResource))
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kFlareResource))
         if (auto* resource = v->GetTargetAs<ResourceParticleFlare>()) m_Resource.Set(resource);
     Reinitialise();
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kFlareActive)) SetActive(v->Get());
     if (auto* v = FindMember<PQVariableAbstractRef>(set, kLight)) {
         auto* named = v->GetTargetAs<WorldObjectLight>();
         // A light the saved state names replaces the one just made, which is not kept.
@@ -243,13 +243,13 @@ void ParticleSystemFlare::ReadVariables() {
 void ParticleSystemFlare::WriteVariables() {
     GameObject::WriteVariables();
     PQVariableSet* set = GetVariableSet();
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kResource)) v->Set(m_Resource.Get(), true);
-    if (auto* position = FindMember<PQVariableSet>(set, kPosition)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kFlareResource)) v->Set(m_Resource.Get(), true);
+    if (auto* position = FindMember<PQVariableSet>(set, kFlarePosition)) {
         if (auto* v = FindMember<PQVariableFloat>(position, "PosX")) v->SetValue(m_Position.x);
         if (auto* v = FindMember<PQVariableFloat>(position, "PosY")) v->SetValue(m_Position.y);
         if (auto* v = FindMember<PQVariableFloat>(position, "PosZ")) v->SetValue(m_Position.z);
     }
     if (auto* v = FindMember<PQVariableFloat>(set, kTime)) v->SetValue(m_Time);
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(set, kFlareActive)) v->SetValue(IsActive());
     if (auto* v = FindMember<PQVariableAbstractRef>(set, kLight)) v->Set(GetLight(), true);
 }

@@ -19,10 +19,10 @@ PQ_REGISTER_BUILDER(ParticleSystemFountain, 1);
 namespace {
 
 // One draw as a fraction in [-1, 1).
-float Signed() { return (ParticleRandomUnit() - 0.5f) * 2.0f; }
+float FountainSigned() { return (ParticleRandomUnit() - 0.5f) * 2.0f; }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(float f) { return std::isfinite(f); }
+bool FountainFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool FountainFinite(float f) { return std::isfinite(f); }
 
 PQVariableSet* BoundPoint(const char* name, Vec3* point) {
     auto* group = new PQVariableSet(name);
@@ -32,7 +32,7 @@ PQVariableSet* BoundPoint(const char* name, Vec3* point) {
     return group;
 }
 
-PQVariableSet* TexCoordSet(const char* name, float* u, float* v) {
+PQVariableSet* FountainTexCoordSet(const char* name, float* u, float* v) {
     auto* group = new PQVariableSet(name);
     group->Add(bound_variables::BoundFloat("u", u));
     group->Add(bound_variables::BoundFloat("v", v));
@@ -40,7 +40,7 @@ PQVariableSet* TexCoordSet(const char* name, float* u, float* v) {
 }
 
 // The colour's RGB scaled by the fade, alpha full.
-uint32_t Faded(uint32_t colour, float f) {
+uint32_t FountainFaded(uint32_t colour, float f) {
     const auto channel = [&](int shift) { return uint32_t(float((colour >> shift) & 0xFFu) * f) & 0xFFu; };
     return 0xFF000000u | channel(16) << 16 | channel(8) << 8 | channel(0);
 }
@@ -64,8 +64,8 @@ void ParticleSystemFountain::DeclareVariables() {
     size->Add(bound_variables::BoundFloat("Size", &m_Settings.size));
     size->Add(bound_variables::BoundFloat("Variance", &m_Settings.variance));
     set->Add(size);
-    set->Add(TexCoordSet("MinTexCoord", &m_U0, &m_V0));
-    set->Add(TexCoordSet("MaxTexCoord", &m_U1, &m_V1));
+    set->Add(FountainTexCoordSet("MinTexCoord", &m_U0, &m_V0));
+    set->Add(FountainTexCoordSet("MaxTexCoord", &m_U1, &m_V1));
     set->Add(new PQVariableTexture("Texture"));
     set->Add(new PQVariableInt("Particles"));
     set->Add(new PQVariableColour("Emissive"));
@@ -88,12 +88,12 @@ void ParticleSystemFountain::ReadVariables() {
     for (const char* name : {"ParticleSize", "MinTexCoord", "MaxTexCoord", "Gravity", "InitialVelocity", "Spread", "Life"})
         if (PQVariable* variable = set->Find(name)) variable->Store();
     // A setting that is not a number keeps what it was.
-    if (!Finite(m_Settings.gravity)) m_Settings.gravity = before.gravity;
-    if (!Finite(m_Settings.spread)) m_Settings.spread = before.spread;
-    if (!Finite(m_Settings.size)) m_Settings.size = before.size;
-    if (!Finite(m_Settings.variance)) m_Settings.variance = before.variance;
-    if (!Finite(m_Settings.life)) m_Settings.life = before.life;
-    if (!Finite(m_Settings.initialVelocity)) m_Settings.initialVelocity = before.initialVelocity;
+    if (!FountainFinite(m_Settings.gravity)) m_Settings.gravity = before.gravity;
+    if (!FountainFinite(m_Settings.spread)) m_Settings.spread = before.spread;
+    if (!FountainFinite(m_Settings.size)) m_Settings.size = before.size;
+    if (!FountainFinite(m_Settings.variance)) m_Settings.variance = before.variance;
+    if (!FountainFinite(m_Settings.life)) m_Settings.life = before.life;
+    if (!FountainFinite(m_Settings.initialVelocity)) m_Settings.initialVelocity = before.initialVelocity;
     if (auto* group = set->FindAs<PQVariableSet>("Position")) {
         Vec3 point = m_Source;
         if (auto* v = group->FindAs<PQVariableFloat>("x")) point.x = v->Get();
@@ -145,7 +145,7 @@ Vec3 ParticleSystemFountain::GetPosition() const {
 }
 
 void ParticleSystemFountain::SetPosition(const Vec3& point) {
-    if (!Finite(point)) return;
+    if (!FountainFinite(point)) return;
     AABoundingBox& box = GetWorldBox();
     box.SetCentreSize(point, box.GetMax() - box.GetMin());
     ResetBounds(box.GetMin());
@@ -157,21 +157,21 @@ void ParticleSystemFountain::SetPosition(const Vec3& point) {
 
 ParticleMoving ParticleSystemFountain::NewParticle() {
     ParticleMoving p;
-    const float s1 = Signed(), s2 = Signed(), s3 = Signed();
+    const float s1 = FountainSigned(), s2 = FountainSigned(), s3 = FountainSigned();
     p.m_Position = m_Source + Vec3{s1, s2, s3} * m_Settings.spread;
     p.m_User = this;
     p.m_U0 = m_U0;
     p.m_V0 = m_V0;
     p.m_U1 = m_U1;
     p.m_V1 = m_V1;
-    const float s4 = Signed(), s5 = Signed();
+    const float s4 = FountainSigned(), s5 = FountainSigned();
     p.m_Width = m_Settings.size + m_Settings.variance * s4;
     p.m_Height = m_Settings.size + m_Settings.variance * s5;
-    const float s6 = Signed(), s7 = Signed(), s8 = Signed();
+    const float s6 = FountainSigned(), s7 = FountainSigned(), s8 = FountainSigned();
     p.m_Velocity = m_Settings.initialVelocity + Vec3{s6, s7, s8} * m_Settings.spread;
     p.m_Type = m_Type.get();
     p.ComputeDepth();
-    p.m_Time = m_Settings.life * Signed();
+    p.m_Time = m_Settings.life * FountainSigned();
     return p;
 }
 
@@ -207,7 +207,7 @@ void ParticleSystemFountain::Step(float dt) {
         }
         // A life of 0 or less never divides: its particles are thrown again every frame.
         const float f = p.m_Time < 0.0f ? 1.0f : life > 0.0f ? std::clamp((life - p.m_Time) / life, 0.0f, 1.0f) : 0.0f;
-        p.m_Colour = Faded(m_Settings.colour, f);
+        p.m_Colour = FountainFaded(m_Settings.colour, f);
     }
 }
 

@@ -32,13 +32,13 @@ namespace {
 
 using bound_variables::Bound;
 
-const char* const kParticleResource = "ParticleResource";
-const char* const kSoundStart = "SoundStart";
+const char* const kGenericParticleResource = "ParticleResource";
+const char* const kGenericSoundStart = "SoundStart";
 const char* const kSoundStop = "SoundStop";
 const char* const kStartUpResource = "ParticleGeneric_Resource_DustRing";
-const char* const kQuickSaveGroup = "QUICKSAVE_ParticleSystemGeneric";
-constexpr int kLockedAgainstValidation = 2;
-constexpr int kParticleProcessGroup = 2;
+const char* const kGenericQuickSaveGroup = "QUICKSAVE_ParticleSystemGeneric";
+constexpr int kGenericLockedAgainstValidation = 2;
+constexpr int kGenericParticleProcessGroup = 2;
 
 const Vec3 kBoxMinimum{-1, 0, -1};
 const Vec3 kBoxMaximum{1, 0, 1};
@@ -68,11 +68,11 @@ inline uint32_t Ramp(const ChannelFloats& from, const ChannelFloats& to, float t
            (channel(from.green, to.green) << 8) | channel(from.blue, to.blue);
 }
 
-Vec3 Cross(const Vec3& a, const Vec3& b) {
+Vec3 GenericCross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-bool InPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase; }
+bool GenericInPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase; }
 
 bool IsFinitePoint(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -92,7 +92,7 @@ uint64_t ParticleSystemGeneric::s_StartCount = 0;
 
 ParticleSystemGeneric::ParticleSystemGeneric() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kGenericParticleProcessGroup);
     m_EmissionBox.Set(kBoxMinimum, kBoxMaximum);
     m_Template.m_User = this;
     m_TrailTemplate.m_User = this;
@@ -162,8 +162,8 @@ float ParticleSystemGeneric::FrameStep() {
 void ParticleSystemGeneric::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kParticleResource));
-    set->Add(new PQVariableAbstractRef(kSoundStart));
+    set->Add(new PQVariableAbstractRef(kGenericParticleResource));
+    set->Add(new PQVariableAbstractRef(kGenericSoundStart));
     set->Add(new PQVariableAbstractRef(kSoundStop));
     set->Add(bound_variables::BoundBool("SoundStartLoop", &m_SoundStartLoop));
     set->Add(bound_variables::BoundBool("SoundStopLoop", &m_SoundStopLoop));
@@ -179,13 +179,13 @@ void ParticleSystemGeneric::DeclareVariables() {
     AddVector(box, "Max", &m_BoxMaximumValue);
     set->Add(box);
     AddVector(set, "AutoDirection", &m_Direction);
-    auto* group = new PQVariableSet(kQuickSaveGroup);
+    auto* group = new PQVariableSet(kGenericQuickSaveGroup);
     group->Add(new PQVariableBool("GetIsActive", IsActive()));
     group->Add(new PQVariableDouble("m_KickupRate", m_KickupRate));
     group->Add(new PQVariableDouble("m_NextOffTime", m_NextOffTime));
     group->Add(new PQVariableDouble("m_NextOnTime", m_NextOnTime));
     group->Add(new PQVariableBool("m_InitialAutoStart", m_InitialAutoStart));
-    group->SetLocked(kLockedAgainstValidation);
+    group->SetLocked(kGenericLockedAgainstValidation);
     set->Add(group);
     WriteVariables();
 }
@@ -200,9 +200,9 @@ void ParticleSystemGeneric::ReadVariables() {
     if (IsFinitePoint(m_BoxMinimumValue) && IsFinitePoint(m_BoxMaximumValue))
         m_EmissionBox.Set(m_BoxMinimumValue, m_BoxMaximumValue);
     if (!IsFinitePoint(m_Direction)) m_Direction = {0, 0, 0};
-    auto* reference = set->FindAs<PQVariableAbstractRef>(kParticleResource);
+    auto* reference = set->FindAs<PQVariableAbstractRef>(kGenericParticleResource);
     ResourceParticleGeneric* resource = reference ? reference->GetTargetAs<ResourceParticleGeneric>() : nullptr;
-    if (auto* start = set->FindAs<PQVariableAbstractRef>(kSoundStart))
+    if (auto* start = set->FindAs<PQVariableAbstractRef>(kGenericSoundStart))
         m_StartSound.Set(start->GetTargetAs<ResourceSound>());
     if (auto* stop = set->FindAs<PQVariableAbstractRef>(kSoundStop)) m_StopSound.Set(stop->GetTargetAs<ResourceSound>());
     if (resource) {
@@ -214,8 +214,8 @@ void ParticleSystemGeneric::ReadVariables() {
     }
     // The saved run-time state does not depend on the resource: a system whose resource is
     // missing still comes back as it was saved.
-    if (!InPhase(PHASE_QUICKSAVE_READ)) return;
-    if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
+    if (!GenericInPhase(PHASE_QUICKSAVE_READ)) return;
+    if (auto* group = set->FindAs<PQVariableSet>(kGenericQuickSaveGroup)) {
         if (auto* v = group->FindAs<PQVariableBool>("GetIsActive")) SetActive(v->Get());
         if (auto* v = group->FindAs<PQVariableDouble>("m_KickupRate")) m_KickupRate = v->Get();
         if (auto* v = group->FindAs<PQVariableDouble>("m_NextOffTime")) m_NextOffTime = v->Get();
@@ -232,23 +232,23 @@ void ParticleSystemGeneric::WriteVariables() {
     for (const char* name : {"SoundStartLoop", "SoundStopLoop", "AutoStart", "MinOnTime", "MaxOnTime", "MinOffTime",
                              "MaxOffTime", "KickupAABB", "AutoDirection"})
         if (PQVariable* variable = set->Find(name)) variable->Fetch();
-    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kParticleResource)) {
+    if (auto* reference = set->FindAs<PQVariableAbstractRef>(kGenericParticleResource)) {
         if (ResourceParticleGeneric* resource = m_Resource.Get())
             reference->Set(resource, true);
         else
             reference->FromString(m_Resource.ToString(), true);
     }
-    if (auto* start = set->FindAs<PQVariableAbstractRef>(kSoundStart)) start->Set(m_StartSound.Get(), true);
+    if (auto* start = set->FindAs<PQVariableAbstractRef>(kGenericSoundStart)) start->Set(m_StartSound.Get(), true);
     if (auto* stop = set->FindAs<PQVariableAbstractRef>(kSoundStop)) stop->Set(m_StopSound.Get(), true);
-    if (!InPhase(PHASE_QUICKSAVE_WRITE)) return;
-    if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup)) {
+    if (!GenericInPhase(PHASE_QUICKSAVE_WRITE)) return;
+    if (auto* group = set->FindAs<PQVariableSet>(kGenericQuickSaveGroup)) {
         group->SetLocked(0);
         if (auto* v = group->FindAs<PQVariableBool>("GetIsActive")) v->SetValue(IsActive());
         if (auto* v = group->FindAs<PQVariableDouble>("m_KickupRate")) v->SetValue(m_KickupRate);
         if (auto* v = group->FindAs<PQVariableDouble>("m_NextOffTime")) v->SetValue(m_NextOffTime);
         if (auto* v = group->FindAs<PQVariableDouble>("m_NextOnTime")) v->SetValue(m_NextOnTime);
         if (auto* v = group->FindAs<PQVariableBool>("m_InitialAutoStart")) v->SetValue(m_InitialAutoStart);
-        group->SetLocked(kLockedAgainstValidation);
+        group->SetLocked(kGenericLockedAgainstValidation);
     }
 }
 
@@ -511,7 +511,7 @@ void ParticleSystemGeneric::SetPosition(const Vec3& point) {
     if (!IsFinitePoint(point)) return;
     const Vec3 half = (m_EmissionBox.GetMax() - m_EmissionBox.GetMin()) * 0.5f;
     m_EmissionBox.Set(point - half, point + half);
-    if (InPhase(PHASE_PACKAGE)) {
+    if (GenericInPhase(PHASE_PACKAGE)) {
         // Placed while a level loads: the world box moves with it and becomes the emission box.
         const Vec3 worldHalf = (m_BoxMaximum - m_BoxMinimum) * 0.5f;
         ResetBounds(point - worldHalf);
@@ -654,7 +654,7 @@ void ParticleSystemGeneric::Process() {
         trail.m_Colour = trail.m_Colour1 = trail.m_Colour2 = trail.m_Colour3 = colour;
         Vec3 d = v * (lenScale * ((1.0f - t) + t * sizeTimeScale));
         const Vec3 e = Vec3Normalize(p.m_Position - camera);
-        Vec3 w = Cross(Vec3Normalize(d), e) * widScale;
+        Vec3 w = GenericCross(Vec3Normalize(d), e) * widScale;
         if (distanceWidth) {
             w = w * widthScale;
             d = d * widthScale;

@@ -16,15 +16,15 @@ PQ_REGISTER_BUILDER(ParticleSystemMoritiaMk4HitFlash, 0);
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kMoritiaMk4HitFlashParticleProcessGroup = 2;
 
-ResourcePtr<ResourceParticleMoritiaMk4HitFlash>& SharedResource() {
+ResourcePtr<ResourceParticleMoritiaMk4HitFlash>& MoritiaMk4HitFlashSharedResource() {
     static ResourcePtr<ResourceParticleMoritiaMk4HitFlash> resource{
         std::string(ResourceParticleMoritiaMk4HitFlash::kDefaultName)};
     return resource;
 }
 
-void Mirror(ParticleMoving& particle, const ResourceParticleMoritiaMk4HitFlash::Rectangle& t) {
+void MoritiaMk4HitFlashMirror(ParticleMoving& particle, const ResourceParticleMoritiaMk4HitFlash::Rectangle& t) {
     const uint32_t flip = ParticleRandomR250();
     particle.m_U0 = (flip & 1u) ? t.minU : t.maxU;
     particle.m_U1 = (flip & 1u) ? t.maxU : t.minU;
@@ -32,18 +32,18 @@ void Mirror(ParticleMoving& particle, const ResourceParticleMoritiaMk4HitFlash::
     particle.m_V1 = (flip & 2u) ? t.maxV : t.minV;
 }
 
-uint32_t WhiteFaded(float fade) {
+uint32_t MoritiaMk4HitFlashWhiteFaded(float fade) {
     const float a = std::clamp(255.0f * fade, 0.0f, 255.0f);
     return (uint32_t(a) << 24) | 0x00FFFFFFu;
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool MoritiaMk4HitFlashFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
 ParticleSystemMoritiaMk4HitFlash::ParticleSystemMoritiaMk4HitFlash() {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kMoritiaMk4HitFlashParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
     m_Flash.m_User = m_Spray.m_User = this;
@@ -51,7 +51,7 @@ ParticleSystemMoritiaMk4HitFlash::ParticleSystemMoritiaMk4HitFlash() {
 
 void ParticleSystemMoritiaMk4HitFlash::Start(const Vec3& position, float size) {
     m_StartTime = GameTime::GetSessionGameTime();
-    if (!Finite(position) || !std::isfinite(size)) {
+    if (!MoritiaMk4HitFlashFinite(position) || !std::isfinite(size)) {
         m_EndTime = m_StartTime;
         return;
     }
@@ -63,12 +63,12 @@ void ParticleSystemMoritiaMk4HitFlash::Start(const Vec3& position, float size) {
     m_BoxMaximum = position + half;
     SetPosition(position);
 
-    ResourceParticleMoritiaMk4HitFlash* resource = SharedResource().Get();
+    ResourceParticleMoritiaMk4HitFlash* resource = MoritiaMk4HitFlashSharedResource().Get();
     ParticleType* type = nullptr;
     if (resource) {
         type = LoadedRenderTypeOf(resource->m_ParticleType);
-        Mirror(m_Flash, resource->m_Flash);
-        Mirror(m_Spray, resource->m_Spray);
+        MoritiaMk4HitFlashMirror(m_Flash, resource->m_Flash);
+        MoritiaMk4HitFlashMirror(m_Spray, resource->m_Spray);
     }
     m_Flash.m_Width = m_Flash.m_Height = size;
     m_Spray.m_Width = m_Spray.m_Height = 0.0f;
@@ -89,8 +89,8 @@ void ParticleSystemMoritiaMk4HitFlash::Process() {
     const double now = GameTime::GetSessionGameTime();
     if (now < m_EndTime) {
         const float f = float((now - m_StartTime) / (m_EndTime - m_StartTime));
-        m_Flash.m_Colour = WhiteFaded((1.0f - f) * (1.0f - f));
-        m_Spray.m_Colour = WhiteFaded(1.0f - f * f);
+        m_Flash.m_Colour = MoritiaMk4HitFlashWhiteFaded((1.0f - f) * (1.0f - f));
+        m_Spray.m_Colour = MoritiaMk4HitFlashWhiteFaded(1.0f - f * f);
         m_Spray.m_Width = m_Spray.m_Height = f * m_SpraySize;
         return;
     }

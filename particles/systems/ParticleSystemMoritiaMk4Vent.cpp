@@ -16,17 +16,17 @@ uint64_t ParticleSystemMoritiaMk4Vent::s_TotalStarts = 0;
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kMoritiaMk4VentParticleProcessGroup = 2;
 // How far up the graphic stands over the vent, as a part of its height.
 constexpr float kGraphicLift = 0.12860082f;
 
 // The alpha byte of the colour scaled by the fade, the colour's red, green and blue kept.
-uint32_t Faded(uint32_t colour, float fade) {
+uint32_t MoritiaMk4VentFaded(uint32_t colour, float fade) {
     const double alpha = double(colour & 0xFF000000u) * std::clamp(double(fade), 0.0, 1.0);
     return (uint32_t(alpha) & 0xFF000000u) | (colour & 0x00FFFFFFu);
 }
 
-void Mirror(ParticleMoving& particle, const ResourceParticleMoritiaMk4Vent::Rectangle& t) {
+void MoritiaMk4VentMirror(ParticleMoving& particle, const ResourceParticleMoritiaMk4Vent::Rectangle& t) {
     const uint32_t flip = ParticleRandomR250();
     particle.m_U0 = (flip & 1u) ? t.minU : t.maxU;
     particle.m_U1 = (flip & 1u) ? t.maxU : t.minU;
@@ -38,7 +38,7 @@ void Mirror(ParticleMoving& particle, const ResourceParticleMoritiaMk4Vent::Rect
 
 ParticleSystemMoritiaMk4Vent::ParticleSystemMoritiaMk4Vent() {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kMoritiaMk4VentParticleProcessGroup);
     m_Resource.SetByName(ResourceParticleMoritiaMk4Vent::kDefaultName);
     BindVentResource();
 }
@@ -46,7 +46,7 @@ ParticleSystemMoritiaMk4Vent::ParticleSystemMoritiaMk4Vent() {
 ParticleSystemMoritiaMk4Vent::ParticleSystemMoritiaMk4Vent(const ResourcePtr<ResourceParticleMoritiaMk4Vent>& resource)
     : m_Resource(resource) {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kMoritiaMk4VentParticleProcessGroup);
     BindVentResource();
 }
 
@@ -119,7 +119,7 @@ void ParticleSystemMoritiaMk4Vent::Start(float scale) {
         const float spread = resource->m_CloudRandom;
         const Vec3& drift = resource->m_CloudVelocity;
         for (int32_t i = 0; i < vent.puffs && m_Clouds.size() < kMaxPuffs; ++i) {
-            Mirror(m_CloudTemplate, resource->m_CloudTexture);
+            MoritiaMk4VentMirror(m_CloudTemplate, resource->m_CloudTexture);
             const float rx = ParticleRandomUnit(), ry = ParticleRandomUnit(), rz = ParticleRandomUnit();
             m_CloudTemplate.m_Velocity = {drift.x + (0.5f - rx) * spread, drift.y + (0.5f - ry) * spread,
                                           drift.z + (0.5f - rz) * spread};
@@ -145,7 +145,7 @@ void ParticleSystemMoritiaMk4Vent::Process() {
         m_VentGraphic.m_Position = p;
         m_VentGraphic.m_Width = w;
         m_VentGraphic.m_Height = h;
-        m_VentGraphic.m_Colour = Faded(0xFFFFFFFFu, 1.0f - f * f);
+        m_VentGraphic.m_Colour = MoritiaMk4VentFaded(0xFFFFFFFFu, 1.0f - f * f);
     } else {
         m_VentGraphic.m_Width = m_VentGraphic.m_Height = 0.0f;
         m_VentGraphic.m_Colour = 0;
@@ -163,7 +163,7 @@ void ParticleSystemMoritiaMk4Vent::Process() {
             const float t = 1.0f - u * u * u * u;
             const float size = resource->m_ChangeCloudSize ? resource->m_CloudSize * t : resource->m_CloudSize;
             cloud.m_Width = cloud.m_Height = size;
-            cloud.m_Colour = Faded(resource->m_Colour, 1.0f - s * s);
+            cloud.m_Colour = MoritiaMk4VentFaded(resource->m_Colour, 1.0f - s * s);
             cloud.m_Position = Carried(m_Offset + cloud.m_Velocity * t);
             if (kept != i) m_Clouds[kept] = cloud;
             ++kept;

@@ -15,7 +15,7 @@ PQ_REGISTER_BUILDER(ParticleSystemMoritiaMuzzleFlash, 0);
 
 namespace {
 
-Vec4 Channels(uint32_t argb) {
+Vec4 MoritiaMuzzleFlashChannels(uint32_t argb) {
     return {float((argb >> 16) & 0xFFu) / 255.0f, float((argb >> 8) & 0xFFu) / 255.0f, float(argb & 0xFFu) / 255.0f,
             float(argb >> 24) / 255.0f};
 }
@@ -47,8 +47,8 @@ void ParticleSystemMoritiaMuzzleFlash::SetResourceByName(const std::string& name
     if (GetLight() || !resource || ParticleDynamicLights() == 0 || ParticlePipeline() == 0) return;
     auto* light = new WorldObjectLight;
     light->SetStorageClass(STORAGE_TRANSIENT);
-    light->SetLight(LIGHT_POINT, {0, 0, 0}, {0, 0, 0}, resource->m_LightRange, 0.0f, Channels(resource->m_LightAmbient),
-                    Channels(resource->m_LightDiffuse), Channels(resource->m_LightSpecular), false);
+    light->SetLight(LIGHT_POINT, {0, 0, 0}, {0, 0, 0}, resource->m_LightRange, 0.0f, MoritiaMuzzleFlashChannels(resource->m_LightAmbient),
+                    MoritiaMuzzleFlashChannels(resource->m_LightDiffuse), MoritiaMuzzleFlashChannels(resource->m_LightSpecular), false);
     light->SetOn(false);
     light->SetPosition({0, 0, 0});
     light->SetPriority(LIGHTPRIORITY_LOWEST);

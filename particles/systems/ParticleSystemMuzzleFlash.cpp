@@ -21,10 +21,10 @@ uint64_t ParticleSystemMuzzleFlash::s_TotalStarts = 0;
 
 namespace {
 
-Vec3 Row(const Matrix44& m, int row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
+Vec3 MuzzleFlashRow(const Matrix44& m, int row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
 
 // A light colour word as four channels of byte / 255.
-Vec4 Channels(uint32_t argb) {
+Vec4 MuzzleFlashChannels(uint32_t argb) {
     return {float((argb >> 16) & 0xFFu) / 255.0f, float((argb >> 8) & 0xFFu) / 255.0f, float(argb & 0xFFu) / 255.0f,
             float(argb >> 24) / 255.0f};
 }
@@ -79,8 +79,8 @@ void ParticleSystemMuzzleFlash::MakeFlashLight() {
     if (!resource || ParticleDynamicLights() == 0 || ParticlePipeline() == 0) return;
     auto* light = new WorldObjectLight;
     light->SetStorageClass(STORAGE_TRANSIENT);
-    light->SetLight(LIGHT_POINT, {0, 0, 0}, {0, 0, 0}, resource->m_LightRange, 0.0f, Channels(resource->m_LightAmbient),
-                    Channels(resource->m_LightDiffuse), Channels(resource->m_LightSpecular), false);
+    light->SetLight(LIGHT_POINT, {0, 0, 0}, {0, 0, 0}, resource->m_LightRange, 0.0f, MuzzleFlashChannels(resource->m_LightAmbient),
+                    MuzzleFlashChannels(resource->m_LightDiffuse), MuzzleFlashChannels(resource->m_LightSpecular), false);
     light->SetOn(false);
     light->SetPosition({0, 0, 0});
     light->SetPriority(LIGHTPRIORITY_LOWEST);
@@ -242,7 +242,7 @@ void ParticleSystemMuzzleFlash::Draw(double now) {
     static const Matrix44 kIdentity;
     const Matrix44& m = m_Matrix ? *m_Matrix : kIdentity;
     const float s = r.m_Size;
-    const Vec3 Xs = Row(m, 0) * s, Ys = Row(m, 1) * s, Zs = Row(m, 2) * s;
+    const Vec3 Xs = MuzzleFlashRow(m, 0) * s, Ys = MuzzleFlashRow(m, 1) * s, Zs = MuzzleFlashRow(m, 2) * s;
 
     // The four draws of a frame, in this order: the roll, the petals' reach, the two flames.
     const float theta = ParticleRandomUnit() * 0.5f;
@@ -296,7 +296,7 @@ void ParticleSystemMuzzleFlash::CollectParticles(ParticleBucket* lists, int32_t 
     static const Matrix44 kIdentity;
     const Matrix44& m = m_Matrix ? *m_Matrix : kIdentity;
     const auto dot = [](const Vec3& p, const Vec3& q) { return p.x * q.x + p.y * q.y + p.z * q.z; };
-    const float k[2] = {std::fabs(dot(Row(m, 0), F)), std::fabs(dot(Row(m, 1), F))};
+    const float k[2] = {std::fabs(dot(MuzzleFlashRow(m, 0), F)), std::fabs(dot(MuzzleFlashRow(m, 1), F))};
     for (int i = 0; i < 2; ++i) {
         Particle3D& side = m_Records[size_t(SIDE1 + i)];
         const float scaled = m_Alpha * k[i];

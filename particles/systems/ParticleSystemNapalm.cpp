@@ -21,15 +21,15 @@ namespace {
 
 using bound_variables::BoundFloat;
 
-const char* const kResource = "NapalmParticleResource";
+const char* const kNapalmResource = "NapalmParticleResource";
 const char* const kFloats[] = {"Size", "DamageHotspot", "DamageFalloff", "DamageValue"};
 
 // The byte of the colour in its place.
-uint32_t Channel(uint32_t colour, int shift) {
+uint32_t NapalmChannel(uint32_t colour, int shift) {
     return colour & (0xFFu << shift);
 }
 
-uint32_t Blend(uint32_t start, uint32_t end, float keep, int shift) {
+uint32_t NapalmBlend(uint32_t start, uint32_t end, float keep, int shift) {
     const double value = double(start) * double(keep) + double(end) * double(1.0f - keep);
     return uint32_t(std::clamp(value, 0.0, double(0xFFu << shift))) & (0xFFu << shift);
 }
@@ -38,7 +38,7 @@ uint32_t Alpha(float fraction) {
     return uint32_t(std::clamp(fraction, 0.0f, 1.0f) * 255.0f) << 24;
 }
 
-void Flip(ParticleMoving& particle, float minU, float maxU, float minV, float maxV) {
+void NapalmFlip(ParticleMoving& particle, float minU, float maxU, float minV, float maxV) {
     const uint32_t bits = ParticleRandomR250();
     particle.m_U0 = bits & 1u ? minU : maxU;
     particle.m_U1 = bits & 1u ? maxU : minU;
@@ -66,12 +66,12 @@ void ParticleSystemNapalm::Launch(const Vec3& position, const Vec3& direction, f
     blob->start = GameTime::GetSessionGameTime();
     blob->flameEnd = blob->start + double(resource->m_FlameLife);
     blob->smokeEnd = blob->flameEnd + double(resource->m_SmokeLife);
-    blob->startRed = Channel(resource->m_FlameStartColour, 16);
-    blob->endRed = Channel(resource->m_FlameEndColour, 16);
-    blob->startGreen = Channel(resource->m_FlameStartColour, 8);
-    blob->endGreen = Channel(resource->m_FlameEndColour, 8);
-    blob->startBlue = Channel(resource->m_FlameStartColour, 0);
-    blob->endBlue = Channel(resource->m_FlameEndColour, 0);
+    blob->startRed = NapalmChannel(resource->m_FlameStartColour, 16);
+    blob->endRed = NapalmChannel(resource->m_FlameEndColour, 16);
+    blob->startGreen = NapalmChannel(resource->m_FlameStartColour, 8);
+    blob->endGreen = NapalmChannel(resource->m_FlameEndColour, 8);
+    blob->startBlue = NapalmChannel(resource->m_FlameStartColour, 0);
+    blob->endBlue = NapalmChannel(resource->m_FlameEndColour, 0);
     blob->smokeStartSize = resource->m_SmokeStartSize;
     blob->smokeEndSize = resource->m_SmokeEndSize;
     blob->flameStartSize = resource->m_FlameStartSize;
@@ -113,8 +113,8 @@ void ParticleSystemNapalm::Launch(const Vec3& position, const Vec3& direction, f
         const float r = length > 0.0f ? (1.0f - (1.0f - b) * a) / length * excess : 0.0f;
         flame.m_Velocity = d * r;
         smoke.m_Velocity = flame.m_Velocity * drift;
-        Flip(flame, resource->m_FlameMinU, resource->m_FlameMaxU, resource->m_FlameMinV, resource->m_FlameMaxV);
-        Flip(smoke, resource->m_SmokeMinU, resource->m_SmokeMaxU, resource->m_SmokeMinV, resource->m_SmokeMaxV);
+        NapalmFlip(flame, resource->m_FlameMinU, resource->m_FlameMaxU, resource->m_FlameMinV, resource->m_FlameMaxV);
+        NapalmFlip(smoke, resource->m_SmokeMinU, resource->m_SmokeMaxU, resource->m_SmokeMinV, resource->m_SmokeMaxV);
         blob->flames.push_back(flame);
         blob->smoke.push_back(smoke);
     }
@@ -134,9 +134,9 @@ bool ParticleSystemNapalm::UpdateBlob(Blob& blob, double time, float step) {
         const float B = 1.0f - A;
         const float B2 = B * B;
         const float spread = 1.0f - B2 * B2;
-        const uint32_t flameColour = Blend(blob.startRed, blob.endRed, B2, 16) |
-                                     Blend(blob.startGreen, blob.endGreen, B2, 8) |
-                                     Blend(blob.startBlue, blob.endBlue, B2, 0) | Alpha(1.0f - A * A);
+        const uint32_t flameColour = NapalmBlend(blob.startRed, blob.endRed, B2, 16) |
+                                     NapalmBlend(blob.startGreen, blob.endGreen, B2, 8) |
+                                     NapalmBlend(blob.startBlue, blob.endBlue, B2, 0) | Alpha(1.0f - A * A);
         const uint32_t smokeColour = Alpha(A * A) | 0x00FFFFFFu;
         const float size = A * blob.flameEndSize + B * blob.flameStartSize;
         for (size_t k = 0; k < blob.flames.size(); ++k) {
@@ -206,7 +206,7 @@ void ParticleSystemNapalm::CollectSecondPassParticles(ParticleBucket& list, int3
 void ParticleSystemNapalm::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableAbstractRef(kResource));
+    set->Add(new PQVariableAbstractRef(kNapalmResource));
     auto* position = new PQVariableSet("Position");
     set->Add(position);
     position->Add(BoundFloat("PosX", &m_Position.x));
@@ -231,7 +231,7 @@ void ParticleSystemNapalm::ReadVariables() {
         if (PQVariable* v = set->Find(kFloats[i])) v->Store();
         if (!std::isfinite(*fields[i])) *fields[i] = before;
     }
-    if (auto* v = set->FindAs<PQVariableAbstractRef>(kResource);
+    if (auto* v = set->FindAs<PQVariableAbstractRef>(kNapalmResource);
         v && !v->GetKeptName().empty() && v->GetKeptName() != "_NULL_")
         m_Resource.SetByName(v->GetKeptName());
     UpdateContext();
@@ -243,7 +243,7 @@ void ParticleSystemNapalm::WriteVariables() {
     if (auto* group = FindMember<PQVariableSet>(set, "Position")) group->FetchAll();
     for (const char* name : kFloats)
         if (PQVariable* v = set->Find(name)) v->Fetch();
-    if (auto* v = set->FindAs<PQVariableAbstractRef>(kResource)) {
+    if (auto* v = set->FindAs<PQVariableAbstractRef>(kNapalmResource)) {
         if (ResourceObject* held = m_Resource.GetResource())
             v->Set(held, true);
         else

@@ -31,8 +31,8 @@ namespace {
 
 using bound_variables::Vector;
 
-constexpr int kParticleProcessGroup = 2;
-const char* const kActive = "Active";
+constexpr int kNuclearBlastParticleProcessGroup = 2;
+const char* const kNuclearBlastActive = "Active";
 const char* const kControl = "ParticleResourceControl";
 const char* const kSaveControl = "m_rpParticleResourceControl";
 const char* const kPosLocal = "m_PosLocal";
@@ -57,7 +57,7 @@ void ReadReference(PQVariableAbstractRef* variable, ResourcePtr<T>& reference) {
     if (variable) reference.SetByName(variable->ToString());
 }
 
-Vec3 Normalised(const Vec3& v) {
+Vec3 NuclearBlastNormalised(const Vec3& v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return length > 0.0f ? v * (1.0f / length) : v;
 }
@@ -67,15 +67,15 @@ float Uniform() {
 }
 
 // 0.5 minus a uniform value: (-0.5, 0.5].
-float Centred() {
+float NuclearBlastCentred() {
     return 0.5f - ParticleRandomUnit();
 }
 
 Vec3 RandomDirection() {
-    const float x = Centred();
-    const float y = Centred();
-    const float z = Centred();
-    return Normalised({x, y, z});
+    const float x = NuclearBlastCentred();
+    const float y = NuclearBlastCentred();
+    const float z = NuclearBlastCentred();
+    return NuclearBlastNormalised({x, y, z});
 }
 
 Vec3 BoxCentre(const ResourceParticleNuclearBlastControl& control) {
@@ -102,7 +102,7 @@ constexpr double kPreRollStep = double(0.1f);
 ParticleSystemNuclearBlast::ParticleSystemNuclearBlast(Abstract* owner, bool worldPosition)
     : m_WorldPosition(worldPosition) {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kNuclearBlastParticleProcessGroup);
     m_Owner.Reset(owner);
     m_BoxMinimum = {-1, 0, -1};
     m_BoxMaximum = {1, 0, 1};
@@ -176,7 +176,7 @@ void ParticleSystemNuclearBlast::Trigger(const Matrix44* frame, const Vec3& posi
     m_Orientation = orientation;
     m_Position = position;
     m_WorldPosition = worldPosition;
-    m_Direction = Normalised(direction);
+    m_Direction = NuclearBlastNormalised(direction);
     m_LocalDirection = m_Direction;
     if (orientation) {
         const Matrix44& o = *orientation;
@@ -393,14 +393,14 @@ void ParticleSystemNuclearBlast::Emit(int count) {
         model.m_V1 = bits & 2u ? r->m_MaxV : r->m_MinV;
         Vec3 velocity;
         if (r->m_DustExActive) {
-            const float c1 = Centred(), c2 = Centred(), c3 = Centred();
+            const float c1 = NuclearBlastCentred(), c2 = NuclearBlastCentred(), c3 = NuclearBlastCentred();
             model.base = stage.kickupOffset + Vec3{extent.x * c1, extent.y * c2, extent.z * c3};
-            const float c4 = Centred(), c5 = Centred(), c6 = Centred();
+            const float c4 = NuclearBlastCentred(), c5 = NuclearBlastCentred(), c6 = NuclearBlastCentred();
             velocity = (r->m_KickupVelocity + Vec3{c4, c5, c6} * r->m_KickupVariance) * r->m_KickupVelScale;
         } else {
             const float w0 = Uniform();
             const float w1 = Uniform();
-            const float qx = Centred(), qy = Centred(), qz = Centred();
+            const float qx = NuclearBlastCentred(), qy = NuclearBlastCentred(), qz = NuclearBlastCentred();
             const Vec3 q{qx, qy, qz};
             const float speed = (1.0f - w1) * r->m_VelNormMin + w1 * r->m_VelNormMax;
             const float spread = (1.0f - w0) * r->m_VelSpreadMin + w0 * r->m_VelSpreadMax;
@@ -409,7 +409,7 @@ void ParticleSystemNuclearBlast::Emit(int count) {
             // A draw along the axis has no direction across it: no spread.
             const Vec3 side = length > 0.0f ? across * (spread / length) : Vec3{0, 0, 0};
             velocity = (axis * speed + side) * r->m_KickupVelScale;
-            const float c1 = Centred(), c2 = Centred(), c3 = Centred();
+            const float c1 = NuclearBlastCentred(), c2 = NuclearBlastCentred(), c3 = NuclearBlastCentred();
             model.base = stage.kickupOffset + Vec3{extent.x * c1, extent.y * c2, extent.z * c3};
         }
         model.m_Velocity = model.launch = velocity;
@@ -593,7 +593,7 @@ void ParticleSystemNuclearBlast::CollectSecondPassParticles(ParticleBucket& list
 void ParticleSystemNuclearBlast::DeclareVariables() {
     GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableBool(kActive, IsActive()));
+    set->Add(new PQVariableBool(kNuclearBlastActive, IsActive()));
     set->Add(new PQVariableAbstractRef(kControl));
     for (int i = 0; i < kStageCount; ++i) set->Add(new PQVariableAbstractRef(StageName(i)));
     auto* group = new PQVariableSet(kQuickSaveGroup);
@@ -636,7 +636,7 @@ void ParticleSystemNuclearBlast::ReadVariables() {
         ReadReference(FindMember<PQVariableAbstractRef>(set, kControl), m_Control);
         for (int i = 0; i < kStageCount; ++i)
             ReadReference(FindMember<PQVariableAbstractRef>(set, StageName(i)), m_Stages[size_t(i)]);
-        if (auto* v = FindMember<PQVariableBool>(set, kActive)) SetActive(v->Get());
+        if (auto* v = FindMember<PQVariableBool>(set, kNuclearBlastActive)) SetActive(v->Get());
     }
     if (const ResourceParticleNuclearBlastControl* control = m_Control.Get()) {
         m_BoxMinimum = control->m_KickupMin;
@@ -668,7 +668,7 @@ void ParticleSystemNuclearBlast::WriteVariables() {
         m_QuickSave->SetLocked(kVariableValueLocked);
         return;
     }
-    if (auto* v = FindMember<PQVariableBool>(set, kActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(set, kNuclearBlastActive)) v->SetValue(IsActive());
     ParticleResource::WriteReference(FindMember<PQVariableAbstractRef>(set, kControl), m_Control);
     for (int i = 0; i < kStageCount; ++i)
         ParticleResource::WriteReference(FindMember<PQVariableAbstractRef>(set, StageName(i)), m_Stages[size_t(i)]);

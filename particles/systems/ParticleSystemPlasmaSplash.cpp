@@ -23,8 +23,8 @@ PQ_REGISTER_BUILDER(ParticleSystemPlasmaSplash, 0);
 
 namespace {
 
-float Uniform() { return ParticleRandomUnit(); }
-float Centred() { return 0.5f - ParticleRandomUnit(); }
+float PlasmaSplashUniform() { return ParticleRandomUnit(); }
+float PlasmaSplashCentred() { return 0.5f - ParticleRandomUnit(); }
 
 // A rectangle mirrored by one draw: bit 0 set keeps (u0, u1) in order, bit 1 (v0, v1).
 void RandomRectangle(Particle& p, const ResourceParticlePlasmaSplash::Look& look) {
@@ -36,7 +36,7 @@ void RandomRectangle(Particle& p, const ResourceParticlePlasmaSplash::Look& look
 }
 
 // Each byte of the two words blended, `a` weighing the first.
-uint32_t Blend(uint32_t first, uint32_t second, float a) {
+uint32_t PlasmaSplashBlend(uint32_t first, uint32_t second, float a) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const float x = a * float((first >> shift) & 0xFFu) + (1.0f - a) * float((second >> shift) & 0xFFu);
@@ -46,7 +46,7 @@ uint32_t Blend(uint32_t first, uint32_t second, float a) {
     return out;
 }
 
-Vec4 Channels(uint32_t argb) {
+Vec4 PlasmaSplashChannels(uint32_t argb) {
     return {float((argb >> 16) & 0xFFu) / 255.0f, float((argb >> 8) & 0xFFu) / 255.0f, float(argb & 0xFFu) / 255.0f,
             float(argb >> 24) / 255.0f};
 }
@@ -111,25 +111,25 @@ void ParticleSystemPlasmaSplash::Start(const ResourcePtr<ResourceParticlePlasmaS
     m_Spray.reserve(size_t(number));
     for (int i = 0; i < number; ++i) {
         RandomRectangle(m_Template, r->m_Particles);
-        const float w = Uniform();
+        const float w = PlasmaSplashUniform();
         m_Template.m_Life = m_RootScale * ((1.0f - w) * r->m_MinLife + w * r->m_MaxLife);
         if (normal) {
-            const float qz = Centred();
-            const float qy = Centred();
-            const float qx = Centred();
+            const float qz = PlasmaSplashCentred();
+            const float qy = PlasmaSplashCentred();
+            const float qx = PlasmaSplashCentred();
             const Vec3 q{qx, qy, qz};
             const float length = Vec3Length(q);
-            const float k = length > 0.0f ? Uniform() / length : 0.0f;
+            const float k = length > 0.0f ? PlasmaSplashUniform() / length : 0.0f;
             const Vec3 p = q * k;
             const Vec3& n = *normal;
-            const float w2 = Uniform();
+            const float w2 = PlasmaSplashUniform();
             m_Template.m_Velocity = (p - n * Vec3Dot(p, n)) * out + n * (0.5f * w2 * up);
         } else {
-            const float c1 = Centred();
-            const float w1 = Uniform();
-            const float c2 = Centred();
+            const float c1 = PlasmaSplashCentred();
+            const float w1 = PlasmaSplashUniform();
+            const float c2 = PlasmaSplashCentred();
             const float length = Vec3Length({c1, w1, c2});
-            const float k = length > 0.0f ? Uniform() / length : 0.0f;
+            const float k = length > 0.0f ? PlasmaSplashUniform() / length : 0.0f;
             m_Template.m_Velocity = {k * c2 * out, k * w1 * up, k * c1 * out};
         }
         m_Spray.push_back(m_Template);
@@ -149,7 +149,7 @@ void ParticleSystemPlasmaSplash::MakeLight(const ResourceParticlePlasmaSplash& r
     auto* light = new WorldObjectLight;
     light->SetStorageClass(STORAGE_TRANSIENT);
     // A point light has no direction of its own; straight down is as good as any.
-    light->SetLight(LIGHT_POINT, {0, -1, 0}, m_Position, r.m_LightStartSize * m_Scale, 0.0f, Channels(r.m_LightStartColour),
+    light->SetLight(LIGHT_POINT, {0, -1, 0}, m_Position, r.m_LightStartSize * m_Scale, 0.0f, PlasmaSplashChannels(r.m_LightStartColour),
                     {0, 0, 0, 0}, {0, 0, 0, 0}, true);
     if (RenLight* render = light->GetRenLight()) {
         light->OnLeaveContext();
@@ -231,7 +231,7 @@ void ParticleSystemPlasmaSplash::Process() {
         if (!(p.m_Time / p.m_Life < 1.0f)) continue;
         const float m = (p.m_Life - p.m_Time) / (r->m_MaxLife * m_RootScale);
         RandomRectangle(p, r->m_Particles);
-        p.m_Colour = Blend(r->m_Particles.startColour, r->m_Particles.endColour, m);
+        p.m_Colour = PlasmaSplashBlend(r->m_Particles.startColour, r->m_Particles.endColour, m);
         p.m_Width = p.m_Height = ((1.0f - m) * r->m_Particles.endSize + m * r->m_Particles.startSize) * m_Scale * near;
         if (p.m_Velocity.x != 0.0f || p.m_Velocity.y != 0.0f || p.m_Velocity.z != 0.0f) {
             p.m_Velocity.y -= gravity;
@@ -251,7 +251,7 @@ void ParticleSystemPlasmaSplash::Process() {
         m_Flash.m_Time = flashAge;
         const float g = flashAge / flashLife;
         m_Flash.m_Width = m_Flash.m_Height = ((1.0f - g) * r->m_Flash.startSize + g * r->m_Flash.endSize) * m_Scale;
-        m_Flash.m_Colour = Blend(r->m_Flash.startColour, r->m_Flash.endColour, 1.0f - g);
+        m_Flash.m_Colour = PlasmaSplashBlend(r->m_Flash.startColour, r->m_Flash.endColour, 1.0f - g);
         GrowBounds(m_Flash.m_Position);
         finished = false;
     } else {
@@ -273,8 +273,8 @@ void ParticleSystemPlasmaSplash::Process() {
         }
     } else if (light) {
         light->SetRange(((1.0f - h) * r->m_LightStartSize + h * r->m_LightEndSize) * m_Scale);
-        const uint32_t colour = Blend(r->m_LightStartColour, r->m_LightEndColour, 1.0f - h);
-        Vec4 ambient = Channels(colour);
+        const uint32_t colour = PlasmaSplashBlend(r->m_LightStartColour, r->m_LightEndColour, 1.0f - h);
+        Vec4 ambient = PlasmaSplashChannels(colour);
         ambient.w = 0.0f;
         light->SetAmbient(ambient);
         light->SetDiffuse({0, 0, 0, 0});

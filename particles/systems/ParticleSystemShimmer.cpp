@@ -16,12 +16,12 @@ PQ_REGISTER_BUILDER(ParticleSystemShimmer, 0);
 
 namespace {
 
-float Centred() { return 0.5f - ParticleRandomUnit(); }
+float ShimmerCentred() { return 0.5f - ParticleRandomUnit(); }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool ShimmerFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Byte by byte in place: trunc((1 - u) x start) + trunc(u x end), masked to the byte.
-uint32_t Blend(uint32_t start, uint32_t end, float u) {
+uint32_t ShimmerBlend(uint32_t start, uint32_t end, float u) {
     uint32_t result = 0;
     for (uint32_t mask : {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}) {
         const double sum = std::trunc(double(1.0f - u) * double(start & mask)) + std::trunc(double(u) * double(end & mask));
@@ -70,7 +70,7 @@ Vec3 ParticleSystemShimmer::GetPosition() const {
 }
 
 void ParticleSystemShimmer::SetPosition(const Vec3& point) {
-    if (!Finite(point)) return;
+    if (!ShimmerFinite(point)) return;
     AABoundingBox& box = GetWorldBox();
     box.SetCentreSize(point, box.GetMax() - box.GetMin());
     ResetBounds(box.GetMin());
@@ -80,7 +80,7 @@ void ParticleSystemShimmer::SetPosition(const Vec3& point) {
 bool ParticleSystemShimmer::FollowedPoint(Vec3& point) const {
     if (!m_FollowMatrix) return false;
     point = Vec3TransformCoord(m_Offset, *m_FollowMatrix);
-    return Finite(point);
+    return ShimmerFinite(point);
 }
 
 void ParticleSystemShimmer::EmitBurst(int count) {
@@ -123,7 +123,7 @@ void ParticleSystemShimmer::Step(double now, float dt) {
                     distance -= spacing;
                     m_LastDropTime += timeStep;
                     m_LastDropPoint += step;
-                    const float o1 = Centred(), o2 = Centred(), o3 = Centred();
+                    const float o1 = ShimmerCentred(), o2 = ShimmerCentred(), o3 = ShimmerCentred();
                     m_Template.m_Position = m_LastDropPoint;
                     m_Template.m_Velocity = velocity + Vec3{o3, o2, o1} * resource->m_Random;
                     m_Template.m_Time = float(now - m_LastDropTime);
@@ -152,7 +152,7 @@ void ParticleSystemShimmer::Step(double now, float dt) {
         p.m_Velocity += Vec3{Limited(change.x, d.x), Limited(change.y, d.y), Limited(change.z, d.z)};
         p.m_Velocity.y -= resource->m_Gravity * dt * 10.0f;
         p.m_Position += p.m_Velocity * dt;
-        p.m_Colour = Blend(resource->m_StartColour, resource->m_EndColour, u);
+        p.m_Colour = ShimmerBlend(resource->m_StartColour, resource->m_EndColour, u);
         if (first) {
             ResetBounds(p.m_Position);
             first = false;

@@ -24,7 +24,7 @@ int32_t ParticleSystemSimple3D::s_LiveQuads = 0;
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kSimple3DParticleProcessGroup = 2;
 
 // The first three components of (p, 1) x m, without dividing by the fourth: the screen frame
 // is not affine in its last column.
@@ -34,7 +34,7 @@ Vec3 TransformPoint(const Vec3& p, const Matrix44& m) {
             p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
 }
 
-Vec3 Cross(const Vec3& a, const Vec3& b) {
+Vec3 Simple3DCross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -52,7 +52,7 @@ uint32_t WithAlpha(uint32_t colour, float alpha) {
 
 ParticleSystemSimple3D::ParticleSystemSimple3D() {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kSimple3DParticleProcessGroup);
     m_StartTime = GameTime::GetSessionGameTime();
     ++s_Made;
     ++s_Live;
@@ -73,7 +73,7 @@ ParticleSystemSimple3D::ParticleSystemSimple3D(const ResourcePtr<ResourceParticl
       m_HasOwner(owner != nullptr),
       m_AutoDelete(true) {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kSimple3DParticleProcessGroup);
     Reinitialise();
     m_StartTime = GameTime::GetSessionGameTime();
     ++s_Made;
@@ -347,7 +347,7 @@ void ParticleSystemSimple3D::UpdateSegments(double t, float dt) {
             }
             const Vec3 v = Vec3Normalize(M - camera);
             const Vec3 along = Vec3Normalize(B - A);
-            const Vec3 w = Cross(along, v) * look.m_LineWidthScale;
+            const Vec3 w = Simple3DCross(along, v) * look.m_LineWidthScale;
             quad->particle.SetCorners({B + w, A + w, B - w, A - w});
         } else {
             quad->particle.SetCorners(quad->corners);
@@ -390,7 +390,7 @@ void ParticleSystemSimple3D::UpdateQuads(double t, float dt) {
             if (WorldObjectLight* light = LiveLight()) light->SetPosition(P);
             const Vec3 d = Vec3Normalize(P - View::GetCameraPosition());
             const Vec3 side{d.z, 0.0f, -d.x};
-            const Vec3 up = Cross(side, d);
+            const Vec3 up = Simple3DCross(side, d);
             const Vec3 rows[3] = {side, up, d};
             for (int r = 0; r < 3; ++r) {
                 frame.m[r][0] = rows[r].x;

@@ -29,17 +29,17 @@ PQ_REGISTER_BUILDER(ParticleSystemSmokeTrail, 0);
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
-const char* const kResource = "m_rpParticleResource";
-const char* const kScale = "m_Scale";
+constexpr int kSmokeTrailParticleProcessGroup = 2;
+const char* const kSmokeTrailResource = "m_rpParticleResource";
+const char* const kSmokeTrailScale = "m_Scale";
 const char* const kColourScale = "m_ColourScale";
-const char* const kLaunch = "m_bLaunch";
-const char* const kAutoDelete = "m_bAutoDelete";
+const char* const kSmokeTrailLaunch = "m_bLaunch";
+const char* const kSmokeTrailAutoDelete = "m_bAutoDelete";
 const char* const kStopPlane = "m_bStopPlane";
 const char* const kStopPlanePos = "m_StopPlanePos";
 const char* const kStopPlaneNorm = "m_StopPlaneNorm";
-const char* const kLastPartTime = "m_LastPartTime";
-const char* const kLastLaunchPos = "m_LastLaunchPos";
+const char* const kSmokeTrailLastPartTime = "m_LastPartTime";
+const char* const kSmokeTrailLastLaunchPos = "m_LastLaunchPos";
 const char* const kNumParticles = "NumParticles";
 const char* const kAges[3] = {"ParticleAge_0_", "ParticleAge_1_", "ParticleAge_2_"};
 const char* const kPositions[3] = {"ParticlePos_0_", "ParticlePos_1_", "ParticlePos_2_"};
@@ -47,13 +47,13 @@ const char* const kVelocities[3] = {"ParticleVel_0_", "ParticleVel_1_", "Particl
 
 float SharedUnit() { return float(double(RandomR250()) * (1.0 / 4294967296.0)); }
 
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float SmokeTrailDot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // Here, where every live puff takes one each frame, rather than through the math library's
 // out-of-line call.
-float Length(const Vec3& v) { return std::sqrt(Dot(v, v)); }
+float Length(const Vec3& v) { return std::sqrt(SmokeTrailDot(v, v)); }
 
 // Start to end colour byte by byte.
-uint32_t Blend(uint32_t start, uint32_t end, float f) {
+uint32_t SmokeTrailBlend(uint32_t start, uint32_t end, float f) {
     uint32_t out = 0;
     for (uint32_t mask : {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}) {
         const double s = double(start & mask) * double(1.0f - f), e = double(end & mask) * double(f);
@@ -81,7 +81,7 @@ ParticleSystemSmokeTrail::ParticleSystemSmokeTrail(const ResourcePtr<ResourcePar
 
 void ParticleSystemSmokeTrail::Init() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kSmokeTrailParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
 }
@@ -224,7 +224,7 @@ void ParticleSystemSmokeTrail::Process() {
     if (!m_bStopPlane) {
         asideVelocity = m_EmitterVelocity;
         asideFront = m_FrontPoint;
-        probe = Dot(asideVelocity, asideVelocity) > 0.0f && Dot(asideFront, asideFront) > 0.0f;
+        probe = SmokeTrailDot(asideVelocity, asideVelocity) > 0.0f && SmokeTrailDot(asideFront, asideFront) > 0.0f;
         m_EmitterVelocity = m_FrontPoint = {0, 0, 0};
     }
     if (r.m_FadeUpTime > 0.00001f) {
@@ -271,13 +271,13 @@ void ParticleSystemSmokeTrail::Process() {
         v.y -= r.m_Gravity * dt * 10.0f;
         Vec3 p = puff.m_Position + (puff.m_Velocity + v) * (0.5f * dt);
         if (m_bStopPlane) {
-            const float side = Dot(p - m_StopPlanePos, m_StopPlaneNorm);
-            if (Dot(v, m_StopPlaneNorm) < 0.0f && side < 0.0f) {
+            const float side = SmokeTrailDot(p - m_StopPlanePos, m_StopPlaneNorm);
+            if (SmokeTrailDot(v, m_StopPlaneNorm) < 0.0f && side < 0.0f) {
                 v = {0, 0, 0};
                 p = p - m_StopPlaneNorm * side + m_StopPlaneNorm * 0.001f;
             }
         } else {
-            const float reach = Dot(p - asideFront, asideVelocity);
+            const float reach = SmokeTrailDot(p - asideFront, asideVelocity);
             if (!anyFront || reach > bestFront) {
                 bestFront = reach;
                 frontPoint = p;
@@ -285,7 +285,7 @@ void ParticleSystemSmokeTrail::Process() {
             }
             emitterVelocity = emitterVelocity + v;
         }
-        uint32_t colour = Blend(r.m_StartColour, r.m_EndColour, f);
+        uint32_t colour = SmokeTrailBlend(r.m_StartColour, r.m_EndColour, f);
         if (m_ColourScale < 0.99f) {
             const uint32_t k = uint32_t(std::max(m_ColourScale, 0.0f) * 256.0f);
             const uint32_t alpha = ((colour >> 8) * k) & 0xFF000000u;
@@ -364,16 +364,16 @@ void ParticleSystemSmokeTrail::DeclareVariables() {
         v->SetValue(value);
         group->Add(v);
     };
-    group->Add(new PQVariableAbstractRef(kResource));
-    group->Add(new PQVariableFloat(kScale, m_Scale));
+    group->Add(new PQVariableAbstractRef(kSmokeTrailResource));
+    group->Add(new PQVariableFloat(kSmokeTrailScale, m_Scale));
     group->Add(new PQVariableFloat(kColourScale, m_ColourScale));
-    group->Add(new PQVariableBool(kLaunch, m_bLaunch));
-    group->Add(new PQVariableBool(kAutoDelete, m_bAutoDelete));
+    group->Add(new PQVariableBool(kSmokeTrailLaunch, m_bLaunch));
+    group->Add(new PQVariableBool(kSmokeTrailAutoDelete, m_bAutoDelete));
     group->Add(new PQVariableBool(kStopPlane, m_bStopPlane));
     vector(kStopPlanePos, m_StopPlanePos);
     vector(kStopPlaneNorm, m_StopPlaneNorm);
-    group->Add(new PQVariableFloat(kLastPartTime, float(m_LastPuffTime)));
-    vector(kLastLaunchPos, m_LastLaunchPoint);
+    group->Add(new PQVariableFloat(kSmokeTrailLastPartTime, float(m_LastPuffTime)));
+    vector(kSmokeTrailLastLaunchPos, m_LastLaunchPoint);
     group->Add(new PQVariableInt(kNumParticles, 0));
     for (const char* name : kAges) group->Add(new PQVariableFloat(name, 0.0f));
     for (const char* name : kPositions) vector(name, {0, 0, 0});
@@ -390,22 +390,22 @@ void ParticleSystemSmokeTrail::ReadVariables() {
 }
 
 void ParticleSystemSmokeTrail::QuickLoad(PQVariableSet* group) {
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kResource); v && !v->ToString().empty())
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrailResource); v && !v->ToString().empty())
         if (v->ToString() != m_Resource.GetKeptName()) m_Resource.SetByName(v->ToString());
     SetUpTemplate();
     const auto finite = [](float x, float fallback) { return std::isfinite(x) ? x : fallback; };
     const auto vector = [group](const char* name, Vec3& out) {
         if (auto* v = FindMember<PQVariableSetVector3>(group, name)) out = v->GetValue();
     };
-    if (auto* v = FindMember<PQVariableFloat>(group, kScale)) m_Scale = finite(v->Get(), m_Scale);
+    if (auto* v = FindMember<PQVariableFloat>(group, kSmokeTrailScale)) m_Scale = finite(v->Get(), m_Scale);
     if (auto* v = FindMember<PQVariableFloat>(group, kColourScale)) m_ColourScale = finite(v->Get(), m_ColourScale);
-    if (auto* v = FindMember<PQVariableBool>(group, kLaunch)) m_bLaunch = v->Get();
-    if (auto* v = FindMember<PQVariableBool>(group, kAutoDelete)) m_bAutoDelete = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kSmokeTrailLaunch)) m_bLaunch = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kSmokeTrailAutoDelete)) m_bAutoDelete = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kStopPlane)) m_bStopPlane = v->Get();
     vector(kStopPlanePos, m_StopPlanePos);
     vector(kStopPlaneNorm, m_StopPlaneNorm);
-    if (auto* v = FindMember<PQVariableFloat>(group, kLastPartTime)) m_LastPuffTime = v->Get();
-    vector(kLastLaunchPos, m_LastLaunchPoint);
+    if (auto* v = FindMember<PQVariableFloat>(group, kSmokeTrailLastPartTime)) m_LastPuffTime = v->Get();
+    vector(kSmokeTrailLastLaunchPos, m_LastLaunchPoint);
     int32_t n = 0;
     if (auto* v = FindMember<PQVariableInt>(group, kNumParticles)) n = v->Get();
     // A saved count beyond what the trail may hold is clamped to the limit.
@@ -442,21 +442,21 @@ void ParticleSystemSmokeTrail::QuickSave() {
     const auto vector = [group](const char* name, const Vec3& value) {
         if (auto* v = FindMember<PQVariableSetVector3>(group, name)) v->SetValue(value);
     };
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kResource)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrailResource)) {
         if (ResourceObject* held = m_Resource.GetResource())
             v->Set(held, true);
         else
             v->FromString(m_Resource.GetKeptName(), true);
     }
-    if (auto* v = FindMember<PQVariableFloat>(group, kScale)) v->SetValue(m_Scale);
+    if (auto* v = FindMember<PQVariableFloat>(group, kSmokeTrailScale)) v->SetValue(m_Scale);
     if (auto* v = FindMember<PQVariableFloat>(group, kColourScale)) v->SetValue(m_ColourScale);
-    if (auto* v = FindMember<PQVariableBool>(group, kLaunch)) v->SetValue(m_bLaunch);
-    if (auto* v = FindMember<PQVariableBool>(group, kAutoDelete)) v->SetValue(m_bAutoDelete);
+    if (auto* v = FindMember<PQVariableBool>(group, kSmokeTrailLaunch)) v->SetValue(m_bLaunch);
+    if (auto* v = FindMember<PQVariableBool>(group, kSmokeTrailAutoDelete)) v->SetValue(m_bAutoDelete);
     if (auto* v = FindMember<PQVariableBool>(group, kStopPlane)) v->SetValue(m_bStopPlane);
     vector(kStopPlanePos, m_StopPlanePos);
     vector(kStopPlaneNorm, m_StopPlaneNorm);
-    if (auto* v = FindMember<PQVariableFloat>(group, kLastPartTime)) v->SetValue(float(m_LastPuffTime));
-    vector(kLastLaunchPos, m_LastLaunchPoint);
+    if (auto* v = FindMember<PQVariableFloat>(group, kSmokeTrailLastPartTime)) v->SetValue(float(m_LastPuffTime));
+    vector(kSmokeTrailLastLaunchPos, m_LastLaunchPoint);
     const size_t n = m_Puffs.size();
     if (auto* v = FindMember<PQVariableInt>(group, kNumParticles)) v->SetValue(n < 2 ? 0 : int32_t(n));
     float meanAge = 0.0f;

@@ -21,17 +21,17 @@ PQ_REGISTER_BUILDER(ParticleSystemWPFollow, 1);
 namespace {
 
 // One draw as a fraction in [-1, 1).
-float Signed() { return (ParticleRandomUnit() - 0.5f) * 2.0f; }
+float WPFollowSigned() { return (ParticleRandomUnit() - 0.5f) * 2.0f; }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool WPFollowFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-PQVariableSet* PointSet(const char* name) {
+PQVariableSet* WPFollowPointSet(const char* name) {
     auto* group = new PQVariableSet(name);
     for (const char* axis : {"x", "y", "z"}) group->Add(new PQVariableFloat(axis));
     return group;
 }
 
-Vec3 ReadPoint(PQVariableSet* set, const char* name, Vec3 value) {
+Vec3 WPFollowReadPoint(PQVariableSet* set, const char* name, Vec3 value) {
     if (auto* group = set->FindAs<PQVariableSet>(name)) {
         if (auto* v = group->FindAs<PQVariableFloat>("x")) value.x = v->Get();
         if (auto* v = group->FindAs<PQVariableFloat>("y")) value.y = v->Get();
@@ -40,7 +40,7 @@ Vec3 ReadPoint(PQVariableSet* set, const char* name, Vec3 value) {
     return value;
 }
 
-void WritePoint(PQVariableSet* set, const char* name, const Vec3& value) {
+void WPFollowWritePoint(PQVariableSet* set, const char* name, const Vec3& value) {
     if (auto* group = set->FindAs<PQVariableSet>(name)) {
         if (auto* v = group->FindAs<PQVariableFloat>("x")) v->SetValue(value.x);
         if (auto* v = group->FindAs<PQVariableFloat>("y")) v->SetValue(value.y);
@@ -48,7 +48,7 @@ void WritePoint(PQVariableSet* set, const char* name, const Vec3& value) {
     }
 }
 
-PQVariableSet* TexCoordSet(const char* name, float* u, float* v) {
+PQVariableSet* WPFollowTexCoordSet(const char* name, float* u, float* v) {
     auto* group = new PQVariableSet(name);
     group->Add(bound_variables::BoundFloat("u", u));
     group->Add(bound_variables::BoundFloat("v", v));
@@ -77,14 +77,14 @@ void ParticleSystemWPFollow::SetStartWaypoint(AIWaypoint* waypoint) {
 
 void ParticleSystemWPFollow::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
-    set->Add(PointSet("Position"));
-    set->Add(PointSet("BBSize"));
+    set->Add(WPFollowPointSet("Position"));
+    set->Add(WPFollowPointSet("BBSize"));
     auto* size = new PQVariableSet("ParticleSize");
     size->Add(bound_variables::BoundFloat("Size", &m_Size));
     size->Add(bound_variables::BoundFloat("Variance", &m_Variance));
     set->Add(size);
-    set->Add(TexCoordSet("MinTexCoord", &m_U0, &m_V0));
-    set->Add(TexCoordSet("MaxTexCoord", &m_U1, &m_V1));
+    set->Add(WPFollowTexCoordSet("MinTexCoord", &m_U0, &m_V0));
+    set->Add(WPFollowTexCoordSet("MaxTexCoord", &m_U1, &m_V1));
     set->Add(new PQVariableTexture("Texture"));
     set->Add(bound_variables::BoundFloat("MoveSpeed", &m_MoveSpeed));
     set->Add(bound_variables::BoundFloat("DriftSpeed", &m_DriftSpeed));
@@ -110,9 +110,9 @@ void ParticleSystemWPFollow::ReadVariables() {
     if (!std::isfinite(m_MoveSpeed)) m_MoveSpeed = 0.0f;
     if (!std::isfinite(m_DriftSpeed)) m_DriftSpeed = 0.0f;
     AABoundingBox& box = GetWorldBox();
-    const Vec3 centre = ReadPoint(set, "Position", GetPosition());
-    const Vec3 extent = ReadPoint(set, "BBSize", box.GetMax() - box.GetMin());
-    if (Finite(centre) && Finite(extent)) {
+    const Vec3 centre = WPFollowReadPoint(set, "Position", GetPosition());
+    const Vec3 extent = WPFollowReadPoint(set, "BBSize", box.GetMax() - box.GetMin());
+    if (WPFollowFinite(centre) && WPFollowFinite(extent)) {
         box.SetCentreSize(centre, extent);
         SetPosition(centre);
     }
@@ -143,8 +143,8 @@ void ParticleSystemWPFollow::WriteVariables() {
     for (const char* name : kBound)
         if (PQVariable* variable = set->Find(name)) variable->Fetch();
     const AABoundingBox& box = GetWorldBox();
-    WritePoint(set, "Position", GetPosition());
-    WritePoint(set, "BBSize", box.GetMax() - box.GetMin());
+    WPFollowWritePoint(set, "Position", GetPosition());
+    WPFollowWritePoint(set, "BBSize", box.GetMax() - box.GetMin());
     if (auto* v = set->FindAs<PQVariableTexture>("Texture")) v->SetValue(m_Type->m_Texture.GetName());
     if (auto* v = set->FindAs<PQVariableInt>("Particles")) v->SetValue(int32_t(m_Motes.size()));
     if (auto* v = set->FindAs<PQVariableColour>("Emissive"); v && !m_Motes.empty())
@@ -161,7 +161,7 @@ Vec3 ParticleSystemWPFollow::GetPosition() const {
 }
 
 void ParticleSystemWPFollow::SetPosition(const Vec3& point) {
-    if (!Finite(point)) return;
+    if (!WPFollowFinite(point)) return;
     AABoundingBox& box = GetWorldBox();
     box.SetCentreSize(point, box.GetMax() - box.GetMin());
     ResetBounds(box.GetMin());
@@ -178,11 +178,11 @@ void ParticleSystemWPFollow::Rebuild(int count, uint32_t colour) {
     m_Motes.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         ParticleMoving p;
-        const float a = Signed(), b = Signed(), c = Signed();
+        const float a = WPFollowSigned(), b = WPFollowSigned(), c = WPFollowSigned();
         p.m_Position = centre + Vec3{b * half.x, a * half.y, c * half.z};
-        const float u1 = Signed(), u2 = Signed(), u3 = Signed();
+        const float u1 = WPFollowSigned(), u2 = WPFollowSigned(), u3 = WPFollowSigned();
         p.m_Velocity = {u2, u1, u3};
-        p.m_Width = p.m_Height = m_Size + m_Variance * Signed();
+        p.m_Width = p.m_Height = m_Size + m_Variance * WPFollowSigned();
         p.m_U0 = m_U0;
         p.m_V0 = m_V0;
         p.m_U1 = m_U1;
@@ -227,8 +227,8 @@ void ParticleSystemWPFollow::Step(float dt) {
         if (p.m_Position.x > hi.x || p.m_Position.x < lo.x) p.m_Velocity.x = -p.m_Velocity.x;
         if (p.m_Position.y > hi.y || p.m_Position.y < lo.y) p.m_Velocity.y = -p.m_Velocity.y;
         if (p.m_Position.z > hi.z || p.m_Position.z < lo.z) p.m_Velocity.z = -p.m_Velocity.z;
-        if (Signed() > 0.99f) {
-            const float u1 = Signed(), u2 = Signed(), u3 = Signed();
+        if (WPFollowSigned() > 0.99f) {
+            const float u1 = WPFollowSigned(), u2 = WPFollowSigned(), u3 = WPFollowSigned();
             p.m_Velocity = {u2, u1, u3};
         }
         p.m_Position += move + p.m_Velocity * drift;

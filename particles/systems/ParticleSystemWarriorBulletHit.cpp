@@ -19,12 +19,12 @@ PQ_REGISTER_BUILDER(ParticleSystemWarriorBulletHit, 0);
 
 namespace {
 
-constexpr int kParticleProcessGroup = 2;
+constexpr int kWarriorBulletHitParticleProcessGroup = 2;
 constexpr float kStep = 0.5f;  // each step of the predicted fall, in seconds
 // A step's fall: the velocity loses gravity × step, and the way runs (V + V') × step / 2.
 const Vec3 kStepFall{0.0f, ParticleSystemWarriorBulletHit::kGravity * kStep, 0.0f};
 
-ResourcePtr<ResourceParticleWarriorBulletHit>& SharedResource() {
+ResourcePtr<ResourceParticleWarriorBulletHit>& WarriorBulletHitSharedResource() {
     static ResourcePtr<ResourceParticleWarriorBulletHit> resource{
         std::string(ResourceParticleWarriorBulletHit::kDefaultName)};
     return resource;
@@ -38,7 +38,7 @@ ResourcePtr<ResourceDecal>& DefaultSplat(int index) {
     return decals[index];
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool WarriorBulletHitFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // White with the alpha byte of 255 × fade, truncated.
 uint32_t WhiteFaded(float fade) {
@@ -50,16 +50,16 @@ uint32_t WhiteFaded(float fade) {
 
 ParticleSystemWarriorBulletHit::ParticleSystemWarriorBulletHit() {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kWarriorBulletHitParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
     ++s_Live;
-    TakeLook(SharedResource().Get());
+    TakeLook(WarriorBulletHitSharedResource().Get());
 }
 
 ParticleSystemWarriorBulletHit::ParticleSystemWarriorBulletHit(ResourcePtr<ResourceParticleWarriorBulletHit> resource) {
     SetStorageClass(STORAGE_TRANSIENT);
-    SetProcessGroup(kParticleProcessGroup);
+    SetProcessGroup(kWarriorBulletHitParticleProcessGroup);
     m_BoxMinimum = {-1, -1, -1};
     m_BoxMaximum = {1, 1, 1};
     ++s_Live;
@@ -108,7 +108,7 @@ void ParticleSystemWarriorBulletHit::Mirror(ParticleMoving& particle, const Rect
 void ParticleSystemWarriorBulletHit::Start(const Vec3& position, const Vec3& direction, float scale) {
     m_Scale = scale;
     m_StartTime = GameTime::GetSessionGameTime();
-    if (!Finite(position) || !Finite(direction) || !std::isfinite(scale)) {
+    if (!WarriorBulletHitFinite(position) || !WarriorBulletHitFinite(direction) || !std::isfinite(scale)) {
         m_EndTime = m_StartTime;  // nothing to show: gone at the first frame
         return;
     }

@@ -8,7 +8,7 @@ namespace mm {
 
 namespace {
 
-uint32_t SteadyMs() {
+uint32_t MatchKitSteadyMs() {
     using namespace std::chrono;
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -56,7 +56,7 @@ bool RemoteTask::getResult(MatchMakingInfo* const* slots, size_t capacity, size_
 
 Kit::Kit(std::function<std::unique_ptr<DatagramSocket>()> makeSocket, std::function<uint32_t()> nowMs)
     : m_MakeSocket(makeSocket ? std::move(makeSocket) : [] { return std::unique_ptr<DatagramSocket>(new UdpSocket); }),
-      m_Clock(nowMs ? std::move(nowMs) : SteadyMs) {}
+      m_Clock(nowMs ? std::move(nowMs) : MatchKitSteadyMs) {}
 
 Kit::~Kit() { quit(); }
 

@@ -19,7 +19,7 @@ PQ_REGISTER_BUILDER(AIMissileFlare, 0);
 
 namespace {
 
-constexpr int kProcessGroup = 2;
+constexpr int kFlareProcessGroup = 2;
 const char* const kPos[3] = {"PosX", "PosY", "PosZ"};
 const char* const kVel[3] = {"VelX", "VelY", "VelZ"};
 const char* const kFlare = "Flare";
@@ -32,7 +32,7 @@ ParticleSystemFlare* AIMissileFlare::GetFlare() const { return m_Flare.Get(); }
 
 AIMissileFlare::AIMissileFlare() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kProcessGroup);
+    SetProcessGroup(kFlareProcessGroup);
     ResourcePtr<ResourceObjectModel> model;
     model.SetByName(kModelName);
     if (ResourceObjectModel* found = model.Get()) SetModel(found);

@@ -34,29 +34,29 @@ PQ_REGISTER_BUILDER(AIMissileHandGrenade);
 
 namespace {
 
-constexpr int kProcessGroup = 2;
+constexpr int kHandGrenadeProcessGroup = 2;
 constexpr float kGravity = 10.0f;
-const char* const kIsActive = "GetIsActive";
-const char* const kOwner = "m_pOwner";
+const char* const kHandGrenadeIsActive = "GetIsActive";
+const char* const kHandGrenadeOwner = "m_pOwner";
 const char* const kTime = "m_Time";
-const char* const kVel = "m_Vel";
+const char* const kHandGrenadeVel = "m_Vel";
 const char* const kRolling = "m_bRolling";
 const char* const kNormal = "m_Normal";
 const char* const kExploded = "m_bExploded";
 
-struct ClassData {
+struct HandGrenadeClassData {
     int32_t users = 0;
     ResourcePtr<ResourceObjectModel> model;
     ResourcePtr<ResourceSound> explode;
     ResourcePtr<ResourceSound> thrown;
 };
 
-ClassData& Data() {
-    static ClassData* data = new ClassData;
+HandGrenadeClassData& HandGrenadeData() {
+    static HandGrenadeClassData* data = new HandGrenadeClassData;
     return *data;
 }
 
-float Finite(float value, float fallback) {
+float HandGrenadeFinite(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
 }
 
@@ -75,10 +75,10 @@ int64_t Periods(double time, double period) {
 namespace {
 HandGrenadeTuning GrenadeMovementFrom(const float* v) {
     HandGrenadeTuning t;
-    t.radius = std::max(0.0f, Finite(v[0], 0.0f));
-    t.bounceNormalLoss = Finite(v[1], 0.0f);
-    t.bounceParallelVel = Finite(v[2], 0.0f);
-    t.rollingDrag = Finite(v[3], 0.0f);
+    t.radius = std::max(0.0f, HandGrenadeFinite(v[0], 0.0f));
+    t.bounceNormalLoss = HandGrenadeFinite(v[1], 0.0f);
+    t.bounceParallelVel = HandGrenadeFinite(v[2], 0.0f);
+    t.rollingDrag = HandGrenadeFinite(v[3], 0.0f);
     return t;
 }
 }  // namespace
@@ -93,21 +93,21 @@ HandGrenadeTuning HandGrenadeTuning::Read() {
     float v[11];
     TuningDataManager::Instance()->GetValues(1325, 11, v);
     HandGrenadeTuning t = GrenadeMovementFrom(v);
-    t.activeTime = Finite(v[4], 0.0f);
+    t.activeTime = HandGrenadeFinite(v[4], 0.0f);
     const float delay = v[5];
     t.checkDelay = std::isfinite(delay) && delay > 0.001f ? delay : 0.001f;
-    t.force = Finite(v[6], 0.0f);
-    t.hotSpot = Finite(v[7], 0.0f);
-    t.fallOff = Finite(v[8], 0.0f);
-    t.safePlayer = Finite(v[9], 0.0f);
-    t.safeHuman = Finite(v[10], 0.0f);
+    t.force = HandGrenadeFinite(v[6], 0.0f);
+    t.hotSpot = HandGrenadeFinite(v[7], 0.0f);
+    t.fallOff = HandGrenadeFinite(v[8], 0.0f);
+    t.safePlayer = HandGrenadeFinite(v[9], 0.0f);
+    t.safeHuman = HandGrenadeFinite(v[10], 0.0f);
     return t;
 }
 
 // ---- Class data -----------------------------------------------------------------------------------
 
 void AIMissileHandGrenade::AddClassUser() {
-    ClassData& data = Data();
+    HandGrenadeClassData& data = HandGrenadeData();
     if (data.users++ > 0) return;
     data.model.SetByName(kModelName);
     data.explode.SetByName(kExplodeSound);
@@ -115,7 +115,7 @@ void AIMissileHandGrenade::AddClassUser() {
 }
 
 void AIMissileHandGrenade::RemoveClassUser() {
-    ClassData& data = Data();
+    HandGrenadeClassData& data = HandGrenadeData();
     if (data.users <= 0 || --data.users > 0) return;
     // Released, not set to nothing: a name whose resource never came would stay
     // waiting in the registry after the last grenade.
@@ -124,7 +124,7 @@ void AIMissileHandGrenade::RemoveClassUser() {
     data.thrown.Release();
 }
 
-int32_t AIMissileHandGrenade::GetClassUsers() { return Data().users; }
+int32_t AIMissileHandGrenade::GetClassUsers() { return HandGrenadeData().users; }
 
 const std::array<ResourceBasePtr, AIMissileHandGrenade::kEffectCount>& AIMissileHandGrenade::GetExplosionEffects() {
     static const BlastEffects& effects = MakeBlastEffects("NB_Resource_HandGrenadeExplosion");
@@ -137,12 +137,12 @@ AIEntity* AIMissileHandGrenade::GetOwner() const { return m_Owner.Get(); }
 
 AIMissileHandGrenade::AIMissileHandGrenade() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kProcessGroup);
+    SetProcessGroup(kHandGrenadeProcessGroup);
     AddClassUser();
-    if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
+    if (ResourceObjectModel* model = HandGrenadeData().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
-    m_ExplosionSound.Make(Data().explode.Get());
-    m_ThrowSound.Make(Data().thrown.Get());
+    m_ExplosionSound.Make(HandGrenadeData().explode.Get());
+    m_ThrowSound.Make(HandGrenadeData().thrown.Get());
 }
 
 AIMissileHandGrenade::~AIMissileHandGrenade() {
@@ -404,10 +404,10 @@ void AIMissileHandGrenade::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    group->Add(new PQVariableBool(kIsActive, IsActive()));
-    group->Add(new PQVariableAbstractRef(kOwner));
+    group->Add(new PQVariableBool(kHandGrenadeIsActive, IsActive()));
+    group->Add(new PQVariableAbstractRef(kHandGrenadeOwner));
     group->Add(new PQVariableFloat(kTime, m_Time));
-    auto* vel = new PQVariableSetVector3(kVel);
+    auto* vel = new PQVariableSetVector3(kHandGrenadeVel);
     vel->SetValue(m_Vel);
     group->Add(vel);
     group->Add(new PQVariableBool(kRolling, m_Rolling));
@@ -425,10 +425,10 @@ void AIMissileHandGrenade::ReadVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
-    if (auto* v = FindMember<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get(), 0.0f);
-    if (auto* v = FindMember<PQVariableSetVector3>(group, kVel)) m_Vel = v->GetValue();
+    if (auto* v = FindMember<PQVariableBool>(group, kHandGrenadeIsActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kHandGrenadeOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableFloat>(group, kTime)) m_Time = HandGrenadeFinite(v->Get(), 0.0f);
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kHandGrenadeVel)) m_Vel = v->GetValue();
     if (auto* v = FindMember<PQVariableBool>(group, kRolling)) m_Rolling = v->Get();
     if (auto* v = FindMember<PQVariableSetVector3>(group, kNormal)) m_Normal = v->GetValue();
     if (auto* v = FindMember<PQVariableBool>(group, kExploded)) m_Exploded = v->Get();
@@ -439,10 +439,10 @@ void AIMissileHandGrenade::WriteVariables() {
     WorldObjectModel::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kHandGrenadeIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kHandGrenadeOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
     if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
-    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kVel)) v->SetValue(m_Vel);
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kHandGrenadeVel)) v->SetValue(m_Vel);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kRolling)) v->SetValue(m_Rolling);
     if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kNormal)) v->SetValue(m_Normal);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kExploded)) v->SetValue(m_Exploded);

@@ -32,21 +32,21 @@ PQ_REGISTER_BUILDER(AIMissileMissile);
 
 namespace {
 
-constexpr int kProcessGroup = 2;
+constexpr int kMissileProcessGroup = 2;
 constexpr uint32_t kPlayNow = 9;
 constexpr uint32_t kPlayNowLooped = 0x109;
-const char* const kIsActive = "GetIsActive";
-const char* const kOwner = "m_pOwner";
-const char* const kTime = "m_Time";
+const char* const kMissileIsActive = "GetIsActive";
+const char* const kMissileOwner = "m_pOwner";
+const char* const kMissileTime = "m_Time";
 const char* const kLaunchPos = "m_LaunchPos";
 const char* const kLaunchDir = "m_LaunchDir";
-const char* const kWeapon = "m_pWeapon";
+const char* const kMissileWeapon = "m_pWeapon";
 const char* const kSmallTrail = "m_pSmallTrail";
 const char* const kFlameTrail = "m_pFlameTrail";
 const char* const kSmokeTrail = "m_pSmokeTrail";
 const char* const kWaitForSound = "m_bWaitForExplodeSFX";
 
-struct ClassData {
+struct MissileClassData {
     int32_t users = 0;
     ResourcePtr<ResourceObjectModel> model;
     ResourcePtr<ResourceParticleSmokeTrail> flame;
@@ -57,13 +57,13 @@ struct ClassData {
     MissileTuning tuning;
 };
 
-ClassData& Data() {
-    static ClassData* data = new ClassData;
+MissileClassData& MissileMissileData() {
+    static MissileClassData* data = new MissileClassData;
     return *data;
 }
 
 // The staged blasts' named resources, held from start-up on.
-const std::array<ResourceBasePtr, AIMissileMissile::kBlastEffectCount>& BlastEffects() {
+const std::array<ResourceBasePtr, AIMissileMissile::kBlastEffectCount>& MissileBlastEffects() {
     static auto* effects = [] {
         auto* made = new std::array<ResourceBasePtr, AIMissileMissile::kBlastEffectCount>;
         (*made)[0].SetByName("NuclearBlastResourceControl_MiniNuke");
@@ -127,7 +127,7 @@ void LoadCoreDamage(DamageInfo& core, const MissileTuning& tuning) {
 }  // namespace
 
 void AIMissileMissile::AddClassUser() {
-    ClassData& data = Data();
+    MissileClassData& data = MissileMissileData();
     if (data.users++ > 0) return;
     data.model.SetByName(kModelName);
     data.flame.SetByName("SmokeTrail_Resource_MissileFlame");
@@ -139,7 +139,7 @@ void AIMissileMissile::AddClassUser() {
 }
 
 void AIMissileMissile::RemoveClassUser() {
-    ClassData& data = Data();
+    MissileClassData& data = MissileMissileData();
     if (data.users <= 0 || --data.users > 0) return;
     // Released with their names: a name whose resource never came would stay waiting otherwise.
     data.model.Release();
@@ -150,15 +150,15 @@ void AIMissileMissile::RemoveClassUser() {
 }
 
 const std::array<ResourceBasePtr, AIMissileMissile::kBlastEffectCount>& AIMissileMissile::GetBlastEffects() {
-    return BlastEffects();
+    return MissileBlastEffects();
 }
 const std::array<ResourceBasePtr, AIMissileMissile::kSmokeEffectCount>& AIMissileMissile::GetSmokeEffects() {
     return SmokeEffects();
 }
-int32_t AIMissileMissile::GetClassUsers() { return Data().users; }
-const MissileTuning& AIMissileMissile::GetTuning() { return Data().tuning; }
+int32_t AIMissileMissile::GetClassUsers() { return MissileMissileData().users; }
+const MissileTuning& AIMissileMissile::GetTuning() { return MissileMissileData().tuning; }
 void AIMissileMissile::SetTuning(const MissileTuning& tuning) {
-    Data().tuning = tuning;
+    MissileMissileData().tuning = tuning;
     LoadCoreDamage(s_CoreDamage, tuning);
 }
 
@@ -166,10 +166,10 @@ void AIMissileMissile::SetTuning(const MissileTuning& tuning) {
 
 AIMissileMissile::AIMissileMissile() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kProcessGroup);
+    SetProcessGroup(kMissileProcessGroup);
     SetActive(false);
     AddClassUser();
-    if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
+    if (ResourceObjectModel* model = MissileMissileData().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
     if (ResourceObjectSFXMissile* sounds = ResourceObjectSFXMissile::GetInstance()) m_Engine.Make(sounds->GetEngine());
@@ -221,9 +221,9 @@ void AIMissileMissile::Launch(const Vec3& position, const Vec3& direction, AIEnt
     m_LaunchDir = forward;
     m_Weapon.Reset(nullptr);
     ReleaseTrails();
-    auto* small = new ParticleSystemSmokeTrail(Data().small);
-    auto* flame = new ParticleSystemSmokeTrail(Data().flame);
-    auto* smoke = new ParticleSystemSmokeTrail(Data().smoke);
+    auto* small = new ParticleSystemSmokeTrail(MissileMissileData().small);
+    auto* flame = new ParticleSystemSmokeTrail(MissileMissileData().flame);
+    auto* smoke = new ParticleSystemSmokeTrail(MissileMissileData().smoke);
     // The flame and the smoke light with the engine, after the launch.
     flame->m_bLaunch = false;
     smoke->m_bLaunch = false;
@@ -278,7 +278,7 @@ void AIMissileMissile::Remove(const Vec3& position, bool explode) {
     m_Engine.Stop();
     if (!explode) return;
     auto* explosion = new ParticleSystemExplosion;
-    explosion->Trigger(position, Data().tuning.falloff);
+    explosion->Trigger(position, MissileMissileData().tuning.falloff);
     Blast(position, 0.0f);
 }
 
@@ -298,7 +298,7 @@ void AIMissileMissile::Process() {
         SetPosition(GetPosition() + m_LaunchDir * dt);
         return;
     }
-    const MissileTuning& t = Data().tuning;
+    const MissileTuning& t = MissileMissileData().tuning;
     m_Time += dt;
     const Matrix44 m = GetMatrix();
     const Vec3 p = Row(m, 3);
@@ -355,7 +355,7 @@ void AIMissileMissile::Process() {
 }
 
 void AIMissileMissile::Blast(const Vec3& at, float strength) {
-    const MissileTuning& t = Data().tuning;
+    const MissileTuning& t = MissileMissileData().tuning;
     AIEntity* owner = m_Owner.Get();
     DamageInfo main(at, {0, 1, 0}, at, owner, strength);
     main.m_Intensity[DAMAGETYPE_BLAST] = t.forceDamage;
@@ -375,7 +375,7 @@ void AIMissileMissile::Blast(const Vec3& at, float strength) {
 void AIMissileMissile::Explode(const Vec3& before, const Vec3& at) {
     if (m_Exploded) return;
     m_Exploded = true;
-    ParticleSystemNuclearBlast::Spawn(BlastEffects().data(), kBlastEffectCount, before);
+    ParticleSystemNuclearBlast::Spawn(MissileBlastEffects().data(), kBlastEffectCount, before);
     ParticleSystemNuclearBlast::Spawn(SmokeEffects().data(), kSmokeEffectCount, before);
     Blast(at, 1.0f);
     SendDelete(at);
@@ -413,16 +413,16 @@ void AIMissileMissile::SendDelete(const Vec3& at) {
 void AIMissileMissile::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    group->Add(new PQVariableBool(kIsActive, IsActive()));
-    group->Add(new PQVariableAbstractRef(kOwner));
-    group->Add(new PQVariableFloat(kTime, m_Time));
+    group->Add(new PQVariableBool(kMissileIsActive, IsActive()));
+    group->Add(new PQVariableAbstractRef(kMissileOwner));
+    group->Add(new PQVariableFloat(kMissileTime, m_Time));
     auto* pos = new PQVariableSetVector3(kLaunchPos);
     pos->SetValue(m_LaunchPos);
     group->Add(pos);
     auto* dir = new PQVariableSetVector3(kLaunchDir);
     dir->SetValue(m_LaunchDir);
     group->Add(dir);
-    group->Add(new PQVariableAbstractRef(kWeapon));
+    group->Add(new PQVariableAbstractRef(kMissileWeapon));
     group->Add(new PQVariableAbstractRef(kSmallTrail));
     group->Add(new PQVariableAbstractRef(kFlameTrail));
     group->Add(new PQVariableAbstractRef(kSmokeTrail));
@@ -437,14 +437,14 @@ void AIMissileMissile::ReadVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
-    if (auto* v = FindMember<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(group, kMissileIsActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kMissileOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableFloat>(group, kMissileTime)) m_Time = Finite(v->Get());
     if (auto* v = FindMember<PQVariableSetVector3>(group, kLaunchPos)) m_LaunchPos = v->GetValue();
     if (auto* v = FindMember<PQVariableSetVector3>(group, kLaunchDir)) m_LaunchDir = v->GetValue();
     if (!IsFinite(m_LaunchPos)) m_LaunchPos = GetPosition();
     if (!IsFinite(m_LaunchDir) || Vec3LengthSq(m_LaunchDir) == 0.0f) m_LaunchDir = GetForward();
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kWeapon)) m_Weapon.Reset(v->GetTargetAs<AIWeaponMissile>());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kMissileWeapon)) m_Weapon.Reset(v->GetTargetAs<AIWeaponMissile>());
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmallTrail))
         m_SmallTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kFlameTrail))
@@ -459,12 +459,12 @@ void AIMissileMissile::WriteVariables() {
     WorldObjectModel::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
-    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kMissileIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kMissileOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kMissileTime)) v->SetValue(m_Time);
     if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kLaunchPos)) v->SetValue(m_LaunchPos);
     if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kLaunchDir)) v->SetValue(m_LaunchDir);
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kWeapon)) v->SetKeepDeletedName(m_Weapon.Get(), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kMissileWeapon)) v->SetKeepDeletedName(m_Weapon.Get(), true);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmallTrail))
         v->SetKeepDeletedName(m_SmallTrail.Get(), true);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kFlameTrail))

@@ -30,26 +30,26 @@ PQ_REGISTER_BUILDER(AIMissileMoritiaMk2Grenade);
 
 namespace {
 
-constexpr int kProcessGroup = 2;
-constexpr float kGravity = 10.0f;
-const char* const kIsActive = "GetIsActive";
-const char* const kOwner = "m_pOwner";
-const char* const kTime = "m_Time";
-const char* const kVel = "m_Vel";
-const char* const kSmokeTrail = "m_pSmokeTrail";
+constexpr int kMoritiaMk2GrenadeProcessGroup = 2;
+constexpr float kMoritiaMk2GrenadeGravity = 10.0f;
+const char* const kMoritiaMk2GrenadeIsActive = "GetIsActive";
+const char* const kMoritiaMk2GrenadeOwner = "m_pOwner";
+const char* const kMoritiaMk2GrenadeTime = "m_Time";
+const char* const kMoritiaMk2GrenadeVel = "m_Vel";
+const char* const kMoritiaMk2GrenadeSmokeTrail = "m_pSmokeTrail";
 
-struct ClassData {
+struct MoritiaMk2GrenadeClassData {
     int32_t users = 0;
     ResourcePtr<ResourceObjectModel> model;
     ResourcePtr<ResourceParticleSmokeTrail> trail;
 };
 
-ClassData& Data() {
-    static ClassData* data = new ClassData;
+MoritiaMk2GrenadeClassData& MoritiaMk2GrenadeData() {
+    static MoritiaMk2GrenadeClassData* data = new MoritiaMk2GrenadeClassData;
     return *data;
 }
 
-float Finite(float value) {
+float MoritiaMk2GrenadeFinite(float value) {
     return std::isfinite(value) ? value : 0.0f;
 }
 
@@ -58,31 +58,31 @@ float Finite(float value) {
 AIMissileMoritiaMk2Grenade::Tuning AIMissileMoritiaMk2Grenade::Tuning::Read() {
     TuningDataManager* manager = TuningDataManager::Instance();
     Tuning t;
-    t.drag = Finite(manager->GetValue(1115));
-    t.blastForce = Finite(manager->GetValue(1116));
-    t.blastHotspot = Finite(manager->GetValue(1117));
-    t.blastFalloff = Finite(manager->GetValue(1118));
+    t.drag = MoritiaMk2GrenadeFinite(manager->GetValue(1115));
+    t.blastForce = MoritiaMk2GrenadeFinite(manager->GetValue(1116));
+    t.blastHotspot = MoritiaMk2GrenadeFinite(manager->GetValue(1117));
+    t.blastFalloff = MoritiaMk2GrenadeFinite(manager->GetValue(1118));
     return t;
 }
 
 // ---- Class data -------------------------------------------------------------------------------------
 
 void AIMissileMoritiaMk2Grenade::AddClassUser() {
-    ClassData& data = Data();
+    MoritiaMk2GrenadeClassData& data = MoritiaMk2GrenadeData();
     if (data.users++ > 0) return;
     data.model.SetByName(kModelName);
     data.trail.SetByName(kSmokeTrailName);
 }
 
 void AIMissileMoritiaMk2Grenade::RemoveClassUser() {
-    ClassData& data = Data();
+    MoritiaMk2GrenadeClassData& data = MoritiaMk2GrenadeData();
     if (data.users <= 0 || --data.users > 0) return;
     // Released with their names: an empty Set keeps a name whose resource never came waiting.
     data.model.Release();
     data.trail.Release();
 }
 
-int32_t AIMissileMoritiaMk2Grenade::GetClassUsers() { return Data().users; }
+int32_t AIMissileMoritiaMk2Grenade::GetClassUsers() { return MoritiaMk2GrenadeData().users; }
 
 const std::array<ResourceBasePtr, AIMissileMoritiaMk2Grenade::kEffectCount>&
 AIMissileMoritiaMk2Grenade::GetExplosionEffects() {
@@ -96,9 +96,9 @@ AIEntity* AIMissileMoritiaMk2Grenade::GetOwner() const { return m_Owner.Get(); }
 
 AIMissileMoritiaMk2Grenade::AIMissileMoritiaMk2Grenade() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kProcessGroup);
+    SetProcessGroup(kMoritiaMk2GrenadeProcessGroup);
     AddClassUser();
-    if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
+    if (ResourceObjectModel* model = MoritiaMk2GrenadeData().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
 }
@@ -113,7 +113,7 @@ ParticleSystemSmokeTrail* AIMissileMoritiaMk2Grenade::GetSmokeTrail() const { re
 
 void AIMissileMoritiaMk2Grenade::StartTrail() {
     if (ParticleSystemSmokeTrail* old = m_SmokeTrail.Get()) old->Release();
-    auto* trail = new ParticleSystemSmokeTrail(Data().trail);
+    auto* trail = new ParticleSystemSmokeTrail(MoritiaMk2GrenadeData().trail);
     trail->SetAttachment(&GetMatrix(), {0, 0, 0});
     trail->EmitParticles(2);
     m_SmokeTrail.Reset(trail);
@@ -168,7 +168,7 @@ void AIMissileMoritiaMk2Grenade::Process() {
     const Tuning tuning = Tuning::Read();
     const Vec3 from = GetPosition();
     m_Time += dt;
-    m_Vel.y -= kGravity * dt;
+    m_Vel.y -= kMoritiaMk2GrenadeGravity * dt;
     m_Vel *= 1.0f - dt * tuning.drag;
     Vec3 to = from + m_Vel * dt;
     if (m_Time > kFlightTime) {
@@ -242,13 +242,13 @@ void AIMissileMoritiaMk2Grenade::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    group->Add(new PQVariableBool(kIsActive, IsActive()));
-    group->Add(new PQVariableAbstractRef(kOwner));
-    group->Add(new PQVariableFloat(kTime, m_Time));
-    auto* vel = new PQVariableSetVector3(kVel);
+    group->Add(new PQVariableBool(kMoritiaMk2GrenadeIsActive, IsActive()));
+    group->Add(new PQVariableAbstractRef(kMoritiaMk2GrenadeOwner));
+    group->Add(new PQVariableFloat(kMoritiaMk2GrenadeTime, m_Time));
+    auto* vel = new PQVariableSetVector3(kMoritiaMk2GrenadeVel);
     vel->SetValue(m_Vel);
     group->Add(vel);
-    group->Add(new PQVariableAbstractRef(kSmokeTrail));
+    group->Add(new PQVariableAbstractRef(kMoritiaMk2GrenadeSmokeTrail));
     set->Add(group);
     group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
@@ -259,12 +259,12 @@ void AIMissileMoritiaMk2Grenade::ReadVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
-    if (auto* v = FindMember<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get());
-    if (auto* v = FindMember<PQVariableSetVector3>(group, kVel)) m_Vel = v->GetValue();
+    if (auto* v = FindMember<PQVariableBool>(group, kMoritiaMk2GrenadeIsActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kMoritiaMk2GrenadeOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableFloat>(group, kMoritiaMk2GrenadeTime)) m_Time = MoritiaMk2GrenadeFinite(v->Get());
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kMoritiaMk2GrenadeVel)) m_Vel = v->GetValue();
     if (!(std::isfinite(m_Vel.x) && std::isfinite(m_Vel.y) && std::isfinite(m_Vel.z))) m_Vel = {0, 0, 0};
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrail)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kMoritiaMk2GrenadeSmokeTrail)) {
         m_SmokeTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
         if (ParticleSystemSmokeTrail* trail = m_SmokeTrail.Get()) trail->SetAttachment(&GetMatrix(), {0, 0, 0});
     }
@@ -274,10 +274,10 @@ void AIMissileMoritiaMk2Grenade::WriteVariables() {
     WorldObjectModel::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
-    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
-    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kVel)) v->SetValue(m_Vel);
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kMoritiaMk2GrenadeIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kMoritiaMk2GrenadeOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kMoritiaMk2GrenadeTime)) v->SetValue(m_Time);
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kMoritiaMk2GrenadeVel)) v->SetValue(m_Vel);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kMoritiaMk2GrenadeSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
     m_QuickSave->SetLocked(kVariableValueLocked);
 }

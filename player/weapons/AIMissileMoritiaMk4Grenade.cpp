@@ -34,24 +34,24 @@ using projectile_frame::Finite;
 
 namespace {
 
-constexpr int kProcessGroup = 2;
-constexpr float kGravity = 10.0f;
-const char* const kIsActive = "GetIsActive";
-const char* const kOwner = "m_pOwner";
-const char* const kTime = "m_Time";
-const char* const kVel = "m_Vel";
+constexpr int kMoritiaMk4GrenadeProcessGroup = 2;
+constexpr float kMoritiaMk4GrenadeGravity = 10.0f;
+const char* const kMoritiaMk4GrenadeIsActive = "GetIsActive";
+const char* const kMoritiaMk4GrenadeOwner = "m_pOwner";
+const char* const kMoritiaMk4GrenadeTime = "m_Time";
+const char* const kMoritiaMk4GrenadeVel = "m_Vel";
 const char* const kStuck = "m_bStuck";
 const char* const kExplode = "m_bExplode";
-const char* const kSmokeTrail = "m_pSmokeTrail";
+const char* const kMoritiaMk4GrenadeSmokeTrail = "m_pSmokeTrail";
 
-struct ClassData {
+struct MoritiaMk4GrenadeClassData {
     int32_t users = 0;
     ResourcePtr<ResourceObjectModel> model;
     ResourcePtr<ResourceParticleSmokeTrail> trail;
 };
 
-ClassData& Data() {
-    static ClassData* data = new ClassData;
+MoritiaMk4GrenadeClassData& MoritiaMk4GrenadeData() {
+    static MoritiaMk4GrenadeClassData* data = new MoritiaMk4GrenadeClassData;
     return *data;
 }
 
@@ -93,21 +93,21 @@ AIMissileMoritiaMk4Grenade::MineTuning AIMissileMoritiaMk4Grenade::MineTuning::R
 // ---- Class data -------------------------------------------------------------------------------------
 
 void AIMissileMoritiaMk4Grenade::AddClassUser() {
-    ClassData& data = Data();
+    MoritiaMk4GrenadeClassData& data = MoritiaMk4GrenadeData();
     if (data.users++ > 0) return;
     data.model.SetByName(kModelName);
     data.trail.SetByName(kSmokeTrailName);
 }
 
 void AIMissileMoritiaMk4Grenade::RemoveClassUser() {
-    ClassData& data = Data();
+    MoritiaMk4GrenadeClassData& data = MoritiaMk4GrenadeData();
     if (data.users <= 0 || --data.users > 0) return;
     // Released, not set to nothing: a name whose resource never came would stay waiting.
     data.model.Release();
     data.trail.Release();
 }
 
-int32_t AIMissileMoritiaMk4Grenade::GetClassUsers() { return Data().users; }
+int32_t AIMissileMoritiaMk4Grenade::GetClassUsers() { return MoritiaMk4GrenadeData().users; }
 
 const BlastEffects& AIMissileMoritiaMk4Grenade::GetExplosionEffects() {
     static const BlastEffects& effects = MakeBlastEffects("NB_Resource_BasicExplosion");
@@ -121,9 +121,9 @@ ParticleSystemSmokeTrail* AIMissileMoritiaMk4Grenade::GetSmokeTrail() const { re
 
 AIMissileMoritiaMk4Grenade::AIMissileMoritiaMk4Grenade() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kProcessGroup);
+    SetProcessGroup(kMoritiaMk4GrenadeProcessGroup);
     AddClassUser();
-    if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
+    if (ResourceObjectModel* model = MoritiaMk4GrenadeData().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
 }
@@ -155,7 +155,7 @@ void AIMissileMoritiaMk4Grenade::Launch(const Vec3& position, const Vec3& veloci
     BuildCollidables();
     UpdateContext();
     if (ParticleSystemSmokeTrail* old = m_SmokeTrail.Get()) old->Release();
-    auto* trail = new ParticleSystemSmokeTrail(Data().trail);
+    auto* trail = new ParticleSystemSmokeTrail(MoritiaMk4GrenadeData().trail);
     trail->SetAttachment(&GetMatrix(), {0, 0, 0});
     trail->EmitParticles(2);
     m_SmokeTrail.Reset(trail);
@@ -230,7 +230,7 @@ void AIMissileMoritiaMk4Grenade::Process() {
 void AIMissileMoritiaMk4Grenade::Fly(float dt) {
     const AIMissileMoritiaMk2Grenade::Tuning tuning = AIMissileMoritiaMk2Grenade::Tuning::Read();
     const Vec3 from = GetPosition();
-    m_Vel.y -= kGravity * dt;
+    m_Vel.y -= kMoritiaMk4GrenadeGravity * dt;
     m_Vel *= 1.0f - dt * tuning.drag;
     Vec3 to = from + m_Vel * dt;
     if (m_Time > kFlightTime) {
@@ -318,15 +318,15 @@ void AIMissileMoritiaMk4Grenade::Explode(const Vec3& at) {
 void AIMissileMoritiaMk4Grenade::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    group->Add(new PQVariableBool(kIsActive, IsActive()));
-    group->Add(new PQVariableAbstractRef(kOwner));
-    group->Add(new PQVariableFloat(kTime, m_Time));
-    auto* vel = new PQVariableSetVector3(kVel);
+    group->Add(new PQVariableBool(kMoritiaMk4GrenadeIsActive, IsActive()));
+    group->Add(new PQVariableAbstractRef(kMoritiaMk4GrenadeOwner));
+    group->Add(new PQVariableFloat(kMoritiaMk4GrenadeTime, m_Time));
+    auto* vel = new PQVariableSetVector3(kMoritiaMk4GrenadeVel);
     vel->SetValue(m_Vel);
     group->Add(vel);
     group->Add(new PQVariableBool(kStuck, m_Stuck));
     group->Add(new PQVariableBool(kExplode, m_Explode));
-    group->Add(new PQVariableAbstractRef(kSmokeTrail));
+    group->Add(new PQVariableAbstractRef(kMoritiaMk4GrenadeSmokeTrail));
     GetVariableSet()->Add(group);
     group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
@@ -337,14 +337,14 @@ void AIMissileMoritiaMk4Grenade::ReadVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
-    if (auto* v = FindMember<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get());
-    if (auto* v = FindMember<PQVariableSetVector3>(group, kVel)) m_Vel = v->GetValue();
+    if (auto* v = FindMember<PQVariableBool>(group, kMoritiaMk4GrenadeIsActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kMoritiaMk4GrenadeOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableFloat>(group, kMoritiaMk4GrenadeTime)) m_Time = Finite(v->Get());
+    if (auto* v = FindMember<PQVariableSetVector3>(group, kMoritiaMk4GrenadeVel)) m_Vel = v->GetValue();
     if (!(std::isfinite(m_Vel.x) && std::isfinite(m_Vel.y) && std::isfinite(m_Vel.z))) m_Vel = {0, 0, 0};
     if (auto* v = FindMember<PQVariableBool>(group, kStuck)) m_Stuck = v->Get();
     if (auto* v = FindMember<PQVariableBool>(group, kExplode)) m_Explode = v->Get();
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrail)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kMoritiaMk4GrenadeSmokeTrail)) {
         m_SmokeTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
         if (ParticleSystemSmokeTrail* trail = m_SmokeTrail.Get()) trail->SetAttachment(&GetMatrix(), {0, 0, 0});
     }
@@ -354,12 +354,12 @@ void AIMissileMoritiaMk4Grenade::WriteVariables() {
     WorldObjectModel::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
-    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
-    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kVel)) v->SetValue(m_Vel);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kMoritiaMk4GrenadeIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kMoritiaMk4GrenadeOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kMoritiaMk4GrenadeTime)) v->SetValue(m_Time);
+    if (auto* v = FindMember<PQVariableSetVector3>(m_QuickSave, kMoritiaMk4GrenadeVel)) v->SetValue(m_Vel);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kStuck)) v->SetValue(m_Stuck);
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kExplode)) v->SetValue(m_Explode);
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kMoritiaMk4GrenadeSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
     m_QuickSave->SetLocked(kVariableValueLocked);
 }

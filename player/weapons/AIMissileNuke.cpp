@@ -26,22 +26,22 @@ PQ_REGISTER_BUILDER(AIMissileNuke, 0);
 
 namespace {
 
-const char* const kIsActive = "GetIsActive";
+const char* const kNukeIsActive = "GetIsActive";
 const char* const kTime0 = "m_Time0";
 const char* const kTime1 = "m_Time1";
 const char* const kPos0 = "m_Pos0";
 const char* const kPos1 = "m_Pos1";
 const char* const kVel0 = "m_Vel0";
 const char* const kVel1 = "m_Vel1";
-const char* const kOwner = "m_pOwner";
+const char* const kNukeOwner = "m_pOwner";
 const char* const kImpactActions = "m_pImpactActions";
-const char* const kFlameTrail = "m_pFlameTrail";
-const char* const kSmokeTrail = "m_pSmokeTrail";
-constexpr int kProcessGroup = 0;
+const char* const kNukeFlameTrail = "m_pFlameTrail";
+const char* const kNukeSmokeTrail = "m_pSmokeTrail";
+constexpr int kNukeProcessGroup = 0;
 constexpr int kFlightSpeedValue = 1353;
 constexpr int kClimbFactorValue = 1354;
 
-struct ClassData {
+struct NukeClassData {
     int32_t users = 0;
     ResourcePtr<ResourceObjectModel> model;
     ResourcePtr<ResourceParticleSmokeTrail> flame;
@@ -50,8 +50,8 @@ struct ClassData {
     float climbFactor = 1.0f;
 };
 
-ClassData& Data() {
-    static ClassData* data = new ClassData;
+NukeClassData& NukeData() {
+    static NukeClassData* data = new NukeClassData;
     return *data;
 }
 
@@ -72,7 +72,7 @@ bool InPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase;
 // ---- Class data -------------------------------------------------------------------------------
 
 void AIMissileNuke::AddClassUser() {
-    ClassData& data = Data();
+    NukeClassData& data = NukeData();
     if (data.users++ > 0) return;
     data.model.SetByName(kModelName);
     data.flame.SetByName(kFlameTrailName);
@@ -82,7 +82,7 @@ void AIMissileNuke::AddClassUser() {
 }
 
 void AIMissileNuke::RemoveClassUser() {
-    ClassData& data = Data();
+    NukeClassData& data = NukeData();
     if (data.users <= 0 || --data.users > 0) return;
     // Released with their names: a name whose resource never came would stay waiting otherwise.
     data.model.Release();
@@ -90,17 +90,17 @@ void AIMissileNuke::RemoveClassUser() {
     data.smoke.Release();
 }
 
-int32_t AIMissileNuke::GetClassUsers() { return Data().users; }
-void AIMissileNuke::SetFlightSpeed(float speed) { Data().flightSpeed = Speed(speed); }
-void AIMissileNuke::SetClimbFactor(float factor) { Data().climbFactor = Climb(factor); }
-float AIMissileNuke::GetFlightSpeed() { return Data().flightSpeed; }
-float AIMissileNuke::GetClimbFactor() { return Data().climbFactor; }
+int32_t AIMissileNuke::GetClassUsers() { return NukeData().users; }
+void AIMissileNuke::SetFlightSpeed(float speed) { NukeData().flightSpeed = Speed(speed); }
+void AIMissileNuke::SetClimbFactor(float factor) { NukeData().climbFactor = Climb(factor); }
+float AIMissileNuke::GetFlightSpeed() { return NukeData().flightSpeed; }
+float AIMissileNuke::GetClimbFactor() { return NukeData().climbFactor; }
 
 // ---- Construction -----------------------------------------------------------------------------------
 
 AIMissileNuke::AIMissileNuke() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kProcessGroup);
+    SetProcessGroup(kNukeProcessGroup);
     SetActive(false);
     AddClassUser();
     GetCollisionInfo().SetFlags(0);
@@ -123,7 +123,7 @@ AIAction* AIMissileNuke::GetImpactActions() const { return m_ImpactActions.Get()
 void AIMissileNuke::Launch(const Matrix44& launch, const Vec3& target, Abstract* owner, AIAction* impactActions) {
     m_Owner.Reset(owner);
     m_ImpactActions.Reset(impactActions);
-    if (ResourceObjectModel* model = Data().model.Get()) {
+    if (ResourceObjectModel* model = NukeData().model.Get()) {
         SetModel(model);
         GetRenderInstance()->SetVisible(true);
     }
@@ -132,8 +132,8 @@ void AIMissileNuke::Launch(const Matrix44& launch, const Vec3& target, Abstract*
     m_Pos1 = target;
     const Vec3 D = m_Pos1 - m_Pos0;
     const float L = Vec3Length(D);
-    const float climb = Data().climbFactor;
-    const float speed = Data().flightSpeed;
+    const float climb = NukeData().climbFactor;
+    const float speed = NukeData().flightSpeed;
     const Vec3 f = Vec3Normalize(RowOf(launch, 2));
     // A target at the muzzle has no line to mirror about: the missile arrives as it left.
     const Vec3 d = L > 0.0f ? D * (1.0f / L) : f;
@@ -155,8 +155,8 @@ void AIMissileNuke::AttachTrails() {
 }
 
 void AIMissileNuke::BuildCollidables() {
-    if (!m_FlameTrail.Get()) m_FlameTrail.Reset(new ParticleSystemSmokeTrail(Data().flame));
-    if (!m_SmokeTrail.Get()) m_SmokeTrail.Reset(new ParticleSystemSmokeTrail(Data().smoke));
+    if (!m_FlameTrail.Get()) m_FlameTrail.Reset(new ParticleSystemSmokeTrail(NukeData().flame));
+    if (!m_SmokeTrail.Get()) m_SmokeTrail.Reset(new ParticleSystemSmokeTrail(NukeData().smoke));
     AttachTrails();
 }
 
@@ -188,11 +188,11 @@ void AIMissileNuke::Process(double now) {
 void AIMissileNuke::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    group->Add(new PQVariableBool(kIsActive, IsActive()));
+    group->Add(new PQVariableBool(kNukeIsActive, IsActive()));
     group->Add(new PQVariableFloat(kTime0, 0.0f));
     group->Add(new PQVariableFloat(kTime1, 0.0f));
     for (const char* name : {kPos0, kPos1, kVel0, kVel1}) group->Add(new PQVariableSetVector3(name));
-    for (const char* name : {kOwner, kImpactActions, kFlameTrail, kSmokeTrail}) group->Add(new PQVariableAbstractRef(name));
+    for (const char* name : {kNukeOwner, kImpactActions, kNukeFlameTrail, kNukeSmokeTrail}) group->Add(new PQVariableAbstractRef(name));
     GetVariableSet()->Add(group);
     group->SetLocked(kVariableValueLocked);
 }
@@ -216,15 +216,15 @@ void AIMissileNuke::ReadVariables() {
     vector(kPos1, m_Pos1);
     vector(kVel0, m_Vel0);
     vector(kVel1, m_Vel1);
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTarget());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kNukeOwner)) m_Owner.Reset(v->GetTarget());
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kImpactActions))
         m_ImpactActions.Reset(v->GetTargetAs<AIAction>());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kFlameTrail))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kNukeFlameTrail))
         m_FlameTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrail))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kNukeSmokeTrail))
         m_SmokeTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
-    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
-    if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
+    if (auto* v = FindMember<PQVariableBool>(group, kNukeIsActive)) SetActive(v->Get());
+    if (ResourceObjectModel* model = NukeData().model.Get()) SetModel(model);
     AttachTrails();
 }
 
@@ -234,16 +234,16 @@ void AIMissileNuke::WriteVariables() {
     PQVariableSet* group = FindMember<PQVariableSet>(GetVariableSet(), kQuickSaveGroup);
     if (!group) return;
     group->SetLocked(0);
-    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableBool>(group, kNukeIsActive)) v->SetValue(IsActive());
     if (auto* v = FindMember<PQVariableFloat>(group, kTime0)) v->SetValue(float(m_Time0));
     if (auto* v = FindMember<PQVariableFloat>(group, kTime1)) v->SetValue(float(m_Time1));
     const std::pair<const char*, const Vec3*> vectors[] = {{kPos0, &m_Pos0}, {kPos1, &m_Pos1}, {kVel0, &m_Vel0}, {kVel1, &m_Vel1}};
     for (const auto& [name, value] : vectors)
         if (auto* v = FindMember<PQVariableSetVector3>(group, name)) v->SetValue(*value);
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kNukeOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kImpactActions))
         v->SetKeepDeletedName(m_ImpactActions.Get(), true);
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kFlameTrail)) v->SetKeepDeletedName(m_FlameTrail.Get(), true);
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kNukeFlameTrail)) v->SetKeepDeletedName(m_FlameTrail.Get(), true);
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kNukeSmokeTrail)) v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
     group->SetLocked(kVariableValueLocked);
 }

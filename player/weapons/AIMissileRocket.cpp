@@ -32,20 +32,20 @@ PQ_REGISTER_BUILDER(AIMissileRocket);
 
 namespace {
 
-constexpr int kProcessGroup = 2;
+constexpr int kRocketProcessGroup = 2;
 constexpr float kTwoPi = 6.2831855f;
 constexpr double kOverTwoTo32 = 1.0 / 4294967296.0;
-const char* const kIsActive = "GetIsActive";
-const char* const kOwner = "m_pOwner";
-const char* const kTime = "m_Time";
-const char* const kFlameTrail = "m_pFlameTrail";
-const char* const kSmokeTrail = "m_pSmokeTrail";
+const char* const kRocketIsActive = "GetIsActive";
+const char* const kRocketOwner = "m_pOwner";
+const char* const kRocketTime = "m_Time";
+const char* const kRocketFlameTrail = "m_pFlameTrail";
+const char* const kRocketSmokeTrail = "m_pSmokeTrail";
 const char* const kTarget = "m_TargetInfo_m_pTarget";
 const char* const kPointIndex = "m_TargetInfo_m_PointIndex";
 const char* const kWeaveX = "m_StartWeaveX";
 const char* const kWeaveY = "m_StartWeaveY";
 
-struct ClassData {
+struct RocketClassData {
     int32_t users = 0;
     ResourcePtr<ResourceObjectModel> model;
     ResourcePtr<ResourceParticleSmokeTrail> flame;
@@ -53,8 +53,8 @@ struct ClassData {
     RocketTuning tuning;
 };
 
-ClassData& Data() {
-    static ClassData* data = new ClassData;
+RocketClassData& MissileRocketData() {
+    static RocketClassData* data = new RocketClassData;
     return *data;
 }
 
@@ -91,7 +91,7 @@ RocketTuning RocketTuning::Read() {
 // ---- Class data ---------------------------------------------------------------------------------
 
 void AIMissileRocket::AddClassUser() {
-    ClassData& data = Data();
+    RocketClassData& data = MissileRocketData();
     if (data.users++ > 0) return;
     data.model.SetByName(kModelName);
     data.flame.SetByName(kFlameTrailName);
@@ -100,7 +100,7 @@ void AIMissileRocket::AddClassUser() {
 }
 
 void AIMissileRocket::RemoveClassUser() {
-    ClassData& data = Data();
+    RocketClassData& data = MissileRocketData();
     if (data.users <= 0 || --data.users > 0) return;
     // Released with their names: a name whose resource never came would stay waiting otherwise.
     data.model.Release();
@@ -108,9 +108,9 @@ void AIMissileRocket::RemoveClassUser() {
     data.smoke.Release();
 }
 
-int32_t AIMissileRocket::GetClassUsers() { return Data().users; }
-const RocketTuning& AIMissileRocket::GetTuning() { return Data().tuning; }
-void AIMissileRocket::SetTuning(const RocketTuning& tuning) { Data().tuning = tuning; }
+int32_t AIMissileRocket::GetClassUsers() { return MissileRocketData().users; }
+const RocketTuning& AIMissileRocket::GetTuning() { return MissileRocketData().tuning; }
+void AIMissileRocket::SetTuning(const RocketTuning& tuning) { MissileRocketData().tuning = tuning; }
 
 void AIMissileRocket::SetPlayerEntityFinder(PlayerEntityFinder finder) { s_FindPlayer = finder; }
 AIMissileRocket::PlayerEntityFinder AIMissileRocket::GetPlayerEntityFinder() { return s_FindPlayer; }
@@ -119,10 +119,10 @@ AIMissileRocket::PlayerEntityFinder AIMissileRocket::GetPlayerEntityFinder() { r
 
 AIMissileRocket::AIMissileRocket() {
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kProcessGroup);
+    SetProcessGroup(kRocketProcessGroup);
     SetActive(false);
     AddClassUser();
-    if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
+    if (ResourceObjectModel* model = MissileRocketData().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
 }
@@ -159,8 +159,8 @@ void AIMissileRocket::Launch(const Vec3& position, const Vec3& direction, AIEnti
     const Vec3 forward = Row(GetMatrix(), 2);
     m_Time = 0.0f;
     ReleaseTrails();
-    auto* flame = new ParticleSystemSmokeTrail(Data().flame);
-    auto* smoke = new ParticleSystemSmokeTrail(Data().smoke);
+    auto* flame = new ParticleSystemSmokeTrail(MissileRocketData().flame);
+    auto* smoke = new ParticleSystemSmokeTrail(MissileRocketData().smoke);
     m_FlameTrail.Reset(flame);
     m_SmokeTrail.Reset(smoke);
     AttachTrails();
@@ -210,7 +210,7 @@ void AIMissileRocket::Remove(const Vec3& position, bool explode) {
 
 void AIMissileRocket::Process() {
     if (m_Exploded) return;
-    const RocketTuning& tuning = Data().tuning;
+    const RocketTuning& tuning = MissileRocketData().tuning;
     const float dt = float(GameTime::GetSessionStep());
     m_Time += dt;
     const Matrix44& m = GetMatrix();
@@ -274,7 +274,7 @@ void AIMissileRocket::Process() {
 void AIMissileRocket::Explode(const Vec3& at) {
     if (m_Exploded) return;
     m_Exploded = true;
-    const RocketTuning& tuning = Data().tuning;
+    const RocketTuning& tuning = MissileRocketData().tuning;
     auto* explosion = new ParticleSystemExplosion;
     explosion->Trigger(at, tuning.falloffRadius);
     DamageInfo damage(at, {0, 1, 0}, at, m_Owner.Get(), 1.0f);
@@ -297,11 +297,11 @@ void AIMissileRocket::Explode(const Vec3& at) {
 void AIMissileRocket::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    group->Add(new PQVariableBool(kIsActive, IsActive()));
-    group->Add(new PQVariableAbstractRef(kOwner));
-    group->Add(new PQVariableFloat(kTime, m_Time));
-    group->Add(new PQVariableAbstractRef(kFlameTrail));
-    group->Add(new PQVariableAbstractRef(kSmokeTrail));
+    group->Add(new PQVariableBool(kRocketIsActive, IsActive()));
+    group->Add(new PQVariableAbstractRef(kRocketOwner));
+    group->Add(new PQVariableFloat(kRocketTime, m_Time));
+    group->Add(new PQVariableAbstractRef(kRocketFlameTrail));
+    group->Add(new PQVariableAbstractRef(kRocketSmokeTrail));
     group->Add(new PQVariableAbstractRef(kTarget));
     int32_t index = m_TargetInfo.GetPointIndex();
     group->Add(new PQVariableTemplate<int32_t>(kPointIndex, index));
@@ -317,12 +317,12 @@ void AIMissileRocket::ReadVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
-    if (auto* v = FindMember<PQVariableBool>(group, kIsActive)) SetActive(v->Get());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
-    if (auto* v = FindMember<PQVariableFloat>(group, kTime)) m_Time = Finite(v->Get());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kFlameTrail))
+    if (auto* v = FindMember<PQVariableBool>(group, kRocketIsActive)) SetActive(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kRocketOwner)) m_Owner.Reset(v->GetTargetAs<AIEntity>());
+    if (auto* v = FindMember<PQVariableFloat>(group, kRocketTime)) m_Time = Finite(v->Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kRocketFlameTrail))
         m_FlameTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kSmokeTrail))
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kRocketSmokeTrail))
         m_SmokeTrail.Reset(v->GetTargetAs<ParticleSystemSmokeTrail>());
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kTarget)) m_TargetInfo.SetTarget(v->GetTargetAs<AIEntity>());
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kPointIndex)) m_TargetInfo.SetPointIndex(v->Get());
@@ -335,12 +335,12 @@ void AIMissileRocket::WriteVariables() {
     WorldObjectModel::WriteVariables();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kIsActive)) v->SetValue(IsActive());
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
-    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kTime)) v->SetValue(m_Time);
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kFlameTrail))
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kRocketIsActive)) v->SetValue(IsActive());
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kRocketOwner)) v->SetKeepDeletedName(m_Owner.Get(), true);
+    if (auto* v = FindMember<PQVariableFloat>(m_QuickSave, kRocketTime)) v->SetValue(m_Time);
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kRocketFlameTrail))
         v->SetKeepDeletedName(m_FlameTrail.Get(), true);
-    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kSmokeTrail))
+    if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kRocketSmokeTrail))
         v->SetKeepDeletedName(m_SmokeTrail.Get(), true);
     if (auto* v = FindMember<PQVariableAbstractRef>(m_QuickSave, kTarget))
         v->SetKeepDeletedName(m_TargetInfo.GetTarget(), true);

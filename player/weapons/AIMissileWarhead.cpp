@@ -23,28 +23,28 @@ PQ_REGISTER_BUILDER(AIMissileWarhead, 0);
 
 namespace {
 
-constexpr int kProcessGroup = 2;
+constexpr int kWarheadProcessGroup = 2;
 
-struct ClassData {
+struct WarheadClassData {
     int32_t users = 0;
     ResourcePtr<ResourceObjectModel> model;
     ResourcePtr<ResourceParticleSmokeTrail> trail;
 };
 
-ClassData& Data() {
-    static ClassData* data = new ClassData;
+WarheadClassData& WarheadData() {
+    static WarheadClassData* data = new WarheadClassData;
     return *data;
 }
 
 void AddClassUser() {
-    ClassData& data = Data();
+    WarheadClassData& data = WarheadData();
     if (data.users++ > 0) return;
     data.model.SetByName(AIMissileWarhead::kModelName);
     data.trail.SetByName(AIMissileWarhead::kTrailName);
 }
 
 void RemoveClassUser() {
-    ClassData& data = Data();
+    WarheadClassData& data = WarheadData();
     if (data.users <= 0 || --data.users > 0) return;
     // Released with their names, so that a level whose data lacks them leaves no wait behind.
     data.model.Release();
@@ -53,15 +53,15 @@ void RemoveClassUser() {
 
 }  // namespace
 
-int32_t AIMissileWarhead::GetClassUsers() { return Data().users; }
+int32_t AIMissileWarhead::GetClassUsers() { return WarheadData().users; }
 AIEntity* AIMissileWarhead::GetOwner() const { return m_Owner.Get(); }
 ParticleSystemSmokeTrail* AIMissileWarhead::GetTrail() const { return m_Trail.Get(); }
 
 AIMissileWarhead::AIMissileWarhead() {
     AddClassUser();
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kProcessGroup);
-    if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
+    SetProcessGroup(kWarheadProcessGroup);
+    if (ResourceObjectModel* model = WarheadData().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
 }
@@ -79,7 +79,7 @@ void AIMissileWarhead::Launch(const Vec3& position, const Vec3& velocity, AIEnti
     SetPosition(position);
     m_Velocity = velocity;
     if (ParticleSystemSmokeTrail* old = m_Trail.Get()) old->Release();
-    auto* trail = new ParticleSystemSmokeTrail(Data().trail);
+    auto* trail = new ParticleSystemSmokeTrail(WarheadData().trail);
     trail->SetAttachment(&GetMatrix(), {0, 0, 0});
     m_Trail.Reset(trail);
 }

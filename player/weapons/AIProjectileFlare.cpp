@@ -27,45 +27,45 @@ PQ_REGISTER_BUILDER(AIProjectileFlare, 0);
 
 namespace {
 
-constexpr int kProcessGroup = 2;
-constexpr double kOverTwoTo32 = 1.0 / 4294967296.0;
+constexpr int kProjectileFlareProcessGroup = 2;
+constexpr double kProjectileFlareOverTwoTo32 = 1.0 / 4294967296.0;
 const char* const kTrailNames[AIProjectileFlare::TRAIL_COUNT] = {
     "SmokeTrail_Resource_ProjectileFlare_1", "SmokeTrail_Resource_ProjectileFlare_2",
     "SmokeTrail_Resource_ProjectileFlare_3", "SmokeTrail_Resource_ProjectileFlare_4"};
 const char* const kTrailMembers[AIProjectileFlare::TRAIL_COUNT] = {"m_pTrailFlare1", "m_pTrailSmoke1",
                                                                    "m_pTrailFlare2", "m_pTrailSmoke2"};
-const char* const kVel0 = "m_Vel_0_";
-const char* const kVel1 = "m_Vel_1_";
-const char* const kPos0 = "m_Pos_0_";
-const char* const kPos1 = "m_Pos_1_";
+const char* const kProjectileFlareVel0 = "m_Vel_0_";
+const char* const kProjectileFlareVel1 = "m_Vel_1_";
+const char* const kProjectileFlarePos0 = "m_Pos_0_";
+const char* const kProjectileFlarePos1 = "m_Pos_1_";
 const char* const kPos2 = "m_Pos_2_";
-const char* const kTime0 = "m_Time_0_";
-const char* const kTime1 = "m_Time_1_";
+const char* const kProjectileFlareTime0 = "m_Time_0_";
+const char* const kProjectileFlareTime1 = "m_Time_1_";
 const char* const kTime2 = "m_Time_2_";
 const char* const kWaveVec = "m_WaveVec";
 const char* const kLightStatus = "LightStatus";
 const char* const kNextLightChange = "NextLightChangeStatusTime";
 
-struct ClassData {
+struct ProjectileFlareClassData {
     int32_t users = 0;
     ResourcePtr<ResourceObjectModel> model;
     std::array<ResourcePtr<ResourceParticleSmokeTrail>, AIProjectileFlare::TRAIL_COUNT> trails;
 };
 
-ClassData& Data() {
-    static ClassData* data = new ClassData;
+ProjectileFlareClassData& ProjectileFlareData() {
+    static ProjectileFlareClassData* data = new ProjectileFlareClassData;
     return *data;
 }
 
-void AddClassUser() {
-    ClassData& data = Data();
+void ProjectileFlareAddClassUser() {
+    ProjectileFlareClassData& data = ProjectileFlareData();
     if (data.users++ > 0) return;
     data.model.SetByName(AIProjectileFlare::kModelName);
     for (int i = 0; i < AIProjectileFlare::TRAIL_COUNT; ++i) data.trails[size_t(i)].SetByName(kTrailNames[i]);
 }
 
-void RemoveClassUser() {
-    ClassData& data = Data();
+void ProjectileFlareRemoveClassUser() {
+    ProjectileFlareClassData& data = ProjectileFlareData();
     if (data.users <= 0 || --data.users > 0) return;
     // Released with their names, so that a level whose data lacks them leaves no wait behind.
     data.model.Release();
@@ -80,12 +80,12 @@ const ProjectileFlareTuning& Effect() {
 }
 
 double Draw() {
-    return double(RandomR250()) * kOverTwoTo32;
+    return double(RandomR250()) * kProjectileFlareOverTwoTo32;
 }
 
 }  // namespace
 
-int32_t AIProjectileFlare::GetClassUsers() { return Data().users; }
+int32_t AIProjectileFlare::GetClassUsers() { return ProjectileFlareData().users; }
 
 float AIProjectileFlare::Envelope(float v) {
     const float a = 1.0f - 4.0f * (v - v * v);
@@ -95,10 +95,10 @@ float AIProjectileFlare::Envelope(float v) {
 // ---- Construction ---------------------------------------------------------------------------
 
 AIProjectileFlare::AIProjectileFlare() {
-    AddClassUser();
+    ProjectileFlareAddClassUser();
     SetStorageClass(STORAGE_INSTANCE);
-    SetProcessGroup(kProcessGroup);
-    if (ResourceObjectModel* model = Data().model.Get()) SetModel(model);
+    SetProcessGroup(kProjectileFlareProcessGroup);
+    if (ResourceObjectModel* model = ProjectileFlareData().model.Get()) SetModel(model);
     GetRenderInstance()->SetVisible(true);
     GetCollisionInfo().SetFlags(0);
     if (const ResourceObjectSFXProjectileFlare* effect = ResourceObjectSFXProjectileFlare::GetInstance()) {
@@ -117,7 +117,7 @@ AIProjectileFlare::~AIProjectileFlare() {
     m_Light.Reset(nullptr);
     m_FlareSound.Release();
     m_PopSound.Release();
-    RemoveClassUser();
+    ProjectileFlareRemoveClassUser();
 }
 
 WorldObjectLight* AIProjectileFlare::GetLight() const { return m_Light.Get(); }
@@ -132,8 +132,8 @@ void AIProjectileFlare::DeclareVariables() {
     WorldObjectModel::DeclareVariables();
     auto* group = new PQVariableSet(kQuickSaveGroup);
     for (const char* member : kTrailMembers) group->Add(new PQVariableAbstractRef(member));
-    for (const char* member : {kVel0, kVel1, kPos0, kPos1, kPos2}) group->Add(new PQVariableSetVector3(member));
-    for (const char* member : {kTime0, kTime1, kTime2}) group->Add(new PQVariableFloat(member));
+    for (const char* member : {kProjectileFlareVel0, kProjectileFlareVel1, kProjectileFlarePos0, kProjectileFlarePos1, kPos2}) group->Add(new PQVariableSetVector3(member));
+    for (const char* member : {kProjectileFlareTime0, kProjectileFlareTime1, kTime2}) group->Add(new PQVariableFloat(member));
     group->Add(new PQVariableSetVector3(kWaveVec));
     group->Add(new PQVariableBool(kLightStatus));
     group->Add(new PQVariableFloat(kNextLightChange));
@@ -163,13 +163,13 @@ void AIProjectileFlare::ReadVariables() {
     auto time = [group](const char* name, double& out) {
         if (auto* v = FindMember<PQVariableFloat>(group, name)) out = std::isfinite(v->Get()) ? double(v->Get()) : 0.0;
     };
-    vector(kVel0, m_Vel0);
-    vector(kVel1, m_Vel1);
-    vector(kPos0, m_Pos0);
-    vector(kPos1, m_Pos1);
+    vector(kProjectileFlareVel0, m_Vel0);
+    vector(kProjectileFlareVel1, m_Vel1);
+    vector(kProjectileFlarePos0, m_Pos0);
+    vector(kProjectileFlarePos1, m_Pos1);
     vector(kPos2, m_Pos2);
-    time(kTime0, m_Time0);
-    time(kTime1, m_Time1);
+    time(kProjectileFlareTime0, m_Time0);
+    time(kProjectileFlareTime1, m_Time1);
     time(kTime2, m_Time2);
     vector(kWaveVec, m_WaveVec);
     if (auto* v = FindMember<PQVariableBool>(group, kLightStatus)) m_LightStatus = v->Get();
@@ -189,13 +189,13 @@ void AIProjectileFlare::WriteVariables() {
     auto time = [group](const char* name, double value) {
         if (auto* v = FindMember<PQVariableFloat>(group, name)) v->SetValue(float(value));
     };
-    vector(kVel0, m_Vel0);
-    vector(kVel1, m_Vel1);
-    vector(kPos0, m_Pos0);
-    vector(kPos1, m_Pos1);
+    vector(kProjectileFlareVel0, m_Vel0);
+    vector(kProjectileFlareVel1, m_Vel1);
+    vector(kProjectileFlarePos0, m_Pos0);
+    vector(kProjectileFlarePos1, m_Pos1);
     vector(kPos2, m_Pos2);
-    time(kTime0, m_Time0);
-    time(kTime1, m_Time1);
+    time(kProjectileFlareTime0, m_Time0);
+    time(kProjectileFlareTime1, m_Time1);
     time(kTime2, m_Time2);
     vector(kWaveVec, m_WaveVec);
     if (auto* v = FindMember<PQVariableBool>(group, kLightStatus)) v->SetValue(m_LightStatus);
@@ -209,7 +209,7 @@ void AIProjectileFlare::BuildCollidables() {
     for (int i = 0; i < TRAIL_COUNT; ++i) {
         ParticleSystemSmokeTrail* trail = m_Trails[size_t(i)].Get();
         if (!trail) {
-            trail = new ParticleSystemSmokeTrail(Data().trails[size_t(i)]);
+            trail = new ParticleSystemSmokeTrail(ProjectileFlareData().trails[size_t(i)]);
             m_Trails[size_t(i)].Reset(trail);
         }
         trail->SetAttachment(&GetMatrix(), {0, 0, 0});

@@ -80,7 +80,7 @@ AIWeaponClassData& GunData() {
     return *data;
 }
 
-StaticGunTuning& Tuning() {
+StaticGunTuning& StaticGunDoubleTuning() {
     static StaticGunTuning tuning;
     return tuning;
 }
@@ -96,10 +96,10 @@ Clips& ClassClips() {
     return clips;
 }
 
-bool InPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase; }
+bool StaticGunDoubleInPhase(int phase) { return ObjectRegistry::Instance().GetPhase() == phase; }
 
 
-Vec3 RowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+Vec3 StaticGunDoubleRowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
 // Moves the value towards the goal by at most the step; false when the step cut the move.
 bool TurnTowards(float& value, float goal, float step) {
@@ -148,8 +148,8 @@ StaticGunTuning StaticGunTuning::Read() {
     return t;
 }
 
-const StaticGunTuning& AIStaticGunDouble::GetTuning() { return Tuning(); }
-void AIStaticGunDouble::SetTuning(const StaticGunTuning& tuning) { Tuning() = tuning; }
+const StaticGunTuning& AIStaticGunDouble::GetTuning() { return StaticGunDoubleTuning(); }
+void AIStaticGunDouble::SetTuning(const StaticGunTuning& tuning) { StaticGunDoubleTuning() = tuning; }
 AIWeaponClassData& AIStaticGunDouble::SharedClassData() { return GunData(); }
 AIWeaponClassData& AIStaticGunDouble::GetClassData() const { return GunData(); }
 
@@ -184,7 +184,7 @@ AIStaticGunDouble::AIStaticGunDouble() {
         SetModelBox(unit);
     }
     GetRenderInstance()->SetVisible(true);
-    if (GunData().instances == 0) Tuning() = StaticGunTuning::Read();
+    if (GunData().instances == 0) StaticGunDoubleTuning() = StaticGunTuning::Read();
     GunData().AddInstance(GetFirstPersonModel());
     ++ClassClips().users;
     BindClips();
@@ -240,7 +240,7 @@ void AIStaticGunDouble::CreateHUDSprites() {
                 SetHUDSprite(i, nullptr);
             }
         // A soldier manning the gun in a saved state is posed again from the gun's aim.
-        if (InPhase(PHASE_QUICKSAVE_READ) && GetOwner() && !GetOwner()->IsA(AITYPEID_PLAYER)) {
+        if (StaticGunDoubleInPhase(PHASE_QUICKSAVE_READ) && GetOwner() && !GetOwner()->IsA(AITYPEID_PLAYER)) {
             const bool parked = m_Parked;
             m_Parked = false;
             ProcessAuto(GameTime::GetSessionGameTime(), 0.0f);
@@ -291,7 +291,7 @@ void AIStaticGunDouble::CreateHUDSprites() {
 
 void AIStaticGunDouble::UpdateBounds() {
     // The gun never leaves its placement: its box stays where the level put it.
-    if (InPhase(PHASE_RUNNING)) return;
+    if (StaticGunDoubleInPhase(PHASE_RUNNING)) return;
     ModelDetailDynamic::UpdateBounds();
     PoseWith(GetAimClip(AIM_MIDDLE), 0.0f);
 }
@@ -398,7 +398,7 @@ void AIStaticGunDouble::ReadVariables() {
     m_Spread = std::clamp(m_Spread, 0.0f, kLongestLength);
     if (auto* v = FindMember<PQVariableBool>(set, kDestroyed)) SetDestroyed(v->Get());
     m_BaseMatrix = GetMatrix();
-    if (!InPhase(PHASE_QUICKSAVE_READ)) return;
+    if (!StaticGunDoubleInPhase(PHASE_QUICKSAVE_READ)) return;
     PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
     if (!group) return;
     if (auto* v = FindMember<PQVariableSetMatrix>(group, kBaseMatrix)) m_BaseMatrix = v->GetValue();
@@ -412,8 +412,8 @@ void AIStaticGunDouble::ReadVariables() {
     m_ViewPitch = values[3];
     SetModeTimes(values[4], values[5]);
     // A zoom outside its two ends reads as none.
-    m_DesZoom = std::clamp(values[6], 1.0f, std::max(1.0f, Tuning().zoomFactor));
-    m_Zoom = std::clamp(values[7], 1.0f, std::max(1.0f, Tuning().zoomFactor));
+    m_DesZoom = std::clamp(values[6], 1.0f, std::max(1.0f, StaticGunDoubleTuning().zoomFactor));
+    m_Zoom = std::clamp(values[7], 1.0f, std::max(1.0f, StaticGunDoubleTuning().zoomFactor));
     m_TargetingTime = values[8];
     m_Temperature = std::clamp(values[9], 0.0f, 1.0f);
     m_OverHeatTime = std::max(0.0f, values[10]);
@@ -441,7 +441,7 @@ void AIStaticGunDouble::WriteVariables() {
     writeFloat(ai, kEngageRange, m_EngageRange);
     writeFloat(ai, kHitRate, m_HitRate);
     if (auto* v = FindMember<PQVariableBool>(set, kDestroyed)) v->SetValue(m_Destroyed);
-    if (!InPhase(PHASE_QUICKSAVE_WRITE)) return;
+    if (!StaticGunDoubleInPhase(PHASE_QUICKSAVE_WRITE)) return;
     PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
     if (!group) return;
     group->SetLocked(0);
@@ -569,7 +569,7 @@ void AIStaticGunDouble::PutPlayerBehind(AIEntity* owner) {
     Matrix44 at = m_BaseMatrix;
     for (int c = 0; c < 3; ++c) at.m[3][c] -= m_BaseMatrix.m[2][c] * kLeaveDistance;
     owner->SetMatrix(at);
-    owner->SetPosition(RowOf(at, 3));
+    owner->SetPosition(StaticGunDoubleRowOf(at, 3));
     if (AIWeaponHolder* holder = GetHolder()) holder->SwitchToWeapon(nullptr);
 }
 
@@ -601,7 +601,7 @@ void AIStaticGunDouble::ProcessAuto(double now, float dt) {
     } else {
         SetModeTimes(GetModeStartTime(), now);
     }
-    const StaticGunTuning& tuning = Tuning();
+    const StaticGunTuning& tuning = StaticGunDoubleTuning();
     m_TargetingTime -= double(dt);
     if (m_TargetingTime < 0.0) {
         m_Search.Reset();
@@ -649,8 +649,8 @@ void AIStaticGunDouble::ProcessAuto(double now, float dt) {
 }
 
 void AIStaticGunDouble::FireAuto() {
-    const Vec3 F = RowOf(m_GunMatrix, 2);
-    const Vec3 T = RowOf(m_GunMatrix, 3);
+    const Vec3 F = StaticGunDoubleRowOf(m_GunMatrix, 2);
+    const Vec3 T = StaticGunDoubleRowOf(m_GunMatrix, 3);
     Vec3 S = T + F;
     Vec3 E = S + F * m_Range;
     E.z += (0.5f - UnitDraw()) * m_Spread;
@@ -660,7 +660,7 @@ void AIStaticGunDouble::FireAuto() {
     collider.m_Query.m_TypeMask = kShotMask;
     collider.m_Query.Set(S, E, 0.0f, 1.0f, 1.0f, 1.0f);
     AIEntity* owner = GetOwner();
-    const float strength = Tuning().bulletStrength;
+    const float strength = StaticGunDoubleTuning().bulletStrength;
     auto damageAt = [&](WorldObject* hit, const Vec3& origin) {
         DamageInfo damage(collider.m_Query.m_Contact, collider.m_Query.m_Normal, origin, owner, 1.0f);
         damage.m_Intensity[DAMAGETYPE_PIERCEHARD] = strength;
@@ -725,7 +725,7 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
         Release();
         return;
     }
-    const StaticGunTuning& tuning = Tuning();
+    const StaticGunTuning& tuning = StaticGunDoubleTuning();
     AIWeaponHolder::MountedControls input;
     holder->GetMountedControls(input);
     const float zoom = m_Zoom > 0.0f ? m_Zoom : 1.0f;
@@ -742,7 +742,7 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
     m_ViewPitch = std::clamp(m_ViewPitch, -m_PitchRange, m_PitchRange);
 
     Matrix44 view = MatrixRotationYawPitchRoll(m_ViewHeading, m_ViewPitch, 0.0f) * m_RestMatrix;
-    const Vec3 eye = RowOf(m_RestMatrix, 3) + RowOf(view, 1) * 0.4f - RowOf(view, 2) * 0.3f;
+    const Vec3 eye = StaticGunDoubleRowOf(m_RestMatrix, 3) + StaticGunDoubleRowOf(view, 1) * 0.4f - StaticGunDoubleRowOf(view, 2) * 0.3f;
     MatrixSetTranslation(view, eye);
     holder->SetViewFromMatrix(view);
 
@@ -803,10 +803,10 @@ void AIStaticGunDouble::ProcessManned(double now, float dt) {
 }
 
 void AIStaticGunDouble::FireManned(double now) {
-    const StaticGunTuning& tuning = Tuning();
+    const StaticGunTuning& tuning = StaticGunDoubleTuning();
     const Vec3 muzzle{(2.0f * float(m_BarrelNum) - 1.0f) * 0.15f, 0.2f, 1.15f};
     m_GunMatrix = GetMatrix();
-    const Vec3 F = RowOf(m_GunMatrix, 2);
+    const Vec3 F = StaticGunDoubleRowOf(m_GunMatrix, 2);
     if (ParticleSystemShotgunMuzzleFlash* flash = GetMuzzleFlash(m_BarrelNum)) flash->Start(0);
     Vec3 P;
     TransformPoint(muzzle, m_GunMatrix, P);
@@ -842,7 +842,7 @@ void AIStaticGunDouble::SetDestroyed(bool destroyed) {
     if (!destroyed) {
         swapModel(GetThirdPersonModel());
     } else {
-        if (InPhase(PHASE_RUNNING)) {
+        if (StaticGunDoubleInPhase(PHASE_RUNNING)) {
             if (AIEntity* owner = GetOwner()) {
                 ResetForLeave();
                 if (IsPlayerHeld()) PutPlayerBehind(owner);

@@ -25,22 +25,22 @@ namespace {
 
 const char* const kViewZoom = "ViewZoom";
 const char* const kViewOffset = "ViewOffset";
-const char* const kSwitchedOn = "SwitchedOn";
+const char* const kStaticNukeLauncherSwitchedOn = "SwitchedOn";
 const char* const kAmmo = "Ammo";
-const char* const kTarget = "Target";
+const char* const kStaticNukeLauncherTarget = "Target";
 const char* const kUseActions = "UseActions";
 const char* const kFireActions = "FireActions";
-const char* const kImpactActions = "ImpactActions";
+const char* const kStaticNukeLauncherImpactActions = "ImpactActions";
 const char* const kMissileSpeed = "MissileSpeed";
 const char* const kMissileClimb = "MissileClimb";
-constexpr double kPromptSeconds = 0.1;
+constexpr double kStaticNukeLauncherPromptSeconds = 0.1;
 
 AIWeaponClassData& LauncherData() {
     static AIWeaponClassData* data = new AIWeaponClassData("USESTATICNUKE", "", {});
     return *data;
 }
 
-Vec3 RowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+Vec3 StaticNukeLauncherRowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
 // The matrix with its translation moved to the point of its own frame.
 Matrix44 AtPointOf(const Matrix44& m, const Vec3& local) {
@@ -123,9 +123,9 @@ void AIStaticNukeLauncher::DeclareVariables() {
     auto* offset = new PQVariableSetVector3(kViewOffset);
     offset->SetValue(m_ViewOffset);
     set->Add(offset);
-    set->Add(new PQVariableBool(kSwitchedOn, IsSwitchedOn()));
+    set->Add(new PQVariableBool(kStaticNukeLauncherSwitchedOn, IsSwitchedOn()));
     set->Add(new PQVariableInt(kAmmo, m_Ammo));
-    for (const char* name : {kTarget, kUseActions, kFireActions, kImpactActions}) set->Add(new PQVariableAbstractRef(name));
+    for (const char* name : {kStaticNukeLauncherTarget, kUseActions, kFireActions, kStaticNukeLauncherImpactActions}) set->Add(new PQVariableAbstractRef(name));
     set->Add(new PQVariableFloat(kMissileSpeed, m_MissileSpeed));
     set->Add(new PQVariableFloat(kMissileClimb, m_MissileClimb));
 }
@@ -135,10 +135,10 @@ void AIStaticNukeLauncher::ResolveReferences() {
     if (!set) return;
     // A name read before its object was made binds when the object comes; a reference that
     // names nothing leaves what the launcher was given.
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kTarget))
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kStaticNukeLauncherTarget))
         if (WorldObject* target = v->GetTargetAs<WorldObject>()) m_LaunchTarget.Reset(target);
     LivePointer<AIAction>* actions[] = {&m_UseActions, &m_FireActions, &m_ImpactActions};
-    const char* names[] = {kUseActions, kFireActions, kImpactActions};
+    const char* names[] = {kUseActions, kFireActions, kStaticNukeLauncherImpactActions};
     for (size_t i = 0; i < 3; ++i)
         if (auto* v = FindMember<PQVariableAbstractRef>(set, names[i]))
             if (AIAction* action = v->GetTargetAs<AIAction>()) actions[i]->Reset(action);
@@ -154,7 +154,7 @@ void AIStaticNukeLauncher::ReadVariables() {
         const Vec3 read = v->GetValue();
         if (std::isfinite(read.x) && std::isfinite(read.y) && std::isfinite(read.z)) m_ViewOffset = read;
     }
-    if (auto* v = FindMember<PQVariableBool>(set, kSwitchedOn)) SetSwitchedOn(v->Get());
+    if (auto* v = FindMember<PQVariableBool>(set, kStaticNukeLauncherSwitchedOn)) SetSwitchedOn(v->Get());
     if (auto* v = FindMember<PQVariableInt>(set, kAmmo)) m_Ammo = v->Get();
     // A speed at or below nothing would make the flight endless: the missile reads it as 0.001.
     if (auto* v = FindMember<PQVariableFloat>(set, kMissileSpeed))
@@ -172,12 +172,12 @@ void AIStaticNukeLauncher::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     if (auto* v = FindMember<PQVariableFloat>(set, kViewZoom)) v->SetValue(m_ViewZoom);
     if (auto* v = FindMember<PQVariableSetVector3>(set, kViewOffset)) v->SetValue(m_ViewOffset);
-    if (auto* v = FindMember<PQVariableBool>(set, kSwitchedOn)) v->SetValue(IsSwitchedOn());
+    if (auto* v = FindMember<PQVariableBool>(set, kStaticNukeLauncherSwitchedOn)) v->SetValue(IsSwitchedOn());
     if (auto* v = FindMember<PQVariableInt>(set, kAmmo)) v->SetValue(m_Ammo);
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kTarget)) v->Set(m_LaunchTarget.Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kStaticNukeLauncherTarget)) v->Set(m_LaunchTarget.Get());
     if (auto* v = FindMember<PQVariableAbstractRef>(set, kUseActions)) v->Set(m_UseActions.Get());
     if (auto* v = FindMember<PQVariableAbstractRef>(set, kFireActions)) v->Set(m_FireActions.Get());
-    if (auto* v = FindMember<PQVariableAbstractRef>(set, kImpactActions)) v->Set(m_ImpactActions.Get());
+    if (auto* v = FindMember<PQVariableAbstractRef>(set, kStaticNukeLauncherImpactActions)) v->Set(m_ImpactActions.Get());
     if (auto* v = FindMember<PQVariableFloat>(set, kMissileSpeed)) v->SetValue(m_MissileSpeed);
     if (auto* v = FindMember<PQVariableFloat>(set, kMissileClimb)) v->SetValue(m_MissileClimb);
 }
@@ -202,7 +202,7 @@ bool AIStaticNukeLauncher::IsUsable(AIEntity* user) {
         if (!GetWorldBox().Overlaps(user->GetWorldBox())) return false;
         HUDManager& hud = HUDManager::Instance();
         hud.SetUseIconVisible(true);
-        hud.SetUserInfoText(TextLine(GetUsePrompt(), 255.0f, 255.0f, 255.0f, 255.0f, kPromptSeconds));
+        hud.SetUserInfoText(TextLine(GetUsePrompt(), 255.0f, 255.0f, 255.0f, 255.0f, kStaticNukeLauncherPromptSeconds));
         return true;
     }
     return IsActive() && user->IsA(AITYPEID_HUMAN) && user == owner;
@@ -261,7 +261,7 @@ void AIStaticNukeLauncher::Process() {
         SetDesiredMode(AIWEAPMODE_INHAND);
         const Matrix44 at = AtPointOf(GetMatrix(), kLeavePoint);
         owner->SetMatrix(at);
-        owner->SetPosition(RowOf(at, 3));
+        owner->SetPosition(StaticNukeLauncherRowOf(at, 3));
         holder->SwitchToWeapon(nullptr);
         SetOwner(nullptr, false);
         SetActive(false);

@@ -41,12 +41,12 @@
 
 namespace {
 
-const char* const kMode = "m_Mode";
+const char* const kWeaponMode = "m_Mode";
 const char* const kDesMode = "m_DesMode";
-const char* const kTarget = "m_pTarget";
-const char* const kAnim = "m_pAnim";
-const char* const kModeStartTime = "m_ModeStartTime";
-const char* const kModeEndTime = "m_ModeEndTime";
+const char* const kWeaponTarget = "m_pTarget";
+const char* const kWeaponAnim = "m_pAnim";
+const char* const kWeaponModeStartTime = "m_ModeStartTime";
+const char* const kWeaponModeEndTime = "m_ModeEndTime";
 constexpr float kWeaponDensity = 0.25f;
 constexpr uint32_t kPlayerHeldSoundFlags = 0x1000;
 constexpr int32_t kPlayerHeldSoundPriority = 5;
@@ -59,8 +59,8 @@ constexpr float kThrowTurn = 0.78534f;
 const Vec3 kThrowOffset{0.1f, -0.5f, 0.0f};
 const Vec3 kThrowVelocity{0.0f, 0.0f, 2.5f};
 // The name pulse of the counter sprite.
-constexpr float kPulsePeriod = 0.125f;
-constexpr float kPulseDuration = 100.0f;
+constexpr float kWeaponPulsePeriod = 0.125f;
+constexpr float kWeaponPulseDuration = 100.0f;
 constexpr float kNameFadeRate = 10.0f;
 constexpr double kPickUpPromptSeconds = 4.0;
 
@@ -232,7 +232,7 @@ void AIWeapon::UpdateAmmoWarning() {
     ScreenSprite* counter = m_Sprites[0];
     if (!counter) return;
     if (ShouldPulseCounter()) {
-        counter->RotateTo(kPulsePeriod, kPulseDuration);
+        counter->RotateTo(kWeaponPulsePeriod, kWeaponPulseDuration);
     } else {
         counter->StopRotate();
     }
@@ -263,12 +263,12 @@ void AIWeapon::DeclareVariables() {
     auto* group = new PQVariableSet(kQuickSaveGroup);
     int32_t noAnim = -1;
     float zero = 0.0f;
-    group->Add(new PQVariableEnum<eAIWeapMode>(kMode, m_Mode));
+    group->Add(new PQVariableEnum<eAIWeapMode>(kWeaponMode, m_Mode));
     group->Add(new PQVariableEnum<eAIWeapMode>(kDesMode, m_DesMode));
-    group->Add(new PQVariableAbstractRef(kTarget));
-    group->Add(new PQVariableTemplate<int32_t>(kAnim, noAnim));
-    group->Add(new PQVariableTemplate<float>(kModeStartTime, zero));
-    group->Add(new PQVariableTemplate<float>(kModeEndTime, zero));
+    group->Add(new PQVariableAbstractRef(kWeaponTarget));
+    group->Add(new PQVariableTemplate<int32_t>(kWeaponAnim, noAnim));
+    group->Add(new PQVariableTemplate<float>(kWeaponModeStartTime, zero));
+    group->Add(new PQVariableTemplate<float>(kWeaponModeEndTime, zero));
     set->Add(group);
     group->SetLocked(kVariableValueLocked);
     m_QuickSave = group;
@@ -285,17 +285,17 @@ void AIWeapon::ReadVariables() {
         const int index = v ? v->GetIndex() : 0;
         return index >= 0 && index <= AIWEAPMODE_OBSTRUCTED_TAKEOFFBACK ? eAIWeapMode(index) : AIWEAPMODE_NOOWNER;
     };
-    m_Mode = readMode(FindMember<PQVariableEnum<eAIWeapMode>>(group, kMode));
+    m_Mode = readMode(FindMember<PQVariableEnum<eAIWeapMode>>(group, kWeaponMode));
     m_DesMode = readMode(FindMember<PQVariableEnum<eAIWeapMode>>(group, kDesMode));
     // A name still waiting for its object reads as no target (the reference hands out a marker).
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kTarget)) SetTarget(v->GetTargetAs<WorldObject>());
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) {
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kWeaponTarget)) SetTarget(v->GetTargetAs<WorldObject>());
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kWeaponAnim)) {
         // An index the registry lacks reads as none.
         AnimationRegistry* registry = AnimationRegistry::Existing();
         m_pAnim = registry ? registry->Get(v->Get()) : nullptr;
     }
-    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeStartTime)) m_ModeStartTime = v->Get();
-    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeEndTime)) m_ModeEndTime = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kWeaponModeStartTime)) m_ModeStartTime = v->Get();
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kWeaponModeEndTime)) m_ModeEndTime = v->Get();
 }
 
 void AIWeapon::WriteVariables() {
@@ -303,12 +303,12 @@ void AIWeapon::WriteVariables() {
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     PQVariableSet* group = m_QuickSave;
     group->SetLocked(0);
-    if (auto* v = FindMember<PQVariableEnum<eAIWeapMode>>(group, kMode)) v->Set(m_Mode);
+    if (auto* v = FindMember<PQVariableEnum<eAIWeapMode>>(group, kWeaponMode)) v->Set(m_Mode);
     if (auto* v = FindMember<PQVariableEnum<eAIWeapMode>>(group, kDesMode)) v->Set(m_DesMode);
-    if (auto* v = FindMember<PQVariableAbstractRef>(group, kTarget)) v->Set(GetTarget());
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
-    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeStartTime)) v->SetValue(float(m_ModeStartTime));
-    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeEndTime)) v->SetValue(float(m_ModeEndTime));
+    if (auto* v = FindMember<PQVariableAbstractRef>(group, kWeaponTarget)) v->Set(GetTarget());
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kWeaponAnim)) v->SetValue(m_pAnim ? m_pAnim->GetId() : -1);
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kWeaponModeStartTime)) v->SetValue(float(m_ModeStartTime));
+    if (auto* v = FindMember<PQVariableTemplate<float>>(group, kWeaponModeEndTime)) v->SetValue(float(m_ModeEndTime));
     group->SetLocked(kVariableValueLocked);
 }
 

@@ -27,8 +27,8 @@ namespace {
 const char* const kAmmoMissile = "m_AmmoMissile";
 const char* const kDesReload = "m_bDesReload";
 const char* const kMissile = "m_pMissile";
-constexpr uint32_t kPlayNow = 9;
-constexpr uint32_t kPlayNowLooped = 0x109;
+constexpr uint32_t kMissilePlayNow = 9;
+constexpr uint32_t kMissilePlayNowLooped = 0x109;
 // In the weapon's frame: where the sounds sit, where the tube runs, where a missile leaves.
 const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
 const Vec3 kTubeFrom{0.25f, 0.1f, 0.0f};
@@ -43,7 +43,7 @@ AIWeaponClassData& MissileData() {
     return *data;
 }
 
-MissileLauncherTuning& Tuning() {
+MissileLauncherTuning& WeaponMissileTuning() {
     static MissileLauncherTuning tuning;
     return tuning;
 }
@@ -63,8 +63,8 @@ MissileLauncherTuning MissileLauncherTuning::Read() {
     return t;
 }
 
-const MissileLauncherTuning& AIWeaponMissile::GetTuning() { return Tuning(); }
-void AIWeaponMissile::SetTuning(const MissileLauncherTuning& tuning) { Tuning() = tuning; }
+const MissileLauncherTuning& AIWeaponMissile::GetTuning() { return WeaponMissileTuning(); }
+void AIWeaponMissile::SetTuning(const MissileLauncherTuning& tuning) { WeaponMissileTuning() = tuning; }
 AIWeaponClassData& AIWeaponMissile::SharedClassData() { return MissileData(); }
 AIWeaponClassData& AIWeaponMissile::GetClassData() const { return MissileData(); }
 
@@ -76,7 +76,7 @@ AIWeaponMissile::AIWeaponMissile() {
     if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
     GetRenderInstance()->SetVisible(true);
     if (MissileData().instances == 0) {
-        Tuning() = MissileLauncherTuning::Read();
+        WeaponMissileTuning() = MissileLauncherTuning::Read();
         AIMissileMissile::AddClassUser();
     }
     MissileData().AddInstance(GetFirstPersonModel());
@@ -104,7 +104,7 @@ AIWeaponMissile::~AIWeaponMissile() {
 }
 
 void AIWeaponMissile::OnLevelStart() {
-    m_Missiles = Tuning().maxMissiles;
+    m_Missiles = WeaponMissileTuning().maxMissiles;
     m_ReloadPending = false;
     m_Missile.Reset(nullptr);
 }
@@ -120,7 +120,7 @@ void AIWeaponMissile::CreateHUDSprites() {
 }
 
 void AIWeaponMissile::GetViewZoom(ViewZoomRecord& out, bool unzoomed) const {
-    const float z = Tuning().zoomFactor;
+    const float z = WeaponMissileTuning().zoomFactor;
     const float factor = unzoomed ? 1.0f : GetSecondStanceZoom(z);
     out.factor = factor;
     for (int i = 0; i < 4; ++i) out.values[i] = 1.0f;
@@ -172,7 +172,7 @@ void AIWeaponMissile::ReadVariables() {
     PQVariableSet* group = FindMember<PQVariableSet>(FindVariableSet(), kQuickSaveGroup);
     if (!group) return;
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAmmoMissile))
-        m_Missiles = std::clamp(v->Get(), 0, Tuning().maxMissiles);
+        m_Missiles = std::clamp(v->Get(), 0, WeaponMissileTuning().maxMissiles);
     if (auto* v = FindMember<PQVariableBool>(group, kDesReload)) m_ReloadPending = v->Get();
     if (auto* v = FindMember<PQVariableAbstractRef>(group, kMissile)) m_Missile.Reset(v->GetTargetAs<AIMissileMissile>());
 }
@@ -195,7 +195,7 @@ bool AIWeaponMissile::WantsFire1() const {
 
 void AIWeaponMissile::PlaySwitch(ProjectileSound& sound) {
     if (sound.Get())
-        AudioPlayableManager::Instance().Play(sound.Get(), GetSoundFlags() | kPlayNow, nullptr, GetSoundPriority());
+        AudioPlayableManager::Instance().Play(sound.Get(), GetSoundFlags() | kMissilePlayNow, nullptr, GetSoundPriority());
 }
 
 void AIWeaponMissile::LetMissileGo() {
@@ -250,7 +250,7 @@ void AIWeaponMissile::LaunchMissile() {
         missile->SetWeapon(this);
         m_Missile.Reset(missile);
         if (m_GuidanceTone.Get())
-            AudioPlayableManager::Instance().Play(m_GuidanceTone.Get(), GetSoundFlags() | kPlayNowLooped, nullptr,
+            AudioPlayableManager::Instance().Play(m_GuidanceTone.Get(), GetSoundFlags() | kMissilePlayNowLooped, nullptr,
                                                   GetSoundPriority());
     }
     m_Missiles = std::max(0, m_Missiles - 1);

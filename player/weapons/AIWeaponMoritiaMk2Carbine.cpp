@@ -18,7 +18,7 @@ constexpr int kFirstValue = 1194;
 constexpr int kValueCount = 1217 - 1194 + 1;
 const char* const kAmmoBullet = "AmmoBullet";
 // Where the sounds sit and the barrel runs, in the weapon's frame.
-const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kMoritiaMk2CarbineSoundPoint{0.125f, -0.0875f, 0.85f};
 const Vec3 kBarrelFrom{0.125f, -0.1f, 0.0f};
 const Vec3 kBarrelTo{0.125f, -0.1f, 1.0f};
 // The muzzle for the flash and the tracer: the first-person model's, else the world model's.
@@ -34,7 +34,7 @@ AIWeaponClassData& CarbineData() {
     return *data;
 }
 
-CarbineTuning& Tuning() {
+CarbineTuning& MoritiaMk2CarbineTuning() {
     static CarbineTuning tuning;
     return tuning;
 }
@@ -62,16 +62,16 @@ CarbineTuning CarbineTuning::Read() {
     return FromValues(values);
 }
 
-const CarbineTuning& AIWeaponMoritiaMk2Carbine::GetTuning() { return Tuning(); }
+const CarbineTuning& AIWeaponMoritiaMk2Carbine::GetTuning() { return MoritiaMk2CarbineTuning(); }
 
 // ---- Construction -------------------------------------------------------------------------------
 
 AIWeaponMoritiaMk2Carbine::AIWeaponMoritiaMk2Carbine() {
     SetFirstPersonModel(kFirstPersonModel);
     SetThirdPersonModel(kThirdPersonModel);
-    if (CarbineData().instances == 0) Tuning() = CarbineTuning::Read();
+    if (CarbineData().instances == 0) MoritiaMk2CarbineTuning() = CarbineTuning::Read();
     CarbineData().AddInstance(GetFirstPersonModel());
-    m_Ammo = Tuning().maxNumber;
+    m_Ammo = MoritiaMk2CarbineTuning().maxNumber;
     if (ResourceObjectSFXMoritiaMk2Carbine* effects = ResourceObjectSFXMoritiaMk2Carbine::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
@@ -100,11 +100,11 @@ float AIWeaponMoritiaMk2Carbine::GetMinRange(int fireMode) const {
 }
 
 float AIWeaponMoritiaMk2Carbine::GetMaxRange(int fireMode) const {
-    return fireMode == 0 || fireMode == 1 ? Tuning().fire[fireMode].range : kNever;
+    return fireMode == 0 || fireMode == 1 ? MoritiaMk2CarbineTuning().fire[fireMode].range : kNever;
 }
 
 float AIWeaponMoritiaMk2Carbine::GetFireInterval(int fireMode) const {
-    return float(Tuning().fire[fireMode == 1 ? 1 : 0].interval);
+    return float(MoritiaMk2CarbineTuning().fire[fireMode == 1 ? 1 : 0].interval);
 }
 
 void AIWeaponMoritiaMk2Carbine::SetRandomAmmo() { m_Ammo = DrawTuningAmmo(kMinBulletsValue, kMaxBulletsValue); }
@@ -123,7 +123,7 @@ void AIWeaponMoritiaMk2Carbine::RemoteFireSecondary() {
 }
 
 void AIWeaponMoritiaMk2Carbine::RefillAmmo() {
-    m_Ammo = Tuning().maxNumber;
+    m_Ammo = MoritiaMk2CarbineTuning().maxNumber;
     AIWeapon::RefillAmmo();
 }
 
@@ -138,7 +138,7 @@ void AIWeaponMoritiaMk2Carbine::StartReload() {
 
 void AIWeaponMoritiaMk2Carbine::UpdateBounds() {
     AIWeapon::UpdateBounds();
-    PlaceSoundsAt(kSoundPoint);
+    PlaceSoundsAt(kMoritiaMk2CarbineSoundPoint);
 }
 
 void AIWeaponMoritiaMk2Carbine::BuildCollidables() {
@@ -158,7 +158,7 @@ void AIWeaponMoritiaMk2Carbine::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* ammo = FindMember<PQVariableTemplate<int32_t>>(set, kAmmoBullet))
-        m_Ammo = std::clamp(ammo->Get(), 0, Tuning().maxNumber);
+        m_Ammo = std::clamp(ammo->Get(), 0, MoritiaMk2CarbineTuning().maxNumber);
     ReadBurstQuickSave(set, kQuickSaveGroup);
 }
 
@@ -183,7 +183,7 @@ bool AIWeaponMoritiaMk2Carbine::RunFireBranches(double now) {
     // The secondary fire first.
     for (int f : {1, 0}) {
         if (!(f == 1 ? WantsFire2() : WantsFire1())) continue;
-        RunBurst(Tuning().fire[f], f, now, this);
+        RunBurst(MoritiaMk2CarbineTuning().fire[f], f, now, this);
         return true;
     }
     return false;
@@ -194,11 +194,11 @@ void AIWeaponMoritiaMk2Carbine::RunRemoteSimulation(double now) {
     if (f < 0)
         SetModeTimes(now, GetModeEndTime());
     else
-        CatchUpRemoteShots(now, f, Tuning().fire[f].interval);
+        CatchUpRemoteShots(now, f, MoritiaMk2CarbineTuning().fire[f].interval);
 }
 
 void AIWeaponMoritiaMk2Carbine::Shoot(int fireMode, float damageScale) {
     const int f = fireMode == 1 ? 1 : 0;
-    FireBullet(Tuning().fire[f], f == 1 ? SOUND_SHOT_SECONDARY : SOUND_SHOT_PRIMARY, m_Ammo, kMuzzlePlayer, kMuzzleWorld,
+    FireBullet(MoritiaMk2CarbineTuning().fire[f], f == 1 ? SOUND_SHOT_SECONDARY : SOUND_SHOT_PRIMARY, m_Ammo, kMuzzlePlayer, kMuzzleWorld,
                damageScale);
 }

@@ -23,17 +23,17 @@ namespace {
 
 const char* const kBulletAmmo = "BulletAmmo";
 const char* const kGrenadeAmmo = "GrenadeAmmo";
-constexpr float kNever = 1000000.0f;
+constexpr float kMoritiaMk2GrenadeNever = 1000000.0f;
 // In the weapon's frame: where the sounds sit, where the barrel runs, where the shots and the
 // grenade leave.
-const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
-const Vec3 kBarrelFrom{0.125f, -0.1f, 0.0f};
-const Vec3 kBarrelTo{0.125f, -0.1f, 1.0f};
-const Vec3 kMuzzlePlayer{0.125f, -0.1f, 0.75f};
-const Vec3 kMuzzleWorld{0.0f, 0.1f, 0.75f};
+const Vec3 kMoritiaMk2GrenadeSoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kMoritiaMk2GrenadeBarrelFrom{0.125f, -0.1f, 0.0f};
+const Vec3 kMoritiaMk2GrenadeBarrelTo{0.125f, -0.1f, 1.0f};
+const Vec3 kMoritiaMk2GrenadeMuzzlePlayer{0.125f, -0.1f, 0.75f};
+const Vec3 kMoritiaMk2GrenadeMuzzleWorld{0.0f, 0.1f, 0.75f};
 const Vec3 kLauncherMouth{0.125f, -0.15f, 0.65f};
 
-AIWeaponClassData& LauncherData() {
+AIWeaponClassData& MoritiaMk2GrenadeLauncherData() {
     static AIWeaponClassData* data = new AIWeaponClassData(
         "USEMORITIAMK2GRENADE", "PICKUPMORITIAMK2GRENADE",
         {AIWAS_PICKUP, AIWAS_INHAND, AIWAS_FIRE1, AIWAS_FIRE2, AIWAS_RELOAD, AIWAS_OFFSCREEN1, AIWAS_OFFSCREEN2,
@@ -41,7 +41,7 @@ AIWeaponClassData& LauncherData() {
     return *data;
 }
 
-LauncherTuning& Tuning() {
+LauncherTuning& MoritiaMk2GrenadeTuning() {
     static LauncherTuning tuning;
     return tuning;
 }
@@ -81,18 +81,18 @@ LauncherTuning LauncherTuning::Read() {
     return t;
 }
 
-const LauncherTuning& AIWeaponMoritiaMk2Grenade::GetTuning() { return Tuning(); }
+const LauncherTuning& AIWeaponMoritiaMk2Grenade::GetTuning() { return MoritiaMk2GrenadeTuning(); }
 
 // ---- Construction ---------------------------------------------------------------------------------------
 
 AIWeaponMoritiaMk2Grenade::AIWeaponMoritiaMk2Grenade() {
     SetFirstPersonModel(kFirstPersonModel);
     SetThirdPersonModel(kThirdPersonModel);
-    if (LauncherData().instances == 0) Tuning() = LauncherTuning::Read();
-    LauncherData().AddInstance(GetFirstPersonModel());
+    if (MoritiaMk2GrenadeLauncherData().instances == 0) MoritiaMk2GrenadeTuning() = LauncherTuning::Read();
+    MoritiaMk2GrenadeLauncherData().AddInstance(GetFirstPersonModel());
     AIMissileMoritiaMk2Grenade::AddClassUser();
-    m_Bullets = Tuning().maxNumber;
-    m_Grenades = Tuning().numGrenades;
+    m_Bullets = MoritiaMk2GrenadeTuning().maxNumber;
+    m_Grenades = MoritiaMk2GrenadeTuning().numGrenades;
     if (ResourceObjectSFXMoritiaMk2Grenade* effects = ResourceObjectSFXMoritiaMk2Grenade::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_TAILOFF_PRIMARY, effects->GetSoundTailoffPrimary());
@@ -107,11 +107,11 @@ AIWeaponMoritiaMk2Grenade::AIWeaponMoritiaMk2Grenade() {
 
 AIWeaponMoritiaMk2Grenade::~AIWeaponMoritiaMk2Grenade() {
     AIMissileMoritiaMk2Grenade::RemoveClassUser();
-    LauncherData().RemoveInstance();
+    MoritiaMk2GrenadeLauncherData().RemoveInstance();
 }
 
-AIWeaponClassData& AIWeaponMoritiaMk2Grenade::GetClassData() const { return LauncherData(); }
-AIWeaponClassData& AIWeaponMoritiaMk2Grenade::SharedClassData() { return LauncherData(); }
+AIWeaponClassData& AIWeaponMoritiaMk2Grenade::GetClassData() const { return MoritiaMk2GrenadeLauncherData(); }
+AIWeaponClassData& AIWeaponMoritiaMk2Grenade::SharedClassData() { return MoritiaMk2GrenadeLauncherData(); }
 
 // ---- Class operations -------------------------------------------------------------------------------------
 
@@ -128,19 +128,19 @@ bool AIWeaponMoritiaMk2Grenade::IsLowAmmo() const {
 }
 
 float AIWeaponMoritiaMk2Grenade::GetMinRange(int fireMode) const {
-    return fireMode == 0 || fireMode == 1 ? 1.0f : kNever;
+    return fireMode == 0 || fireMode == 1 ? 1.0f : kMoritiaMk2GrenadeNever;
 }
 
 float AIWeaponMoritiaMk2Grenade::GetMaxRange(int fireMode) const {
-    if (fireMode == 0) return Tuning().rifle.range;
-    return fireMode == 1 ? kGrenadeMaxRange : kNever;
+    if (fireMode == 0) return MoritiaMk2GrenadeTuning().rifle.range;
+    return fireMode == 1 ? kGrenadeMaxRange : kMoritiaMk2GrenadeNever;
 }
 
 int32_t AIWeaponMoritiaMk2Grenade::GetAmmo(int fireMode) const {
     return fireMode == 0 ? m_Bullets : fireMode == 1 ? m_Grenades : 0;
 }
 
-float AIWeaponMoritiaMk2Grenade::GetFireInterval(int) const { return float(Tuning().rifle.interval); }
+float AIWeaponMoritiaMk2Grenade::GetFireInterval(int) const { return float(MoritiaMk2GrenadeTuning().rifle.interval); }
 
 void AIWeaponMoritiaMk2Grenade::SetRandomAmmo() {
     TuningDataManager* m = TuningDataManager::Instance();
@@ -154,12 +154,12 @@ void AIWeaponMoritiaMk2Grenade::UpdateHUD() {
 }
 
 void AIWeaponMoritiaMk2Grenade::RefillAmmo() {
-    m_Bullets = Tuning().maxNumber;
-    m_Grenades = Tuning().numGrenades;
+    m_Bullets = MoritiaMk2GrenadeTuning().maxNumber;
+    m_Grenades = MoritiaMk2GrenadeTuning().numGrenades;
     AIWeapon::RefillAmmo();
 }
 
-bool AIWeaponMoritiaMk2Grenade::IsObstructed() { return IsPathBlocked(kBarrelFrom, kBarrelTo); }
+bool AIWeaponMoritiaMk2Grenade::IsObstructed() { return IsPathBlocked(kMoritiaMk2GrenadeBarrelFrom, kMoritiaMk2GrenadeBarrelTo); }
 
 void AIWeaponMoritiaMk2Grenade::StartReload() {
     AIWeapon::StartReload();
@@ -167,20 +167,20 @@ void AIWeaponMoritiaMk2Grenade::StartReload() {
 }
 
 bool AIWeaponMoritiaMk2Grenade::CanReload(AIWeaponHolder* holder) const {
-    return (m_Bullets < Tuning().maxNumber && holder->GetAmmo(AIAT_BULLET) != 0) ||
-           (m_Grenades < Tuning().numGrenades && holder->GetAmmo(AIAT_GRENADE) != 0);
+    return (m_Bullets < MoritiaMk2GrenadeTuning().maxNumber && holder->GetAmmo(AIAT_BULLET) != 0) ||
+           (m_Grenades < MoritiaMk2GrenadeTuning().numGrenades && holder->GetAmmo(AIAT_GRENADE) != 0);
 }
 
 void AIWeaponMoritiaMk2Grenade::FinishReload(AIWeaponHolder* holder) {
-    m_Bullets += holder->TakeAmmo(AIAT_BULLET, std::max(0, Tuning().maxNumber - m_Bullets));
-    m_Grenades += holder->TakeAmmo(AIAT_GRENADE, std::max(0, Tuning().numGrenades - m_Grenades));
+    m_Bullets += holder->TakeAmmo(AIAT_BULLET, std::max(0, MoritiaMk2GrenadeTuning().maxNumber - m_Bullets));
+    m_Grenades += holder->TakeAmmo(AIAT_GRENADE, std::max(0, MoritiaMk2GrenadeTuning().numGrenades - m_Grenades));
 }
 
 // ---- Inherited ---------------------------------------------------------------------------------------------
 
 void AIWeaponMoritiaMk2Grenade::UpdateBounds() {
     AIWeapon::UpdateBounds();
-    PlaceSoundsAt(kSoundPoint);
+    PlaceSoundsAt(kMoritiaMk2GrenadeSoundPoint);
 }
 
 void AIWeaponMoritiaMk2Grenade::BuildCollidables() {
@@ -201,9 +201,9 @@ void AIWeaponMoritiaMk2Grenade::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kBulletAmmo))
-        m_Bullets = std::clamp(v->Get(), 0, Tuning().maxNumber);
+        m_Bullets = std::clamp(v->Get(), 0, MoritiaMk2GrenadeTuning().maxNumber);
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kGrenadeAmmo))
-        m_Grenades = std::clamp(v->Get(), 0, Tuning().numGrenades);
+        m_Grenades = std::clamp(v->Get(), 0, MoritiaMk2GrenadeTuning().numGrenades);
     ReadBurstQuickSave(set, kQuickSaveGroup);
 }
 
@@ -232,7 +232,7 @@ bool AIWeaponMoritiaMk2Grenade::RunFireBranches(double now) {
         return true;
     }
     if (!WantsFire1()) return false;
-    RunBurst(Tuning().rifle, 0, now, nullptr);
+    RunBurst(MoritiaMk2GrenadeTuning().rifle, 0, now, nullptr);
     return true;
 }
 
@@ -247,17 +247,17 @@ void AIWeaponMoritiaMk2Grenade::AfterTransitions(double now) {
 
 void AIWeaponMoritiaMk2Grenade::RunRemoteSimulation(double now) {
     if (IsPrimaryFiring())
-        CatchUpRemoteShots(now, 0, Tuning().rifle.interval);
+        CatchUpRemoteShots(now, 0, MoritiaMk2GrenadeTuning().rifle.interval);
     else
         SetModeTimes(now, GetModeEndTime());
 }
 
 void AIWeaponMoritiaMk2Grenade::Shoot(int, float damageScale) {
-    FireBullet(Tuning().rifle, SOUND_SHOT_PRIMARY, m_Bullets, kMuzzlePlayer, kMuzzleWorld, damageScale);
+    FireBullet(MoritiaMk2GrenadeTuning().rifle, SOUND_SHOT_PRIMARY, m_Bullets, kMoritiaMk2GrenadeMuzzlePlayer, kMoritiaMk2GrenadeMuzzleWorld, damageScale);
 }
 
 void AIWeaponMoritiaMk2Grenade::LaunchGrenade() {
-    const LauncherTuning& tuning = Tuning();
+    const LauncherTuning& tuning = MoritiaMk2GrenadeTuning();
     PlayWeaponSound(SOUND_SHOT_SECONDARY, nullptr);
     AIWeaponHolder* holder = GetHolder();
     if (IsPlayerHeld() && !(holder && holder->IsRemotePlayer())) {

@@ -20,20 +20,20 @@ PQ_REGISTER_BUILDER(AIWeaponMoritiaMk2Shotgun, 1);
 
 namespace {
 
-constexpr int kFirstValue = 1124;
-constexpr int kValueCount = 1142 - 1124 + 1;
-const char* const kAmmoBullet = "AmmoBullet";
+constexpr int kMoritiaMk2ShotgunFirstValue = 1124;
+constexpr int kMoritiaMk2ShotgunValueCount = 1142 - 1124 + 1;
+const char* const kMoritiaMk2ShotgunAmmoBullet = "AmmoBullet";
 // Where the sounds sit and the barrel runs, in the weapon's frame.
-const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
-const Vec3 kBarrelFrom{0.125f, -0.1f, 0.0f};
-const Vec3 kBarrelTo{0.125f, -0.1f, 1.0f};
+const Vec3 kMoritiaMk2ShotgunSoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kMoritiaMk2ShotgunBarrelFrom{0.125f, -0.1f, 0.0f};
+const Vec3 kMoritiaMk2ShotgunBarrelTo{0.125f, -0.1f, 1.0f};
 // The rifle's muzzle, and the shotgun's below it, of the first-person model and of the world one.
-const Vec3 kMuzzlePlayer{0.19f * 0.75f, -0.1f * 0.75f, 1.0f * 0.75f};
-const Vec3 kMuzzleWorld{0.0f, 0.15f * 0.75f, 0.45f * 0.75f};
+const Vec3 kMoritiaMk2ShotgunMuzzlePlayer{0.19f * 0.75f, -0.1f * 0.75f, 1.0f * 0.75f};
+const Vec3 kMoritiaMk2ShotgunMuzzleWorld{0.0f, 0.15f * 0.75f, 0.45f * 0.75f};
 const Vec3 kBlastMuzzlePlayer{0.125f * 0.75f, -0.1f * 0.75f, 1.5f * 0.75f};
 const Vec3 kBlastMuzzleWorld{0.0f, 0.12f * 0.75f, 1.25f * 0.75f};
 constexpr int32_t kBlastFlashVariant = 1;
-constexpr float kNever = 1000000.0f;
+constexpr float kMoritiaMk2ShotgunNever = 1000000.0f;
 
 AIWeaponClassData& Mk2ShotgunData() {
     static AIWeaponClassData* data = new AIWeaponClassData(
@@ -43,7 +43,7 @@ AIWeaponClassData& Mk2ShotgunData() {
     return *data;
 }
 
-Mk2ShotgunTuning& Tuning() {
+Mk2ShotgunTuning& MoritiaMk2ShotgunTuning() {
     static Mk2ShotgunTuning tuning;
     return tuning;
 }
@@ -55,13 +55,13 @@ using aigeometry::Row;
 // ---- Tuning -----------------------------------------------------------------------------------
 
 Mk2ShotgunTuning Mk2ShotgunTuning::FromValues(const float* v) {
-    auto at = [v](int id) { return v[id - kFirstValue]; };
+    auto at = [v](int id) { return v[id - kMoritiaMk2ShotgunFirstValue]; };
     auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
     Mk2ShotgunTuning t;
     const float maximum = at(1124);
     t.maxNumber = std::isfinite(maximum) && maximum > 0.0f ? int32_t(std::min(maximum, 1.0e9f)) : 0;
     // The rifle: ids 1126 to 1132, its shake 1137 to 1140.
-    t.primary = MakeBulletFireTuning(&v[1126 - kFirstValue], &v[1137 - kFirstValue]);
+    t.primary = MakeBulletFireTuning(&v[1126 - kMoritiaMk2ShotgunFirstValue], &v[1137 - kMoritiaMk2ShotgunFirstValue]);
     // GetAmmo divides by the pellets a blast takes: fewer than one reads as one.
     const float pellets = at(1133);
     t.numBullets = std::isfinite(pellets) && pellets >= 1.0f ? int32_t(std::min(pellets, float(kMaxPellets))) : 1;
@@ -74,22 +74,22 @@ Mk2ShotgunTuning Mk2ShotgunTuning::FromValues(const float* v) {
 }
 
 Mk2ShotgunTuning Mk2ShotgunTuning::Read() {
-    float values[kValueCount];
-    AIWeapon::ReadTuningValues(kFirstValue, kValueCount, values);
+    float values[kMoritiaMk2ShotgunValueCount];
+    AIWeapon::ReadTuningValues(kMoritiaMk2ShotgunFirstValue, kMoritiaMk2ShotgunValueCount, values);
     return FromValues(values);
 }
 
-const Mk2ShotgunTuning& AIWeaponMoritiaMk2Shotgun::GetTuning() { return Tuning(); }
-void AIWeaponMoritiaMk2Shotgun::SetTuning(const Mk2ShotgunTuning& tuning) { Tuning() = tuning; }
+const Mk2ShotgunTuning& AIWeaponMoritiaMk2Shotgun::GetTuning() { return MoritiaMk2ShotgunTuning(); }
+void AIWeaponMoritiaMk2Shotgun::SetTuning(const Mk2ShotgunTuning& tuning) { MoritiaMk2ShotgunTuning() = tuning; }
 
 // ---- Construction -------------------------------------------------------------------------------
 
 AIWeaponMoritiaMk2Shotgun::AIWeaponMoritiaMk2Shotgun() {
     SetFirstPersonModel(kFirstPersonModel);
     SetThirdPersonModel(kThirdPersonModel);
-    if (Mk2ShotgunData().instances == 0) Tuning() = Mk2ShotgunTuning::Read();
+    if (Mk2ShotgunData().instances == 0) MoritiaMk2ShotgunTuning() = Mk2ShotgunTuning::Read();
     Mk2ShotgunData().AddInstance(GetFirstPersonModel());
-    m_Ammo = Tuning().maxNumber;
+    m_Ammo = MoritiaMk2ShotgunTuning().maxNumber;
     if (ResourceObjectSFXMoritiaMk2Shotgun* effects = ResourceObjectSFXMoritiaMk2Shotgun::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
@@ -119,17 +119,17 @@ void AIWeaponMoritiaMk2Shotgun::CreateHUDSprites() { CreateRifleHUDSprites(704, 
 bool AIWeaponMoritiaMk2Shotgun::IsLowAmmo() const { return IsAmmoBelowTuning(kLowAmmoValue); }
 
 float AIWeaponMoritiaMk2Shotgun::GetMinRange(int fireMode) const {
-    return fireMode == 0 || fireMode == 1 ? 1.0f : kNever;
+    return fireMode == 0 || fireMode == 1 ? 1.0f : kMoritiaMk2ShotgunNever;
 }
 
 float AIWeaponMoritiaMk2Shotgun::GetMaxRange(int fireMode) const {
-    return fireMode == 0 ? Tuning().primary.range : fireMode == 1 ? Tuning().blastRange : kNever;
+    return fireMode == 0 ? MoritiaMk2ShotgunTuning().primary.range : fireMode == 1 ? MoritiaMk2ShotgunTuning().blastRange : kMoritiaMk2ShotgunNever;
 }
 
 int32_t AIWeaponMoritiaMk2Shotgun::GetAmmo(int fireMode) const {
     if (fireMode == 0) return m_Ammo;
     if (fireMode != 1 || m_Ammo <= 0) return 0;
-    return (m_Ammo - 1) / Tuning().numBullets + 1;
+    return (m_Ammo - 1) / MoritiaMk2ShotgunTuning().numBullets + 1;
 }
 
 void AIWeaponMoritiaMk2Shotgun::SetRandomAmmo() { m_Ammo = DrawTuningAmmo(kMinBulletsValue, kMaxBulletsValue); }
@@ -144,11 +144,11 @@ void AIWeaponMoritiaMk2Shotgun::RemoteFirePrimary() {
 }
 
 void AIWeaponMoritiaMk2Shotgun::RefillAmmo() {
-    m_Ammo = Tuning().maxNumber;
+    m_Ammo = MoritiaMk2ShotgunTuning().maxNumber;
     AIWeapon::RefillAmmo();
 }
 
-bool AIWeaponMoritiaMk2Shotgun::IsObstructed() { return IsPathBlocked(kBarrelFrom, kBarrelTo); }
+bool AIWeaponMoritiaMk2Shotgun::IsObstructed() { return IsPathBlocked(kMoritiaMk2ShotgunBarrelFrom, kMoritiaMk2ShotgunBarrelTo); }
 
 void AIWeaponMoritiaMk2Shotgun::StartReload() {
     AIWeapon::StartReload();
@@ -159,7 +159,7 @@ void AIWeaponMoritiaMk2Shotgun::StartReload() {
 
 void AIWeaponMoritiaMk2Shotgun::UpdateBounds() {
     AIWeapon::UpdateBounds();
-    PlaceSoundsAt(kSoundPoint);
+    PlaceSoundsAt(kMoritiaMk2ShotgunSoundPoint);
 }
 
 void AIWeaponMoritiaMk2Shotgun::BuildCollidables() {
@@ -173,7 +173,7 @@ void AIWeaponMoritiaMk2Shotgun::BuildCollidables() {
 
 void AIWeaponMoritiaMk2Shotgun::DeclareVariables() {
     AIWeapon::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableTemplate<int32_t>(kAmmoBullet, m_Ammo));
+    GetVariableSet()->Add(new PQVariableTemplate<int32_t>(kMoritiaMk2ShotgunAmmoBullet, m_Ammo));
     DeclareBurstQuickSave(kQuickSaveGroup);
     WriteVariables();
 }
@@ -182,14 +182,14 @@ void AIWeaponMoritiaMk2Shotgun::ReadVariables() {
     AIWeapon::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* ammo = set->FindAs<PQVariableTemplate<int32_t>>(kAmmoBullet))
-        m_Ammo = std::clamp(ammo->Get(), 0, Tuning().maxNumber);
+    if (auto* ammo = set->FindAs<PQVariableTemplate<int32_t>>(kMoritiaMk2ShotgunAmmoBullet))
+        m_Ammo = std::clamp(ammo->Get(), 0, MoritiaMk2ShotgunTuning().maxNumber);
     ReadBurstQuickSave(set, kQuickSaveGroup);
 }
 
 void AIWeaponMoritiaMk2Shotgun::WriteVariables() {
     AIWeapon::WriteVariables();
-    if (auto* ammo = GetVariableSet()->FindAs<PQVariableTemplate<int32_t>>(kAmmoBullet)) ammo->SetValue(m_Ammo);
+    if (auto* ammo = GetVariableSet()->FindAs<PQVariableTemplate<int32_t>>(kMoritiaMk2ShotgunAmmoBullet)) ammo->SetValue(m_Ammo);
     WriteBurstQuickSave();
 }
 
@@ -214,13 +214,13 @@ bool AIWeaponMoritiaMk2Shotgun::RunFireBranches(double now) {
         return true;
     }
     if (!WantsFire1()) return false;
-    RunBurst(Tuning().primary, 0, now, this);
+    RunBurst(MoritiaMk2ShotgunTuning().primary, 0, now, this);
     return true;
 }
 
 void AIWeaponMoritiaMk2Shotgun::RunRemoteSimulation(double now) {
     if (IsPrimaryFiring())
-        CatchUpRemoteShots(now, 0, Tuning().primary.interval);
+        CatchUpRemoteShots(now, 0, MoritiaMk2ShotgunTuning().primary.interval);
     else
         SetModeTimes(now, GetModeEndTime());
 }
@@ -232,11 +232,11 @@ void AIWeaponMoritiaMk2Shotgun::Shoot(int fireMode, float damageScale) {
     }
     // A weapon made in play may fire before its collidables were built.
     if (!GetMuzzleFlash() || !GetTracer()) BuildCollidables();
-    FireBullet(Tuning().primary, SOUND_SHOT_PRIMARY, m_Ammo, kMuzzlePlayer, kMuzzleWorld, damageScale);
+    FireBullet(MoritiaMk2ShotgunTuning().primary, SOUND_SHOT_PRIMARY, m_Ammo, kMoritiaMk2ShotgunMuzzlePlayer, kMoritiaMk2ShotgunMuzzleWorld, damageScale);
 }
 
 void AIWeaponMoritiaMk2Shotgun::FireSecondary(float damageScale) {
-    const Mk2ShotgunTuning& tuning = Tuning();
+    const Mk2ShotgunTuning& tuning = MoritiaMk2ShotgunTuning();
     const int32_t pellets = std::min(tuning.numBullets, std::max(0, m_Ammo));
     PlayWeaponSound(SOUND_SHOT_SECONDARY, this);
     const bool player = IsPlayerHeld();

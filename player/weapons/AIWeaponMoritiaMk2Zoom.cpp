@@ -20,19 +20,19 @@ PQ_REGISTER_BUILDER(AIWeaponMoritiaMk2Zoom, 1);
 
 namespace {
 
-constexpr int kFirstValue = 1167;
-constexpr int kValueCount = 1191 - 1167 + 1;
-const char* const kAmmoBullet = "AmmoBullet";
-const char* const kDesReload = "m_bDesReload";
-constexpr uint32_t kPlayNowExclusive = 9;
+constexpr int kMoritiaMk2ZoomFirstValue = 1167;
+constexpr int kMoritiaMk2ZoomValueCount = 1191 - 1167 + 1;
+const char* const kMoritiaMk2ZoomAmmoBullet = "AmmoBullet";
+const char* const kMoritiaMk2ZoomDesReload = "m_bDesReload";
+constexpr uint32_t kMoritiaMk2ZoomPlayNowExclusive = 9;
 // Where the sounds sit and the barrel runs, in the weapon's frame.
-const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
-const Vec3 kBarrelFrom{0.125f, -0.1f, 0.0f};
-const Vec3 kBarrelTo{0.125f, -0.1f, 1.1f};
+const Vec3 kMoritiaMk2ZoomSoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kMoritiaMk2ZoomBarrelFrom{0.125f, -0.1f, 0.0f};
+const Vec3 kMoritiaMk2ZoomBarrelTo{0.125f, -0.1f, 1.1f};
 // The muzzle of the first-person model for each fire mode, and of the world model.
-const Vec3 kMuzzlePlayer[2] = {{0.13f, -0.1f, 0.8f}, {0.125f, -0.1f, 0.8f}};
-const Vec3 kMuzzleWorld{0.0f, 0.1f, 0.75f};
-constexpr float kNever = 1000000.0f;
+const Vec3 kMoritiaMk2ZoomMuzzlePlayer[2] = {{0.13f, -0.1f, 0.8f}, {0.125f, -0.1f, 0.8f}};
+const Vec3 kMoritiaMk2ZoomMuzzleWorld{0.0f, 0.1f, 0.75f};
+constexpr float kMoritiaMk2ZoomNever = 1000000.0f;
 
 AIWeaponClassData& ZoomData() {
     static AIWeaponClassData* data = new AIWeaponClassData(
@@ -42,7 +42,7 @@ AIWeaponClassData& ZoomData() {
     return *data;
 }
 
-Mk2ZoomTuning& Tuning() {
+Mk2ZoomTuning& MoritiaMk2ZoomTuning() {
     static Mk2ZoomTuning tuning;
     return tuning;
 }
@@ -52,13 +52,13 @@ Mk2ZoomTuning& Tuning() {
 // ---- Tuning -----------------------------------------------------------------------------------
 
 Mk2ZoomTuning Mk2ZoomTuning::FromValues(const float* v) {
-    auto at = [v](int id) { return v[id - kFirstValue]; };
+    auto at = [v](int id) { return v[id - kMoritiaMk2ZoomFirstValue]; };
     Mk2ZoomTuning t;
     const float maximum = at(1167);
     t.maxNumber = std::isfinite(maximum) && maximum > 0.0f ? int32_t(std::min(maximum, 1.0e9f)) : 0;
     // Unzoomed: ids 1169 to 1175, shake 1184 to 1187; zoomed: 1176 to 1182, shake 1188 to 1191.
-    t.fire[0] = MakeBulletFireTuning(&v[1169 - kFirstValue], &v[1184 - kFirstValue]);
-    t.fire[1] = MakeBulletFireTuning(&v[1176 - kFirstValue], &v[1188 - kFirstValue]);
+    t.fire[0] = MakeBulletFireTuning(&v[1169 - kMoritiaMk2ZoomFirstValue], &v[1184 - kMoritiaMk2ZoomFirstValue]);
+    t.fire[1] = MakeBulletFireTuning(&v[1176 - kMoritiaMk2ZoomFirstValue], &v[1188 - kMoritiaMk2ZoomFirstValue]);
     // A sight that shrinks the view, or a factor of no number, magnifies nothing.
     const float zoom = at(1183);
     t.zoomFactor = std::isfinite(zoom) && zoom >= 1.0f ? std::min(zoom, 1000.0f) : 1.0f;
@@ -66,22 +66,22 @@ Mk2ZoomTuning Mk2ZoomTuning::FromValues(const float* v) {
 }
 
 Mk2ZoomTuning Mk2ZoomTuning::Read() {
-    float values[kValueCount];
-    AIWeapon::ReadTuningValues(kFirstValue, kValueCount, values);
+    float values[kMoritiaMk2ZoomValueCount];
+    AIWeapon::ReadTuningValues(kMoritiaMk2ZoomFirstValue, kMoritiaMk2ZoomValueCount, values);
     return FromValues(values);
 }
 
-const Mk2ZoomTuning& AIWeaponMoritiaMk2Zoom::GetTuning() { return Tuning(); }
-void AIWeaponMoritiaMk2Zoom::SetTuning(const Mk2ZoomTuning& tuning) { Tuning() = tuning; }
+const Mk2ZoomTuning& AIWeaponMoritiaMk2Zoom::GetTuning() { return MoritiaMk2ZoomTuning(); }
+void AIWeaponMoritiaMk2Zoom::SetTuning(const Mk2ZoomTuning& tuning) { MoritiaMk2ZoomTuning() = tuning; }
 
 // ---- Construction -------------------------------------------------------------------------------
 
 AIWeaponMoritiaMk2Zoom::AIWeaponMoritiaMk2Zoom() {
     SetFirstPersonModel(kFirstPersonModel);
     SetThirdPersonModel(kThirdPersonModel);
-    if (ZoomData().instances == 0) Tuning() = Mk2ZoomTuning::Read();
+    if (ZoomData().instances == 0) MoritiaMk2ZoomTuning() = Mk2ZoomTuning::Read();
     ZoomData().AddInstance(GetFirstPersonModel());
-    m_Ammo = Tuning().maxNumber;
+    m_Ammo = MoritiaMk2ZoomTuning().maxNumber;
     if (ResourceObjectSFXMoritiaMk2Zoom* effects = ResourceObjectSFXMoritiaMk2Zoom::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_TAILOFF_PRIMARY, effects->GetSoundTailoffPrimary());
@@ -128,7 +128,7 @@ void AIWeaponMoritiaMk2Zoom::CreateZoomSounds() {
 void AIWeaponMoritiaMk2Zoom::PlayZoomSound(AudioPlayable* playable) {
     // Without the sight's sounds the stages run silently.
     if (!playable) return;
-    AudioPlayableManager::Instance().Play(playable, kPlayNowExclusive | GetSoundFlags(), this, GetSoundPriority());
+    AudioPlayableManager::Instance().Play(playable, kMoritiaMk2ZoomPlayNowExclusive | GetSoundFlags(), this, GetSoundPriority());
 }
 
 // ---- Class operations -----------------------------------------------------------------------------
@@ -136,7 +136,7 @@ void AIWeaponMoritiaMk2Zoom::PlayZoomSound(AudioPlayable* playable) {
 void AIWeaponMoritiaMk2Zoom::CreateHUDSprites() { CreateRifleHUDSprites(768, 32); }
 
 void AIWeaponMoritiaMk2Zoom::GetViewZoom(ViewZoomRecord& out, bool unzoomed) const {
-    const float z = Tuning().zoomFactor;
+    const float z = MoritiaMk2ZoomTuning().zoomFactor;
     const float factor = unzoomed ? 1.0f : GetSecondStanceZoom(z);
     out.factor = factor;
     for (int i = 0; i < 4; ++i) out.values[i] = kLensValues[i];
@@ -146,15 +146,15 @@ void AIWeaponMoritiaMk2Zoom::GetViewZoom(ViewZoomRecord& out, bool unzoomed) con
 bool AIWeaponMoritiaMk2Zoom::IsLowAmmo() const { return IsAmmoBelowTuning(kLowAmmoValue); }
 
 float AIWeaponMoritiaMk2Zoom::GetMinRange(int fireMode) const {
-    return fireMode == 0 || fireMode == 1 ? 1.0f : kNever;
+    return fireMode == 0 || fireMode == 1 ? 1.0f : kMoritiaMk2ZoomNever;
 }
 
 float AIWeaponMoritiaMk2Zoom::GetMaxRange(int fireMode) const {
-    return fireMode == 0 || fireMode == 1 ? Tuning().fire[fireMode].range : kNever;
+    return fireMode == 0 || fireMode == 1 ? MoritiaMk2ZoomTuning().fire[fireMode].range : kMoritiaMk2ZoomNever;
 }
 
 float AIWeaponMoritiaMk2Zoom::GetFireInterval(int fireMode) const {
-    return float(Tuning().fire[fireMode == 1 ? 1 : 0].interval);
+    return float(MoritiaMk2ZoomTuning().fire[fireMode == 1 ? 1 : 0].interval);
 }
 
 void AIWeaponMoritiaMk2Zoom::SetRandomAmmo() { m_Ammo = DrawTuningAmmo(kMinBulletsValue, kMaxBulletsValue); }
@@ -173,11 +173,11 @@ void AIWeaponMoritiaMk2Zoom::RemoteFireSecondary() {
 }
 
 void AIWeaponMoritiaMk2Zoom::RefillAmmo() {
-    m_Ammo = Tuning().maxNumber;
+    m_Ammo = MoritiaMk2ZoomTuning().maxNumber;
     ClearDryClicks();
 }
 
-bool AIWeaponMoritiaMk2Zoom::IsObstructed() { return IsPathBlocked(kBarrelFrom, kBarrelTo); }
+bool AIWeaponMoritiaMk2Zoom::IsObstructed() { return IsPathBlocked(kMoritiaMk2ZoomBarrelFrom, kMoritiaMk2ZoomBarrelTo); }
 
 void AIWeaponMoritiaMk2Zoom::StartReload() {
     AIWeapon::StartReload();
@@ -189,9 +189,9 @@ void AIWeaponMoritiaMk2Zoom::StartReload() {
 
 void AIWeaponMoritiaMk2Zoom::UpdateBounds() {
     AIWeapon::UpdateBounds();
-    PlaceSoundsAt(kSoundPoint);
+    PlaceSoundsAt(kMoritiaMk2ZoomSoundPoint);
     Vec3 at;
-    TransformPoint(kSoundPoint, GetMatrix(), at);
+    TransformPoint(kMoritiaMk2ZoomSoundPoint, GetMatrix(), at);
     for (AudioPlayable* playable : {m_ZoomIn, m_ZoomOut})
         if (auto* placed = dynamic_cast<AudioPlayable3DExtended*>(playable)) placed->SetPosition(at);
 }
@@ -202,12 +202,12 @@ void AIWeaponMoritiaMk2Zoom::BuildCollidables() {
 
 void AIWeaponMoritiaMk2Zoom::DeclareVariables() {
     AIWeapon::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableTemplate<int32_t>(kAmmoBullet, m_Ammo));
+    GetVariableSet()->Add(new PQVariableTemplate<int32_t>(kMoritiaMk2ZoomAmmoBullet, m_Ammo));
     m_QuickSave = DeclareBurstQuickSave(kQuickSaveGroup);
     if (m_QuickSave) {
         bool no = false;
         m_QuickSave->SetLocked(0);
-        m_QuickSave->Add(new PQVariableBool(kDesReload, no));
+        m_QuickSave->Add(new PQVariableBool(kMoritiaMk2ZoomDesReload, no));
         m_QuickSave->SetLocked(kVariableValueLocked);
     }
     WriteVariables();
@@ -217,21 +217,21 @@ void AIWeaponMoritiaMk2Zoom::ReadVariables() {
     AIWeapon::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* ammo = set->FindAs<PQVariableTemplate<int32_t>>(kAmmoBullet))
-        m_Ammo = std::clamp(ammo->Get(), 0, Tuning().maxNumber);
+    if (auto* ammo = set->FindAs<PQVariableTemplate<int32_t>>(kMoritiaMk2ZoomAmmoBullet))
+        m_Ammo = std::clamp(ammo->Get(), 0, MoritiaMk2ZoomTuning().maxNumber);
     ReadBurstQuickSave(set, kQuickSaveGroup);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     if (auto* group = set->FindAs<PQVariableSet>(kQuickSaveGroup))
-        if (auto* reload = group->FindAs<PQVariableBool>(kDesReload)) m_ReloadAfterZoomOut = reload->Get();
+        if (auto* reload = group->FindAs<PQVariableBool>(kMoritiaMk2ZoomDesReload)) m_ReloadAfterZoomOut = reload->Get();
 }
 
 void AIWeaponMoritiaMk2Zoom::WriteVariables() {
     AIWeapon::WriteVariables();
-    if (auto* ammo = GetVariableSet()->FindAs<PQVariableTemplate<int32_t>>(kAmmoBullet)) ammo->SetValue(m_Ammo);
+    if (auto* ammo = GetVariableSet()->FindAs<PQVariableTemplate<int32_t>>(kMoritiaMk2ZoomAmmoBullet)) ammo->SetValue(m_Ammo);
     WriteBurstQuickSave();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* reload = m_QuickSave->FindAs<PQVariableBool>(kDesReload)) reload->SetValue(m_ReloadAfterZoomOut);
+    if (auto* reload = m_QuickSave->FindAs<PQVariableBool>(kMoritiaMk2ZoomDesReload)) reload->SetValue(m_ReloadAfterZoomOut);
     m_QuickSave->SetLocked(kVariableValueLocked);
 }
 
@@ -250,7 +250,7 @@ bool AIWeaponMoritiaMk2Zoom::RunFireBranches(double now) {
         return true;
     }
     if (!WantsFire1()) return false;
-    RunBurst(Tuning().fire[0], 0, now, this);
+    RunBurst(MoritiaMk2ZoomTuning().fire[0], 0, now, this);
     return true;
 }
 
@@ -263,7 +263,7 @@ bool AIWeaponMoritiaMk2Zoom::AdvanceClassMode(double now) {
         PlayZoomSound(m_ZoomOut);
         break;
     case SecondStanceStep::kFire:
-        RunBurst(Tuning().fire[1], 1, now, this, AIWAS_FIRE2, AIWAS_INHAND2);
+        RunBurst(MoritiaMk2ZoomTuning().fire[1], 1, now, this, AIWAS_FIRE2, AIWAS_INHAND2);
         break;
     case SecondStanceStep::kHeld:
         // A zoomed burst ends with the stance held: its tail-off is heard once.
@@ -284,13 +284,13 @@ void AIWeaponMoritiaMk2Zoom::RunRemoteSimulation(double now) {
     if (f < 0)
         SetModeTimes(now, GetModeEndTime());
     else
-        CatchUpRemoteShots(now, f, Tuning().fire[f].interval);
+        CatchUpRemoteShots(now, f, MoritiaMk2ZoomTuning().fire[f].interval);
 }
 
 void AIWeaponMoritiaMk2Zoom::Shoot(int fireMode, float damageScale) {
     const int f = fireMode == 1 ? 1 : 0;
     // A weapon made in play may fire before its collidables were built.
     if (!GetMuzzleFlash() || !GetTracer()) BuildCollidables();
-    FireBullet(Tuning().fire[f], f == 1 ? SOUND_SHOT_SECONDARY : SOUND_SHOT_PRIMARY, m_Ammo, kMuzzlePlayer[f],
-               kMuzzleWorld, damageScale, f == 0);
+    FireBullet(MoritiaMk2ZoomTuning().fire[f], f == 1 ? SOUND_SHOT_SECONDARY : SOUND_SHOT_PRIMARY, m_Ammo, kMoritiaMk2ZoomMuzzlePlayer[f],
+               kMoritiaMk2ZoomMuzzleWorld, damageScale, f == 0);
 }

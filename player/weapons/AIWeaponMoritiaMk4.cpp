@@ -30,18 +30,18 @@ PQ_REGISTER_BUILDER(AIWeaponMoritiaMk4, 1);
 namespace {
 
 const char* const kAmmoGrenade = "AmmoGrenade";
-const char* const kAmmoBullet = "m_AmmoBullet";
+const char* const kMoritiaMk4AmmoBullet = "m_AmmoBullet";
 const char* const kLastLoadTime = "m_LastLoadTime";
 const char* const kNeedToVent = "m_bNeedToVent";
-constexpr float kNever = 1000000.0f;
+constexpr float kMoritiaMk4Never = 1000000.0f;
 // In the weapon's frame: where the sounds sit, where the barrel runs, where the player's and a
 // soldier's flashes stand, where the grenade leaves.
-const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
-const Vec3 kBarrelFrom{0.13f, -0.1f, 0.0f};
-const Vec3 kBarrelTo{0.13f, -0.1f, 0.625f};
+const Vec3 kMoritiaMk4SoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kMoritiaMk4BarrelFrom{0.13f, -0.1f, 0.0f};
+const Vec3 kMoritiaMk4BarrelTo{0.13f, -0.1f, 0.625f};
 const Vec3 kFlashPlayer{0.125f, -0.1f, 0.625f};
 const Vec3 kFlashWorld{0.0f, 0.1f, 0.4f};
-const Vec3 kLauncherMouth{0.1f, -0.15f, 0.65f};
+const Vec3 kMoritiaMk4LauncherMouth{0.1f, -0.15f, 0.65f};
 // Where the five vents sit on the first-person model's body.
 const Vec3 kVentOffsets[AIWeaponMoritiaMk4::kVentCount] = {
     {0.31f, 0.135f, -0.17f}, {-0.04f, 0.07f, -0.17f}, {-0.04f, 0.07f, -0.17f},
@@ -55,7 +55,7 @@ AIWeaponClassData& Mk4Data() {
     return *data;
 }
 
-Mk4Tuning& Tuning() {
+Mk4Tuning& MoritiaMk4Tuning() {
     static Mk4Tuning tuning;
     return tuning;
 }
@@ -107,7 +107,7 @@ Mk4Tuning Mk4Tuning::Read() {
     return t;
 }
 
-const Mk4Tuning& AIWeaponMoritiaMk4::GetTuning() { return Tuning(); }
+const Mk4Tuning& AIWeaponMoritiaMk4::GetTuning() { return MoritiaMk4Tuning(); }
 
 // ---- Construction ----------------------------------------------------------------------------------------
 
@@ -116,11 +116,11 @@ AIWeaponMoritiaMk4::AIWeaponMoritiaMk4() {
     SetThirdPersonModel(kThirdPersonModel);
     if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
     SetRender(true);
-    if (Mk4Data().instances == 0) Tuning() = Mk4Tuning::Read();
+    if (Mk4Data().instances == 0) MoritiaMk4Tuning() = Mk4Tuning::Read();
     Mk4Data().AddInstance(GetFirstPersonModel());
     AIMissileMoritiaMk4Grenade::AddClassUser();
-    m_Bullets = Tuning().maxBullets;
-    m_Grenades = Tuning().maxGrenades;
+    m_Bullets = MoritiaMk4Tuning().maxBullets;
+    m_Grenades = MoritiaMk4Tuning().maxGrenades;
     if (ResourceObjectSFXMoritiaMk4* effects = ResourceObjectSFXMoritiaMk4::GetInstance()) {
         using E = ResourceObjectSFXMoritiaMk4;
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSound(E::SOUND_SHOT_PRIMARY));
@@ -160,7 +160,7 @@ ParticleSystemMoritiaMk4Vent* AIWeaponMoritiaMk4::GetVent(int index) const {
 }
 
 float AIWeaponMoritiaMk4::GetHeat() const {
-    return 1.0f - float(m_Bullets) / float(std::max(1, Tuning().maxBullets));
+    return 1.0f - float(m_Bullets) / float(std::max(1, MoritiaMk4Tuning().maxBullets));
 }
 
 // ---- Class operations ---------------------------------------------------------------------------------------
@@ -169,10 +169,10 @@ void AIWeaponMoritiaMk4::TransferAmmoTo(AIWeaponHolder* holder) { GiveAmmoTo(hol
 
 bool AIWeaponMoritiaMk4::ShouldPulseCounter() const { return m_HeatMeter && GetHeat() > kPulseHeat; }
 
-float AIWeaponMoritiaMk4::GetMinRange(int fireMode) const { return fireMode == 0 ? 1.0f : kNever; }
+float AIWeaponMoritiaMk4::GetMinRange(int fireMode) const { return fireMode == 0 ? 1.0f : kMoritiaMk4Never; }
 
 // A soldier never chooses the grenade.
-float AIWeaponMoritiaMk4::GetMaxRange(int fireMode) const { return fireMode == 0 ? Tuning().range : kNever; }
+float AIWeaponMoritiaMk4::GetMaxRange(int fireMode) const { return fireMode == 0 ? MoritiaMk4Tuning().range : kMoritiaMk4Never; }
 
 int32_t AIWeaponMoritiaMk4::GetAmmo(int fireMode) const {
     return fireMode == 0 ? -1 : fireMode == 1 ? m_Grenades : 0;
@@ -215,12 +215,12 @@ void AIWeaponMoritiaMk4::RemoteFirePrimary() {
 }
 
 void AIWeaponMoritiaMk4::RefillAmmo() {
-    m_Bullets = Tuning().maxBullets;
-    m_Grenades = Tuning().maxGrenades;
+    m_Bullets = MoritiaMk4Tuning().maxBullets;
+    m_Grenades = MoritiaMk4Tuning().maxGrenades;
     ClearDryClicks();
 }
 
-bool AIWeaponMoritiaMk4::IsObstructed() { return IsPathBlocked(kBarrelFrom, kBarrelTo); }
+bool AIWeaponMoritiaMk4::IsObstructed() { return IsPathBlocked(kMoritiaMk4BarrelFrom, kMoritiaMk4BarrelTo); }
 
 void AIWeaponMoritiaMk4::StartReload() {
     AIWeapon::StartReload();
@@ -232,11 +232,11 @@ void AIWeaponMoritiaMk4::UpdateDryFire(double now) {
 }
 
 bool AIWeaponMoritiaMk4::CanReload(AIWeaponHolder* holder) const {
-    return m_Grenades < Tuning().maxGrenades && holder->GetAmmo(AIAT_GRENADE) != 0;
+    return m_Grenades < MoritiaMk4Tuning().maxGrenades && holder->GetAmmo(AIAT_GRENADE) != 0;
 }
 
 void AIWeaponMoritiaMk4::FinishReload(AIWeaponHolder* holder) {
-    m_Grenades += holder->TakeAmmo(AIAT_GRENADE, std::max(0, Tuning().maxGrenades - m_Grenades));
+    m_Grenades += holder->TakeAmmo(AIAT_GRENADE, std::max(0, MoritiaMk4Tuning().maxGrenades - m_Grenades));
 }
 
 // ---- HUD and effects ---------------------------------------------------------------------------------------
@@ -287,9 +287,9 @@ void AIWeaponMoritiaMk4::MakeMissingEffects() {
 
 void AIWeaponMoritiaMk4::UpdateBounds() {
     AIWeapon::UpdateBounds();
-    PlaceSoundsAt(kSoundPoint);
+    PlaceSoundsAt(kMoritiaMk4SoundPoint);
     Vec3 at;
-    TransformPoint(kSoundPoint, GetMatrix(), at);
+    TransformPoint(kMoritiaMk4SoundPoint, GetMatrix(), at);
     m_VentSound.MoveTo(at);
     m_ShortVentSound.MoveTo(at);
 }
@@ -304,7 +304,7 @@ void AIWeaponMoritiaMk4::DeclareVariables() {
     AIWeapon::DeclareVariables();
     GetVariableSet()->Add(new PQVariableTemplate<int32_t>(kAmmoGrenade, m_Grenades));
     PQVariableSet* group = DeclareBurstQuickSave(kQuickSaveGroup);
-    group->Add(new PQVariableTemplate<int32_t>(kAmmoBullet, m_Bullets));
+    group->Add(new PQVariableTemplate<int32_t>(kMoritiaMk4AmmoBullet, m_Bullets));
     group->Add(new PQVariableTemplate<float>(kLastLoadTime, float(m_LastLoadTime)));
     group->Add(new PQVariableBool(kNeedToVent, m_NeedToVent));
     m_QuickSave = group;
@@ -316,12 +316,12 @@ void AIWeaponMoritiaMk4::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kAmmoGrenade))
-        m_Grenades = std::clamp(v->Get(), 0, Tuning().maxGrenades);
+        m_Grenades = std::clamp(v->Get(), 0, MoritiaMk4Tuning().maxGrenades);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     ReadBurstQuickSave(set, kQuickSaveGroup);
     PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kAmmoBullet))
-        m_Bullets = std::clamp(v->Get(), 0, Tuning().maxBullets);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kMoritiaMk4AmmoBullet))
+        m_Bullets = std::clamp(v->Get(), 0, MoritiaMk4Tuning().maxBullets);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kLastLoadTime))
         m_LastLoadTime = std::isfinite(v->Get()) ? double(v->Get()) : 0.0;
     if (auto* v = FindMember<PQVariableBool>(group, kNeedToVent)) m_NeedToVent = v->Get();
@@ -335,7 +335,7 @@ void AIWeaponMoritiaMk4::WriteVariables() {
     WriteBurstQuickSave();
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_QuickSave, kAmmoBullet)) v->SetValue(m_Bullets);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_QuickSave, kMoritiaMk4AmmoBullet)) v->SetValue(m_Bullets);
     if (auto* v = FindMember<PQVariableTemplate<float>>(m_QuickSave, kLastLoadTime)) v->SetValue(float(m_LastLoadTime));
     if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kNeedToVent)) v->SetValue(m_NeedToVent);
     m_QuickSave->SetLocked(2);
@@ -353,7 +353,7 @@ void AIWeaponMoritiaMk4::Process() {
 }
 
 void AIWeaponMoritiaMk4::UpdateHeat(double now) {
-    const Mk4Tuning& tuning = Tuning();
+    const Mk4Tuning& tuning = MoritiaMk4Tuning();
     const float heat = GetHeat();
     const eAIWeapMode mode = GetMode();
     const bool firing = (mode == AIWEAPMODE_FIRE1 || GetDesiredMode() == AIWEAPMODE_FIRE1) &&
@@ -415,8 +415,8 @@ bool AIWeaponMoritiaMk4::RunFireBranches(double now) {
     if (!WantsFire1()) return false;
     SetModeDirect(AIWEAPMODE_FIRE1);
     StartAnim(AIWAS_FIRE1, now, true);
-    SetModeTimes(GetModeStartTime(), GetModeStartTime() + Tuning().interval);
-    SetBurstNum(std::min(Tuning().minBurst, m_Bullets));
+    SetModeTimes(GetModeStartTime(), GetModeStartTime() + MoritiaMk4Tuning().interval);
+    SetBurstNum(std::min(MoritiaMk4Tuning().minBurst, m_Bullets));
     FirePrimary(1.0f);
     if (!IsPrimaryFiring() && localInNetwork) {
         SendPrimaryShot();
@@ -431,7 +431,7 @@ bool AIWeaponMoritiaMk4::AdvanceClassMode(double) {
     // trigger is held.
     SetBurstNum(GetBurstNum() - 1);
     if ((GetBurstNum() > 0 || GetDesiredMode() == AIWEAPMODE_FIRE1) && m_Bullets > 0) {
-        SetModeTimes(GetModeEndTime(), GetModeEndTime() + Tuning().interval);
+        SetModeTimes(GetModeEndTime(), GetModeEndTime() + MoritiaMk4Tuning().interval);
         FirePrimary(1.0f);
     } else {
         SetModeDirect(AIWEAPMODE_INHAND);
@@ -449,7 +449,7 @@ void AIWeaponMoritiaMk4::AfterTransitions(double now) {
 
 void AIWeaponMoritiaMk4::RunRemoteSimulation(double now) {
     if (IsPrimaryFiring())
-        CatchUpRemoteShots(now, 0, Tuning().interval);
+        CatchUpRemoteShots(now, 0, MoritiaMk4Tuning().interval);
     else
         SetModeTimes(now, GetModeEndTime());
 }
@@ -458,7 +458,7 @@ void AIWeaponMoritiaMk4::RunRemoteSimulation(double now) {
 
 void AIWeaponMoritiaMk4::FirePrimary(float damageScale) {
     MakeMissingEffects();
-    const Mk4Tuning& tuning = Tuning();
+    const Mk4Tuning& tuning = MoritiaMk4Tuning();
     Vec3 origin, direction;
     if (const Matrix44* aim = GetAimMatrix()) {
         origin = aigeometry::Row(*aim, 3);
@@ -497,7 +497,7 @@ void AIWeaponMoritiaMk4::FirePrimary(float damageScale) {
 }
 
 void AIWeaponMoritiaMk4::FireGrenade() {
-    const Mk4Tuning& tuning = Tuning();
+    const Mk4Tuning& tuning = MoritiaMk4Tuning();
     AIWeaponHolder* holder = GetHolder();
     // A soldier throws without spending.
     if (IsPlayerHeld() && !(holder && holder->IsRemotePlayer())) {
@@ -507,7 +507,7 @@ void AIWeaponMoritiaMk4::FireGrenade() {
     }
     const Vec3 velocity = Vec3TransformNormal({0.0f, tuning.launchVelY, tuning.launchVelZ}, GetMatrix());
     Vec3 at;
-    TransformPoint(kLauncherMouth, GetMatrix(), at);
+    TransformPoint(kMoritiaMk4LauncherMouth, GetMatrix(), at);
     auto* grenade = new AIMissileMoritiaMk4Grenade;
     grenade->Launch(at, velocity, GetOwner());
     PlayWeaponSound(SOUND_SHOT_SECONDARY, nullptr);

@@ -13,7 +13,7 @@ PQ_REGISTER_BUILDER(AIWeaponPsiOpsFake, 0);
 
 namespace {
 
-PsiOpsTuning& Tuning() {
+PsiOpsTuning& PsiOpsFakeTuning() {
     static PsiOpsTuning tuning;
     return tuning;
 }
@@ -31,12 +31,12 @@ PsiOpsTuning PsiOpsTuning::Read() {
     return t;
 }
 
-const PsiOpsTuning& AIWeaponPsiOpsFake::GetTuning() { return Tuning(); }
-void AIWeaponPsiOpsFake::SetTuning(const PsiOpsTuning& tuning) { Tuning() = tuning; }
+const PsiOpsTuning& AIWeaponPsiOpsFake::GetTuning() { return PsiOpsFakeTuning(); }
+void AIWeaponPsiOpsFake::SetTuning(const PsiOpsTuning& tuning) { PsiOpsFakeTuning() = tuning; }
 
 AIWeaponPsiOpsFake::AIWeaponPsiOpsFake() {
     GetRenderInstance()->SetVisible(false);
-    Tuning() = PsiOpsTuning::Read();
+    PsiOpsFakeTuning() = PsiOpsTuning::Read();
 }
 
 void AIWeaponPsiOpsFake::UpdateBounds() {
@@ -52,7 +52,7 @@ void AIWeaponPsiOpsFake::Process() {
     if (GetDesiredMode() != AIWEAPMODE_FIRE1) return;
     auto* target = AIEntity::From(GetTarget());
     if (!target) return;
-    const double chance = GameTime::GetSessionStep() * double(Tuning().killRate);
+    const double chance = GameTime::GetSessionStep() * double(PsiOpsFakeTuning().killRate);
     const double u = double(RandomR250()) * (1.0 / 4294967296.0);
-    if (u < chance) target->Kill(false, true, Tuning().killGibForce);
+    if (u < chance) target->Kill(false, true, PsiOpsFakeTuning().killGibForce);
 }

@@ -35,16 +35,16 @@ PQ_REGISTER_BUILDER(AIWeaponRailgun, 1);
 namespace {
 
 const char* const kAmmoSlugs = "AmmoSlugs";
-const char* const kDesReload = "m_bDesReload";
+const char* const kRailgunDesReload = "m_bDesReload";
 const char* const kZoomStage = "m_ZoomStage";
 const char* const kModeStartZoom = "m_ModeStartZoom";
 const char* const kModeEndZoom = "m_ModeEndZoom";
-constexpr float kNever = 1000000.0f;
-constexpr uint32_t kPlayNowExclusive = 9;
+constexpr float kRailgunNever = 1000000.0f;
+constexpr uint32_t kRailgunPlayNowExclusive = 9;
 // In the weapon's frame: where the sounds sit, where the barrel runs, where the flash hangs.
-const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
-const Vec3 kBarrelFrom{0.1f, 0.1f, 0.0f};
-const Vec3 kBarrelTo{0.1f, 0.1f, 1.2f};
+const Vec3 kRailgunSoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kRailgunBarrelFrom{0.1f, 0.1f, 0.0f};
+const Vec3 kRailgunBarrelTo{0.1f, 0.1f, 1.2f};
 const Vec3 kFlashOnWeapon{0.0f, 0.1f, 1.25f};
 const Vec3 kFlashOnComponent{0.125f, -0.1f, 1.25f};
 // The muzzle star: its petals' scale and where it stands in front of the weapon.
@@ -59,7 +59,7 @@ AIWeaponClassData& RailData() {
     return *data;
 }
 
-RailgunTuning& Tuning() {
+RailgunTuning& WeaponRailgunTuning() {
     static RailgunTuning tuning;
     return tuning;
 }
@@ -78,14 +78,14 @@ AnchorRing& Ring() {
     return *ring;
 }
 
-double Draw() { return double(RandomR250()) * (1.0 / 4294967296.0); }
+double RailgunDraw() { return double(RandomR250()) * (1.0 / 4294967296.0); }
 
 Vec3 Cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // The row of a matrix.
-Vec3 RowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+Vec3 RailgunRowOf(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
 }  // namespace
 
@@ -151,7 +151,7 @@ RailgunTuning RailgunTuning::Read() {
     return FromValues(v);
 }
 
-const RailgunTuning& AIWeaponRailgun::GetTuning() { return Tuning(); }
+const RailgunTuning& AIWeaponRailgun::GetTuning() { return WeaponRailgunTuning(); }
 
 // ---- Construction ---------------------------------------------------------------------------------------
 
@@ -160,9 +160,9 @@ AIWeaponRailgun::AIWeaponRailgun() {
     SetThirdPersonModel(kThirdPersonModel);
     if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
     SetRender(true);
-    if (RailData().instances == 0) Tuning() = RailgunTuning::Read();
+    if (RailData().instances == 0) WeaponRailgunTuning() = RailgunTuning::Read();
     RailData().AddInstance(GetFirstPersonModel());
-    m_Ammo = Tuning().maxSlugs;
+    m_Ammo = WeaponRailgunTuning().maxSlugs;
     if (ResourceObjectSFXRailGun* effects = ResourceObjectSFXRailGun::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_EMPTY, effects->GetSoundEmpty());
@@ -189,8 +189,8 @@ ParticleSystemShotgunMuzzleFlash* AIWeaponRailgun::GetFlash() const { return m_F
 
 // ---- Class operations ---------------------------------------------------------------------------------------
 
-float AIWeaponRailgun::GetMinRange(int fireMode) const { return fireMode == 0 || fireMode == 1 ? 1.0f : kNever; }
-float AIWeaponRailgun::GetMaxRange(int) const { return Tuning().range; }
+float AIWeaponRailgun::GetMinRange(int fireMode) const { return fireMode == 0 || fireMode == 1 ? 1.0f : kRailgunNever; }
+float AIWeaponRailgun::GetMaxRange(int) const { return WeaponRailgunTuning().range; }
 
 void AIWeaponRailgun::UpdateHUD() {
     AIWeapon::UpdateHUD();
@@ -198,11 +198,11 @@ void AIWeaponRailgun::UpdateHUD() {
 }
 
 void AIWeaponRailgun::RefillAmmo() {
-    m_Ammo = Tuning().maxSlugs;
+    m_Ammo = WeaponRailgunTuning().maxSlugs;
     ClearDryClicks();
 }
 
-bool AIWeaponRailgun::IsObstructed() { return IsPathBlocked(kBarrelFrom, kBarrelTo); }
+bool AIWeaponRailgun::IsObstructed() { return IsPathBlocked(kRailgunBarrelFrom, kRailgunBarrelTo); }
 
 void AIWeaponRailgun::StartReload() {
     AIWeapon::StartReload();
@@ -256,9 +256,9 @@ void AIWeaponRailgun::CreateHUDSprites() {
 
 void AIWeaponRailgun::UpdateBounds() {
     AIWeapon::UpdateBounds();
-    PlaceSoundsAt(kSoundPoint);
+    PlaceSoundsAt(kRailgunSoundPoint);
     Vec3 at;
-    TransformPoint(kSoundPoint, GetMatrix(), at);
+    TransformPoint(kRailgunSoundPoint, GetMatrix(), at);
     m_ZoomInPlayable.MoveTo(at);
     m_ZoomOutPlayable.MoveTo(at);
 }
@@ -278,7 +278,7 @@ void AIWeaponRailgun::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     set->Add(new PQVariableTemplate<int32_t>(kAmmoSlugs, m_Ammo));
     auto* group = new PQVariableSet(kQuickSaveGroup);
-    group->Add(new PQVariableBool(kDesReload, m_DesReload));
+    group->Add(new PQVariableBool(kRailgunDesReload, m_DesReload));
     group->Add(new PQVariableTemplate<int32_t>(kZoomStage, int32_t(m_ZoomStage)));
     group->Add(new PQVariableTemplate<float>(kModeStartZoom, m_ModeStartZoom));
     group->Add(new PQVariableTemplate<float>(kModeEndZoom, m_ModeEndZoom));
@@ -292,11 +292,11 @@ void AIWeaponRailgun::ReadVariables() {
     AIWeapon::ReadVariables();
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
-    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kAmmoSlugs)) m_Ammo = std::clamp(v->Get(), 0, Tuning().maxSlugs);
+    if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kAmmoSlugs)) m_Ammo = std::clamp(v->Get(), 0, WeaponRailgunTuning().maxSlugs);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) return;
     PQVariableSet* group = FindMember<PQVariableSet>(set, kQuickSaveGroup);
     auto zoom = [](float value) { return std::isfinite(value) && value > 0.0f ? value : 1.0f; };
-    if (auto* v = FindMember<PQVariableBool>(group, kDesReload)) m_DesReload = v->Get();
+    if (auto* v = FindMember<PQVariableBool>(group, kRailgunDesReload)) m_DesReload = v->Get();
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(group, kZoomStage)) m_ZoomStage = std::clamp(v->Get(), 0, 2);
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeStartZoom)) m_ModeStartZoom = zoom(v->Get());
     if (auto* v = FindMember<PQVariableTemplate<float>>(group, kModeEndZoom)) m_ModeEndZoom = zoom(v->Get());
@@ -308,7 +308,7 @@ void AIWeaponRailgun::WriteVariables() {
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kAmmoSlugs)) v->SetValue(m_Ammo);
     if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_WRITE || !m_QuickSave) return;
     m_QuickSave->SetLocked(0);
-    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kDesReload)) v->SetValue(m_DesReload);
+    if (auto* v = FindMember<PQVariableBool>(m_QuickSave, kRailgunDesReload)) v->SetValue(m_DesReload);
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(m_QuickSave, kZoomStage)) v->SetValue(int32_t(m_ZoomStage));
     if (auto* v = FindMember<PQVariableTemplate<float>>(m_QuickSave, kModeStartZoom)) v->SetValue(m_ModeStartZoom);
     if (auto* v = FindMember<PQVariableTemplate<float>>(m_QuickSave, kModeEndZoom)) v->SetValue(m_ModeEndZoom);
@@ -320,14 +320,14 @@ void AIWeaponRailgun::WriteVariables() {
 void AIWeaponRailgun::PlayZoom(bool in) {
     ProjectileSound& sound = in ? m_ZoomInPlayable : m_ZoomOutPlayable;
     if (AudioPlayable* playable = sound.Get())
-        AudioPlayableManager::Instance().Play(playable, kPlayNowExclusive | GetSoundFlags(), nullptr, GetSoundPriority());
+        AudioPlayableManager::Instance().Play(playable, kRailgunPlayNowExclusive | GetSoundFlags(), nullptr, GetSoundPriority());
 }
 
 bool AIWeaponRailgun::RunFireBranches(double now) {
     if (GetDesiredMode() == AIWEAPMODE_FIRE2) {
         SetModeDirect(AIWEAPMODE_MODE12);
         StartAnim(AIWAS_MODE12, now, true);
-        m_ModeEndZoom = Tuning().stage1;
+        m_ModeEndZoom = WeaponRailgunTuning().stage1;
         PlayZoom(true);
         return true;
     }
@@ -373,7 +373,7 @@ bool AIWeaponRailgun::AdvanceClassMode(double now) {
             const AIWeaponClassData::AnimList& raise = RailData().anims[AIWAS_MODE12];
             const double length = !raise.empty() && raise.front() ? raise.front()->GetLength() : 0.0;
             SetModeTimes(start, start + length);
-            m_ModeEndZoom = Tuning().stage2;
+            m_ModeEndZoom = WeaponRailgunTuning().stage2;
             PlayZoom(true);
         } else if (WantsFire1()) {
             SetModeDirect(AIWEAPMODE_FIRE2);
@@ -394,7 +394,7 @@ bool AIWeaponRailgun::AdvanceClassMode(double now) {
 // ---- The shot ---------------------------------------------------------------------------------------------------
 
 void AIWeaponRailgun::Fire(float damage) {
-    const RailgunTuning& tuning = Tuning();
+    const RailgunTuning& tuning = WeaponRailgunTuning();
     PlayWeaponSound(SOUND_SHOT_PRIMARY, nullptr);
     const double now = GameTime::GetSessionGameTime();
     AIWeaponHolder* holder = GetHolder();
@@ -412,7 +412,7 @@ void AIWeaponRailgun::Fire(float damage) {
     float spreadFactor = 1.0f;
     if (holder && holder->IsCrouching()) spreadFactor = TuningDataManager::Instance()->GetValue(kCrouchAccuracyValue);
     const float d = tuning.spread * spreadFactor;
-    const double u1 = Draw(), u2 = Draw(), u3 = Draw();
+    const double u1 = RailgunDraw(), u2 = RailgunDraw(), u3 = RailgunDraw();
     end.x += d * float(0.5 - u3);
     end.y += d * float(0.5 - u2);
     end.z += d * float(0.5 - u1);
@@ -462,7 +462,7 @@ void AIWeaponRailgun::SpawnBeamEffects(const Vec3& origin, const Vec3& end) {
     SpawnMuzzleStar(GetBeamLooks()[MUZZLE_FLASH_2]);
     const Vec3 span = end - origin;
     const float length = Vec3Length(span);
-    SpawnHitEffect(end, length > 0.0f ? span * (1.0f / length) : RowOf(GetMatrix(), 2));
+    SpawnHitEffect(end, length > 0.0f ? span * (1.0f / length) : RailgunRowOf(GetMatrix(), 2));
 }
 
 void AIWeaponRailgun::BuildBeam(const Vec3& origin, const Vec3& end) {
@@ -487,7 +487,7 @@ void AIWeaponRailgun::BuildBeam(const Vec3& origin, const Vec3& end) {
     auto [twirl, twirlD, profile, profileD, beam] = systems;
     Vec3 c = origin + n;
     for (float left = length; left > 0.0f && m_LastSegments < kMostSegments; left -= kSegmentLength) {
-        const double s1 = Draw(), s2 = Draw(), s3 = Draw();
+        const double s1 = RailgunDraw(), s2 = RailgunDraw(), s3 = RailgunDraw();
         const Vec3 j{0.5f * float(s3), 0.5f * float(s2), 0.5f * float(s1)};
         const Vec3 m = c + j;
         for (ParticleSystemSimple3D* across : {twirl, twirlD})
@@ -507,23 +507,23 @@ void AIWeaponRailgun::BuildBeam(const Vec3& origin, const Vec3& end) {
 }
 
 void AIWeaponRailgun::SpawnMuzzleStar(const ResourcePtr<ResourceParticleSimple3D>& resource) {
-    const double count = 6.0 + 2.0 * Draw();
+    const double count = 6.0 + 2.0 * RailgunDraw();
     const double step = 6.28 / count;
-    double angle = Draw() * 6.28;
+    double angle = RailgunDraw() * 6.28;
     AABoundingBox none;
     // The star lends the gun's matrix for its two seconds: the gun is its owner, so a gun
     // deleted meanwhile takes the slot with it.
     auto* star = new ParticleSystemSimple3D(resource, none, 0.0, {0, 0, 0}, 0.0f, 2.0, 0.0, this);
     star->SetAttachmentSlot(0, &GetMatrix());
     for (int i = 0; double(i) < count; ++i) {
-        const float h = kPetalScale * kPetalScale + float(Draw()) * kPetalScale * 0.5f;
-        angle += Draw() * 0.3488;
+        const float h = kPetalScale * kPetalScale + float(RailgunDraw()) * kPetalScale * 0.5f;
+        angle += RailgunDraw() * 0.3488;
         const float cs = float(std::cos(angle)), sn = float(std::sin(angle));
         // A turn about z with the star's place as its translation, applied to each corner.
         auto place = [&](const Vec3& p) {
             return Vec3{p.x * cs - p.y * sn + kStarPlace.x, p.x * sn + p.y * cs + kStarPlace.y, p.z + kStarPlace.z};
         };
-        const float value = float(Draw()) * 0.125f;
+        const float value = float(RailgunDraw()) * 0.125f;
         std::array<Vec3, 4>& corners = s_PetalCorners;
         corners[0].y = corners[1].y = h;
         star->Start(place(corners[0]), place(corners[1]), place(corners[2]), place(corners[3]), 0, value);

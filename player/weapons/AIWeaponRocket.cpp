@@ -26,11 +26,11 @@ PQ_REGISTER_BUILDER(AIWeaponRocket, 1);
 namespace {
 
 const char* const kAmmoRocket = "AmmoRocket";
-constexpr uint32_t kPlayNowLooped = 0x109;
+constexpr uint32_t kRocketPlayNowLooped = 0x109;
 // In the weapon's frame: where the sounds sit and where the tubes' path runs.
-const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
-const Vec3 kBarrelFrom{0.17f, -0.05f, 0.0f};
-const Vec3 kBarrelTo{0.17f, -0.05f, 0.5f};
+const Vec3 kRocketSoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kRocketBarrelFrom{0.17f, -0.05f, 0.0f};
+const Vec3 kRocketBarrelTo{0.17f, -0.05f, 0.5f};
 
 AIWeaponClassData& RocketData() {
     static AIWeaponClassData* data = new AIWeaponClassData(
@@ -40,7 +40,7 @@ AIWeaponClassData& RocketData() {
     return *data;
 }
 
-RocketLauncherTuning& Tuning() {
+RocketLauncherTuning& WeaponRocketTuning() {
     static RocketLauncherTuning tuning;
     return tuning;
 }
@@ -84,8 +84,8 @@ RocketLauncherTuning RocketLauncherTuning::Read() {
     return t;
 }
 
-const RocketLauncherTuning& AIWeaponRocket::GetTuning() { return Tuning(); }
-void AIWeaponRocket::SetTuning(const RocketLauncherTuning& tuning) { Tuning() = tuning; }
+const RocketLauncherTuning& AIWeaponRocket::GetTuning() { return WeaponRocketTuning(); }
+void AIWeaponRocket::SetTuning(const RocketLauncherTuning& tuning) { WeaponRocketTuning() = tuning; }
 AIWeaponClassData& AIWeaponRocket::SharedClassData() { return RocketData(); }
 AIWeaponClassData& AIWeaponRocket::GetClassData() const { return RocketData(); }
 
@@ -112,11 +112,11 @@ AIWeaponRocket::AIWeaponRocket() {
     if (ResourceObjectModel* world = GetThirdPersonModel()) SetModel(world);
     GetRenderInstance()->SetVisible(true);
     if (RocketData().instances == 0) {
-        Tuning() = RocketLauncherTuning::Read();
+        WeaponRocketTuning() = RocketLauncherTuning::Read();
         AIMissileRocket::AddClassUser();
     }
     RocketData().AddInstance(GetFirstPersonModel());
-    m_Ammo = Tuning().maxRockets;
+    m_Ammo = WeaponRocketTuning().maxRockets;
     if (ResourceObjectSFXRocket* effects = ResourceObjectSFXRocket::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
@@ -150,7 +150,7 @@ void AIWeaponRocket::CreateHUDSprites() {
     if (!IsPlayerHeld()) return;
     HUDManager& hud = HUDManager::Instance();
     if (m_LockSprites.empty()) {
-        for (int32_t i = 0; i < Tuning().maxNumber; ++i) {
+        for (int32_t i = 0; i < WeaponRocketTuning().maxNumber; ++i) {
             ScreenSprite* lock = hud.CreateSprite(false);
             lock->SetPosition(0.0f, 0.0f, 0.0f);
             lock->SetFrame(0, 160, 320, 32, 32);
@@ -169,11 +169,11 @@ void AIWeaponRocket::UpdateHUD() {
 }
 
 void AIWeaponRocket::RefillAmmo() {
-    m_Ammo = Tuning().maxRockets;
+    m_Ammo = WeaponRocketTuning().maxRockets;
     AIWeapon::RefillAmmo();
 }
 
-bool AIWeaponRocket::IsObstructed() { return IsPathBlocked(kBarrelFrom, kBarrelTo); }
+bool AIWeaponRocket::IsObstructed() { return IsPathBlocked(kRocketBarrelFrom, kRocketBarrelTo); }
 
 void AIWeaponRocket::StartReload() {
     AIWeapon::StartReload();
@@ -189,14 +189,14 @@ void AIWeaponRocket::UpdateDryFire(double now) {
 
 void AIWeaponRocket::UpdateBounds() {
     AIWeapon::UpdateBounds();
-    PlaceSoundsAt(kSoundPoint);
+    PlaceSoundsAt(kRocketSoundPoint);
     Vec3 at;
-    TransformPoint(kSoundPoint, GetMatrix(), at);
+    TransformPoint(kRocketSoundPoint, GetMatrix(), at);
     m_LockOnSound.MoveTo(at);
 }
 
 void AIWeaponRocket::BuildCollidables() {
-    const auto slots = size_t(Tuning().maxNumber);
+    const auto slots = size_t(WeaponRocketTuning().maxNumber);
     m_LockSprites.reserve(slots);
     while (m_TargetInfos.size() < slots) m_TargetInfos.push_back(std::make_unique<AIRocketTargetInfo>());
 }
@@ -213,7 +213,7 @@ void AIWeaponRocket::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* v = FindMember<PQVariableTemplate<int32_t>>(set, kAmmoRocket))
-        m_Ammo = std::clamp(v->Get(), 0, Tuning().maxRockets);
+        m_Ammo = std::clamp(v->Get(), 0, WeaponRocketTuning().maxRockets);
     ReadBurstQuickSave(set, kQuickSaveGroup);
 }
 
@@ -243,7 +243,7 @@ bool AIWeaponRocket::RunFireBranches(double now) {
     SetModeDirect(AIWEAPMODE_FIRE1);
     StartAnim(AIWAS_FIRE1, now, true);
     // The stream's pace, not the animation's, ends the mode.
-    SetModeTimes(GetModeStartTime(), GetModeStartTime() + StreamInterval(GetBurstNum(), Tuning()));
+    SetModeTimes(GetModeStartTime(), GetModeStartTime() + StreamInterval(GetBurstNum(), WeaponRocketTuning()));
     FirePrimary(now);
     return true;
 }
@@ -262,7 +262,7 @@ void AIWeaponRocket::BeforeTransitions(double now) {
 
 void AIWeaponRocket::FirePrimary(double now) {
     PlayWeaponSound(SOUND_SHOT_PRIMARY, nullptr);
-    CameraShakerRotate::Start(now, now + Tuning().joltTime, {Tuning().joltAngle, 0, 0}, Vec3{}, false, true, true,
+    CameraShakerRotate::Start(now, now + WeaponRocketTuning().joltTime, {WeaponRocketTuning().joltAngle, 0, 0}, Vec3{}, false, true, true,
                               true);
     if (m_TargetInfos.empty()) BuildCollidables();
     if (!m_TargetInfos.empty())
@@ -320,7 +320,7 @@ void AIWeaponRocket::SearchSlot(size_t slot, const Matrix44& aim, int32_t& held)
     const Vec3 t = Row(aim, 3);
     const Vec3 f = Row(aim, 2);
     CollisionQuery query;
-    query.Set(t + f, t + f * Tuning().maxRange, 0.0f, 1.0f, 1.0f, 1.0f);
+    query.Set(t + f, t + f * WeaponRocketTuning().maxRange, 0.0f, 1.0f, 1.0f, 1.0f);
     std::vector<WorldObject*> candidates;
     WorldQueryManager::Instance().GenerateObjectList(candidates, query.m_SweptBox, AITYPEID_BUG);
     AIRocketTargetInfo& info = *m_TargetInfos[slot];
@@ -355,7 +355,7 @@ void AIWeaponRocket::UpdateLockOn(double now) {
         DropLocks();
         return;
     }
-    const RocketLauncherTuning& tuning = Tuning();
+    const RocketLauncherTuning& tuning = WeaponRocketTuning();
     const Matrix44& aim = AimMatrix();
     int32_t held = 0;
     for (size_t i = 0; i < m_TargetInfos.size(); ++i) {
@@ -388,7 +388,7 @@ void AIWeaponRocket::UpdateLockOn(double now) {
     if (held == 0) {
         m_LockOnSound.Stop();
     } else if (m_LockOnSound.Get() && !m_LockOnSound.IsPlaying()) {
-        AudioPlayableManager::Instance().Play(m_LockOnSound.Get(), GetSoundFlags() | kPlayNowLooped, nullptr,
+        AudioPlayableManager::Instance().Play(m_LockOnSound.Get(), GetSoundFlags() | kRocketPlayNowLooped, nullptr,
                                               GetSoundPriority());
     }
 }
@@ -405,7 +405,7 @@ bool AIWeaponRocket::LaunchLockedVolley(double now) {
         slot->Clear();
     }
     if (launched == 0) return false;
-    CameraShakerRotate::Start(now, now + Tuning().lockJoltTime, {Tuning().lockJoltAngle, 0, 0}, Vec3{}, false, true,
+    CameraShakerRotate::Start(now, now + WeaponRocketTuning().lockJoltTime, {WeaponRocketTuning().lockJoltAngle, 0, 0}, Vec3{}, false, true,
                               true, true);
     PlayWeaponSound(SOUND_SHOT_SECONDARY, nullptr);
     return true;

@@ -27,21 +27,21 @@ PQ_REGISTER_BUILDER(AIWeaponShotgun, 1);
 
 namespace {
 
-constexpr int kFirstValue = 1220;
-constexpr int kValueCount = 1241 - 1220 + 1;
+constexpr int kShotgunFirstValue = 1220;
+constexpr int kShotgunValueCount = 1241 - 1220 + 1;
 const char* const kAmmoShells = "AmmoShells";
 // Where the sounds sit and the barrel runs, in the weapon's frame.
-const Vec3 kSoundPoint{0.125f, -0.0875f, 0.85f};
-const Vec3 kBarrelFrom{0.13f, -0.1f, 0.0f};
-const Vec3 kBarrelTo{0.13f, -0.1f, 1.0f};
+const Vec3 kShotgunSoundPoint{0.125f, -0.0875f, 0.85f};
+const Vec3 kShotgunBarrelFrom{0.13f, -0.1f, 0.0f};
+const Vec3 kShotgunBarrelTo{0.13f, -0.1f, 1.0f};
 // Where the pellets leave without an aim matrix.
-const Vec3 kMuzzlePoint{0.0f, 0.1f, 1.0f};
+const Vec3 kShotgunMuzzlePoint{0.0f, 0.1f, 1.0f};
 // The flash on the first-person barrel component, and on the weapon itself.
-const Vec3 kFlashOnComponent{-0.5f, 0.0f, 0.0f};
-const Vec3 kFlashOnWeapon{0.0f, 0.1f, 1.0f};
+const Vec3 kShotgunFlashOnComponent{-0.5f, 0.0f, 0.0f};
+const Vec3 kShotgunFlashOnWeapon{0.0f, 0.1f, 1.0f};
 // The pellets strike what a bullet strikes.
 constexpr uint32_t kPelletCollisionMask = 2;
-constexpr float kNever = 1000000.0f;
+constexpr float kShotgunNever = 1000000.0f;
 enum FlashVariant : int32_t { FLASH_PRIMARY = 0, FLASH_SECONDARY = 2 };
 
 AIWeaponClassData& ShotgunData() {
@@ -52,13 +52,13 @@ AIWeaponClassData& ShotgunData() {
     return *data;
 }
 
-ShotgunTuning& Tuning() {
+ShotgunTuning& WeaponShotgunTuning() {
     static ShotgunTuning tuning;
     return tuning;
 }
 
 // u x 2^-32 - 0.5: in [-0.5, 0.5).
-float CentredDraw() {
+float ShotgunCentredDraw() {
     return float(double(RandomR250()) * (1.0 / 4294967296.0)) - 0.5f;
 }
 
@@ -69,7 +69,7 @@ using aigeometry::Row;
 // ---- Tuning -----------------------------------------------------------------------------------
 
 ShotgunTuning ShotgunTuning::FromValues(const float* v) {
-    auto at = [v](int id) { return v[id - kFirstValue]; };
+    auto at = [v](int id) { return v[id - kShotgunFirstValue]; };
     auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
     // GetAmmo divides by the shells a shot takes: fewer than one reads as one.
     auto atLeastOne = [](float value) { return std::isfinite(value) && value >= 1.0f ? int32_t(std::min(value, 1.0e9f)) : 1; };
@@ -96,21 +96,21 @@ ShotgunTuning ShotgunTuning::FromValues(const float* v) {
 }
 
 ShotgunTuning ShotgunTuning::Read() {
-    float values[kValueCount];
-    AIWeapon::ReadTuningValues(kFirstValue, kValueCount, values);
+    float values[kShotgunValueCount];
+    AIWeapon::ReadTuningValues(kShotgunFirstValue, kShotgunValueCount, values);
     return FromValues(values);
 }
 
-const ShotgunTuning& AIWeaponShotgun::GetTuning() { return Tuning(); }
+const ShotgunTuning& AIWeaponShotgun::GetTuning() { return WeaponShotgunTuning(); }
 
 // ---- Construction -------------------------------------------------------------------------------
 
 AIWeaponShotgun::AIWeaponShotgun() {
     SetFirstPersonModel(kFirstPersonModel);
     SetThirdPersonModel(kThirdPersonModel);
-    if (ShotgunData().instances == 0) Tuning() = ShotgunTuning::Read();
+    if (ShotgunData().instances == 0) WeaponShotgunTuning() = ShotgunTuning::Read();
     ShotgunData().AddInstance(GetFirstPersonModel());
-    m_Shells = Tuning().maxShells;
+    m_Shells = WeaponShotgunTuning().maxShells;
     if (ResourceObjectSFXShotgun* effects = ResourceObjectSFXShotgun::GetInstance()) {
         SetSound(SOUND_SHOT_PRIMARY, effects->GetSoundShotPrimary());
         SetSound(SOUND_SHOT_SECONDARY, effects->GetSoundShotSecondary());
@@ -144,7 +144,7 @@ void AIWeaponShotgun::AttachFlash() {
     ParticleSystemShotgunMuzzleFlash* flash = m_Flash.Get();
     if (!flash) return;
     if (!IsPlayerHeld()) {
-        flash->SetAttachment(&GetMatrix(), kFlashOnWeapon);
+        flash->SetAttachment(&GetMatrix(), kShotgunFlashOnWeapon);
         return;
     }
     // The barrel's component of the first-person model, found by name (the instance's first
@@ -154,9 +154,9 @@ void AIWeaponShotgun::AttachFlash() {
     if (ResourceObjectModel* model = GetFirstPersonModel())
         if (RenModel* render = model->GetRenderModel()) index = render->FindBone(kFlashComponent);
     if (index < matrices.size())
-        flash->SetAttachment(&matrices[index], kFlashOnComponent);
+        flash->SetAttachment(&matrices[index], kShotgunFlashOnComponent);
     else
-        flash->SetAttachment(&GetMatrix(), kFlashOnComponent);
+        flash->SetAttachment(&GetMatrix(), kShotgunFlashOnComponent);
 }
 
 void AIWeaponShotgun::CreateHUDSprites() {
@@ -196,14 +196,14 @@ void AIWeaponShotgun::CreateHUDSprites() {
 
 bool AIWeaponShotgun::IsLowAmmo() const { return IsAmmoBelowTuning(kLowAmmoValue); }
 
-float AIWeaponShotgun::GetMinRange(int fireMode) const { return fireMode == 0 || fireMode == 1 ? 1.0f : kNever; }
+float AIWeaponShotgun::GetMinRange(int fireMode) const { return fireMode == 0 || fireMode == 1 ? 1.0f : kShotgunNever; }
 
 float AIWeaponShotgun::GetMaxRange(int fireMode) const {
-    return fireMode == 0 || fireMode == 1 ? Tuning().fire[fireMode].rayTestRange : kNever;
+    return fireMode == 0 || fireMode == 1 ? WeaponShotgunTuning().fire[fireMode].rayTestRange : kShotgunNever;
 }
 
 int32_t AIWeaponShotgun::GetAmmo(int fireMode) const {
-    return fireMode == 0 || fireMode == 1 ? m_Shells / Tuning().fire[fireMode].numberShells : 0;
+    return fireMode == 0 || fireMode == 1 ? m_Shells / WeaponShotgunTuning().fire[fireMode].numberShells : 0;
 }
 
 void AIWeaponShotgun::SetRandomAmmo() { m_Shells = DrawTuningAmmo(kMinShellsValue, kMaxShellsValue); }
@@ -214,11 +214,11 @@ void AIWeaponShotgun::UpdateHUD() {
 }
 
 void AIWeaponShotgun::RefillAmmo() {
-    m_Shells = Tuning().maxShells;
+    m_Shells = WeaponShotgunTuning().maxShells;
     AIWeapon::RefillAmmo();
 }
 
-bool AIWeaponShotgun::IsObstructed() { return IsPathBlocked(kBarrelFrom, kBarrelTo); }
+bool AIWeaponShotgun::IsObstructed() { return IsPathBlocked(kShotgunBarrelFrom, kShotgunBarrelTo); }
 
 void AIWeaponShotgun::StartReload() {
     AIWeapon::StartReload();
@@ -229,7 +229,7 @@ void AIWeaponShotgun::StartReload() {
 
 void AIWeaponShotgun::UpdateBounds() {
     AIWeapon::UpdateBounds();
-    PlaceSoundsAt(kSoundPoint);
+    PlaceSoundsAt(kShotgunSoundPoint);
 }
 
 void AIWeaponShotgun::BuildCollidables() {
@@ -253,7 +253,7 @@ void AIWeaponShotgun::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     if (auto* shells = set->FindAs<PQVariableTemplate<int32_t>>(kAmmoShells))
-        m_Shells = std::clamp(shells->Get(), 0, Tuning().maxShells);
+        m_Shells = std::clamp(shells->Get(), 0, WeaponShotgunTuning().maxShells);
 }
 
 void AIWeaponShotgun::WriteVariables() {
@@ -264,19 +264,19 @@ void AIWeaponShotgun::WriteVariables() {
 // ---- Firing -----------------------------------------------------------------------------------------
 
 bool AIWeaponShotgun::WantsFire1() const {
-    return GetDesiredMode() == AIWEAPMODE_FIRE1 && m_Shells >= Tuning().fire[0].numberShells;
+    return GetDesiredMode() == AIWEAPMODE_FIRE1 && m_Shells >= WeaponShotgunTuning().fire[0].numberShells;
 }
 
 bool AIWeaponShotgun::WantsFire2() const {
-    return GetDesiredMode() == AIWEAPMODE_FIRE2 && m_Shells >= Tuning().fire[1].numberShells;
+    return GetDesiredMode() == AIWEAPMODE_FIRE2 && m_Shells >= WeaponShotgunTuning().fire[1].numberShells;
 }
 
 bool AIWeaponShotgun::CanReload(AIWeaponHolder* holder) const {
-    return m_Shells < Tuning().maxShells && holder->GetAmmo(AIAT_SHOTGUN) != 0;
+    return m_Shells < WeaponShotgunTuning().maxShells && holder->GetAmmo(AIAT_SHOTGUN) != 0;
 }
 
 void AIWeaponShotgun::FinishReload(AIWeaponHolder* holder) {
-    const int32_t lacking = Tuning().maxShells - m_Shells;
+    const int32_t lacking = WeaponShotgunTuning().maxShells - m_Shells;
     if (lacking > 0) m_Shells += holder->TakeAmmo(AIAT_SHOTGUN, lacking);
 }
 
@@ -304,7 +304,7 @@ void AIWeaponShotgun::SpendAndJolt(int fireMode) {
     AIWeaponHolder* holder = GetHolder();
     // Another machine's player spends and jolts on its own machine.
     if (!IsPlayerHeld() || (holder && holder->IsRemotePlayer())) return;
-    const ShotgunTuning::Fire& fire = Tuning().fire[fireMode];
+    const ShotgunTuning::Fire& fire = WeaponShotgunTuning().fire[fireMode];
     m_Shells = std::max(0, m_Shells - fire.numberShells);
     const double now = GameTime::GetSessionGameTime();
     CameraShakerRotate::Start(now, now + fire.joltTime, Vec3{fire.joltAngle, 0.0f, 0.0f}, Vec3{}, false, true, true,
@@ -328,13 +328,13 @@ void AIWeaponShotgun::FireSecondary(float damageScale) {
 }
 
 void AIWeaponShotgun::FireBlast(int fireMode, float damageScale) {
-    const ShotgunTuning::Fire& fire = Tuning().fire[fireMode == 1 ? 1 : 0];
+    const ShotgunTuning::Fire& fire = WeaponShotgunTuning().fire[fireMode == 1 ? 1 : 0];
     Vec3 origin, direction;
     if (const Matrix44* aim = GetAimMatrix()) {
         origin = Row(*aim, 3);
         direction = Row(*aim, 2);
     } else {
-        TransformPoint(kMuzzlePoint, GetMatrix(), origin);
+        TransformPoint(kShotgunMuzzlePoint, GetMatrix(), origin);
         direction = Row(GetMatrix(), 2);
     }
     AIEntity* owner = GetOwner();
@@ -344,9 +344,9 @@ void AIWeaponShotgun::FireBlast(int fireMode, float damageScale) {
     Collider collider;
     collider.m_Query.m_TypeMask = kPelletCollisionMask;
     for (int32_t pellet = 0; pellet < fire.numberRayTests; ++pellet) {
-        const float a1 = CentredDraw();
-        const float a2 = CentredDraw();
-        const float a3 = CentredDraw();
+        const float a1 = ShotgunCentredDraw();
+        const float a2 = ShotgunCentredDraw();
+        const float a3 = ShotgunCentredDraw();
         const Vec3 end{centre.x + a3 * spread, centre.y + a2 * spread, centre.z + a1 * spread};
         collider.m_Query.Set(origin, end, 0.0f, 1.0f, 1.0f, 1.0f);
         WorldObject* hit = WorldQueryManager::Instance().Collide(collider, owner);

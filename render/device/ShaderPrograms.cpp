@@ -13,7 +13,7 @@
 
 namespace {
 
-gfx::Device* Device() {
+gfx::Device* ShaderProgramsDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
@@ -73,7 +73,7 @@ std::string RenShaderProgram::GetPath() const {
 }
 
 void RenShaderProgram::Load() {
-    gfx::Device* device = Device();
+    gfx::Device* device = ShaderProgramsDevice();
     const std::string path = GetPath();
     if (!device || path.empty()) return;
     // Every attempt of a ".hlsl" program leaves its own compile result, empty until it builds.
@@ -144,7 +144,7 @@ void RenShaderProgram::ReleaseBuild() {
 namespace {
 template <class Fn>
 void WriteConstants(const std::shared_ptr<const gfx::ConstantTable>& table, Fn fn) {
-    gfx::Device* device = Device();
+    gfx::Device* device = ShaderProgramsDevice();
     if (device && table) fn(*device, *table);
 }
 }  // namespace
@@ -259,7 +259,7 @@ bool RenVertexShader::Build(gfx::Device& device, const gfx::ProgramSource& sourc
 
 void RenVertexShader::InvalidateDeviceObjects() {
     // The device then holds no vertex program: whichever was current is no longer.
-    if (gfx::Device* device = Device()) device->SetVertexShader(nullptr);
+    if (gfx::Device* device = ShaderProgramsDevice()) device->SetVertexShader(nullptr);
     g_CurrentVertex = nullptr;
     m_Program = nullptr;
     ReleaseBuild();
@@ -268,7 +268,7 @@ void RenVertexShader::InvalidateDeviceObjects() {
 void RenVertexShader::SetCached(RenVertexShader* program) {
     if (program == g_CurrentVertex) return;
     g_CurrentVertex = program;
-    if (gfx::Device* device = Device()) device->SetVertexShader(program ? program->GetProgram() : nullptr);
+    if (gfx::Device* device = ShaderProgramsDevice()) device->SetVertexShader(program ? program->GetProgram() : nullptr);
 }
 
 RenVertexShader* RenVertexShader::Current() { return g_CurrentVertex; }
@@ -296,7 +296,7 @@ void RenPixelShader::Enlist() {
 RenPixelShader::~RenPixelShader() {
     // The device holds no pixel program afterwards, so none is current: a program made later at
     // this one's address must not pass for the current one.
-    if (gfx::Device* device = Device()) device->SetPixelShader(nullptr);
+    if (gfx::Device* device = ShaderProgramsDevice()) device->SetPixelShader(nullptr);
     g_CurrentPixel = nullptr;
     InvalidateDeviceObjects();
     std::erase(PixelPrograms(), this);
@@ -319,7 +319,7 @@ void RenPixelShader::Set() { SetPixelShaderCached(this); }
 void SetPixelShaderCached(RenPixelShader* program) {
     if (program == g_CurrentPixel) return;
     g_CurrentPixel = program;
-    if (gfx::Device* device = Device()) device->SetPixelShader(program ? program->GetProgram() : nullptr);
+    if (gfx::Device* device = ShaderProgramsDevice()) device->SetPixelShader(program ? program->GetProgram() : nullptr);
 }
 
 RenPixelShader* RenPixelShader::Current() { return g_CurrentPixel; }

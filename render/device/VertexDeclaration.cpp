@@ -3,7 +3,7 @@
 #include "render/device/RenderDevice.h"
 
 namespace {
-gfx::Device* Device() {
+gfx::Device* VertexDeclarationDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
@@ -17,12 +17,12 @@ VertexDeclaration::VertexDeclaration(const gfx::VertexElement* elements) : m_Ele
 VertexDeclaration::~VertexDeclaration() = default;
 
 void VertexDeclaration::Set() {
-    if (gfx::Device* device = Device()) device->SetVertexDeclaration(m_Declaration.Get());
+    if (gfx::Device* device = VertexDeclarationDevice()) device->SetVertexDeclaration(m_Declaration.Get());
 }
 
 void VertexDeclaration::InitDeviceObjects() {
     DeleteDeviceObjects();
-    if (gfx::Device* device = Device()) device->CreateVertexDeclaration(m_Elements, m_Declaration);
+    if (gfx::Device* device = VertexDeclarationDevice()) device->CreateVertexDeclaration(m_Elements, m_Declaration);
 }
 
 void VertexDeclaration::DeleteDeviceObjects() { m_Declaration = nullptr; }

@@ -35,7 +35,7 @@ std::list<RenModel*>& AnimatedModels() {
 // "BatchedAnims" as it was at the last reset of the followers.
 uint32_t g_LastBatchedAnims = 0;
 
-bool PeekU32(const FileReader& reader, uint64_t at, uint32_t& out) {
+bool ModelPeekU32(const FileReader& reader, uint64_t at, uint32_t& out) {
     if (at + 4 > reader.Size()) return false;
     const uint8_t* p = reader.Data() + at;
     out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -88,7 +88,7 @@ uint32_t RenModelComponent::TypeToKind(uint32_t type) {
 bool RenModelComponent::Read(FileReader& reader) {
     uint32_t fields[8];
     for (uint32_t i = 0; i < 8; ++i)
-        if (!PeekU32(reader, uint64_t{reader.Tell()} + i * 4, fields[i])) return false;
+        if (!ModelPeekU32(reader, uint64_t{reader.Tell()} + i * 4, fields[i])) return false;
     uint32_t type = 0;
     if (!KindToType(fields[1], type)) return false;
     numVertices = fields[0];
@@ -155,7 +155,7 @@ bool RenModelComponent::FitsMesh() const {
 bool RenModelBoneInfo::Read(FileReader& reader) {
     const uint64_t start = reader.Tell();
     uint32_t index = 0, value = 0;
-    if (!PeekU32(reader, start, index) || !PeekU32(reader, start + 4, value)) return false;
+    if (!ModelPeekU32(reader, start, index) || !ModelPeekU32(reader, start + 4, value)) return false;
     const uint8_t* text = reader.Data() + start + 8;
     const uint8_t* end = reader.Data() + reader.Size();
     const uint8_t* zero = std::find(text, end, uint8_t{0});

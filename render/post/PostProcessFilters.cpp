@@ -13,16 +13,16 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kFiltersWhite = 0xFFFFFFFF;
 // The zoom lens bends the picture by this much; the bump matrix takes twice it.
 constexpr float kLensStrength = 0.05f;
 
-void BindTexture(uint32_t stage, const TextureHandle& texture) {
+void FiltersBindTexture(uint32_t stage, const TextureHandle& texture) {
     gfx::Device* device = post::Device();
     if (device && texture.HasDeviceTexture()) device->SetTexture(stage, texture.GetDeviceTexture());
 }
 
-void SetBumpMatrix(uint32_t stage, float diagonal) {
+void FiltersSetBumpMatrix(uint32_t stage, float diagonal) {
     const uint32_t d = gfx::FloatBits(diagonal);
     post::SetStageState(stage, gfx::kTssBumpEnvMat00, d);
     post::SetStageState(stage, gfx::kTssBumpEnvMat01, 0);
@@ -123,21 +123,21 @@ void PostProcessEffectZoom::InvalidateDeviceObjects() {
 void PostProcessEffectZoom::Apply(RenTargetHandle* source) {
     if (!source) return;
     const bool distort = RenderSettings::Distort() == 1;
-    if (distort) SetBumpMatrix(3, 2 * kLensStrength);
+    if (distort) FiltersSetBumpMatrix(3, 2 * kLensStrength);
     ZoomStateBlock().Apply();
     BindManagerProgram();
     RenPixelShader* program = distort ? m_Zoom.get() : m_ZoomNoDistort.get();
     if (program) program->Set();
     post::SetPixelConstant(1, record.values[0], record.values[1], record.values[2], record.values[3]);
     source->SetTexture(0);
-    BindTexture(1, m_Vignette);
+    FiltersBindTexture(1, m_Vignette);
     if (distort) {
-        BindTexture(2, m_Lens);
+        FiltersBindTexture(2, m_Lens);
         source->SetTexture(3);
     }
     post::DrawTriangle(m_Triangle.get(), m_Indices.get());
     post::Unbind(0, 3);
-    if (distort) SetBumpMatrix(3, 0.0f);
+    if (distort) FiltersSetBumpMatrix(3, 0.0f);
 }
 
 // ---- Copy and luminance -------------------------------------------------------------------------
@@ -199,7 +199,7 @@ void PostProcessEffectNoise::RestoreDeviceObjects() {
         const float right = (i & 1) ? 1.0f : 0.0f, bottom = (i & 2) ? 1.0f : 0.0f;
         quad[i].x = xs[i];
         quad[i].y = ys[i];
-        quad[i].colour0 = quad[i].colour1 = kWhite;
+        quad[i].colour0 = quad[i].colour1 = kFiltersWhite;
         for (int k = 0; k < 4; ++k) {
             // The noise (set 1) repeats four times across the screen.
             const float repeat = k == 1 ? 4.0f : 1.0f;
@@ -232,7 +232,7 @@ void PostProcessEffectNoise::Apply(RenTargetHandle* source) {
     const float r2 = static_cast<float>(random.Next() / 4294967296.0);
     post::SetVertexConstant(0, r1, r2, 0, 0);
     source->SetTexture(0);
-    BindTexture(1, m_Noise);
+    FiltersBindTexture(1, m_Noise);
     device->DrawPrimitive(gfx::kPtTriangleStrip, 0, 2);
     post::Unbind(0, 1);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kGlowWhite = 0xFFFFFFFF;
 constexpr int kTiles = 4;
 // Each frame the trail keeps this much of what it held.
 constexpr float kTrailFactor = 0.9f;
@@ -240,7 +240,7 @@ void PostProcessEffectAlphaGlow::Apply(RenTargetHandle*) {
                     const int right = v & 1, bottom = (v >> 1) & 1;
                     q[v].x = right ? W - 0.5f : -0.5f;
                     q[v].y = bottom ? H - 0.5f : -0.5f;
-                    q[v].colour0 = q[v].colour1 = kWhite;
+                    q[v].colour0 = q[v].colour1 = kGlowWhite;
                     for (int k = 0; k < 4; ++k) {
                         q[v].uv[k][0] = float(column + right) / kTiles;
                         q[v].uv[k][1] = float(row + bottom) / kTiles;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kManagerWhite = 0xFFFFFFFF;
 
 bool Is8888(uint32_t format) {
     return format == gfx::kFmtX8R8G8B8 || format == gfx::kFmtA8R8G8B8;
@@ -105,7 +105,7 @@ void FillTriangle(PostProcessVertex* out, float x0, float y0, float x1, float y1
         std::memset(&v, 0, sizeof v);
         v.x = xs[i];
         v.y = ys[i];
-        v.colour0 = v.colour1 = kWhite;
+        v.colour0 = v.colour1 = kManagerWhite;
         for (int k = 0; k < 4; ++k) {
             v.uv[k][0] = us[i] + (taps ? taps[k][0] : 0.0f);
             v.uv[k][1] = vs[i] + (taps ? taps[k][1] : 0.0f);

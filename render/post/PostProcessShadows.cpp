@@ -26,12 +26,12 @@ struct ShadowPrograms {
     std::unique_ptr<RenPixelShader> darkenSoft, blurSoft;   // the plain soft shadows'
     std::unique_ptr<RenPixelShader> darkenSoftSM2;          // the shader-model-2 soft shadows'
 };
-ShadowPrograms& Programs() {
+ShadowPrograms& ShadowsPrograms() {
     static ShadowPrograms programs;
     return programs;
 }
 
-void SetProgram(const std::unique_ptr<RenPixelShader>& program) {
+void ShadowsSetProgram(const std::unique_ptr<RenPixelShader>& program) {
     if (program) program->Set();
 }
 
@@ -67,7 +67,7 @@ void RestoreTarget(RenTexRenderTarget* target) {
         device->RestoreBackBuffer();
 }
 
-void Release(RenTargetHandle*& handle) {
+void ShadowsRelease(RenTargetHandle*& handle) {
     if (handle) handle->Release();
     handle = nullptr;
 }
@@ -123,7 +123,7 @@ PostProcessEffectDarkenShadows::~PostProcessEffectDarkenShadows() {
 void PostProcessEffectDarkenShadows::RestoreDeviceObjects() {
     m_Triangle = FullScreenTriangle();
     m_Indices.reset(post::MakeTriangleIndices());
-    ShadowPrograms& programs = Programs();
+    ShadowPrograms& programs = ShadowsPrograms();
     if (!programs.darken) {
         programs.darken = std::make_unique<RenPixelShader>("Programs\\PostProcessEffectDarkenShadows.psh");
         programs.atlas = std::make_unique<RenPixelShader>("Programs\\PPE_ApplyShadowAtlas.psh");
@@ -133,8 +133,8 @@ void PostProcessEffectDarkenShadows::RestoreDeviceObjects() {
 void PostProcessEffectDarkenShadows::InvalidateDeviceObjects() {
     m_Triangle.reset();
     m_Indices.reset();
-    Programs().darken.reset();
-    Programs().atlas.reset();
+    ShadowsPrograms().darken.reset();
+    ShadowsPrograms().atlas.reset();
 }
 
 void PostProcessEffectDarkenShadows::Start(bool alphaTestOff) {
@@ -165,7 +165,7 @@ void PostProcessEffectDarkenShadows::Apply(RenTargetHandle* source) {
         SetPixelShaderCached(nullptr);
         post::DrawTriangle(m_Triangle.get(), m_Indices.get());
         post::SetState(gfx::kRsStencilFunc, gfx::kCmpLess);
-        SetProgram(Programs().darken);
+        ShadowsSetProgram(ShadowsPrograms().darken);
         post::DrawTriangle(m_Triangle.get(), m_Indices.get());
         post::Unbind(0, 0);
         CommonEnd();
@@ -191,7 +191,7 @@ void PostProcessEffectDarkenShadows::Apply(RenTargetHandle* source) {
     RestoreTarget(remembered);
     post::SetState(gfx::kRsStencilEnable, 0);
     source->SetTexture(0);
-    SetProgram(Programs().darken);
+    ShadowsSetProgram(ShadowsPrograms().darken);
     post::DrawTriangle(m_Triangle.get(), m_Indices.get());
     post::Unbind(0, 1);
     CommonEnd();
@@ -208,7 +208,7 @@ PostProcessEffectDarkenShadowsSM2::~PostProcessEffectDarkenShadowsSM2() { Invali
 void PostProcessEffectDarkenShadowsSM2::RestoreDeviceObjects() {
     m_Triangle = FullScreenTriangle();
     m_Indices.reset(post::MakeTriangleIndices());
-    ShadowPrograms& programs = Programs();
+    ShadowPrograms& programs = ShadowsPrograms();
     if (!programs.darkenSM2) {
         programs.darkenSM2 =
             std::make_unique<RenPixelShader>("SM2\\Programs\\PostProcessEffectDarkenShadows.hlsl", "MainPS", "ps_2_0");
@@ -219,8 +219,8 @@ void PostProcessEffectDarkenShadowsSM2::RestoreDeviceObjects() {
 void PostProcessEffectDarkenShadowsSM2::InvalidateDeviceObjects() {
     m_Triangle.reset();
     m_Indices.reset();
-    Programs().darkenSM2.reset();
-    Programs().atlasSM2.reset();
+    ShadowsPrograms().darkenSM2.reset();
+    ShadowsPrograms().atlasSM2.reset();
 }
 
 void PostProcessEffectDarkenShadowsSM2::Apply(RenTargetHandle* source) {
@@ -237,17 +237,17 @@ void PostProcessEffectDarkenShadowsSM2::Apply(RenTargetHandle* source) {
         SetPixelShaderCached(nullptr);
         post::DrawTriangle(m_Triangle.get(), m_Indices.get());
         post::SetState(gfx::kRsStencilFunc, gfx::kCmpLess);
-        SetProgram(Programs().darkenSM2);
+        ShadowsSetProgram(ShadowsPrograms().darkenSM2);
         post::DrawTriangle(m_Triangle.get(), m_Indices.get());
         post::Unbind(0, 0);
         pipeline->SwapTargets();
     } else {
         post::SetState(gfx::kRsStencilFunc, gfx::kCmpLess);
-        SetProgram(Programs().darkenSM2);
+        ShadowsSetProgram(ShadowsPrograms().darkenSM2);
         post::DrawTriangle(m_Triangle.get(), m_Indices.get());
         atlas->SetTexture(1);
         post::SetState(gfx::kRsStencilFunc, gfx::kCmpEqual);
-        SetProgram(Programs().atlasSM2);
+        ShadowsSetProgram(ShadowsPrograms().atlasSM2);
         post::DrawTriangle(m_Triangle.get(), m_Indices.get());
         post::Unbind(0, 0);
         pipeline->SwapTargets();
@@ -289,7 +289,7 @@ void PostProcessEffectSoftShadows::RestoreDeviceObjects() {
     m_Triangle = FullScreenTriangle();
     m_Indices.reset(post::MakeTriangleIndices());
     BuildBlurGeometry();
-    ShadowPrograms& programs = Programs();
+    ShadowPrograms& programs = ShadowsPrograms();
     if (m_ShaderModel2) {
         if (!programs.darkenSoftSM2)
             programs.darkenSoftSM2 = std::make_unique<RenPixelShader>(
@@ -303,9 +303,9 @@ void PostProcessEffectSoftShadows::RestoreDeviceObjects() {
 }
 
 void PostProcessEffectSoftShadows::ReleaseTargets() {
-    Release(m_Mask);
-    Release(m_BlurA);
-    Release(m_BlurB);
+    ShadowsRelease(m_Mask);
+    ShadowsRelease(m_BlurA);
+    ShadowsRelease(m_BlurB);
 }
 
 void PostProcessEffectSoftShadows::InvalidateDeviceObjects() {
@@ -314,7 +314,7 @@ void PostProcessEffectSoftShadows::InvalidateDeviceObjects() {
     m_Indices.reset();
     m_Blur.reset();
     m_OwnBlurProgram.reset();
-    ShadowPrograms& programs = Programs();
+    ShadowPrograms& programs = ShadowsPrograms();
     if (m_ShaderModel2) {
         programs.darkenSoftSM2.reset();
     } else {
@@ -389,7 +389,7 @@ void PostProcessEffectSoftShadows::Run(RenTargetHandle* source, RenTargetHandle*
 
     // The blur, across then down at half size, as often as the atmosphere asks.
     RenAtmosphere& atmosphere = RenAtmosphere::Instance();
-    SetProgram(m_ShaderModel2 ? m_OwnBlurProgram : Programs().blurSoft);
+    ShadowsSetProgram(m_ShaderModel2 ? m_OwnBlurProgram : ShadowsPrograms().blurSoft);
     post::SetPixelConstant(0, 0, 0, 0, atmosphere.m_CentreWeight);
     post::SetPixelConstant(1, 0, 0, 0, atmosphere.m_SideWeight);
     m_Blur->Set(0);
@@ -411,7 +411,7 @@ void PostProcessEffectSoftShadows::Run(RenTargetHandle* source, RenTargetHandle*
         RestoreTarget(remembered);
     source->SetTexture(0);
     m_BlurA->SetTexture(1);
-    SetProgram(m_ShaderModel2 ? Programs().darkenSoftSM2 : Programs().darkenSoft);
+    ShadowsSetProgram(m_ShaderModel2 ? ShadowsPrograms().darkenSoftSM2 : ShadowsPrograms().darkenSoft);
     const ShadowLightTerms terms = ShadowLightTerms::From(atmosphere.m_MainLight);
     SetConstant(0, terms.c0);
     SetConstant(1, terms.c1);

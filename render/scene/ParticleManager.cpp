@@ -49,7 +49,7 @@ struct Shared {
 // objects deleted after the device's lists they unregister from.
 Shared& g_Shared = *new Shared;
 
-gfx::Device* Device() {
+gfx::Device* ParticleManagerDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
@@ -292,7 +292,7 @@ void ParticleManager::Prepare() {
     m_BillboardAxes[0] = Vec4Normalize({t[0][0], t[0][1], t[0][2], 0.0f});
     m_BillboardAxes[1] = Vec4Normalize({t[1][0], t[1][1], t[1][2], 0.0f});
     m_BillboardAxes[2] = Vec4Normalize({-t[2][0], -t[2][1], -t[2][2], 0.0f});
-    if (gfx::Device* device = Device()) {
+    if (gfx::Device* device = ParticleManagerDevice()) {
         const RenCamera* camera = RenCamera::Current();
         const Matrix44 view = camera ? camera->GetView() : Matrix44{};
         device->SetVertexShaderConstantF(28, &view.m[0][0], 3);
@@ -303,7 +303,7 @@ void ParticleManager::Prepare() {
 // ---- Drawing ------------------------------------------------------------------------------------
 
 void ParticleManager::Render() {
-    gfx::Device* device = Device();
+    gfx::Device* device = ParticleManagerDevice();
     if (!device) return;
     ReleaseRenderGlobals();
     SetVertexShaderCached(g_Shared.fogged.get());
@@ -350,7 +350,7 @@ void ParticleManager::SetListStates(int list) {
         case 2:
         case 3:
             if (m_ListMode != 2) {
-                if (gfx::Device* device = Device()) {
+                if (gfx::Device* device = ParticleManagerDevice()) {
                     device->SetRenderState(gfx::kRsCullMode, gfx::kCullNone);
                     device->SetRenderState(gfx::kRsZEnable, 1);
                     device->SetRenderState(gfx::kRsZWriteEnable, 0);
@@ -464,7 +464,7 @@ void ParticleManager::DrawList(int list) {
 void ParticleManager::FlushBatches() {
     if (m_Batches.empty()) return;
     BufferPair& pair = g_Shared.pairs[0];
-    gfx::Device* device = Device();
+    gfx::Device* device = ParticleManagerDevice();
     if (device && pair.vertices && pair.indices) {
         pair.vertices->Set(0);
         pair.indices->Set();

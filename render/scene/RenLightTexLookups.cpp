@@ -14,7 +14,7 @@
 
 namespace {
 
-RenLightTexLookups*& Slot() {
+RenLightTexLookups*& LightTexLookupsSlot() {
     static RenLightTexLookups* lookups = nullptr;
     return lookups;
 }
@@ -65,18 +65,18 @@ gfx::Colour4 FillNormalisationTexel(const Vec3& v) {
 }
 
 RenLightTexLookups& RenLightTexLookups::Instance() {
-    if (!Slot()) Slot() = new RenLightTexLookups;
-    return *Slot();
+    if (!LightTexLookupsSlot()) LightTexLookupsSlot() = new RenLightTexLookups;
+    return *LightTexLookupsSlot();
 }
 
-RenLightTexLookups* RenLightTexLookups::Existing() { return Slot(); }
+RenLightTexLookups* RenLightTexLookups::Existing() { return LightTexLookupsSlot(); }
 
-void RenLightTexLookups::DestroyInstance() { delete Slot(); }
+void RenLightTexLookups::DestroyInstance() { delete LightTexLookupsSlot(); }
 
 RenLightTexLookups::RenLightTexLookups() { CreateIfDeviceExists(); }
 
 RenLightTexLookups::~RenLightTexLookups() {
-    if (Slot() == this) Slot() = nullptr;
+    if (LightTexLookupsSlot() == this) LightTexLookupsSlot() = nullptr;
     DeleteDeviceObjects();
 }
 

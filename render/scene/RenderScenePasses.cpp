@@ -43,13 +43,13 @@ enum Pass : int32_t {
 // surfaces they outline.
 constexpr float kWireframeBias = 0.001f;
 
-gfx::Device* Device() {
+gfx::Device* ScenePassesDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
 
 void SetState(uint32_t state, uint32_t value) {
-    if (gfx::Device* device = Device()) device->SetRenderState(state, value);
+    if (gfx::Device* device = ScenePassesDevice()) device->SetRenderState(state, value);
 }
 
 void RenderItem(const RenModelComponentRef* item) {
@@ -257,5 +257,5 @@ void RenderScene::SubmitDecals() { m_DecalRenderer->SubmitDecals(); }
 void RenderScene::SetDebugColour(float red, float green, float blue, float alpha) {
     DebugColour = Vec4{red, green, blue, alpha};
     const float constant[4] = {red, green, blue, alpha};
-    if (gfx::Device* device = Device()) device->SetPixelShaderConstantF(0, constant, 1);
+    if (gfx::Device* device = ScenePassesDevice()) device->SetPixelShaderConstantF(0, constant, 1);
 }

@@ -4,22 +4,22 @@
 #include "render/device/RenderDevice.h"
 
 namespace {
-View* g_Current = nullptr;
+View* g_ViewCurrent = nullptr;
 
-gfx::WindowHandle CurrentViewWindow() { return g_Current ? g_Current->GetWindowHandle() : nullptr; }
+gfx::WindowHandle CurrentViewWindow() { return g_ViewCurrent ? g_ViewCurrent->GetWindowHandle() : nullptr; }
 }  // namespace
 
 View::View() : m_Camera(std::make_unique<RenCamera>()) {}
 
 View::~View() {
-    if (g_Current == this) g_Current = nullptr;
+    if (g_ViewCurrent == this) g_ViewCurrent = nullptr;
 }
 
-View* View::Current() { return g_Current; }
+View* View::Current() { return g_ViewCurrent; }
 
 void View::SetRenderMode(int mode) {
-    if (!g_Current || mode < kStandard || mode > kDepth) return;
-    g_Current->SetDebugViewMode(mode);
+    if (!g_ViewCurrent || mode < kStandard || mode > kDepth) return;
+    g_ViewCurrent->SetDebugViewMode(mode);
 }
 
 Vec3 View::GetCameraPosition() {
@@ -28,7 +28,7 @@ Vec3 View::GetCameraPosition() {
 }
 
 void View::MakeCurrent() {
-    g_Current = this;
+    g_ViewCurrent = this;
     m_Camera->MakeCurrent();
     // The device presents into the current view's window; it learns where to ask from here.
     RenderDevice::SetPresentWindowSource(&CurrentViewWindow);

@@ -23,7 +23,7 @@ std::function<std::string()>& FolderSource() {
 }
 const HookDeclaration kFolderHook("render/screen/ScreenSprite.h:SetUserInterfaceFolderSource", &FolderSource);
 
-gfx::Device* Device() {
+gfx::Device* ScreenSpriteDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
@@ -99,7 +99,7 @@ void DisplayInInterface(float& left, float& top, float& width, float& height) {
 }
 
 void Set2DTransforms() {
-    gfx::Device* device = Device();
+    gfx::Device* device = ScreenSpriteDevice();
     if (!device) return;
     device->SetTransform(gfx::kTransformWorld, MatrixIdentity());
     device->SetTransform(gfx::kTransformView, MatrixIdentity());
@@ -420,7 +420,7 @@ void ScreenQuadBatch::Release() {
 void ScreenQuadBatch::Begin() {
     Set2DTransforms();
     ReleaseRenderGlobals();
-    gfx::Device* device = Device();
+    gfx::Device* device = ScreenSpriteDevice();
     if (device) {
         device->SetVertexShader(nullptr);
         device->SetPixelShader(nullptr);
@@ -433,7 +433,7 @@ void ScreenQuadBatch::Begin() {
 
 void ScreenQuadBatch::End() {
     ReleaseRenderGlobals();
-    if (gfx::Device* device = Device()) {
+    if (gfx::Device* device = ScreenSpriteDevice()) {
         device->SetVertexShader(nullptr);
         device->SetPixelShader(nullptr);
     }
@@ -447,7 +447,7 @@ void ScreenQuadBatch::UpdateSprites(const std::list<ScreenSprite*>& sprites, flo
 void ScreenQuadBatch::DrawSprites(const std::list<ScreenSprite*>& sprites) {
     if (sprites.empty()) return;
     Begin();
-    gfx::Device* device = Device();
+    gfx::Device* device = ScreenSpriteDevice();
     auto* vertices = m_VertexBuffer && device ? static_cast<ScreenVertex*>(m_VertexBuffer->Lock(gfx::kLockDiscard))
                                               : nullptr;
     if (vertices) {

@@ -22,12 +22,12 @@ using namespace PerLightShading;
 
 namespace {
 
-gfx::Device* Device() {
+gfx::Device* BumpVariantsDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
 
-void ReadFlag(FileReader& reader, bool& out) {
+void BumpVariantsReadFlag(FileReader& reader, bool& out) {
     uint8_t byte = out ? 1 : 0;
     const uint32_t before = reader.Tell();
     reader.ReadU8(byte);
@@ -70,7 +70,7 @@ ShaderProgramSet& TexBlend2Programs() {
 }
 
 void SpotConstants(RenLight& light, bool blended) {
-    gfx::Device* device = Device();
+    gfx::Device* device = BumpVariantsDevice();
     const Vec3 apex = light.GetPosition() + light.GetDirection() * light.GetSpotOffset();
     const float reach = light.GetRange() - light.GetSpotOffset();
     VertexConstant(kLightColourRegister, {apex.x, apex.y, apex.z, reach != 0.0f ? 1.0f / reach : 100000.0f});
@@ -198,11 +198,11 @@ bool RenShaderBumpAnisotropic::Read(FileReader& reader) {
     anisotropicMap.SetName(a);
     ReadColours(reader, colours);
     for (float& f : uvScale) reader.ReadU32(f);
-    ReadFlag(reader, alphaTested);
-    ReadFlag(reader, blended);
-    ReadFlag(reader, doubleFaced);
-    ReadFlag(reader, ignoreMipmaps);
-    ReadFlag(reader, programVariant);
+    BumpVariantsReadFlag(reader, alphaTested);
+    BumpVariantsReadFlag(reader, blended);
+    BumpVariantsReadFlag(reader, doubleFaced);
+    BumpVariantsReadFlag(reader, ignoreMipmaps);
+    BumpVariantsReadFlag(reader, programVariant);
     return true;
 }
 
@@ -244,7 +244,7 @@ void RenShaderBumpAnisotropic::Begin() {
     const bool spot = type == RenLight::kSpot;
     const ShaderProgramSet& programs = AnisotropicPrograms();
     const bool prelit = CurrentPassId == RenderScene::kPrelitLightPass;
-    gfx::Device* device = Device();
+    gfx::Device* device = BumpVariantsDevice();
     SetFrameMatrix();
     if (blended) {
         SetDeclaration(true);
@@ -307,7 +307,7 @@ void RenShaderBumpAnisotropic::BindMaterial() {
     SetLightColourConstants(nullptr);
     if (CurrentIsMainLight() && CurrentPassId == RenderScene::kPrelitLightPass)
         SetVertexLightColours(PassLightsA, colours.diffuse);
-    if (gfx::Device* d = Device()) {
+    if (gfx::Device* d = BumpVariantsDevice()) {
         d->SetRenderState(gfx::kRsAlphaTestEnable, alphaTested ? 1 : 0);
         d->SetRenderState(gfx::kRsCullMode, alphaTested && doubleFaced ? gfx::kCullNone : gfx::kCullCcw);
         if (alphaTested && ignoreMipmaps) d->SetSamplerState(0, gfx::kSampMipFilter, gfx::kTexFNone);
@@ -319,13 +319,13 @@ void RenShaderBumpAnisotropic::SetObject(RenSceneInstance* instance) {
         SetObjectConstants(instance, blended);
     } else {
         static const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-        if (gfx::Device* d = Device()) d->SetVertexShaderConstantF(kObjectRegister, identity, 3);
+        if (gfx::Device* d = BumpVariantsDevice()) d->SetVertexShaderConstantF(kObjectRegister, identity, 3);
     }
     if (ObjectNeedsLightColours(RenderScene::kPrelitLightPass)) SetLightColourConstants(instance);
 }
 
 void RenShaderBumpAnisotropic::End() {
-    if (gfx::Device* d = Device()) {
+    if (gfx::Device* d = BumpVariantsDevice()) {
         d->SetTextureStageState(3, gfx::kTssTextureTransformFlags, gfx::kTtffDisable);
         d->SetRenderState(gfx::kRsAlphaTestEnable, 0);
         d->SetRenderState(gfx::kRsCullMode, gfx::kCullCcw);
@@ -359,7 +359,7 @@ void RenShaderBumpAnisotropic::SetLightColourConstants(RenSceneInstance* instanc
     c0.w = alphaTested ? 0.0f : 1.0f;
     c1.w = alphaTested ? 0.01f : 0.0f;
     const float v[12] = {c0.x, c0.y, c0.z, c0.w, c1.x, c1.y, c1.z, c1.w, c2.x, c2.y, c2.z, c2.w};
-    if (gfx::Device* d = Device()) d->SetPixelShaderConstantF(0, v, 3);
+    if (gfx::Device* d = BumpVariantsDevice()) d->SetPixelShaderConstantF(0, v, 3);
 }
 
 // ---- RenShaderBumpTexBlend2 -----------------------------------------------------------------------
@@ -445,8 +445,8 @@ bool RenShaderBumpTexBlend2::Read(FileReader& reader) {
     normalMap.SetName(n);
     ReadColours(reader, colours);
     for (float& f : textureScale) reader.ReadU32(f);
-    ReadFlag(reader, normalOnFirstOnly);
-    ReadFlag(reader, programVariant);
+    BumpVariantsReadFlag(reader, normalOnFirstOnly);
+    BumpVariantsReadFlag(reader, programVariant);
     return true;
 }
 
@@ -467,7 +467,7 @@ void RenShaderBumpTexBlend2::Begin() {
     const int32_t type = light ? light->GetType() : RenLight::kDirectional;
     const ShaderProgramSet& programs = TexBlend2Programs();
     const bool prelit = CurrentPassId == RenderScene::kPrelitLightPass;
-    gfx::Device* device = Device();
+    gfx::Device* device = BumpVariantsDevice();
     SetFrameMatrix();
     if (prelit)
         ExtendedModelVertexDecl().Set();
@@ -545,13 +545,13 @@ void RenShaderBumpTexBlend2::SetObject(RenSceneInstance* instance) {
         SetObjectConstants(instance, false);
     } else {
         static const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-        if (gfx::Device* d = Device()) d->SetVertexShaderConstantF(kObjectRegister, identity, 3);
+        if (gfx::Device* d = BumpVariantsDevice()) d->SetVertexShaderConstantF(kObjectRegister, identity, 3);
     }
     if (ObjectNeedsLightColours(RenderScene::kPrelitLightPass)) SetLightColourConstants(instance);
 }
 
 void RenShaderBumpTexBlend2::End() {
-    if (gfx::Device* d = Device()) d->SetTextureStageState(3, gfx::kTssTextureTransformFlags, gfx::kTtffDisable);
+    if (gfx::Device* d = BumpVariantsDevice()) d->SetTextureStageState(3, gfx::kTssTextureTransformFlags, gfx::kTtffDisable);
 }
 
 void RenShaderBumpTexBlend2::SetLightColourConstants(RenSceneInstance* instance) {
@@ -565,5 +565,5 @@ void RenShaderBumpTexBlend2::SetLightColourConstants(RenSceneInstance* instance)
         AddInstanceLight(instance, c1);
     }
     const float v[8] = {c0.x, c0.y, c0.z, c0.w, c1.x, c1.y, c1.z, c1.w};
-    if (gfx::Device* d = Device()) d->SetPixelShaderConstantF(0, v, 2);
+    if (gfx::Device* d = BumpVariantsDevice()) d->SetPixelShaderConstantF(0, v, 2);
 }

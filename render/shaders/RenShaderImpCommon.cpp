@@ -39,22 +39,22 @@ namespace {
 // The pixel program of each set (0-based into kImpPixelEntryPoints); the vertex program is the
 // set's own number.
 constexpr size_t kSetPixel[ImpClassState::kSetCount] = {0, 1, 1, 1, 2, 3, 4, 0, 1, 2, 3, 4};
-constexpr uint32_t kMaxVertexLights = 5;
+constexpr uint32_t kCommonMaxVertexLights = 5;
 constexpr uint32_t kPaletteLimit = gfx::kMaxVertexConstants;
 
-gfx::Device* Device() {
+gfx::Device* CommonDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
 
 void SetRenderState(uint32_t state, uint32_t value) {
-    if (gfx::Device* d = Device()) d->SetRenderState(state, value);
+    if (gfx::Device* d = CommonDevice()) d->SetRenderState(state, value);
 }
 void SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) {
-    if (gfx::Device* d = Device()) d->SetSamplerState(sampler, state, value);
+    if (gfx::Device* d = CommonDevice()) d->SetSamplerState(sampler, state, value);
 }
 void BindNormalisationCube(uint32_t stage) {
-    if (gfx::Device* d = Device()) d->SetTexture(stage, RenLightTexLookups::Instance().GetNormalisationCube());
+    if (gfx::Device* d = CommonDevice()) d->SetTexture(stage, RenLightTexLookups::Instance().GetNormalisationCube());
 }
 void Bind(uint32_t stage, const TextureHandle* texture) {
     if (texture) ShaderCommon::SetTexture(stage, *texture);
@@ -70,7 +70,7 @@ bool ShadowsDarkenInstances() {
 }
 uint32_t VertexLightCount(const std::vector<RenLight*>& lights) {
     if (RenderSettings::GraphicsDynamicLights() == 0) return 0;
-    return static_cast<uint32_t>(std::min<size_t>(lights.size(), kMaxVertexLights));
+    return static_cast<uint32_t>(std::min<size_t>(lights.size(), kCommonMaxVertexLights));
 }
 Vec4 Scale(const Vec4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
 
@@ -500,7 +500,7 @@ void RenShaderImpCore::SetInstanceLightTerms(RenSceneInstance* instance, const I
     if (m_Family == ImpFamily::kBumpSpecular) {
         const float v[12] = {m_Terms[0].x, m_Terms[0].y, m_Terms[0].z, m_Terms[0].w, m_Terms[1].x, m_Terms[1].y,
                              m_Terms[1].z, m_Terms[1].w, m_Terms[2].x, m_Terms[2].y, m_Terms[2].z, m_Terms[2].w};
-        if (gfx::Device* d = Device()) d->SetPixelShaderConstantF(5, v, 3);
+        if (gfx::Device* d = CommonDevice()) d->SetPixelShaderConstantF(5, v, 3);
     }
 }
 
@@ -545,8 +545,8 @@ void RenShaderImpCore::SetVertexLightPositions(const std::vector<RenLight*>& lig
     const uint32_t n = VertexLightCount(lights);
     set.vertex->SetInt(set.vertexLightCount, static_cast<int32_t>(n));
     if (!set.vertexLightDirPos) return;
-    Vec4 entries[kMaxVertexLights];
-    for (uint32_t i = 0; i < kMaxVertexLights; ++i) {
+    Vec4 entries[kCommonMaxVertexLights];
+    for (uint32_t i = 0; i < kCommonMaxVertexLights; ++i) {
         if (i < n && lights[i]) {
             const Vec3& p = lights[i]->GetPosition();
             entries[i] = {p.x, p.y, p.z, lights[i]->GetRange()};
@@ -554,7 +554,7 @@ void RenShaderImpCore::SetVertexLightPositions(const std::vector<RenLight*>& lig
             entries[i] = {0.0f, -10000.0f, 0.0f, 0.01f};
         }
     }
-    set.vertex->SetVectorArray(set.vertexLightDirPos, entries, kMaxVertexLights);
+    set.vertex->SetVectorArray(set.vertexLightDirPos, entries, kCommonMaxVertexLights);
 }
 
 void RenShaderImpCore::SetVertexLightColours(const std::vector<RenLight*>& lights, const ImpMaterial& material) {
@@ -562,7 +562,7 @@ void RenShaderImpCore::SetVertexLightColours(const std::vector<RenLight*>& light
     const RenProgramSet& set = m_Class.current;
     const uint32_t n = VertexLightCount(lights);
     if (!set.vertex || !set.vertexLightDiffuse || n == 0) return;
-    Vec4 entries[kMaxVertexLights];
+    Vec4 entries[kCommonMaxVertexLights];
     for (uint32_t i = 0; i < n; ++i) {
         const RenLight* l = lights[i];
         if (!l) continue;

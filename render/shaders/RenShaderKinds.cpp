@@ -21,7 +21,7 @@ using namespace ShaderCommon;
 
 namespace {
 
-gfx::Device* Device() {
+gfx::Device* KindsDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
@@ -213,7 +213,7 @@ RenShaderFixedFunction::RenShaderFixedFunction(const TextureHandle& texture, con
     : RenShader(InternedName("FixedFunction"), name, kDefaultPassId), texture(texture), material(material) {}
 
 void RenShaderFixedFunction::Begin() {
-    gfx::Device* device = Device();
+    gfx::Device* device = KindsDevice();
     if (!device) return;
     gfx::Light light;
     if (const RenLight* l = CurrentLight) {
@@ -255,14 +255,14 @@ void RenShaderFixedFunction::Begin() {
 }
 
 void RenShaderFixedFunction::BindMaterial() {
-    if (gfx::Device* device = Device()) device->SetMaterial(material);
+    if (gfx::Device* device = KindsDevice()) device->SetMaterial(material);
     SetTexture(0, texture);
 }
 
 void RenShaderFixedFunction::SetObject(RenSceneInstance* instance) {
     RenItemModels* models = RenItemModels::Get();
     RenModelComponent* component = RenShader::CurrentComponent();
-    gfx::Device* device = Device();
+    gfx::Device* device = KindsDevice();
     if (!instance || !models || !component || !device) return;
     uint32_t count = 0;
     if (const Matrix44* m = models->GetObjectMatrices(*component, *instance, count))
@@ -371,7 +371,7 @@ void WriteVec4(FileWriter& writer, const Vec4& v) {
     writer.WriteU32(v.w);
 }
 
-void ReadFlag(FileReader& reader, bool& out) {
+void KindsReadFlag(FileReader& reader, bool& out) {
     uint8_t byte = out ? 1 : 0;
     reader.ReadU8(byte);
     out = byte != 0;
@@ -385,9 +385,9 @@ bool RenMaterial::Read(FileReader& reader) {
     ReadVec4(reader, specular);
     ReadVec4(reader, emissive);
     reader.ReadU32(power);
-    ReadFlag(reader, generateShadows);
-    ReadFlag(reader, alphaBlended);
-    ReadFlag(reader, alphaTested);
+    KindsReadFlag(reader, generateShadows);
+    KindsReadFlag(reader, alphaBlended);
+    KindsReadFlag(reader, alphaTested);
     reader.ReadU32(srcBlend);
     reader.ReadU32(destBlend);
     return true;

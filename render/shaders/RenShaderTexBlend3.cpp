@@ -15,7 +15,7 @@ using namespace ShaderCommon;
 
 namespace {
 
-enum Programs : size_t {
+enum TexBlend3Programs : size_t {
     kDirectionalPixel,
     kDirectionalPixelX2,
     kDirectionalVertex,
@@ -27,7 +27,7 @@ enum Programs : size_t {
     kSpotVertex
 };
 
-ShaderProgramSet& Programs() {
+ShaderProgramSet& TexBlend3Programs() {
     // Never destroyed: the programs may outlive the program lists at exit.
     static ShaderProgramSet* set = new ShaderProgramSet;
     return *set;
@@ -63,7 +63,7 @@ RenShaderTexBlend3::RenShaderTexBlend3(const TextureHandle& texture1, const Text
         {S::kSampler, 3, gfx::kSampAddressU, gfx::kTAddressClamp},
         {S::kSampler, 3, gfx::kSampAddressV, gfx::kTAddressClamp},
         {S::kSampler, 3, gfx::kSampAddressW, gfx::kTAddressClamp}};
-    Programs().Acquire({{true, "Programs\\TexBlend3_Directional.psh"},
+    TexBlend3Programs().Acquire({{true, "Programs\\TexBlend3_Directional.psh"},
                         {true, "Programs\\TexBlend3_Directional_x2.psh"},
                         {false, "Programs\\TexBlend3_Directional.vsh"},
                         {true, "Programs\\TexBlend3_Point.psh"},
@@ -75,13 +75,13 @@ RenShaderTexBlend3::RenShaderTexBlend3(const TextureHandle& texture1, const Text
                        states);
 }
 
-RenShaderTexBlend3::~RenShaderTexBlend3() { Programs().Release(); }
+RenShaderTexBlend3::~RenShaderTexBlend3() { TexBlend3Programs().Release(); }
 
 void RenShaderTexBlend3::Begin() {
     const RenCamera* camera = RenCamera::Current();
     SetMatrixConstant(kFrameRegister, camera ? camera->GetView() * camera->GetProjection() : Matrix44{});
     SetDeclaration(false);
-    Programs().ApplyStates();
+    TexBlend3Programs().ApplyStates();
     RenLight* light = CurrentLight;
     s_LightScaleMode = light && light->GetMultiplier() > 1.0f ? 2 : 1;
     const bool x2 = s_LightScaleMode == 2;
@@ -94,11 +94,11 @@ void RenShaderTexBlend3::Begin() {
         const float range = light->GetRange();
         VertexConstant(kLightColourRegister, {p.x, p.y, p.z, range != 0.0f ? 1.0f / range : 100000.0f});
         if (device) device->SetTexture(3, RenLightTexLookups::Instance().GetAttenuationVolume());
-        Programs().SetPixel(x2 ? kPointPixelX2 : kPointPixel);
-        Programs().SetVertex(kPointVertex);
+        TexBlend3Programs().SetPixel(x2 ? kPointPixelX2 : kPointPixel);
+        TexBlend3Programs().SetVertex(kPointVertex);
     } else if (light && type == RenLight::kSpot) {
-        Programs().SetPixel(x2 ? kSpotPixelX2 : kSpotPixel);
-        Programs().SetVertex(kSpotVertex);
+        TexBlend3Programs().SetPixel(x2 ? kSpotPixelX2 : kSpotPixel);
+        TexBlend3Programs().SetVertex(kSpotVertex);
         const Vec3& p = light->GetPosition();
         const Vec3& d = light->GetDirection();
         const float range = light->GetRange();
@@ -115,8 +115,8 @@ void RenShaderTexBlend3::Begin() {
             const float k = light->GetMultiplier();
             VertexConstant(kLightColourRegister, {c.x * k, c.y * k, c.z * k, 0.0f});
         }
-        Programs().SetPixel(x2 ? kDirectionalPixelX2 : kDirectionalPixel);
-        Programs().SetVertex(kDirectionalVertex);
+        TexBlend3Programs().SetPixel(x2 ? kDirectionalPixelX2 : kDirectionalPixel);
+        TexBlend3Programs().SetVertex(kDirectionalVertex);
     }
     const Vec3 eye = CameraPosition();
     VertexConstant(kCameraRegister, {eye.x, eye.y, eye.z, 0.0f});
@@ -126,7 +126,7 @@ void RenShaderTexBlend3::Begin() {
 void RenShaderTexBlend3::BindMaterial() {
     // The two-texture blend shares this class's type name: bound straight after one of its
     // materials, this class's Begin has not run (see RenShaderBumpTexBlend2::BindMaterial).
-    if (!Programs().HasCurrentVertex()) Begin();
+    if (!TexBlend3Programs().HasCurrentVertex()) Begin();
     for (uint32_t i = 0; i < 3; ++i) SetTexture(i, textures[i]);
     VertexConstant(kTextureRegister, {scales[0], scales[1], scales[2], scales[3]});
     const RenLight* light = CurrentLight;

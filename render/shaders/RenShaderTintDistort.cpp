@@ -15,22 +15,22 @@ using namespace ShaderCommon;
 
 namespace {
 
-enum Programs : size_t { kTintPixel, kDistortPixel, kVertex, kVertexBlended };
+enum TintDistortPrograms : size_t { kTintPixel, kDistortPixel, kTintDistortVertex, kTintDistortVertexBlended };
 
-ShaderProgramSet& Programs() {
+ShaderProgramSet& TintDistortPrograms() {
     // Never destroyed: the programs may outlive the program lists at exit.
     static ShaderProgramSet* set = new ShaderProgramSet;
     return *set;
 }
 
-Timer& ClassTimer() {
+Timer& TintDistortClassTimer() {
     static Timer timer;
     return timer;
 }
 
-void AcquirePrograms() {
+void TintDistortAcquirePrograms() {
     using S = ShaderProgramSet::State;
-    Programs().Acquire({{true, "Programs\\TintDistort_Tint.psh"},
+    TintDistortPrograms().Acquire({{true, "Programs\\TintDistort_Tint.psh"},
                         {true, "Programs\\TintDistort_Distort.psh"},
                         {false, "Programs\\TintDistort.vsh"},
                         {false, "Programs\\TintDistort_Blended.vsh"}},
@@ -53,10 +53,10 @@ void RenderState(uint32_t state, uint32_t value) {
     if (gfx::Device* d = device ? device->GetDevice() : nullptr) d->SetRenderState(state, value);
 }
 
-bool Remaining(FileReader& reader, uint32_t bytes) { return reader.Size() - reader.Tell() >= bytes; }
+bool TintDistortRemaining(FileReader& reader, uint32_t bytes) { return reader.Size() - reader.Tell() >= bytes; }
 
-void ReadFloat(FileReader& reader, float& out) {
-    if (Remaining(reader, 4)) reader.ReadU32(out);
+void TintDistortReadFloat(FileReader& reader, float& out) {
+    if (TintDistortRemaining(reader, 4)) reader.ReadU32(out);
 }
 
 }  // namespace
@@ -76,44 +76,44 @@ RenShaderTintDistort::RenShaderTintDistort(const TextureHandle& tint, const Text
       distort(distort),
       ambient(ambient),
       m_Blended(blended) {
-    AcquirePrograms();
-    m_LastTime = static_cast<float>(ClassTimer().GetElapsedSeconds());
+    TintDistortAcquirePrograms();
+    m_LastTime = static_cast<float>(TintDistortClassTimer().GetElapsedSeconds());
 }
 
 RenShaderTintDistort::RenShaderTintDistort() : RenShader(InternedName("TintDistort"), InternedName(), kTintPass) {
-    AcquirePrograms();
-    m_LastTime = static_cast<float>(ClassTimer().GetElapsedSeconds());
+    TintDistortAcquirePrograms();
+    m_LastTime = static_cast<float>(TintDistortClassTimer().GetElapsedSeconds());
 }
 
-RenShaderTintDistort::~RenShaderTintDistort() { Programs().Release(); }
+RenShaderTintDistort::~RenShaderTintDistort() { TintDistortPrograms().Release(); }
 
 void RenShaderTintDistort::SetTextureVelocity(float u, float v) {
     SetScrollVelocity(u, v, m_VelocityU, m_VelocityV, scrollU, scrollV);
 }
 
 RenShader* RenShaderTintDistort::CheckPrograms() {
-    return Programs().Built({kTintPixel, kDistortPixel, kVertex}) ? this : nullptr;
+    return TintDistortPrograms().Built({kTintPixel, kDistortPixel, kTintDistortVertex}) ? this : nullptr;
 }
 
 void RenShaderTintDistort::Begin() {
     SetFrameMatrix();
     if (m_Blended) {
         SetDeclaration(true);
-        Programs().SetVertex(kVertexBlended);
+        TintDistortPrograms().SetVertex(kTintDistortVertexBlended);
         SetSkinConstant();
     } else {
         SetDeclaration(false);
-        Programs().SetVertex(kVertex);
+        TintDistortPrograms().SetVertex(kTintDistortVertex);
     }
-    Programs().SetPixel(GetDistortMode() ? kDistortPixel : kTintPixel);
+    TintDistortPrograms().SetPixel(GetDistortMode() ? kDistortPixel : kTintPixel);
     if (const RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->SetFogConstants();
-    Programs().ApplyStates();
+    TintDistortPrograms().ApplyStates();
     SetMainLightConstants();
     SetRampConstant();
 }
 
 void RenShaderTintDistort::BindMaterial() {
-    const float now = static_cast<float>(TextureNow(ClassTimer()));
+    const float now = static_cast<float>(TextureNow(TintDistortClassTimer()));
     const float dt = IsHighResolutionScreenshot() ? 0.0f : now - m_LastTime;
     m_LastTime = now;
     SetTexture(0, GetDistortMode() ? distort : tint);
@@ -161,11 +161,11 @@ bool RenShaderTintDistort::Read(FileReader& reader) {
     distort.SetName(distortName);
     for (float* f : {&ambient.x, &ambient.y, &ambient.z, &ambient.w, &m_VelocityU, &m_VelocityV, &scrollU, &scrollV,
                      &further[0], &further[1]})
-        ReadFloat(reader, *f);
+        TintDistortReadFloat(reader, *f);
     m_VelocityU = Finite(m_VelocityU);
     m_VelocityV = Finite(m_VelocityV);
     scrollU = scrollV = 0.0f;
-    if (Remaining(reader, 1)) {
+    if (TintDistortRemaining(reader, 1)) {
         uint8_t blended = 0;
         reader.ReadU8(blended);
         m_Blended = blended != 0;

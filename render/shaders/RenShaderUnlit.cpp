@@ -17,22 +17,22 @@ using namespace ShaderCommon;
 namespace {
 
 
-enum Programs : size_t { kPixel, kVertex, kVertexBlended };
+enum UnlitPrograms : size_t { kUnlitPixel, kUnlitVertex, kUnlitVertexBlended };
 
-ShaderProgramSet& Programs() {
+ShaderProgramSet& UnlitPrograms() {
     // Never destroyed: the programs may outlive the program lists at exit.
     static ShaderProgramSet* set = new ShaderProgramSet;
     return *set;
 }
 
-Timer& ClassTimer() {
+Timer& UnlitClassTimer() {
     static Timer timer;
     return timer;
 }
 
-void AcquirePrograms() {
+void UnlitAcquirePrograms() {
     using S = ShaderProgramSet::State;
-    Programs().Acquire(
+    UnlitPrograms().Acquire(
         {{true, "Programs\\Unlit.psh"}, {false, "Programs\\Unlit.vsh"}, {false, "Programs\\Unlit_Blended.vsh"}},
         {{S::kRender, 0, gfx::kRsLighting, 0},
          {S::kSampler, 0, gfx::kSampAddressU, gfx::kTAddressWrap},
@@ -43,23 +43,23 @@ void AcquirePrograms() {
          {S::kStage, 1, gfx::kTssColorOp, gfx::kTopDisable}});
 }
 
-gfx::Device* Device() {
+gfx::Device* UnlitDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
 
-void RenderState(uint32_t state, uint32_t value) {
-    if (gfx::Device* d = Device()) d->SetRenderState(state, value);
+void UnlitRenderState(uint32_t state, uint32_t value) {
+    if (gfx::Device* d = UnlitDevice()) d->SetRenderState(state, value);
 }
 
-bool Remaining(FileReader& reader, uint32_t bytes) { return reader.Size() - reader.Tell() >= bytes; }
+bool UnlitRemaining(FileReader& reader, uint32_t bytes) { return reader.Size() - reader.Tell() >= bytes; }
 
-void ReadFloat(FileReader& reader, float& out) {
-    if (Remaining(reader, 4)) reader.ReadU32(out);
+void UnlitReadFloat(FileReader& reader, float& out) {
+    if (UnlitRemaining(reader, 4)) reader.ReadU32(out);
 }
 
-void ReadFlag(FileReader& reader, bool& out) {
-    if (!Remaining(reader, 1)) return;
+void UnlitReadFlag(FileReader& reader, bool& out) {
+    if (!UnlitRemaining(reader, 1)) return;
     uint8_t byte = 0;
     reader.ReadU8(byte);
     out = byte != 0;
@@ -80,47 +80,47 @@ RenShaderUnlit::RenShaderUnlit(const std::string& texture, const RenMaterialColo
     material.emissive = colours.emissive;
     material.power = colours.power;
     m_PulsePhase = static_cast<float>(RenderRandomR250()) * 3.6572953e-10f;
-    AcquirePrograms();
-    m_LastTime = static_cast<float>(ClassTimer().GetElapsedSeconds());
+    UnlitAcquirePrograms();
+    m_LastTime = static_cast<float>(UnlitClassTimer().GetElapsedSeconds());
 }
 
 RenShaderUnlit::RenShaderUnlit() : RenShaderMaterial(InternedName("Unlit"), InternedName(), kUnlitPass) {
     m_PulsePhase = static_cast<float>(RenderRandomR250()) * 3.6572953e-10f;
-    AcquirePrograms();
-    m_LastTime = static_cast<float>(ClassTimer().GetElapsedSeconds());
+    UnlitAcquirePrograms();
+    m_LastTime = static_cast<float>(UnlitClassTimer().GetElapsedSeconds());
 }
 
-RenShaderUnlit::~RenShaderUnlit() { Programs().Release(); }
+RenShaderUnlit::~RenShaderUnlit() { UnlitPrograms().Release(); }
 
 void RenShaderUnlit::SetTextureVelocity(float u, float v) {
     SetScrollVelocity(u, v, m_VelocityU, m_VelocityV, m_ScrollU, m_ScrollV);
 }
 
-RenShader* RenShaderUnlit::CheckPrograms() { return Programs().Built({kPixel, kVertex}) ? this : nullptr; }
+RenShader* RenShaderUnlit::CheckPrograms() { return UnlitPrograms().Built({kUnlitPixel, kUnlitVertex}) ? this : nullptr; }
 
 void RenShaderUnlit::Begin() {
     SetFrameMatrix();
-    SetModelVertexProgram(Programs(), m_Blended, kVertex, kVertexBlended);
-    Programs().SetPixel(kPixel);
+    SetModelVertexProgram(UnlitPrograms(), m_Blended, kUnlitVertex, kUnlitVertexBlended);
+    UnlitPrograms().SetPixel(kUnlitPixel);
     if (const RenAtmosphere* atmosphere = RenAtmosphere::Existing()) atmosphere->SetFogConstants();
-    Programs().ApplyStates();
+    UnlitPrograms().ApplyStates();
     SetMainLightConstants();
     SetRampConstant();
-    RenderState(gfx::kRsColorWriteEnable, 7);
+    UnlitRenderState(gfx::kRsColorWriteEnable, 7);
 }
 
 void RenShaderUnlit::BindMaterial() {
     const RenMaterial& material = GetMaterial();
-    const float now = static_cast<float>(TextureNow(ClassTimer()));
+    const float now = static_cast<float>(TextureNow(UnlitClassTimer()));
     const float dt = now - m_LastTime;
     m_LastTime = now;
     SetTexture(0, material.texture);
     const Vec3 eye = CameraPosition();
     VertexConstant(kCameraRegister, {eye.x, eye.y, eye.z, m_FogFactor});
-    RenderState(gfx::kRsAlphaTestEnable, material.alphaTested ? 1 : 0);
+    UnlitRenderState(gfx::kRsAlphaTestEnable, material.alphaTested ? 1 : 0);
     if (material.alphaBlended) {
-        RenderState(gfx::kRsSrcBlend, material.srcBlend);
-        RenderState(gfx::kRsDestBlend, material.destBlend);
+        UnlitRenderState(gfx::kRsSrcBlend, material.srcBlend);
+        UnlitRenderState(gfx::kRsDestBlend, material.destBlend);
     }
     Vec4 c = material.ambient;
     const RenAtmosphere* atmosphere = RenAtmosphere::Existing();
@@ -150,7 +150,7 @@ void RenShaderUnlit::BindMaterial() {
 
 void RenShaderUnlit::SetObject(RenSceneInstance* instance) { SetObjectConstants(instance, m_Blended); }
 
-void RenShaderUnlit::End() { RenderState(gfx::kRsColorWriteEnable, 15); }
+void RenShaderUnlit::End() { UnlitRenderState(gfx::kRsColorWriteEnable, 15); }
 
 bool RenShaderUnlit::Read(FileReader& reader) {
     if (!RenShaderMaterial::Read(reader)) return false;
@@ -159,11 +159,11 @@ bool RenShaderUnlit::Read(FileReader& reader) {
     GetMaterial().texture.SetName(texture);
     for (float* f : {&m_PulseFrequency, &m_PulsePhase, &m_PulseMinimum, &m_VelocityU, &m_VelocityV, &m_ScrollU,
                      &m_ScrollV, &m_FogOutSlot, &m_Spare, &m_FogOutFactor})
-        ReadFloat(reader, *f);
+        UnlitReadFloat(reader, *f);
     m_ScrollU = m_ScrollV = 0.0f;
-    ReadFlag(reader, m_Blended);
-    ReadFloat(reader, m_FogFactor);
-    ReadFlag(reader, m_VertexAlpha);
+    UnlitReadFlag(reader, m_Blended);
+    UnlitReadFloat(reader, m_FogFactor);
+    UnlitReadFlag(reader, m_VertexAlpha);
     return true;
 }
 

@@ -9,7 +9,7 @@ PQ_REGISTER_BUILDER(ResourceShaderBumpTexBlend2, 1);
 
 namespace {
 
-constexpr uint32_t kPass = 5;
+constexpr uint32_t kBumpTexBlend2Pass = 5;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ ShaderPropertyLinks ResourceShaderBumpTexBlend2::Links() {
 void ResourceShaderBumpTexBlend2::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     const TextureHandle empty(TextureHandle::kReducible);
-    m_Shader = new RenShaderBumpTexBlend2(empty, empty, empty, StartingMaterial(), InternedName(GetName() + "_ActualShader"), kPass);
+    m_Shader = new RenShaderBumpTexBlend2(empty, empty, empty, StartingMaterial(), InternedName(GetName() + "_ActualShader"), kBumpTexBlend2Pass);
 }
 
 RenShader* ResourceShaderBumpTexBlend2::KindShader() const {

@@ -9,7 +9,7 @@ PQ_REGISTER_BUILDER(ResourceShaderOverlay, 1);
 
 namespace {
 
-constexpr uint32_t kPass = 8;
+constexpr uint32_t kOverlayPass = 8;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ ShaderPropertyLinks ResourceShaderOverlay::Links() {
 void ResourceShaderOverlay::CreateRenderShader([[maybe_unused]] bool blended) {
     if (m_Shader) return;
     const TextureHandle empty(TextureHandle::kReducible);
-    m_Shader = new RenShaderOverlay(empty, empty, StartingMaterial(), InternedName(GetName() + "_ActualShader"), blended, kPass);
+    m_Shader = new RenShaderOverlay(empty, empty, StartingMaterial(), InternedName(GetName() + "_ActualShader"), blended, kOverlayPass);
 }
 
 RenShader* ResourceShaderOverlay::KindShader() const {

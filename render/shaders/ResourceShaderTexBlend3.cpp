@@ -12,7 +12,7 @@ namespace {
 
 const char* const kTextures[3] = {"Diffuse Texture 1", "Diffuse Texture 2", "Diffuse Texture 3"};
 const char* const kColours[3] = {"Ambient", "Diffuse", "Specular"};
-const char* const kScales[3] = {"Texture 1 Scale", "Texture 2 Scale", "Texture 3 Scale"};
+const char* const kTexBlend3Scales[3] = {"Texture 1 Scale", "Texture 2 Scale", "Texture 3 Scale"};
 
 gfx::ColorValue* Colour(RenShaderTexBlend3& s, int i) {
     gfx::ColorValue* colours[3] = {&s.colours.ambient, &s.colours.diffuse, &s.colours.specular};
@@ -41,7 +41,7 @@ ShaderPropertyLinks ResourceShaderTexBlend3::Links() {
 
 void ResourceShaderTexBlend3::DeclareExtras(PQVariableSet* set) {
     for (const char* name : kColours) set->Add(new PQVariableColour(name, PQColour{0}));
-    for (const char* name : kScales) set->Add(new PQVariableFloat(name, 1.0f));
+    for (const char* name : kTexBlend3Scales) set->Add(new PQVariableFloat(name, 1.0f));
 }
 
 void ResourceShaderTexBlend3::ReadExtras(PQVariableSet* set) {
@@ -51,7 +51,7 @@ void ResourceShaderTexBlend3::ReadExtras(PQVariableSet* set) {
             const Vec4 c = ResourceShaderPhong::ColourToFloats(v->Get());
             *Colour(*s, i) = gfx::ColorValue{c.x, c.y, c.z, c.w};
         }
-        if (auto* v = set->FindAs<PQVariableFloat>(kScales[i])) s->scales[i] = v->Get();
+        if (auto* v = set->FindAs<PQVariableFloat>(kTexBlend3Scales[i])) s->scales[i] = v->Get();
     }
 }
 
@@ -62,7 +62,7 @@ void ResourceShaderTexBlend3::WriteExtras(PQVariableSet* set) {
             const gfx::ColorValue& c = *Colour(*s, i);
             v->SetValue(shaderprops::TruncatedColour(Vec4{c.r, c.g, c.b, c.a}));
         }
-        if (auto* v = set->FindAs<PQVariableFloat>(kScales[i])) v->SetValue(s->scales[i]);
+        if (auto* v = set->FindAs<PQVariableFloat>(kTexBlend3Scales[i])) v->SetValue(s->scales[i]);
     }
 }
 

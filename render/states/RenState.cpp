@@ -4,22 +4,22 @@
 #include "render/states/RenStateScript.h"
 
 namespace {
-gfx::Device* Device() {
+gfx::Device* StateDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
 }  // namespace
 
 void RenStateRender::Apply() {
-    if (gfx::Device* device = Device()) device->SetRenderState(m_State, m_Value);
+    if (gfx::Device* device = StateDevice()) device->SetRenderState(m_State, m_Value);
 }
 
 void RenStateSampler::Apply() {
-    if (gfx::Device* device = Device()) device->SetSamplerState(m_Sampler, m_State, m_Value);
+    if (gfx::Device* device = StateDevice()) device->SetSamplerState(m_Sampler, m_State, m_Value);
 }
 
 void RenStateTextureStage::Apply() {
-    if (gfx::Device* device = Device()) device->SetTextureStageState(m_Stage, m_State, m_Value);
+    if (gfx::Device* device = StateDevice()) device->SetTextureStageState(m_Stage, m_State, m_Value);
 }
 
 RenStateBlock::RenStateBlock() = default;
@@ -46,7 +46,7 @@ void RenStateBlock::Clear() { m_Settings.clear(); }
 
 void RenStateBlock::CreateDeviceBlock() {
     if (m_DeviceBlock) return;
-    gfx::Device* device = Device();
+    gfx::Device* device = StateDevice();
     if (!device || device->BeginStateBlock() != gfx::kOk) return;
     for (const auto& state : m_Settings) state->Apply();
     device->EndStateBlock(m_DeviceBlock);

@@ -211,7 +211,7 @@ bool IsIdentifierChar(char c) {
 
 // ---- The reader ---------------------------------------------------------------------------------
 
-constexpr size_t kNone = std::string_view::npos;
+constexpr size_t kStateScriptNone = std::string_view::npos;
 
 class Reader {
 public:
@@ -227,7 +227,7 @@ public:
         while (true) {
             m_Cursor = std::max(m_Cursor, floor);
             const size_t brace = ReadTechnique();
-            if (brace == kNone) break;
+            if (brace == kStateScriptNone) break;
             floor = brace + 1;
         }
         return std::move(m_Settings);
@@ -242,7 +242,7 @@ private:
     // lines ended by LF alone), so that no search runs past the text.
     size_t LineLimit(size_t from) const {
         const size_t cr = m_Text.find('\r', from);
-        if (cr == kNone) return m_End;
+        if (cr == kStateScriptNone) return m_End;
         size_t p = cr + 1;
         while (p < m_End && (m_Text[p] == '\r' || m_Text[p] == '\n')) ++p;
         return p;
@@ -251,7 +251,7 @@ private:
     // False at the end of the text (the cursor then stands at the end).
     bool NextLine() {
         const size_t cr = m_Text.find('\r', m_Cursor);
-        if (cr == kNone || cr + 1 >= m_End) {
+        if (cr == kStateScriptNone || cr + 1 >= m_End) {
             m_Cursor = m_End;
             return false;
         }
@@ -261,13 +261,13 @@ private:
 
     size_t FindOnLine(char c, size_t from) const {
         const size_t p = m_Text.find(c, from);
-        return p < LineLimit(m_Cursor) ? p : kNone;
+        return p < LineLimit(m_Cursor) ? p : kStateScriptNone;
     }
     size_t FindOnLine(char c) const { return FindOnLine(c, m_Cursor); }
 
     bool IsCommentLine() const {
         const size_t p = m_Text.find("//", m_Cursor);
-        return p != kNone && p < LineLimit(m_Cursor);
+        return p != kStateScriptNone && p < LineLimit(m_Cursor);
     }
 
     Identifier ReadIdentifier() {
@@ -287,14 +287,14 @@ private:
     // The header of the next "{" when it holds the keyword; the cursor is then at its start.
     Header FindHeader(std::string_view keyword) {
         const size_t brace = m_Text.find('{', m_Cursor);
-        if (brace == kNone) return Header::kNoMore;
+        if (brace == kStateScriptNone) return Header::kNoMore;
         m_Cursor = m_HeaderBrace = brace;
         // The second CR before the brace; the text's first character is never looked at.
         auto after = std::lower_bound(m_Returns.begin(), m_Returns.end(), brace);
         const size_t before = static_cast<size_t>(after - m_Returns.begin());
-        size_t second = kNone;
+        size_t second = kStateScriptNone;
         if (before >= 2 && m_Returns[before - 2] >= 1) second = m_Returns[before - 2];
-        if (second != kNone) {
+        if (second != kStateScriptNone) {
             size_t start = second + 1;
             while (start < brace && (m_Text[start] == '\r' || m_Text[start] == '\n')) ++start;
             const std::string header = UpperCase(m_Text.substr(start, brace - start));
@@ -315,10 +315,10 @@ private:
         }
     }
 
-    // Reads one technique's first pass; answers the technique's brace, or kNone when there is
+    // Reads one technique's first pass; answers the technique's brace, or kStateScriptNone when there is
     // no technique left.
     size_t ReadTechnique() {
-        if (FindBlock("TECHNIQUE") != Header::kFound) return kNone;
+        if (FindBlock("TECHNIQUE") != Header::kFound) return kStateScriptNone;
         const size_t techniqueBrace = m_HeaderBrace;
         m_Cursor = techniqueBrace + 1;
         if (m_Cursor >= m_End) return techniqueBrace;
@@ -329,9 +329,9 @@ private:
     void ReadPass() {
         m_PassOpen = m_Text.find('{', m_Cursor);
         m_PassClose = m_Text.find('}', m_Cursor);
-        if (m_PassOpen == kNone || m_PassClose == kNone) return;
+        if (m_PassOpen == kStateScriptNone || m_PassClose == kStateScriptNone) return;
         if (!NextLine()) return;
-        if (FindOnLine('{') != kNone && !NextLine()) return;
+        if (FindOnLine('{') != kStateScriptNone && !NextLine()) return;
         // Statements up to the first "}" after the header. A cursor that passes it (a "}" in a
         // comment line, a statement on the brace's line) ends the pass too.
         do {
@@ -347,8 +347,8 @@ private:
         case Identifier::kComment: return NextLine();
         case Identifier::kNone: {
             // This is how the statements reach the pass's closing brace.
-            if (const size_t open = FindOnLine('{'); open != kNone) m_Cursor = open;
-            else if (const size_t close = FindOnLine('}'); close != kNone) m_Cursor = close;
+            if (const size_t open = FindOnLine('{'); open != kStateScriptNone) m_Cursor = open;
+            else if (const size_t close = FindOnLine('}'); close != kStateScriptNone) m_Cursor = close;
             else return NextLine();
             return true;
         }
@@ -367,7 +367,7 @@ private:
     // The value identifier after an "=" on the line (or, without one, the next identifier from
     // the cursor); the token stays as it was when there is none.
     void ReadValueIdentifier() {
-        if (const size_t equals = FindOnLine('='); equals != kNone) m_Cursor = equals;
+        if (const size_t equals = FindOnLine('='); equals != kStateScriptNone) m_Cursor = equals;
         ReadIdentifier();
     }
 
@@ -408,7 +408,7 @@ private:
             last = m_Token;
             if (names == 4) break;
             const size_t bar = FindOnLine('|');
-            if (bar == kNone) break;
+            if (bar == kStateScriptNone) break;
             m_Cursor = bar;
             if (ReadIdentifier() != Identifier::kFound) break;
         }
@@ -417,9 +417,9 @@ private:
 
     void ReadIndexedValue(uint32_t state, bool sampler) {
         const size_t open = FindOnLine('[');
-        if (open == kNone) return;
+        if (open == kStateScriptNone) return;
         const size_t close = FindOnLine(']', open);
-        if (close == kNone) return;
+        if (close == kStateScriptNone) return;
         const int32_t index = LeadingInteger(m_Text.substr(open + 1, close - open - 1));
         m_Cursor = close;
         ReadValueIdentifier();
@@ -444,7 +444,7 @@ private:
         const double number = std::min(LeadingNumber(m_Token), 65535.0);
         uint32_t value = std::isfinite(number) ? static_cast<uint32_t>(number) : 0;
         const size_t bar = FindOnLine('|');
-        if (bar == kNone) return value;
+        if (bar == kStateScriptNone) return value;
         m_Cursor = bar;
         if (ReadIdentifier() != Identifier::kFound) return std::nullopt;
         const auto generation = Find(kCoordinateGeneration, m_Token);

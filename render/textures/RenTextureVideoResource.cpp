@@ -8,7 +8,7 @@
 
 namespace {
 
-gfx::Device* Device() {
+gfx::Device* TextureVideoResourceDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
 }
@@ -86,7 +86,7 @@ void RenTextureRenderer::CreateTextures() {
     {
         std::lock_guard lock(m_Lock);
         if (m_Textures[0]) return;
-        gfx::Device* device = Device();
+        gfx::Device* device = TextureVideoResourceDevice();
         RenderDevice* renderDevice = RenderDevice::Existing();
         if (!device || !renderDevice->CanRestoreResourcesNow()) return;
         // Sized for the device that makes them (one made after the movie opened included).
@@ -122,7 +122,7 @@ void RenTextureRenderer::CreateTextures() {
 void RenTextureRenderer::ReleaseTextures() {
     std::lock_guard lock(m_Lock);
     if (m_Textures[0] || m_Textures[1]) {
-        if (gfx::Device* device = Device())
+        if (gfx::Device* device = TextureVideoResourceDevice())
             for (uint32_t stage = 0; stage < gfx::kMaxTextureStages; ++stage) device->SetTexture(stage, nullptr);
     }
     UnlockCurrent();

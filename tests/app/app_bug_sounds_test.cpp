@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kFramesPerSecond = 30;
 constexpr size_t kSamplesPerFrame = 44100 / kFramesPerSecond;
-constexpr int kMostFrames = 30 * kFramesPerSecond;
+constexpr int kBugSoundsMostFrames = 30 * kFramesPerSecond;
 constexpr double kSendAt = 9.0;
 // The climb is asked once the dropship has hovered a second, and the run ends a while after.
 constexpr double kClimbAfterHover = 1.0;
@@ -56,7 +56,7 @@ std::string ResourceOf(const AudioPlayable* playable) {
 
 class AppBugSoundsTest : public AppRecordedLevelTest {
 protected:
-    AppBugSoundsTest() : AppRecordedLevelTest(size_t(kMostFrames / kFramesPerSecond + 5)) {}
+    AppBugSoundsTest() : AppRecordedLevelTest(size_t(kBugSoundsMostFrames / kFramesPerSecond + 5)) {}
 };
 
 }  // namespace
@@ -82,7 +82,7 @@ TEST_F(AppBugSoundsTest, TheBugsDeathsAndTheDropshipsFlightAreHeardFromTheirEffe
     uint64_t hitEffects = 0;
     RunFindings findings;
     App().CreateGameWindow();
-    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+    AppHooksTest::RunSampleLevel(kBugSoundsMostFrames, [&](GameSession& session) {
         const double now = session.GetClock().GetGameTime();
         const uint64_t mixed = m_Device ? m_Device->FramesMixed() : 0;
         // The listener rides with the next thing to be heard, half a second before it is.

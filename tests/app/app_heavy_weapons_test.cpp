@@ -33,9 +33,9 @@
 
 namespace {
 
-constexpr int kFramesPerSecond = 30;
-constexpr size_t kSamplesPerFrame = 44100 / kFramesPerSecond;
-constexpr int kMostFrames = 60 * kFramesPerSecond;
+constexpr int kHeavyWeaponsFramesPerSecond = 30;
+constexpr size_t kHeavyWeaponsSamplesPerFrame = 44100 / kHeavyWeaponsFramesPerSecond;
+constexpr int kHeavyWeaponsMostFrames = 60 * kHeavyWeaponsFramesPerSecond;
 // Radians of pitch (positive looks down): a little above the street, so that the beam runs its
 // full range over the roofs and lays its whole row of blasts.
 constexpr float kLookUp = -0.1f;
@@ -43,7 +43,7 @@ constexpr float kLookUp = -0.1f;
 // the long hiss.
 constexpr int32_t kLetGoAt = 40;
 // The long hiss's length in mix frames, and a little more.
-constexpr uint64_t kVentFrames = 44100 + 10 * kSamplesPerFrame;
+constexpr uint64_t kVentFrames = 44100 + 10 * kHeavyWeaponsSamplesPerFrame;
 
 
 std::vector<double> WeaponSound(const char* file) {
@@ -101,7 +101,7 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
     m_Hooks.Sample().SilenceMusicAndBell();
     App().CreatePlayers();
     App().CreateGameWindow();
-    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+    AppHooksTest::RunSampleLevel(kHeavyWeaponsMostFrames, [&](GameSession& session) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player || run.stage == DONE) return;
         auto* railgun = Named<AIWeaponRailgun>("Cinderholt_ShaftRailgun");
@@ -246,12 +246,12 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
     ASSERT_EQ(m_Device->CaptureStartFrame(), 0u);
     EXPECT_TRUE(run.shotPlaying);
     const std::vector<double> shot = WeaponSound("railgun_shot.wav");
-    ASSERT_GT(shot.size(), kSamplesPerFrame);
+    ASSERT_GT(shot.size(), kHeavyWeaponsSamplesPerFrame);
     const auto [shotFrom, shotMatch] = Onset(
-        mix, shot, run.shotMixed > 2 * kSamplesPerFrame ? run.shotMixed - 2 * kSamplesPerFrame : 0,
-        run.shotMixed + 4 * kSamplesPerFrame, kSamplesPerFrame);
+        mix, shot, run.shotMixed > 2 * kHeavyWeaponsSamplesPerFrame ? run.shotMixed - 2 * kHeavyWeaponsSamplesPerFrame : 0,
+        run.shotMixed + 4 * kHeavyWeaponsSamplesPerFrame, kHeavyWeaponsSamplesPerFrame);
     EXPECT_GT(shotMatch, 0.5) << "the railgun's shot heard from mix frame " << shotFrom;
-    EXPECT_GE(shotFrom + kSamplesPerFrame, run.shotMixed);
+    EXPECT_GE(shotFrom + kHeavyWeaponsSamplesPerFrame, run.shotMixed);
 
     EXPECT_LE(run.letGoWith, kLetGoAt);
     EXPECT_TRUE(run.ventPlaying);
@@ -260,21 +260,21 @@ TEST_F(AppHeavyWeaponsTest, TheRailgunsBlastsRunOutAfterItsShotAndTheMk4VentsWhe
     // it matches there far better than at any frame of the second before the trigger was let go.
     const std::vector<double> vent = WeaponSound("mk4_vent.wav");
     const size_t span = vent.size() * 6 / 10;
-    ASSERT_GT(span, 10 * kSamplesPerFrame);
+    ASSERT_GT(span, 10 * kHeavyWeaponsSamplesPerFrame);
     const auto [ventFrom, ventMatch] = Onset(
-        mix, vent, run.ventMixed > 2 * kSamplesPerFrame ? run.ventMixed - 2 * kSamplesPerFrame : 0,
-        run.ventMixed + 4 * kSamplesPerFrame, span);
+        mix, vent, run.ventMixed > 2 * kHeavyWeaponsSamplesPerFrame ? run.ventMixed - 2 * kHeavyWeaponsSamplesPerFrame : 0,
+        run.ventMixed + 4 * kHeavyWeaponsSamplesPerFrame, span);
     double elsewhere = 0.0;
-    for (uint64_t frames = 1; frames <= 30 && frames * kSamplesPerFrame <= run.letGoMixed;
+    for (uint64_t frames = 1; frames <= 30 && frames * kHeavyWeaponsSamplesPerFrame <= run.letGoMixed;
          ++frames) {
-        const size_t at = run.letGoMixed - frames * kSamplesPerFrame;
+        const size_t at = run.letGoMixed - frames * kHeavyWeaponsSamplesPerFrame;
         elsewhere = std::max(elsewhere, Onset(mix, vent, at, at + 1, span).second);
     }
     EXPECT_GT(ventMatch, 2.0 * std::max(elsewhere, 0.02))
         << "the vents' hiss heard from mix frame " << ventFrom << " (best before it " << elsewhere
         << ")";
     // And it is found where it started, not a frame or more before.
-    EXPECT_GE(ventFrom + kSamplesPerFrame, run.ventMixed);
+    EXPECT_GE(ventFrom + kHeavyWeaponsSamplesPerFrame, run.ventMixed);
     std::printf(
         "[ heavy    ] %d blasts laid, %zu waited in the queue; shot matched %.2f at %zu (played by "
         "%llu); "
@@ -309,7 +309,7 @@ TEST_F(AppHeavyWeaponsTest, ARocketTrailsSmokeThatOutlivesItAndAFlareBurnsOut) {
     App().CreatePlayers();
     App().CreateGameWindow();
     ObjectRegistry& registry = ObjectRegistry::Instance();
-    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+    AppHooksTest::RunSampleLevel(kHeavyWeaponsMostFrames, [&](GameSession& session) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player || run.stage == DONE) return;
         auto* launcher = Named<AIWeaponRocket>("Cinderholt_DepotRockets");

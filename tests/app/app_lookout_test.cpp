@@ -47,7 +47,7 @@ protected:
         "\tTarget: { \"Test_Lookout\" }\n\tWeapon: { \"Test_LookoutGun\" }\n}\n\n";
 };
 
-constexpr int kMostFrames = 30 * 30;
+constexpr int kLookoutMostFrames = 30 * 30;
 
 bool OneOf(const RenModel* model, const ResourceObjectModel* resource) {
     if (!model || !resource) return false;
@@ -63,7 +63,7 @@ TEST_F(LookoutRunTest, ALookoutAtAMountedGunIsDrawnWithHisCarbineSlung) {
     } run;
     App().CreatePlayers();
     App().CreateGameWindow();
-    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+    AppHooksTest::RunSampleLevel(kLookoutMostFrames, [&](GameSession& session) {
         if (run.done) return;
         auto* lookout = Named<AIHuman>("Test_Lookout");
         auto* gun = Named<AIStaticGunDouble>("Test_LookoutGun");

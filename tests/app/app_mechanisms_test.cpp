@@ -127,7 +127,7 @@ void SecondLook(Machinery& m) {
 }
 
 // The block of the object of that name in a saved state's text; empty when it is not there.
-std::string Block(const std::string& text, const std::string& name) {
+std::string MechanismsBlock(const std::string& text, const std::string& name) {
     const size_t guid = text.find("__GUID: { \"" + name + "\" }");
     if (guid == std::string::npos) return "";
     const size_t end = text.find("\n}\n", guid);
@@ -146,15 +146,15 @@ void LookAtTheSave(Machinery& m, GameSession& session) {
     std::vector<uint8_t> bytes;
     m.Expect(ReadCompressedScript(path, bytes), "the state reads back");
     const std::string text(bytes.begin(), bytes.end());
-    m.Expect(Holds(Block(text, "Cinderholt_Gate"), "DoorState: { \"DOORSTATE_OPENED\" }"), "the save holds the gate open");
-    const std::string lever = Block(text, "Cinderholt_GateLever");
+    m.Expect(Holds(MechanismsBlock(text, "Cinderholt_Gate"), "DoorState: { \"DOORSTATE_OPENED\" }"), "the save holds the gate open");
+    const std::string lever = MechanismsBlock(text, "Cinderholt_GateLever");
     m.Expect(Holds(lever, "SwitchState: { \"SWITCHSTATE_ON\" }") && Holds(lever, "NumTimesUseOn: { \"0\" }"),
              "the save holds the lever on, its throw spent");
-    m.Expect(Holds(Block(text, "Cinderholt_ShaftDoor"), "DoorState: { \"DOORSTATE_OPENED\" }"),
+    m.Expect(Holds(MechanismsBlock(text, "Cinderholt_ShaftDoor"), "DoorState: { \"DOORSTATE_OPENED\" }"),
              "the save holds the shaft's door open");
-    m.Expect(Holds(Block(text, "Cinderholt_ShaftCage"), "LiftState: { \"LIFTSTATE_AT_BOTTOM\" }"),
+    m.Expect(Holds(MechanismsBlock(text, "Cinderholt_ShaftCage"), "LiftState: { \"LIFTSTATE_AT_BOTTOM\" }"),
              "the save holds the cage at the bottom");
-    m.Expect(Holds(Block(text, "Cinderholt_CageTrips"), "Value: { \"1\" }"), "the save holds the cage's one trip");
+    m.Expect(Holds(MechanismsBlock(text, "Cinderholt_CageTrips"), "Value: { \"1\" }"), "the save holds the cage's one trip");
 }
 
 void LastLook(Machinery& m) {

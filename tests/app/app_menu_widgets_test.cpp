@@ -30,10 +30,10 @@
 
 namespace {
 
-const gfx::WindowHandle kDeviceWindow = reinterpret_cast<gfx::WindowHandle>(0x78);
-constexpr uint32_t kFrameMilliseconds = 20;
+const gfx::WindowHandle kMenuWidgetsDeviceWindow = reinterpret_cast<gfx::WindowHandle>(0x78);
+constexpr uint32_t kMenuWidgetsFrameMilliseconds = 20;
 // Far more frames than the four phases take; a run that gets stuck ends there.
-constexpr int kMostFrames = 3000;
+constexpr int kMenuWidgetsMostFrames = 3000;
 
 // The interface's stopwatch follows the test's clock, a frame's step each frame: its fades and
 // the question's opening then take as many frames on a quiet machine as on a busy one (on the
@@ -96,7 +96,7 @@ protected:
         gfx::SetSystemFactory(nullptr);
         ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
         RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kDeviceWindow);
+        RenderDevice::Instance().CreateForWindow(kMenuWidgetsDeviceWindow);
         plat::headless_input::Reset();
         plat::headless_input::SetManualClock(0);
         Timer startFrequency;  // the first stopwatch reads the counter's frequency
@@ -163,7 +163,7 @@ TEST_F(AppMenuWidgetsTest, ThePointerAnswersStepsAndChoosesAndTheKeysAndJoystick
     int frames = 0;
     App().SetStepObserver([&](const std::string& step) {
         if (step != "Frame.Present") return;
-        plat::headless_input::AdvanceClock(kFrameMilliseconds);
+        plat::headless_input::AdvanceClock(kMenuWidgetsFrameMilliseconds);
         UIManager& ui = UIManager::Instance();
         WidgetScreen& screen = *m_Screen;
         const bool active = ui.GetState() == UIManager::kStateActive;
@@ -223,7 +223,7 @@ TEST_F(AppMenuWidgetsTest, ThePointerAnswersStepsAndChoosesAndTheKeysAndJoystick
             case kDone:
                 break;
         }
-        if (++frames > kMostFrames) App().QuitAsPlayer();
+        if (++frames > kMenuWidgetsMostFrames) App().QuitAsPlayer();
     });
     App().SetUnattendedRun(UnattendedRun{});
     App().SetQuit(false);

@@ -25,7 +25,7 @@ constexpr double kGiveUpAfter = 30.0;  // seconds of play
 // How far the view turns right, in radians of heading: held until the eye has turned that far,
 // whatever the frames' length (a slow build takes fewer, longer frames).
 constexpr float kTurnBy = 0.15f;
-constexpr float kLookUp = -0.15f;      // radians (positive pitch looks down)
+constexpr float kMissileLauncherLookUp = -0.15f;      // radians (positive pitch looks down)
 
 
 float Heading(const Vec3& v) {
@@ -87,12 +87,12 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
             // Out of the drop pod, the eye a little above the horizon, so that the missile
             // climbs away over the square.
             if (player->m_pDropPod.Get()) return;
-            player->m_ViewPitch = kLookUp;
+            player->m_ViewPitch = kMissileLauncherLookUp;
             run.secondTrigger = true;
             run.stage = RAISING;
             return;
         case RAISING:
-            player->m_ViewPitch = kLookUp;
+            player->m_ViewPitch = kMissileLauncherLookUp;
             // Held until the stance starts up, so that a frame of the player reads it.
             if (launcher->GetMode() == AIWEAPMODE_MODE12) {
                 run.raisingSeen = true;
@@ -104,7 +104,7 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
             }
             return;
         case FIRING:
-            player->m_ViewPitch = kLookUp;
+            player->m_ViewPitch = kMissileLauncherLookUp;
             if (AIMissileMissile* missile = launcher->GetCurrentMissile()) {
                 run.firstTrigger = false;
                 run.missile = missile;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kMostFrames = 40 * 30;
+constexpr int kMk4SparkMostFrames = 40 * 30;
 // How far from the chariot the player stands, and how many frames it holds the trigger.
 constexpr float kStandOff = 7.0f;
 constexpr int kFramesFiring = 20;
@@ -62,7 +62,7 @@ TEST_F(Mk4SparkRunTest, EveryRoundIntoTheChariotSparksAHitFlashJustShortOfIt) {
     } run;
     App().CreatePlayers();
     App().CreateGameWindow();
-    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+    AppHooksTest::RunSampleLevel(kMk4SparkMostFrames, [&](GameSession& session) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player || run.stage == DONE) return;
         auto* mk4 = Named<AIWeaponMoritiaMk4>("Cinderholt_RidgeEv4");

@@ -24,19 +24,19 @@
 
 namespace {
 
-constexpr double kGiveUpAfter = 60.0;  // seconds of play
-constexpr int kFramesPerSecond = 30;
-constexpr size_t kSamplesPerFrame = 44100 / kFramesPerSecond;
-constexpr int kMostFrames = 90 * kFramesPerSecond;
+constexpr double kMountedGunsGiveUpAfter = 60.0;  // seconds of play
+constexpr int kMountedGunsFramesPerSecond = 30;
+constexpr size_t kMountedGunsSamplesPerFrame = 44100 / kMountedGunsFramesPerSecond;
+constexpr int kMountedGunsMostFrames = 90 * kMountedGunsFramesPerSecond;
 
 // The whole run recorded, from the level's start to the missile's arrival.
 class AppMountedGunsTest : public AppRecordedLevelTest {
 protected:
-    AppMountedGunsTest() : AppRecordedLevelTest(size_t(kMostFrames / kFramesPerSecond + 10)) {}
+    AppMountedGunsTest() : AppRecordedLevelTest(size_t(kMountedGunsMostFrames / kMountedGunsFramesPerSecond + 10)) {}
 };
 
 
-Vec3 Row(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+Vec3 MountedGunsRow(const Matrix44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
 }  // namespace
 
@@ -56,11 +56,11 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
     } run;
     App().CreatePlayers();
     App().CreateGameWindow();
-    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+    AppHooksTest::RunSampleLevel(kMountedGunsMostFrames, [&](GameSession& session) {
         const double now = session.GetClock().GetGameTime();
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player || run.stage == DONE) return;
-        if (run.viewedAt >= 0.0 && now - run.viewedAt > kGiveUpAfter) session.SetFinished(true);
+        if (run.viewedAt >= 0.0 && now - run.viewedAt > kMountedGunsGiveUpAfter) session.SetFinished(true);
         auto* gun = Named<AIStaticGunDouble>("Cinderholt_GateGun");
         auto* launcher = Named<AIStaticNukeLauncher>("Cinderholt_OverlookNuke");
         ++run.framesAtStage;
@@ -87,7 +87,7 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
         }
         case TO_GUN:
             // Stood at the gun's foot, the use key pressed until the player takes it up.
-            player->SetPosition(Row(gun->GetBaseMatrix(), 3));
+            player->SetPosition(MountedGunsRow(gun->GetBaseMatrix(), 3));
             player->UpdateContext();
             run.use = true;
             if (player->GetSwitchWeapon() == gun || player->GetActiveWeapon() == gun) {
@@ -100,8 +100,8 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
             {
                 // The view sits on the gun: 0.4 up and 0.3 back from its pivot.
                 const Matrix44& rest = gun->GetRestMatrix();
-                const Vec3 eye = Row(rest, 3) + Row(rest, 1) * 0.4f - Row(rest, 2) * 0.3f;
-                run.viewOnGun = Vec3Length(Row(player->m_ViewMatrix, 3) - eye) < 0.05f;
+                const Vec3 eye = MountedGunsRow(rest, 3) + MountedGunsRow(rest, 1) * 0.4f - MountedGunsRow(rest, 2) * 0.3f;
+                run.viewOnGun = Vec3Length(MountedGunsRow(player->m_ViewMatrix, 3) - eye) < 0.05f;
             }
             run.fire = true;
             next(FIRING);
@@ -133,7 +133,7 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
             run.use = false;
             {
                 const Matrix44& base = gun->GetBaseMatrix();
-                const Vec3 behind = Row(base, 3) - Row(base, 2) * AIStaticGunDouble::kLeaveDistance;
+                const Vec3 behind = MountedGunsRow(base, 3) - MountedGunsRow(base, 2) * AIStaticGunDouble::kLeaveDistance;
                 const Vec3 at = player->GetPosition();
                 run.leftBehind = std::hypot(at.x - behind.x, at.z - behind.z);
             }
@@ -189,12 +189,12 @@ TEST_F(AppMountedGunsTest, ThePlayerMansTheGateGunUntilItOverheatsThenFiresTheOv
         testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Weapons/static_gun_double_shot.wav");
     const std::vector<double> shot(samples.begin(), samples.end());
     const size_t span = shot.size() * 2 / 3;
-    ASSERT_GT(span, kSamplesPerFrame);
-    ASSERT_GE(run.lastShotMixed, first + 2 * kSamplesPerFrame) << "the last shot is in the mix kept";
-    ASSERT_GT(run.waitEndMixed, run.lastShotMixed + 10 * kSamplesPerFrame) << "the gun waited";
+    ASSERT_GT(span, kMountedGunsSamplesPerFrame);
+    ASSERT_GE(run.lastShotMixed, first + 2 * kMountedGunsSamplesPerFrame) << "the last shot is in the mix kept";
+    ASSERT_GT(run.waitEndMixed, run.lastShotMixed + 10 * kMountedGunsSamplesPerFrame) << "the gun waited";
     const size_t last = size_t(run.lastShotMixed - first);
-    const auto [lastFrom, lastMatch] = Onset(mix, shot, last - 2 * kSamplesPerFrame, last + 4 * kSamplesPerFrame, span);
-    const size_t quietFrom = lastFrom + kSamplesPerFrame, quietTo = size_t(run.waitEndMixed - first) - span;
+    const auto [lastFrom, lastMatch] = Onset(mix, shot, last - 2 * kMountedGunsSamplesPerFrame, last + 4 * kMountedGunsSamplesPerFrame, span);
+    const size_t quietFrom = lastFrom + kMountedGunsSamplesPerFrame, quietTo = size_t(run.waitEndMixed - first) - span;
     const auto [hotFrom, hotMatch] = Onset(mix, shot, quietFrom, quietTo, span);
     EXPECT_GT(lastMatch, 0.3) << "the last shot heard from mix frame " << lastFrom;
     EXPECT_GT(lastMatch, 3.0 * std::max(hotMatch, 0.02))

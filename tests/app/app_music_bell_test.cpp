@@ -33,8 +33,8 @@
 namespace {
 
 constexpr int kMixRate = 44100;
-constexpr int kFramesPerSecond = 30;
-constexpr size_t kSamplesPerFrame = kMixRate / kFramesPerSecond;
+constexpr int kMusicBellFramesPerSecond = 30;
+constexpr size_t kMusicBellSamplesPerFrame = kMixRate / kMusicBellFramesPerSecond;
 
 std::string Sound(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/" + file;
@@ -130,7 +130,7 @@ protected:
 }  // namespace
 
 TEST_F(MusicBellTest, TheThemeStartsWithItsActionAndTheBellRingsFromTheForearm) {
-    const std::vector<Seen> seen = Run(4 * kFramesPerSecond);
+    const std::vector<Seen> seen = Run(4 * kMusicBellFramesPerSecond);
     ASSERT_TRUE(m_Device);
     ASSERT_FALSE(seen.empty());
     const std::vector<int16_t>& mix = m_Device->Capture();
@@ -146,11 +146,11 @@ TEST_F(MusicBellTest, TheThemeStartsWithItsActionAndTheBellRingsFromTheForearm) 
     // Its voice starts from that frame (a streamed voice takes up to a few frames to fill), and
     // over its first second it is heard at the level its voice had.
     const auto [themeAt, themeMatch] =
-        Onset(mix, theme, expected > kSamplesPerFrame ? expected - kSamplesPerFrame : 0, expected + 6 * kSamplesPerFrame,
+        Onset(mix, theme, expected > kMusicBellSamplesPerFrame ? expected - kMusicBellSamplesPerFrame : 0, expected + 6 * kMusicBellSamplesPerFrame,
               kMixRate);
     EXPECT_GT(themeMatch, 0.0);
     EXPECT_GE(themeAt + 2, expected);
-    EXPECT_LE(themeAt, expected + 4 * kSamplesPerFrame);
+    EXPECT_LE(themeAt, expected + 4 * kMusicBellSamplesPerFrame);
     size_t settled = started;
     while (settled + 1 < seen.size() && seen[settled + 1].mixed <= themeAt + kMixRate / 2) ++settled;
     const double themeLevel = Gain(mix, 0, themeAt, theme, 0, 1.0, kMixRate);
@@ -164,8 +164,8 @@ TEST_F(MusicBellTest, TheThemeStartsWithItsActionAndTheBellRingsFromTheForearm) 
     const std::vector<double> bell = DecodedWav(Sound("FX/forge_bell.wav"));
     ASSERT_GT(bell.size(), size_t(kMixRate / 2));
     const size_t near = size_t(seen[rung].mixed);
-    const auto [bellAt, bellMatch] = Onset(mix, bell, near > 2 * kSamplesPerFrame ? near - 2 * kSamplesPerFrame : 0,
-                                           near + 3 * kSamplesPerFrame, kSamplesPerFrame);
+    const auto [bellAt, bellMatch] = Onset(mix, bell, near > 2 * kMusicBellSamplesPerFrame ? near - 2 * kMusicBellSamplesPerFrame : 0,
+                                           near + 3 * kMusicBellSamplesPerFrame, kMusicBellSamplesPerFrame);
     EXPECT_GT(bellMatch, 0.5);
     // The sound's distances: 2 to 80.
     snd::Buffer3DParams source;
@@ -176,7 +176,7 @@ TEST_F(MusicBellTest, TheThemeStartsWithItsActionAndTheBellRingsFromTheForearm) 
     // make it (loosely: the mix is busy).
     source.position = seen[rung].forearm;
     const snd::Spatial heard = snd::Spatialize(source, seen[rung].listener);
-    const size_t span = 8 * kSamplesPerFrame;
+    const size_t span = 8 * kMusicBellSamplesPerFrame;
     const double left = Gain(mix, 0, bellAt, bell, 0, heard.pitch, span);
     const double right = Gain(mix, 1, bellAt, bell, 0, heard.pitch, span);
     ASSERT_GT(left, 0.0);
@@ -189,7 +189,7 @@ TEST_F(MusicBellTest, TheThemeStartsWithItsActionAndTheBellRingsFromTheForearm) 
 }
 
 TEST_F(MusicBellTest, WinningTheLastObjectiveEndsTheMissionWon) {
-    const std::vector<Seen> seen = Run(20 * kFramesPerSecond, true);
+    const std::vector<Seen> seen = Run(20 * kMusicBellFramesPerSecond, true);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(RegisterManager::Instance()->GetCampaignWon());
 }

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kMixRate = 44100;
+constexpr int kOpeningSceneMixRate = 44100;
 
 std::string Speech(const std::string& file) {
     return std::string(ENGINE_SOURCE_DIR) + "/data/OV/Level_Cinderholt/Sounds/Speech/" + file;
@@ -52,7 +52,7 @@ struct Found {
 // Where the opening of a line matches the left channel best: a coarse pass over every eighth
 // frame with every sixth sample of the line's first 0.3 s, then every frame around the best.
 Found FindLine(const std::vector<int16_t>& mix, const std::vector<double>& line) {
-    const size_t span = std::min<size_t>(line.size(), kMixRate * 3 / 10);
+    const size_t span = std::min<size_t>(line.size(), kOpeningSceneMixRate * 3 / 10);
     const size_t frames = mix.size() / 2;
     Found best;
     if (frames < span) return best;
@@ -229,14 +229,14 @@ TEST(OpeningSceneRunTest, TheRecordingHoldsTheOpeningLinesInTheirOrder) {
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<double> briefing = HeardOgg(Speech("cinderholt_briefing.ogg"));
     const std::vector<double> objective = HeardOgg(Speech("cinderholt_objective.ogg"));
-    ASSERT_GT(briefing.size(), size_t(kMixRate / 2));
-    ASSERT_GT(objective.size(), size_t(kMixRate / 2));
+    ASSERT_GT(briefing.size(), size_t(kOpeningSceneMixRate / 2));
+    ASSERT_GT(objective.size(), size_t(kOpeningSceneMixRate / 2));
     const Found first = FindLine(mix, briefing);
     const Found second = FindLine(mix, objective);
     EXPECT_GT(first.match, 0.9) << run.output;
     EXPECT_GT(second.match, 0.9) << run.output;
-    const double gap = (double(second.frame) - double(first.frame)) / kMixRate;
-    EXPECT_GE(gap, double(briefing.size()) / kMixRate + 1.5 - 0.05);
+    const double gap = (double(second.frame) - double(first.frame)) / kOpeningSceneMixRate;
+    EXPECT_GE(gap, double(briefing.size()) / kOpeningSceneMixRate + 1.5 - 0.05);
     EXPECT_LE(gap, 8.0);
 }
 
@@ -249,7 +249,7 @@ std::string LevelScript(const std::string& extension) {
 }
 
 // The text of the object block named `name` in a level script; empty when there is none.
-std::string Block(const std::string& text, const std::string& name) {
+std::string OpeningSceneBlock(const std::string& text, const std::string& name) {
     const size_t guid = text.find("__GUID: { \"" + name + "\" }");
     if (guid == std::string::npos) return {};
     const size_t end = text.find("\n}\n", guid);
@@ -279,7 +279,7 @@ Vec3 Point(const std::string& block, const std::string& group) {
 TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint) {
     const std::string instances = LevelScript(".instances");
     const std::string statics = LevelScript(".instancesstatic");
-    const std::string camera = Block(instances, "Camera_Overlook");
+    const std::string camera = OpeningSceneBlock(instances, "Camera_Overlook");
     ASSERT_FALSE(camera.empty());
     ASSERT_NE(camera.find("Next_Waypoint: { \"Cinderholt_Overlook_1\" }"), std::string::npos)
         << camera;
@@ -288,13 +288,13 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     Vec3 at = Point(camera, "Position");
     double path = 0.0;
     for (const char* name : {"Cinderholt_Overlook_1", "Cinderholt_Overlook_2"}) {
-        const std::string waypoint = Block(statics, name);
+        const std::string waypoint = OpeningSceneBlock(statics, name);
         ASSERT_FALSE(waypoint.empty()) << name;
         const Vec3 next = Point(waypoint, "Pos");
         path += std::sqrt(double(Vec3LengthSq(next - at)));
         at = next;
     }
-    ASSERT_NE(Block(statics, "Cinderholt_Overlook_2").find("Cinderholt_Overlook_Trigger"),
+    ASSERT_NE(OpeningSceneBlock(statics, "Cinderholt_Overlook_2").find("Cinderholt_Overlook_Trigger"),
               std::string::npos);
     const double reached = path / speed;
 
@@ -310,13 +310,13 @@ TEST(OpeningSceneRunTest, TheOverlooksFlightSetsOffTheRemarkAtItsSecondWaypoint)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<double> remark = HeardOgg(Speech("cinderholt_overlook_remark.ogg"));
-    ASSERT_GT(remark.size(), size_t(kMixRate / 2));
+    ASSERT_GT(remark.size(), size_t(kOpeningSceneMixRate / 2));
     const Found found = FindLine(mix, remark);
     EXPECT_GT(found.match, 0.9) << run.output;
     const double first = FirstSoundFrame(mix);
     ASSERT_GE(first, 0.0) << "the recording is silent";
-    const double start = first / kMixRate;
-    const double said = double(found.frame) / kMixRate;
+    const double start = first / kOpeningSceneMixRate;
+    const double said = double(found.frame) / kOpeningSceneMixRate;
     std::printf(
         "[ overlook] play starts %.2f s into the run, the second waypoint is %.2f s of flight "
         "away, the "
@@ -339,13 +339,13 @@ TEST(OpeningSceneRunTest, TheScarecrowsRemarkIsHeardAfterTheFireGas) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<double> remark = HeardOgg(Speech("cinderholt_scarecrow.ogg"));
-    ASSERT_GT(remark.size(), size_t(kMixRate / 2));
+    ASSERT_GT(remark.size(), size_t(kOpeningSceneMixRate / 2));
     const Found found = FindLine(mix, remark);
     EXPECT_GT(found.match, 0.9) << run.output;
     const double first = FirstSoundFrame(mix);
     ASSERT_GE(first, 0.0) << "the recording is silent";
-    const double start = first / kMixRate;
-    const double said = double(found.frame) / kMixRate;
+    const double start = first / kOpeningSceneMixRate;
+    const double said = double(found.frame) / kOpeningSceneMixRate;
     std::printf("[ scarecrow] play starts %.2f s into the run, the remark %.2f s\n", start, said);
     EXPECT_GE(said, start + 4.0 - 0.02);
 }
@@ -417,7 +417,7 @@ TEST(OpeningSceneRunTest, TheSaveHoldsTheObjectivesWithTheMusterCurrent) {
         at = found;
     }
     EXPECT_GT(Number(members, "m_TimeElapsed"), 0.0);
-    const std::string muster = Block(state, "Cinderholt_Objective_Muster");
+    const std::string muster = OpeningSceneBlock(state, "Cinderholt_Objective_Muster");
     ASSERT_FALSE(muster.empty());
     EXPECT_NE(muster.find("m_pState: { \"Main\" }"), std::string::npos) << muster;
     const double left = Number(muster, "m_TimeLeft");
@@ -447,7 +447,7 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     const std::vector<int16_t> mix = testsupport::WavSamples(home.Path() + "/run.wav");
     const std::vector<int16_t> stored =
         testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/objective_added.wav");
-    ASSERT_GT(stored.size(), size_t(kMixRate / 4));
+    ASSERT_GT(stored.size(), size_t(kOpeningSceneMixRate / 4));
     const std::vector<double> chime(stored.begin(), stored.end());
     const double first = FirstSoundFrame(mix);
     ASSERT_GE(first, 0.0) << "the recording is silent";
@@ -456,7 +456,7 @@ TEST(OpeningSceneRunTest, TheChimeAnnouncesTheFirstObjectives) {
     // The opening's preamble ends in the level's second frame, the muster's (empty) one two
     // frames later: the chime starts again from its beginning then.
     EXPECT_GE(double(found.frame), first - 1.0);
-    EXPECT_LE(double(found.frame) - first, 0.1 * kMixRate);
+    EXPECT_LE(double(found.frame) - first, 0.1 * kOpeningSceneMixRate);
 }
 
 // The Ashward wardens, headless, on a copy whose squad marches from the opening: two of them
@@ -500,10 +500,10 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
     for (const char* file : {"cinderholt_chatter_1.ogg", "cinderholt_chatter_2.ogg", "cinderholt_chatter_3.ogg"}) {
         SCOPED_TRACE(file);
         const std::vector<double> line = HeardOgg(Speech(file));
-        ASSERT_GT(line.size(), size_t(kMixRate));
+        ASSERT_GT(line.size(), size_t(kOpeningSceneMixRate));
         const Found found = FindLine(mix, line);
         EXPECT_GT(found.match, 0.9);
-        heard.push_back(double(found.frame) / kMixRate);
+        heard.push_back(double(found.frame) / kOpeningSceneMixRate);
     }
     std::sort(heard.begin(), heard.end());
     std::printf("[  ashward] chatter at %.2f, %.2f and %.2f s\n", heard[0], heard[1], heard[2]);
@@ -517,11 +517,11 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
     ASSERT_TRUE(saved) << run.output;
     const std::string state(reinterpret_cast<const char*>(saved->GetData()), saved->GetSize());
     saved.Reset();
-    const std::string block = Block(state, "Cinderholt_Squad_Ashward");
+    const std::string block = OpeningSceneBlock(state, "Cinderholt_Squad_Ashward");
     ASSERT_FALSE(block.empty());
     EXPECT_NE(block.find("Squad_Mode: { \"AISQUADMODE_STILL\" }"), std::string::npos) << block;
     const Vec3 at = Point(block, "Position");
-    const Vec3 mouth = Point(Block(LevelScript(".instancesstatic"), "Cinderholt_WP_ShaftMouth"), "Pos");
+    const Vec3 mouth = Point(OpeningSceneBlock(LevelScript(".instancesstatic"), "Cinderholt_WP_ShaftMouth"), "Pos");
     EXPECT_LT(Vec3Length(at - mouth), 1e-3f) << at.x << " " << at.z;
     // The wardens walked behind it and stand (or take their last steps) within 2 of their slots
     // in the squad's diamond of spacing 2, turned by the squad's angle.
@@ -532,7 +532,7 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
     } wardens[] = {{"Cinderholt_Warden_1", -1, 0}, {"Cinderholt_Warden_2", 1, 0}, {"Cinderholt_Warden_3", -1, -2}};
     for (const auto& warden : wardens) {
         SCOPED_TRACE(warden.name);
-        const std::string soldier = Block(state, warden.name);
+        const std::string soldier = OpeningSceneBlock(state, warden.name);
         ASSERT_FALSE(soldier.empty());
         const float c = float(std::cos(angle)), s = float(std::sin(angle));
         const float x = 2.0f * warden.x, z = 2.0f * warden.z;
@@ -543,7 +543,7 @@ TEST(OpeningSceneRunTest, TheWardensChatAtTheWellAndTheSquadMarchesToTheShaftMou
         EXPECT_LT(off, 2.0f) << stands.x << " " << stands.z;
     }
     // The bell rang once as the wardens arrived.
-    EXPECT_NE(Block(state, "Cinderholt_ShaftMouth_Arrival").find("TimesToTrigger: { \"0\" }"), std::string::npos);
+    EXPECT_NE(OpeningSceneBlock(state, "Cinderholt_ShaftMouth_Arrival").find("TimesToTrigger: { \"0\" }"), std::string::npos);
 }
 
 namespace {
@@ -619,7 +619,7 @@ double CarbineReportMatch(const TempFolder& home) {
         std::string(ENGINE_SOURCE_DIR) + "/data/OV/Globals/Sounds/FX/Weapons/carbine_shot_primary.wav");
     EXPECT_GT(shot.size(), size_t(0));
     const Found found = FindLine(mix, std::vector<double>(shot.begin(), shot.end()));
-    std::printf("[  wardens] a carbine report at %.2f s, match %.2f\n", double(found.frame) / kMixRate, found.match);
+    std::printf("[  wardens] a carbine report at %.2f s, match %.2f\n", double(found.frame) / kOpeningSceneMixRate, found.match);
     return found.match;
 }
 
@@ -636,7 +636,7 @@ TEST(OpeningSceneRunTest, TheWardensSpotTurnToAndFireAtABugOnTheSquare) {
     ASSERT_FALSE(state.empty());
     for (const char* warden : {"Cinderholt_Warden_1", "Cinderholt_Warden_2", "Cinderholt_Warden_3"}) {
         SCOPED_TRACE(warden);
-        const std::string soldier = Block(state, warden);
+        const std::string soldier = OpeningSceneBlock(state, warden);
         ASSERT_FALSE(soldier.empty());
         EXPECT_NE(soldier.find("AlertState: { \"AIALERT_ATTACK\" }"), std::string::npos);
         EXPECT_NE(soldier.find("Target: { \"Cinderholt_SquareBug\" }"), std::string::npos);
@@ -665,7 +665,7 @@ TEST(OpeningSceneRunTest, TheWardensKillABugOnTheSquare) {
     SampleDataCopy data("wardenskilldata", SampleDataCopy::From::kCompiled);
     const std::string state = RunWardensAgainstASquareBug(home, data, "1");
     ASSERT_FALSE(state.empty());
-    const std::string bug = Block(state, "Cinderholt_SquareBug");
+    const std::string bug = OpeningSceneBlock(state, "Cinderholt_SquareBug");
     ASSERT_FALSE(bug.empty());
     EXPECT_NE(bug.find("MovementMode: { \"AIMODE_DEAD\" }"), std::string::npos) << bug.substr(0, 2000);
     EXPECT_NE(bug.find("ResourceRef: { \"AIModel_BabyPlasmaDead\" }"), std::string::npos);
@@ -688,7 +688,7 @@ TEST(OpeningSceneRunTest, AWardenABugKillsLiesInTheSaveAsACorpse) {
     int dead = 0;
     for (const char* warden : {"Cinderholt_Warden_1", "Cinderholt_Warden_2", "Cinderholt_Warden_3"}) {
         SCOPED_TRACE(warden);
-        const std::string soldier = Block(state, warden);
+        const std::string soldier = OpeningSceneBlock(state, warden);
         ASSERT_FALSE(soldier.empty());
         if (soldier.find("MovementMode: { \"AIMODE_DEAD\" }") == std::string::npos) continue;
         ++dead;
@@ -722,7 +722,7 @@ TEST(OpeningSceneRunTest, TheOpeningStartsTheBellowsWaveAndTheSaveHoldsIt) {
         copies += object.find("Group: { \"Cinderholt_BellowsGroup\" }") != std::string::npos;
     }
     EXPECT_EQ(copies, 3u);
-    const std::string group = Block(state, "Cinderholt_BellowsGroup");
+    const std::string group = OpeningSceneBlock(state, "Cinderholt_BellowsGroup");
     ASSERT_FALSE(group.empty());
     EXPECT_EQ(Number(group, "m_bSpawning"), 1.0) << group;
     EXPECT_EQ(Number(group, "m_MemberNum"), 3.0) << group;

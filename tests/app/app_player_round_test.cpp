@@ -96,7 +96,7 @@ int HitsOn(WorldObject& object, bool bullets = true) {
     return hits;
 }
 
-float Distance(const Vec3& a, const Vec3& b) {
+float PlayerRoundDistance(const Vec3& a, const Vec3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
@@ -136,7 +136,7 @@ struct Round : RunFindings {
 };
 
 // Shield and health together: what any hit takes first.
-float Wellbeing(const AIPlayer& player) { return player.m_ShieldVal + player.GetHealth(); }
+float PlayerRoundWellbeing(const AIPlayer& player) { return player.m_ShieldVal + player.GetHealth(); }
 
 void Place(AIPlayer& player, const Vec3& feet, float heading) {
     player.SetPosition(feet);
@@ -388,12 +388,12 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                 }
                 round.Expect(now - round.thrownAt >= 5.0, "the fuse runs five seconds");
                 if (thrown)
-                    round.Expect(Distance(thrown->GetPosition(), player->m_Position) >= 12.0f,
+                    round.Expect(PlayerRoundDistance(thrown->GetPosition(), player->m_Position) >= 12.0f,
                                  "nobody stands within the safe radius at the blast");
                 round.Expect(ParticleSystemNuclearBlast::GetTotalTriggerCount() > round.blasts, "the blast's particles start");
                 for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects())
                     if (auto* blast = dynamic_cast<ParticleSystemNuclearBlast*>(object);
-                        blast && thrown && Distance(blast->GetLastStart().position, thrown->GetPosition()) < 1.0f)
+                        blast && thrown && PlayerRoundDistance(blast->GetLastStart().position, thrown->GetPosition()) < 1.0f)
                         round.blast.Set(blast);
                 round.Expect(round.blast.Get() != nullptr, "the grenade's staged blast is in the level");
                 round.Expect(round.stoneMoved, "the grenade came to rest");
@@ -401,11 +401,11 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                 round.Expect(round.stoneBlasts >= 1, "the blast shows on the stone's rock");
                 // Along the line between the shaft's fence posts.
                 Place(*player, {59.0f, 0.0f, 50.0f}, kPi / 2.0f);
-                round.wellbeing = Wellbeing(*player);
+                round.wellbeing = PlayerRoundWellbeing(*player);
                 return next(Round::IN_FENCE);
             }
             case Round::IN_FENCE:
-                if (Wellbeing(*player) >= round.wellbeing) {
+                if (PlayerRoundWellbeing(*player) >= round.wellbeing) {
                     controls.movement.z = 1.0f;
                     if (since > 1.2) stop(false, "the fence strikes the player walking through it");
                     return;
@@ -460,13 +460,13 @@ TEST_F(PlayerRoundTest, ThePlayerShootsReloadsTakesACarbineThrowsAGrenadeAndMeet
                     return;
                 }
                 Place(*player, {59.0f, 0.0f, 50.0f}, kPi / 2.0f);
-                round.wellbeing = Wellbeing(*player);
+                round.wellbeing = PlayerRoundWellbeing(*player);
                 return next(Round::THROUGH_FENCE);
             }
             case Round::THROUGH_FENCE:
                 controls.movement.z = 1.0f;
-                round.Expect(Wellbeing(*player) >= round.wellbeing - 0.0001f, "the fence switched off strikes nothing");
-                round.wellbeing = std::max(round.wellbeing, Wellbeing(*player));
+                round.Expect(PlayerRoundWellbeing(*player) >= round.wellbeing - 0.0001f, "the fence switched off strikes nothing");
+                round.wellbeing = std::max(round.wellbeing, PlayerRoundWellbeing(*player));
                 if (since > 1.2) next(Round::KICKED);
                 return;
             case Round::KICKED: {

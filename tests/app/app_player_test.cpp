@@ -37,7 +37,7 @@ Vec3 Eye(const AIPlayer& player) {
     return {m.m[3][0], m.m[3][1], m.m[3][2]};
 }
 
-float Distance(const Vec3& a, const Vec3& b) {
+float PlayerDistance(const Vec3& a, const Vec3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
@@ -82,8 +82,8 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
         if (const GameView* view = App().GetGameView(); view && since > 0.05) {
             const RenCamera& camera = view->GetRenCamera();
             const Matrix44 eye = player->GetViewMatrix(false);
-            const float offset = Distance(camera.GetPosition(), Eye(*player));
-            const float turn = Distance(camera.GetViewDirection(), {eye.m[2][0], eye.m[2][1], eye.m[2][2]});
+            const float offset = PlayerDistance(camera.GetPosition(), Eye(*player));
+            const float turn = PlayerDistance(camera.GetViewDirection(), {eye.m[2][0], eye.m[2][1], eye.m[2][2]});
             run.viewOffset = std::max(run.viewOffset, offset);
             run.viewTurn = std::max(run.viewTurn, turn);
             ++run.viewFrames;
@@ -106,7 +106,7 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
             run.Expect(std::fabs(player->GetMoveVelocity().y) < 0.001f, "the player does not fall");
             // The weapon step holds the carbine before the eye.
             AIWeapon* weapon = player->GetActiveWeapon();
-            run.Expect(weapon && Distance(weapon->GetMatrixPosition(), Eye(*player)) < 1.0f,
+            run.Expect(weapon && PlayerDistance(weapon->GetMatrixPosition(), Eye(*player)) < 1.0f,
                        "the weapon in hand follows the eye");
             // The frame ends by clearing the controls.
             run.Expect(!player->m_ControlInput.jump && player->m_ControlInput.movement.z == 0.0f,
@@ -174,7 +174,7 @@ TEST_F(AppPlayerTest, TheWalkingPlayerIsStruckByRoundsShardsAndTheFence) {
                 run.stage = WALKING;
                 return;
             case WALKING: {
-                if (Distance(player->m_Position, run.from) < 0.5f) {
+                if (PlayerDistance(player->m_Position, run.from) < 0.5f) {
                     if (now > run.since + 10.0) finish("the player walks");
                     return;
                 }

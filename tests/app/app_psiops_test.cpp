@@ -27,9 +27,9 @@ using PsiOpsRunTest = AppSampleLevelTest;
 // How far in front of the soldier the blaster is set down, and how long the fight may take:
 // many times the average kill time of 1 s, so that an unlucky run of draws still ends in time.
 constexpr float kBlasterAhead = 12.0f;
-constexpr double kGiveUpAfter = 30.0;
+constexpr double kPsiopsGiveUpAfter = 30.0;
 // Frames of 1/30 s on the level run's stopwatch, so that the run and its draws repeat.
-constexpr int kMostFrames = 60 * 30;
+constexpr int kPsiopsMostFrames = 60 * 30;
 constexpr double kStartAt = 2.0;
 
 }  // namespace
@@ -52,7 +52,7 @@ TEST_F(PsiOpsRunTest, ThePsiOpsSoldierKillsABlasterWithHisMind) {
     SeedRandomR250();
     App().CreatePlayers();
     App().CreateGameWindow();
-    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+    AppHooksTest::RunSampleLevel(kPsiopsMostFrames, [&](GameSession& session) {
         const double now = session.GetClock().GetGameTime();
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         auto* seer = Named<AIHuman>("Cinderholt_PsiWarden");
@@ -110,7 +110,7 @@ TEST_F(PsiOpsRunTest, ThePsiOpsSoldierKillsABlasterWithHisMind) {
                 return;
             }
             run.lastHealth = blaster->GetHealth();
-            if (now - run.startedAt > kGiveUpAfter) {
+            if (now - run.startedAt > kPsiopsGiveUpAfter) {
                 run.stage = DONE;
                 session.SetFinished(true);
             }
@@ -134,7 +134,7 @@ TEST_F(PsiOpsRunTest, ThePsiOpsSoldierKillsABlasterWithHisMind) {
     ASSERT_GE(run.startedAt, 0.0) << "the level never ran " << kStartAt << " s";
     EXPECT_TRUE(run.problems.empty()) << ::testing::PrintToString(run.problems);
     EXPECT_TRUE(run.fakeInHand) << "the psi-ops soldier holds the fake weapon throughout";
-    ASSERT_GE(run.killedAt, 0.0) << "the blaster still lives " << kGiveUpAfter << " s on";
+    ASSERT_GE(run.killedAt, 0.0) << "the blaster still lives " << kPsiopsGiveUpAfter << " s on";
     EXPECT_TRUE(run.aimedAtBlaster) << "his weapon had the blaster as its target";
     EXPECT_TRUE(run.firedAtBlaster) << "and fired at it";
     EXPECT_EQ(run.lastHealth, run.fullHealth) << "whole until the mind's kill: nothing else hurt it";

@@ -39,12 +39,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kSendAt = 1.0;
-constexpr double kLandAt = kSendAt + 10.0;
+constexpr double kReliefDropshipSendAt = 1.0;
+constexpr double kLandAt = kReliefDropshipSendAt + 10.0;
 constexpr double kUnloadAt = kLandAt + 16.0;
-constexpr double kGiveUpAt = 70.0;
+constexpr double kReliefDropshipGiveUpAt = 70.0;
 
-std::string Block(const std::string& text, const std::string& name) {
+std::string ReliefDropshipBlock(const std::string& text, const std::string& name) {
     const size_t guid = text.find("__GUID: { \"" + name + "\" }");
     if (guid == std::string::npos) return "";
     const size_t end = text.find("\n}\n", guid);
@@ -75,14 +75,14 @@ bool OnTheGround(const AIHuman& grunt) {
     return grunt.IsActive() && grunt.GetSpecialMode() == AIHSM_NONE;
 }
 
-void Save(Relief& r, GameSession& session) {
+void ReliefDropshipSave(Relief& r, GameSession& session) {
     TempFolder folder("reliefsave");
     const std::string path = (fs::path(folder.Path()) / "state.sav").string();
     r.findings.Expect(session.WriteStateFile(path), "the state is written");
     std::vector<uint8_t> bytes;
     r.findings.Expect(ReadCompressedScript(path, bytes), "the state reads back");
     const std::string text(bytes.begin(), bytes.end());
-    const std::string dropship = Block(text, "Cinderholt_Dropship_Relief");
+    const std::string dropship = ReliefDropshipBlock(text, "Cinderholt_Dropship_Relief");
     r.findings.Expect(dropship.find("m_FVSpecialMode: { \"AIFVSM_OLDLANDED\" }") != std::string::npos,
                       "the save holds the dropship landed");
     r.findings.Expect(dropship.find("MovementMode: { \"AIMODE_STILL\" }") != std::string::npos,
@@ -90,12 +90,12 @@ void Save(Relief& r, GameSession& session) {
     r.findings.Expect(dropship.find("Squad: { \"Cinderholt_Squad_Relief\" }") == std::string::npos,
                       "the save holds the squad gone from the dropship");
     for (const char* grunt : {"Cinderholt_Relief_Oskett", "Cinderholt_Relief_Brennic"})
-        r.findings.Expect(Block(text, grunt).find("AIHSM_DROPSHIP") == std::string::npos,
+        r.findings.Expect(ReliefDropshipBlock(text, grunt).find("AIHSM_DROPSHIP") == std::string::npos,
                           std::string(grunt) + " is out of its dropship mode in the save");
     r.saved = true;
 }
 
-void Watch(Relief& r, GameSession& session, double now) {
+void ReliefDropshipWatch(Relief& r, GameSession& session, double now) {
     auto* dropship = Named<AIDropshipGrunt>("Cinderholt_Dropship_Relief");
     auto* bomber = Named<AIBomber>("Cinderholt_Bomber");
     r.findings.Expect(dropship && bomber, "the relief dropship and the bomber are there");
@@ -103,7 +103,7 @@ void Watch(Relief& r, GameSession& session, double now) {
         session.SetFinished(true);
         return;
     }
-    if (!r.sent && now >= kSendAt) {
+    if (!r.sent && now >= kReliefDropshipSendAt) {
         r.sent = true;
         for (const char* action : {"Cinderholt_Relief_Start", "Cinderholt_Relief_Speed", "Cinderholt_Bomber_Start"})
             Run(action);
@@ -145,7 +145,7 @@ void Watch(Relief& r, GameSession& session, double now) {
         r.flyByHeard = true;
     RenCamera* camera = RenCamera::Current();
     const size_t shakers = camera ? camera->GetShakerCount() : 0;
-    if (!r.napalmDropped && now >= kSendAt + 4.0) {
+    if (!r.napalmDropped && now >= kReliefDropshipSendAt + 4.0) {
         r.napalmDropped = true;
         // As the shaft objective's success runs them: the drop, and the shake that waits for it.
         Run("Cinderholt_Bomber_Napalm");
@@ -180,10 +180,10 @@ void Watch(Relief& r, GameSession& session, double now) {
                      ObjectRegistry::Instance().FindLive(r.grunts[0]) && ObjectRegistry::Instance().FindLive(r.grunts[1]) &&
                      OnTheGround(*r.grunts[0]) && OnTheGround(*r.grunts[1]);
     if (off && r.bursts > 0 && r.shaken && !r.saved) {
-        Save(r, session);
+        ReliefDropshipSave(r, session);
         session.SetFinished(true);
     }
-    if (now >= kGiveUpAt) session.SetFinished(true);
+    if (now >= kReliefDropshipGiveUpAt) session.SetFinished(true);
 }
 
 // A small box laid on a launch point of the napalm line, which remembers the heat it takes. Not
@@ -215,11 +215,11 @@ struct HeatRun {
 };
 
 void WatchHeat(HeatRun& h, GameSession& session, double now) {
-    if (!h.sent && now >= kSendAt) {
+    if (!h.sent && now >= kReliefDropshipSendAt) {
         h.sent = true;
         Run("Cinderholt_Bomber_Start");
     }
-    if (h.sent && !h.dropped && now >= kSendAt + 4.0) {
+    if (h.sent && !h.dropped && now >= kReliefDropshipSendAt + 4.0) {
         h.dropped = true;
         Run("Cinderholt_Bomber_Napalm");
     }
@@ -241,7 +241,7 @@ void WatchHeat(HeatRun& h, GameSession& session, double now) {
             h.value = napalm->GetDamageValue();
         }
     const bool allLaunched = !h.recorders.empty() && h.launched >= int(h.recorders.size());
-    if (allLaunched || now >= kGiveUpAt) session.SetFinished(true);
+    if (allLaunched || now >= kReliefDropshipGiveUpAt) session.SetFinished(true);
 }
 
 using ReliefDropshipRunTest = AppSampleLevelTest;
@@ -252,7 +252,7 @@ TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBo
     Relief r;
     // The game's view, whose camera takes the shakes.
     App().CreateGameWindow();
-    RunSampleLevel([&r](GameSession& session, double now) { Watch(r, session, now); });
+    RunSampleLevel([&r](GameSession& session, double now) { ReliefDropshipWatch(r, session, now); });
     App().DestroyGameWindow();
     EXPECT_TRUE(r.landed) << "the dropship never landed";
     EXPECT_TRUE(r.saved) << "the grunts never stood on the ground (or no napalm burst)";
@@ -284,7 +284,7 @@ TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBo
 // heat blast reaches what lies on its point (heat only: the napalm deals no blast).
 TEST_F(ReliefDropshipRunTest, TheBombersNapalmLineBurnsWhatLiesOnEachLaunchPoint) {
     HeatRun h;
-    RunSteppedSampleLevel(int(kGiveUpAt * 30.0), [&h](GameSession& session, double now) { WatchHeat(h, session, now); });
+    RunSteppedSampleLevel(int(kReliefDropshipGiveUpAt * 30.0), [&h](GameSession& session, double now) { WatchHeat(h, session, now); });
     ASSERT_TRUE(h.dropped) << "the bomber never dropped its napalm";
     ASSERT_FALSE(h.recorders.empty()) << "the napalm bomb spread no launches";
     EXPECT_EQ(h.launched, int(h.recorders.size())) << "not every launch went off";

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kMostFrames = 20 * 30;
+constexpr int kRoyalFlameMostFrames = 20 * 30;
 constexpr double kOpenAt = 2.0;
 constexpr double kOpenFor = 1.5;
 constexpr double kEndAt = kOpenAt + kOpenFor + 1.0;
@@ -42,7 +42,7 @@ TEST_F(RoyalFlameRunTest, TheFieldsRoyalXArmsItsSprayFromItsDescriptorAndPlaysSp
     RunFindings findings;
     App().CreatePlayers();
     App().CreateGameWindow();
-    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+    AppHooksTest::RunSampleLevel(kRoyalFlameMostFrames, [&](GameSession& session) {
         const double now = session.GetClock().GetGameTime();
         auto* royal = Named<AIBugWarriorRoyalX>("Velloran_RoyalX");
         AITankerBugSpray* spray = royal ? royal->GetFlameSpray() : nullptr;

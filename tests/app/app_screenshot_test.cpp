@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const gfx::WindowHandle kWindow = reinterpret_cast<gfx::WindowHandle>(0x91);
+const gfx::WindowHandle kScreenshotWindow = reinterpret_cast<gfx::WindowHandle>(0x91);
 // The smallest mode the render device lists.
 constexpr uint32_t kWidth = 640, kHeight = 480;
 
@@ -31,7 +31,7 @@ protected:
         config.adapters[0].modes = {{kWidth, kHeight, 60, gfx::kFmtX8R8G8B8}};
         ASSERT_TRUE(RenderDevice::Instance().CreateD3D());
         RenderDevice::Instance().SelectMode(0, 0);
-        RenderDevice::Instance().CreateForWindow(kWindow);
+        RenderDevice::Instance().CreateForWindow(kScreenshotWindow);
         auto* system = dynamic_cast<gfx::RecordingSystem*>(RenderDevice::Instance().GetD3D());
         ASSERT_NE(RenderDevice::Instance().GetDevice(), nullptr)
             << (system ? ::testing::PrintToString(system->Log().Entries()) : "");

@@ -29,10 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kJumpAt = 2.5;
-constexpr double kGiveUpAt = 12.0;
+constexpr double kShaftWinchGiveUpAt = 12.0;
 
 // The block of the object of that name in a saved state's text; empty when it is not there.
-std::string Block(const std::string& text, const std::string& name) {
+std::string ShaftWinchBlock(const std::string& text, const std::string& name) {
     const size_t guid = text.find("__GUID: { \"" + name + "\" }");
     if (guid == std::string::npos) return "";
     const size_t end = text.find("\n}\n", guid);
@@ -79,11 +79,11 @@ void LookAfterTheWinch(Winching& w, GameSession& session) {
     std::vector<uint8_t> bytes;
     w.Expect(ReadCompressedScript(path, bytes), "the state reads back");
     const std::string text(bytes.begin(), bytes.end());
-    const std::string doorBlock = Block(text, "Cinderholt_ShaftDoor");
+    const std::string doorBlock = ShaftWinchBlock(text, "Cinderholt_ShaftDoor");
     w.Expect(doorBlock.find("DoorState: { \"DOORSTATE_OPENING\" }") != std::string::npos ||
                  doorBlock.find("DoorState: { \"DOORSTATE_OPENED\" }") != std::string::npos,
              "the save holds the door opening or open");
-    w.Expect(Block(text, "Cinderholt_AlarmCounter").find("Value: { \"" + std::to_string(w.alarmBefore + 1) + "\" }") !=
+    w.Expect(ShaftWinchBlock(text, "Cinderholt_AlarmCounter").find("Value: { \"" + std::to_string(w.alarmBefore + 1) + "\" }") !=
                  std::string::npos,
              "the save holds the alarm's count");
 }
@@ -122,7 +122,7 @@ TEST_F(ShaftWinchRunTest, WorkingTheWinchOpensTheShaftDoorAndRaisesTheAlarm) {
             LookAfterTheWinch(w, session);
             session.SetFinished(true);
         }
-        if (now >= kGiveUpAt) session.SetFinished(true);
+        if (now >= kShaftWinchGiveUpAt) session.SetFinished(true);
     });
     EXPECT_TRUE(w.worked) << "the winch was never allowed";
     EXPECT_TRUE(w.seen) << "the alarm never moved after the winch";

@@ -23,7 +23,7 @@ namespace {
 
 class AppSightRifleTest : public AppSampleLevelTest {};
 
-constexpr double kGiveUpAfter = 20.0;  // seconds of play
+constexpr double kSightRifleGiveUpAfter = 20.0;  // seconds of play
 
 
 }  // namespace
@@ -47,7 +47,7 @@ TEST_F(AppSightRifleTest, ThePlayerRaisesTheSightAndTheViewNarrowsByItsMagnifica
         if (!player) return;
         AIWeapon* held = player->GetActiveWeapon();
         auto* rifle = dynamic_cast<AIWeaponMoritiaMk2Zoom*>(held);
-        if (run.viewedAt >= 0.0 && now - run.viewedAt > kGiveUpAfter) session.SetFinished(true);
+        if (run.viewedAt >= 0.0 && now - run.viewedAt > kSightRifleGiveUpAfter) session.SetFinished(true);
         switch (run.stage) {
         case WAITING_FOR_VIEW:
             if (session.GetMasterViewportOwner() != player) return;

@@ -23,7 +23,7 @@ namespace {
 
 class AppSpawnerFlareTest : public AppSampleLevelTest {};
 
-constexpr double kGiveUpAfter = 60.0;  // seconds of play
+constexpr double kSpawnerFlareGiveUpAfter = 60.0;  // seconds of play
 
 bool InScene(WorldObjectLight* light) {
     WorldObjectContext* context = light ? light->GetContext() : nullptr;
@@ -59,7 +59,7 @@ TEST_F(AppSpawnerFlareTest, TheDepotCarbineComesBackTenSecondsAfterItIsTakenAndA
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         auto* spawner = Named<AIWeaponSpawner>("Cinderholt_DepotSpawner");
         if (!player || !spawner) return;
-        if (now > kGiveUpAfter) session.SetFinished(true);
+        if (now > kSpawnerFlareGiveUpAfter) session.SetFinished(true);
         // The spawner.
         AIWeapon* lying = spawner->GetWeapon();
         if (!run.first) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-struct Square : RunFindings {
+struct SquareBroodSquare : RunFindings {
     enum Stage { WAITING, CALLED, SEEN, DONE } stage = WAITING;
     double calledAt = 0.0;
     int sprays = 0;         // the most sprays seen filed in one frame
@@ -53,16 +53,16 @@ using SquareBroodTest = AppSampleLevelTest;
 }  // namespace
 
 TEST_F(SquareBroodTest, EveryBugsSprayIsFiledWithTheTownsManagerAndTheReportCountsTheParticles) {
-    Square square;
+    SquareBroodSquare square;
     RunSampleLevel([&](GameSession& session, double now) {
         auto* group = Named<AISpawnGroup>("Cinderholt_SquareBrood");
         auto* town = Named<WorldObjectContext>("Cinderholt_Town");
         switch (square.stage) {
-            case Square::WAITING:
+            case SquareBroodSquare::WAITING:
                 if (now < 1.0) return;
                 square.Expect(group && town, "the level has its square brood and its town");
                 if (!group || !town) {
-                    square.stage = Square::DONE;
+                    square.stage = SquareBroodSquare::DONE;
                     session.SetFinished(true);
                     return;
                 }
@@ -70,10 +70,10 @@ TEST_F(SquareBroodTest, EveryBugsSprayIsFiledWithTheTownsManagerAndTheReportCoun
                 group->StartSpawning(false);
                 session.SetDebugDisplayFlags(0x8);
                 square.calledAt = now;
-                square.stage = Square::CALLED;
+                square.stage = SquareBroodSquare::CALLED;
                 return;
-            case Square::CALLED:
-            case Square::SEEN: {
+            case SquareBroodSquare::CALLED:
+            case SquareBroodSquare::SEEN: {
                 const ParticleManager& manager = town->GetRenderScene().GetParticleManager();
                 int filed = 0;
                 for (AIEntity* member : group->GetMembers()) {
@@ -86,7 +86,7 @@ TEST_F(SquareBroodTest, EveryBugsSprayIsFiledWithTheTownsManagerAndTheReportCoun
                     ++filed;
                 }
                 square.sprays = std::max(square.sprays, filed);
-                if (filed == 2 && square.stage == Square::CALLED) square.stage = Square::SEEN;
+                if (filed == 2 && square.stage == SquareBroodSquare::CALLED) square.stage = SquareBroodSquare::SEEN;
                 if (OverlayText* overlay = session.GetPerformanceOverlay()) {
                     square.report = overlay->GetText();
                     square.generic = ParticleSystemGeneric::GetInstanceCount();
@@ -100,16 +100,16 @@ TEST_F(SquareBroodTest, EveryBugsSprayIsFiledWithTheTownsManagerAndTheReportCoun
                 }
                 // Some frames after the pair is up, for their motes to be collected.
                 if (now > square.calledAt + 8.0) {
-                    square.stage = Square::DONE;
+                    square.stage = SquareBroodSquare::DONE;
                     session.SetFinished(true);
                 }
                 return;
             }
-            case Square::DONE:
+            case SquareBroodSquare::DONE:
                 return;
         }
     });
-    ASSERT_EQ(square.stage, Square::DONE);
+    ASSERT_EQ(square.stage, SquareBroodSquare::DONE);
     EXPECT_TRUE(square.problems.empty()) << ::testing::PrintToString(square.problems);
     EXPECT_EQ(square.sprays, 2) << "a wave of two, each with its spray";
     for (const char* label : {"Total particles: ", "Simple3D instances: ", "Simple3D particles: ",

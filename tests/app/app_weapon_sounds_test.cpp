@@ -28,22 +28,22 @@
 
 namespace {
 
-constexpr int kFramesPerSecond = 30;
-constexpr size_t kSamplesPerFrame = 44100 / kFramesPerSecond;
-constexpr int kMostFrames = 60 * kFramesPerSecond;
+constexpr int kWeaponSoundsFramesPerSecond = 30;
+constexpr size_t kWeaponSoundsSamplesPerFrame = 44100 / kWeaponSoundsFramesPerSecond;
+constexpr int kWeaponSoundsMostFrames = 60 * kWeaponSoundsFramesPerSecond;
 // Between two sounds: the one before has died away.
 constexpr double kGap = 1.5;
 
 // A sound started in the run: what started it, its sound resource and that resource's file, and
 // the mix frame of the run's frame that started it.
-struct Started {
+struct WeaponSoundsStarted {
     std::string what;
     std::string resource;
     std::string file;
     uint64_t mixed = 0;
 };
 
-Started Heard(const std::string& what, AudioPlayable* playable, uint64_t mixed) {
+WeaponSoundsStarted Heard(const std::string& what, AudioPlayable* playable, uint64_t mixed) {
     ResourceSound* sound = playable ? playable->GetResource() : nullptr;
     std::string file = sound ? sound->GetFileName() : "";
     std::replace(file.begin(), file.end(), '\\', '/');
@@ -56,7 +56,7 @@ bool Sounding(AudioPlayable* playable) {
 
 class AppWeaponSoundsTest : public AppRecordedLevelTest {
 protected:
-    AppWeaponSoundsTest() : AppRecordedLevelTest(size_t(kMostFrames / kFramesPerSecond + 5)) {}
+    AppWeaponSoundsTest() : AppRecordedLevelTest(size_t(kWeaponSoundsMostFrames / kWeaponSoundsFramesPerSecond + 5)) {}
 };
 
 }  // namespace
@@ -68,11 +68,11 @@ TEST_F(AppWeaponSoundsTest, EachWeaponsShotAndEachExplosionIsHeardAtItsFrame) {
     double since = 0.0;
     SerialPointer<AIMissileRocket> rocket;
     SerialPointer<AIMissileHandGrenade> grenade;
-    std::vector<Started> started;
+    std::vector<WeaponSoundsStarted> started;
     RunFindings findings;
     App().CreatePlayers();
     App().CreateGameWindow();
-    AppHooksTest::RunSampleLevel(kMostFrames, [&](GameSession& session) {
+    AppHooksTest::RunSampleLevel(kWeaponSoundsMostFrames, [&](GameSession& session) {
         const double now = session.GetClock().GetGameTime();
         const uint64_t mixed = m_Device ? m_Device->FramesMixed() : 0;
         auto* player = Named<AIPlayer>("AIPlayer_0001");
@@ -199,17 +199,17 @@ TEST_F(AppWeaponSoundsTest, EachWeaponsShotAndEachExplosionIsHeardAtItsFrame) {
     ASSERT_TRUE(m_Device);
     const std::vector<int16_t>& mix = m_Device->Capture();
     const uint64_t first = m_Device->CaptureStartFrame();
-    for (const Started& s : started) {
+    for (const WeaponSoundsStarted& s : started) {
         SCOPED_TRACE(s.what);
         const std::vector<int16_t> samples = testsupport::WavSamples(std::string(ENGINE_SOURCE_DIR) + "/data/" + s.file);
         ASSERT_FALSE(samples.empty()) << s.file;
         const std::vector<double> sound(samples.begin(), samples.end());
         const size_t span = std::min(sound.size() * 2 / 3, size_t(44100 / 4));
-        ASSERT_GE(s.mixed, first + 44100 + 2 * kSamplesPerFrame) << "the start and the second before it are in the mix kept";
+        ASSERT_GE(s.mixed, first + 44100 + 2 * kWeaponSoundsSamplesPerFrame) << "the start and the second before it are in the mix kept";
         const size_t at = size_t(s.mixed - first);
-        const auto [from, match] = Onset(mix, sound, at - 2 * kSamplesPerFrame, at + 4 * kSamplesPerFrame, span);
+        const auto [from, match] = Onset(mix, sound, at - 2 * kWeaponSoundsSamplesPerFrame, at + 4 * kWeaponSoundsSamplesPerFrame, span);
         // The same sound sought in the second before it was started: what the mix matches by chance.
-        const auto [elsewhere, chance] = Onset(mix, sound, at - 44100, at - 3 * kSamplesPerFrame, span);
+        const auto [elsewhere, chance] = Onset(mix, sound, at - 44100, at - 3 * kWeaponSoundsSamplesPerFrame, span);
         std::printf("[ weapon sounds ] %s (%s): match %.2f at mix frame %zu, started by frame %zu; by chance %.2f at %zu\n",
                     s.what.c_str(), s.resource.c_str(), match, from, at, chance, elsewhere);
         // Noisy sounds, some over the tail of the one before: twice what chance gives.

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
+std::string ProfileListReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -210,7 +210,7 @@ TEST_F(ProfileListTest, LoadingAnswersFalseForWhatIsNotThatProfile) {
         EXPECT_FALSE(m_List.LoadProfile(d.name));
         EXPECT_EQ(line.Text(), "Profiles: " + m_Profiles + "/" + d.name + " " + d.problem +
                                    "; the profile is not loaded\n");
-        EXPECT_EQ(ReadFile(m_Profiles + "/" + d.name), d.text);
+        EXPECT_EQ(ProfileListReadFile(m_Profiles + "/" + d.name), d.text);
     }
     ASSERT_EQ(m_List.CreateProfile("Kestrel", false), ProfileList::CREATE_OK);
     // Already listed: the file's profile cannot take the name, and the listed one is not

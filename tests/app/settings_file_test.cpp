@@ -51,7 +51,7 @@ public:
     int GetCurrentAdapter() const override { return current; }
 };
 
-std::string ReadFile(const fs::path& path) {
+std::string SettingsFileReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -384,21 +384,21 @@ TEST_F(SettingsFileTest, AnUnreadableUserFileIsKeptAsideNotOverwritten) {
     SettingsLoadReport report = LoadSettings(Folders(), &m_Adapters);
     EXPECT_FALSE(report.readUserFile);
     EXPECT_EQ(fs::path(report.keptAsideAs).filename(), "global.settings.bad");
-    EXPECT_EQ(ReadFile(SettingsDir() / "global.settings.bad"), broken);
+    EXPECT_EQ(SettingsFileReadFile(SettingsDir() / "global.settings.bad"), broken);
     EXPECT_FALSE(fs::exists(UserFile()));
     // The start counts as a first run.
     EXPECT_EQ(report.overridesRead, std::vector<std::string>{"4318_ALL.settings"});
     EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 800);
 
     EXPECT_TRUE(SaveSettings(SettingsFolder(), false));
-    EXPECT_EQ(ReadFile(SettingsDir() / "global.settings.bad"), broken);
+    EXPECT_EQ(SettingsFileReadFile(SettingsDir() / "global.settings.bad"), broken);
 
     // Another broken file later takes the next free name.
     WriteFile(UserFile(), "not a settings file {");
     report = LoadSettings(Folders(), &m_Adapters);
     EXPECT_EQ(fs::path(report.keptAsideAs).filename(), "global.settings.bad2");
-    EXPECT_EQ(ReadFile(SettingsDir() / "global.settings.bad"), broken);
-    EXPECT_EQ(ReadFile(SettingsDir() / "global.settings.bad2"), "not a settings file {");
+    EXPECT_EQ(SettingsFileReadFile(SettingsDir() / "global.settings.bad"), broken);
+    EXPECT_EQ(SettingsFileReadFile(SettingsDir() / "global.settings.bad2"), "not a settings file {");
 }
 
 // ---- Saving -----------------------------------------------------------------------------------
@@ -438,12 +438,12 @@ TEST_F(SettingsFileTest, WrittenAndReadBackEveryKeyIsEqual) {
     std::ostringstream after;
     Settings::Instance()->WriteText(after, 0);
     EXPECT_EQ(after.str(), before.str());
-    EXPECT_EQ(ReadFile(UserFile()), before.str());
+    EXPECT_EQ(SettingsFileReadFile(UserFile()), before.str());
 }
 
 TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileWhole) {
     WriteFile(UserFile(), SettingsText("ScreenXRes", 1280));
-    const std::string old = ReadFile(UserFile());
+    const std::string old = SettingsFileReadFile(UserFile());
     // A file-size limit far below the settings text makes the write fail before the rename
     // (a full disk, without needing one).
     Settings::Instance()->SetScreenXRes(320);
@@ -453,7 +453,7 @@ TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileWhole) {
     }
     for (const auto& entry : fs::directory_iterator(SettingsDir()))
         EXPECT_EQ(entry.path().filename(), "global.settings") << "left behind: " << entry.path();
-    EXPECT_EQ(ReadFile(UserFile()), old);
+    EXPECT_EQ(SettingsFileReadFile(UserFile()), old);
     EXPECT_EQ(Settings::Instance()->GetScreenXRes(), 320);  // memory stays as it is
     EXPECT_FALSE(SaveSettings(m_Root.Path() + "\\Missing\\", false));
 }
@@ -526,7 +526,7 @@ TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
         {{640, 480, 60, 22}, {640, 480, 70, 22}, {1024, 768, 70, 23}, {1024, 768, 70, 22}}};
     m_Adapters.current = 1;  // a forced mode always takes adapter 0
     WriteFile(UserFile(), SettingsText("ScreenXRes", 800));
-    const std::string old = ReadFile(UserFile());
+    const std::string old = SettingsFileReadFile(UserFile());
     struct Case {
         const char* option;
         int mode;
@@ -543,7 +543,7 @@ TEST_F(SettingsFileTest, ForcedModesAreNotSaved) {
         EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{0, c.mode}}));
         EXPECT_EQ(Settings::Instance()->GetScreenXRes(), c.width);
         EXPECT_EQ(Settings::Instance()->GetShadows(), 5);
-        EXPECT_EQ(ReadFile(UserFile()), old);
+        EXPECT_EQ(SettingsFileReadFile(UserFile()), old);
         EXPECT_EQ(g_ProfilesSaved, 0);
     }
     // Without a 32-bit mode of that size, the forced choice finds nothing, and says so.

@@ -35,14 +35,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string WholeFilesReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+void WholeFilesWriteFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -137,7 +137,7 @@ TEST_F(WholeFilesTest, AFullDiskLeavesEveryUserFileAsItWasAndSaysSo) {
         const std::string path = UserFolder() + "/" + w.file;
         const std::string folder = fs::path(path).parent_path().string();
         const std::string& old = w.old;
-        WriteFile(path, old);
+        WholeFilesWriteFile(path, old);
         const std::vector<std::string> before = FilesIn(folder);
         bool written = true;
         std::string said;
@@ -148,13 +148,13 @@ TEST_F(WholeFilesTest, AFullDiskLeavesEveryUserFileAsItWasAndSaysSo) {
             said = capture.Text();
         }
         EXPECT_FALSE(written);
-        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_EQ(WholeFilesReadFile(path), old);
         EXPECT_EQ(FilesIn(folder), before);  // no temporary file left beside it
         EXPECT_EQ(said, "Cannot write " + path + ": File too large; the file is as it was\n");
 
         // Room again: the same write goes through.
         EXPECT_TRUE(w.write());
-        EXPECT_NE(ReadFile(path), old);
+        EXPECT_NE(WholeFilesReadFile(path), old);
         EXPECT_EQ(FilesIn(folder), before);
     }
 }
@@ -166,7 +166,7 @@ TEST_F(WholeFilesTest, ACacheIsReplacedWholeWithoutWaitingForTheDisk) {
     const std::string path = folder + "/Level_Fenmoor.compiledterrain";
     for (plat::Durability durability : {plat::Durability::kFlushed, plat::Durability::kCache}) {
         SCOPED_TRACE(durability == plat::Durability::kCache ? "a cache" : "a user's file");
-        WriteFile(path, "CompiledTerrain 1 1\n");
+        WholeFilesWriteFile(path, "CompiledTerrain 1 1\n");
         std::string said;
         {
             StderrCapture capture;
@@ -175,12 +175,12 @@ TEST_F(WholeFilesTest, ACacheIsReplacedWholeWithoutWaitingForTheDisk) {
                                                    durability));
             said = capture.Text();
         }
-        EXPECT_EQ(ReadFile(path), "CompiledTerrain 1 1\n");
+        EXPECT_EQ(WholeFilesReadFile(path), "CompiledTerrain 1 1\n");
         EXPECT_EQ(said, "Cannot write " + path + ": File too large; the file is as it was\n");
         EXPECT_EQ(FilesIn(folder), std::vector<std::string>{fs::path(path).filename()});
 
         EXPECT_TRUE(plat::WriteFileAtomically(path, "CompiledTerrain 4027145009 12\n", durability));
-        EXPECT_EQ(ReadFile(path), "CompiledTerrain 4027145009 12\n");
+        EXPECT_EQ(WholeFilesReadFile(path), "CompiledTerrain 4027145009 12\n");
         EXPECT_EQ(FilesIn(folder), std::vector<std::string>{fs::path(path).filename()});
     }
 }
@@ -200,7 +200,7 @@ TEST_F(WholeFilesTest, AScreenshotWriterKilledMidWriteLeavesNoPictureUnderItsNam
     for (bool oldPicture : {false, true}) {
         SCOPED_TRACE(oldPicture ? "over an older picture" : "a new picture");
         const std::string path = folder + "/ovs_hires_4096x3072_000.png";
-        if (oldPicture) WriteFile(path, "an older picture");
+        if (oldPicture) WholeFilesWriteFile(path, "an older picture");
         const pid_t writer = fork();
         ASSERT_GE(writer, 0);
         if (writer == 0) {
@@ -223,7 +223,7 @@ TEST_F(WholeFilesTest, AScreenshotWriterKilledMidWriteLeavesNoPictureUnderItsNam
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer finished before it could be killed";
 
         if (oldPicture)
-            EXPECT_EQ(ReadFile(path), "an older picture");
+            EXPECT_EQ(WholeFilesReadFile(path), "an older picture");
         else
             EXPECT_FALSE(fs::exists(path));
         // The temporary file it left goes at the next start.

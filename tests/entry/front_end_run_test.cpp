@@ -27,17 +27,17 @@ namespace {
 
 constexpr const char* kFirstCampaignLevel = "Level_CommandShip";
 
-using Script = InputScript;
+using FrontEndRunScript = InputScript;
 
 // The five start-up movies, each skipped by Return.
-Script& SkipStartUpMovies(Script& script) {
+FrontEndRunScript& SkipStartUpMovies(FrontEndRunScript& script) {
     for (int i = 1; i <= 5; ++i) script.Key(300 * i, 28);
     return script;
 }
 
 class FrontEndRunTest : public ::testing::Test {
 protected:
-    GameRun Run(const Script& script) { return RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {}); }
+    GameRun Run(const FrontEndRunScript& script) { return RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {}); }
     std::string Documents() const { return m_Home.Path() + "/Documents"; }
     std::string UserFolder(const char* name) const { return Documents() + "/Tolvenar/OVS/" + name; }
     std::vector<std::string> Files(const char* folder) const {
@@ -53,7 +53,7 @@ protected:
 };
 
 // The places of the buttons the scripts choose, in interface units.
-constexpr float kMenuX = 512.0f;
+constexpr float kFrontEndRunMenuX = 512.0f;
 constexpr float kFirstMenuRow = 250.0f, kSecondMenuRow = 285.0f;
 // The profile list's buttons: centred under the list (170 to 459 across, bottom 448), the
 // first two lines of the second font below it, each further one a line and a half lower (a
@@ -65,7 +65,7 @@ constexpr float kDialogButtonY = 315.0f;
 // From an empty documents folder to the first campaign level's briefing: the start screen, a
 // new profile "KESTREL", its notice, single player, new campaign and normal by 14 s; then the
 // intro plays out and the level loads, its briefing waiting for the player from about 25 s.
-Script& ToFirstBriefing(Script& script) {
+FrontEndRunScript& ToFirstBriefing(FrontEndRunScript& script) {
     SkipStartUpMovies(script)
         .Key(4000, 28)                                  // the start screen
         .ClickAt(5000, kListMiddle, kNewButtonY)        // new profile
@@ -77,17 +77,17 @@ Script& ToFirstBriefing(Script& script) {
     }
     script.Key(8000, 28)                                // the name typed
         .ClickAt(8300, 440.0f, 270.0f)                  // create
-        .ClickAt(9500, kMenuX, kDialogButtonY)          // the notice's continue
-        .ClickAt(11000, kMenuX, kFirstMenuRow)          // the main menu's single player
-        .ClickAt(12500, kMenuX, kFirstMenuRow)          // new campaign
-        .ClickAt(14000, kMenuX, kSecondMenuRow);        // normal
+        .ClickAt(9500, kFrontEndRunMenuX, kDialogButtonY)          // the notice's continue
+        .ClickAt(11000, kFrontEndRunMenuX, kFirstMenuRow)          // the main menu's single player
+        .ClickAt(12500, kFrontEndRunMenuX, kFirstMenuRow)          // new campaign
+        .ClickAt(14000, kFrontEndRunMenuX, kSecondMenuRow);        // normal
     return script;
 }
 
 }  // namespace
 
 TEST_F(FrontEndRunTest, ANewProfileAndANewCampaignLeadToTheFirstLevelsBriefing) {
-    Script script;
+    FrontEndRunScript script;
     ToFirstBriefing(script)
         // The intro plays out, the level loads and its briefing waits for the player.
         .Line(26000, "keyboard 57 press")
@@ -102,7 +102,7 @@ TEST_F(FrontEndRunTest, ANewProfileAndANewCampaignLeadToTheFirstLevelsBriefing) 
 }
 
 TEST_F(FrontEndRunTest, TheMainMenuLeavesTheGameByExitAndYes) {
-    Script script;
+    FrontEndRunScript script;
     SkipStartUpMovies(script)
         .Key(4000, 28)                                   // the start screen
         .ClickAt(5000, kListMiddle, kNewButtonY)         // new profile
@@ -114,9 +114,9 @@ TEST_F(FrontEndRunTest, TheMainMenuLeavesTheGameByExitAndYes) {
     }
     script.Key(8000, 28)
         .ClickAt(8300, 440.0f, 270.0f)                   // create
-        .ClickAt(9500, kMenuX, kDialogButtonY)           // continue
-        .ClickAt(11000, kMenuX, 425.0f)                  // exit
-        .ClickAt(12500, kMenuX - 25.0f, kDialogButtonY)  // yes
+        .ClickAt(9500, kFrontEndRunMenuX, kDialogButtonY)           // continue
+        .ClickAt(11000, kFrontEndRunMenuX, 425.0f)                  // exit
+        .ClickAt(12500, kFrontEndRunMenuX - 25.0f, kDialogButtonY)  // yes
         // Long after the game has gone.
         .Line(60000, "keyboard 57 press");
     const GameRun run = Run(script);
@@ -135,7 +135,7 @@ TEST_F(FrontEndRunTest, TheMainMenuLeavesTheGameByExitAndYes) {
 // The same way on EGL, the briefing pictured as it waits: its orders' text at the upper left, the
 // objectives beside them, the level's name over the start button at the lower left.
 TEST_F(FrontEndRunTest, OnEglTheFirstLevelsBriefingShowsItsOrdersObjectivesAndStartButton) {
-    Script script;
+    FrontEndRunScript script;
     // The picture once the briefing is shown, however long the level takes to load.
     ToFirstBriefing(script)
         .Line(25000, "wait screen " + std::to_string(UIScreenBriefing::kScreenId))

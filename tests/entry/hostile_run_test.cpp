@@ -58,10 +58,10 @@ TEST_F(HostileRunTest, AScriptThatLosesAndRestoresADeviceEndsByItself) {
 
 namespace {
 
-constexpr int kEscape = 1, kQuickLoadKey = 67;
+constexpr int kHostileRunEscape = 1, kQuickLoadKey = 67;
 // The menus' column and the one-line dialog's button, the pause screen's "Load game" row and
 // the load screen's "Load" button under its list, in interface units.
-constexpr float kMenuX = 512.0f, kDialogY = 315.0f, kPauseLoadY = 320.0f;
+constexpr float kHostileRunMenuX = 512.0f, kHostileRunDialogY = 315.0f, kPauseLoadY = 320.0f;
 constexpr float kListX = 314.5f, kLoadY = 528.0f + 24.0f;
 
 // The briefing's start, then play until the player's own view shows.
@@ -91,7 +91,7 @@ void Damage(const std::string& path) {
 // in the level it was playing, and the run ends as any other.
 TEST_F(HostileRunTest, ADamagedSavesStateIsRefusedOnTheLoadScreenAndByQuickLoadAndTheGameGoesOn) {
     InputScript first = IntoPlay();
-    first.Key(10000, kEscape).Key(10500, kEscape);
+    first.Key(10000, kHostileRunEscape).Key(10500, kHostileRunEscape);
     const GameRun saved = Run(first.Text(), {"-l", "Level_Cinderholt"}, {{"TOLVENAR_SAVE_GAME", "Ridge"}});
     ASSERT_EQ(saved.exitCode, 0) << saved.output;
     ASSERT_TRUE(fs::exists(Saves() + "/Ridge.SAV")) << saved.output;
@@ -99,11 +99,11 @@ TEST_F(HostileRunTest, ADamagedSavesStateIsRefusedOnTheLoadScreenAndByQuickLoadA
     const std::string line = "Saved game \"Ridge\" cannot be loaded: its state " + Saves() + "/Ridge does not read; the game goes on";
 
     InputScript menu = IntoPlay();
-    menu.Key(12000, kEscape)                 // the pause screen
-        .ClickAt(13000, kMenuX, kPauseLoadY)  // load game: the load screen, the save chosen
+    menu.Key(12000, kHostileRunEscape)                 // the pause screen
+        .ClickAt(13000, kHostileRunMenuX, kPauseLoadY)  // load game: the load screen, the save chosen
         .ClickAt(14500, kListX, kLoadY)       // load
-        .ClickAt(16000, kMenuX, kDialogY)     // the notice's continue
-        .Key(17000, kEscape);
+        .ClickAt(16000, kHostileRunMenuX, kHostileRunDialogY)     // the notice's continue
+        .Key(17000, kHostileRunEscape);
     const GameRun fromMenu = Run(menu.Text(), {"-l", "Level_Cinderholt"});
     EXPECT_EQ(fromMenu.exitCode, 0) << fromMenu.output;
     EXPECT_EQ(CountInOutput(fromMenu.output, line), 1) << fromMenu.output;

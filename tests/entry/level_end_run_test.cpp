@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEscape = 1;
+constexpr int kLevelEndRunEscape = 1;
 constexpr int kSpace = 57;
 constexpr int kMixRate = 44100;
 
@@ -86,7 +86,7 @@ protected:
 TEST_F(LevelEndRunTest, AWonMissionIsBookedIntoTheProfileAndTheMenusFollow) {
     InputScript script;
     script.ClickAt(1500, 293.0f, 645.0f)     // the briefing's start button
-        .Key(3000, kEscape)                  // the pause menu
+        .Key(3000, kLevelEndRunEscape)                  // the pause menu
         .ClickAt(4000, 512.0f, 250.0f)       // continue
         // Five seconds of play later the mission is won; its end fades in over four seconds.
         .ClickAt(15000, 722.5f, 550.0f)      // the mission end's continue

@@ -15,15 +15,15 @@ namespace {
 
 bool Holds(const std::string& object, const std::string& text) { return object.find(text) != std::string::npos; }
 
-struct Vec3 {
+struct MechanismsRunVec3 {
     float x = 0, y = 0, z = 0;
 };
 
 // Where the saved object stands (its "Position"); the origin when it has none.
-Vec3 SavedPosition(const std::string& state, const std::string& name) {
+MechanismsRunVec3 SavedPosition(const std::string& state, const std::string& name) {
     const std::string object = SavedObject(state, name);
     const size_t at = object.find("Position:");
-    Vec3 p;
+    MechanismsRunVec3 p;
     if (at == std::string::npos) return p;
     float* const axes[] = {&p.x, &p.y, &p.z};
     const char* const keys[] = {"x: { \"", "y: { \"", "z: { \""};
@@ -60,7 +60,7 @@ TEST(MechanismsPlayTest, ThePlayerOnTheCagesFloorSendsItDownAndTheTripIsCounted)
     EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_CageFloor_Trigger"), "TimesToTrigger: { \"0\" }"))
         << SavedObject(state, "Cinderholt_CageFloor_Trigger");
     // The player rode it down: he stands on its floor, which rests on the shaft's floor.
-    const Vec3 player = SavedPosition(state, "AIPlayer_0001");
+    const MechanismsRunVec3 player = SavedPosition(state, "AIPlayer_0001");
     EXPECT_NEAR(player.x, 70.0f, 0.3f);
     EXPECT_NEAR(player.z, 73.0f, 0.3f);
     EXPECT_NEAR(player.y, -29.8f, 0.3f);
@@ -92,7 +92,7 @@ TEST(MechanismsPlayTest, ThePlayerClimbsTheShaftLadderOntoTheCageAndRidesItDown)
     EXPECT_TRUE(Holds(SavedObject(state, "Cinderholt_ShaftCage"), "LiftState: { \"LIFTSTATE_AT_BOTTOM\" }"))
         << SavedObject(state, "Cinderholt_ShaftCage");
     EXPECT_FALSE(Holds(SavedObject(state, "AIPlayer_0001"), "m_pLadder: { \"Cinderholt_ShaftLadder\" }"));
-    const Vec3 at = SavedPosition(state, "AIPlayer_0001");
+    const MechanismsRunVec3 at = SavedPosition(state, "AIPlayer_0001");
     EXPECT_NEAR(at.x, 70.0f, 0.3f);
     EXPECT_GT(at.z, 72.0f);
     EXPECT_LT(at.z, 74.5f);
@@ -200,7 +200,7 @@ TEST(MechanismsPlayTest, ThePlayerAtThePsiOpsPostWakesItsSoldier) {
         // on a side it is 1 up, on its wheels 0.5).
         const std::string cart = SavedObject(state, "Cinderholt_SlagCart");
         ASSERT_FALSE(cart.empty()) << state.size();
-        const Vec3 at = SavedPosition(state, "Cinderholt_SlagCart");
+        const MechanismsRunVec3 at = SavedPosition(state, "Cinderholt_SlagCart");
         EXPECT_LT(at.x, 7.0f) << cart;
         if (c.held) {
             EXPECT_GT(at.y, 1.3f) << cart;

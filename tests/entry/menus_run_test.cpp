@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEscape = 1, kReturn = 28, kScreenshotKey = 88;
+constexpr int kMenusRunEscape = 1, kMenusRunReturn = 28, kScreenshotKey = 88;
 
 using entrytest::Bitmap;
 
@@ -65,10 +65,10 @@ std::vector<int> Letters(const std::string& word) {
 // the middle. The save and load lists are centred on 314.5 across (150 to 479) with their
 // bottoms at 448 (12 rows) and 528 (16 rows); under them the lines of the second font (24
 // units: 0.75 of its 32-unit cell).
-constexpr float kMenuX = 512.0f, kDialogY = 315.0f, kYesX = 487.0f;
-constexpr float kListX = 314.5f;
+constexpr float kMenusRunMenuX = 512.0f, kMenusRunDialogY = 315.0f, kMenusRunYesX = 487.0f;
+constexpr float kMenusRunListX = 314.5f;
 constexpr float kNameFieldY = 448.0f + 24.0f + 36.0f, kSaveY = kNameFieldY + 48.0f;
-constexpr float kLoadY = 528.0f + 24.0f;
+constexpr float kMenusRunLoadY = 528.0f + 24.0f;
 
 class MenusRunTest : public ::testing::Test {
 protected:
@@ -85,9 +85,9 @@ protected:
     // and yes; the menus' level is loaded and its main menu shown by 9 s.
     static InputScript& ToMainMenu(InputScript& script) {
         return script.ClickAt(1500, 293.0f, 645.0f)
-            .Key(3000, kEscape)
-            .ClickAt(4000, kMenuX, 425.0f)
-            .ClickAt(5000, kYesX, kDialogY);
+            .Key(3000, kMenusRunEscape)
+            .ClickAt(4000, kMenusRunMenuX, 425.0f)
+            .ClickAt(5000, kMenusRunYesX, kMenusRunDialogY);
     }
     static void Type(InputScript& script, int at, const std::string& word) {
         for (int code : Letters(word)) {
@@ -126,22 +126,22 @@ TEST_F(MenusRunTest, ASaveMadeFromThePauseScreenIsListedWithItsPictureAndLoadsTh
     // The level's opening camera holds the view for its first seconds, when nothing can be
     // saved: the pause screen is opened once the player's own view shows.
     script.ClickAt(1500, 293.0f, 645.0f)    // the briefing's start
-        .Key(12000, kEscape)                // the pause screen
-        .ClickAt(13000, kMenuX, 285.0f)     // save game
-        .ClickAt(14500, kListX, kNameFieldY);
+        .Key(12000, kMenusRunEscape)                // the pause screen
+        .ClickAt(13000, kMenusRunMenuX, 285.0f)     // save game
+        .ClickAt(14500, kMenusRunListX, kNameFieldY);
     Type(script, 15000, "CHECKPOINT");
-    script.Key(16200, kReturn)
-        .ClickAt(16600, kListX, kSaveY)     // save
-        .ClickAt(17600, kMenuX, kDialogY)   // the notice's continue: back to the pause screen
-        .ClickAt(19000, kMenuX, 425.0f)     // exit
-        .ClickAt(20000, kYesX, kDialogY)    // yes: the menus' level and the main menu
-        .ClickAt(24000, kMenuX, 250.0f)     // single player
-        .ClickAt(25500, kMenuX, 285.0f)     // continue campaign: the load screen
+    script.Key(16200, kMenusRunReturn)
+        .ClickAt(16600, kMenusRunListX, kSaveY)     // save
+        .ClickAt(17600, kMenusRunMenuX, kMenusRunDialogY)   // the notice's continue: back to the pause screen
+        .ClickAt(19000, kMenusRunMenuX, 425.0f)     // exit
+        .ClickAt(20000, kMenusRunYesX, kMenusRunDialogY)    // yes: the menus' level and the main menu
+        .ClickAt(24000, kMenusRunMenuX, 250.0f)     // single player
+        .ClickAt(25500, kMenusRunMenuX, 285.0f)     // continue campaign: the load screen
         .Key(27000, kScreenshotKey)
-        .ClickAt(27500, kListX, kLoadY)     // load
+        .ClickAt(27500, kMenusRunListX, kMenusRunLoadY)     // load
         // The restore is said as the level loads: once it runs, nothing more is looked at.
         .Line(27800, "wait level Level_Cinderholt")
-        .Key(28000, kEscape);
+        .Key(28000, kMenusRunEscape);
     const GameRun run = Run(script);
     if (Skip(run)) GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -166,13 +166,13 @@ TEST_F(MenusRunTest, ASaveMadeFromThePauseScreenIsListedWithItsPictureAndLoadsTh
 
 TEST_F(MenusRunTest, WithTheDeveloperOptionTheCodeOpensEveryExtraAndAPictureFillsTheScreenUntilReturn) {
     InputScript script;
-    ToMainMenu(script).ClickAt(9000, kMenuX, 355.0f)   // extras
+    ToMainMenu(script).ClickAt(9000, kMenusRunMenuX, 355.0f)   // extras
         .ClickAt(10500, 716.8f, 230.2f);               // the code field
     Type(script, 11000, "FROSTWILDY");
-    script.Key(12200, kReturn)
+    script.Key(12200, kMenusRunReturn)
         .ClickAt(12800, 284.4f, 583.2f)                // view the first row's picture
         .Key(14000, kScreenshotKey)
-        .Key(14500, kReturn)
+        .Key(14500, kMenusRunReturn)
         .Key(15500, kScreenshotKey);
     const GameRun run = Run(script, {"-devuser"});
     if (Skip(run)) GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
@@ -194,11 +194,11 @@ TEST_F(MenusRunTest, TheCreditsCrossFadeTheirPicturesAndTheMainMenuFollows) {
     // Entered at 9 s: the first card fades in over 4 s and shows for 10, then fades into the
     // second over 4 (half-way 2 s in), which then shows for 10.
     ToMainMenu(script)
-        .ClickAt(9000, kMenuX, 390.0f)
+        .ClickAt(9000, kMenusRunMenuX, 390.0f)
         .Key(20000, kScreenshotKey)
         .Key(25250, kScreenshotKey)
         .Key(30000, kScreenshotKey)
-        .Key(30500, kReturn)
+        .Key(30500, kMenusRunReturn)
         .Key(32500, kScreenshotKey);
     const GameRun run = Run(script);
     if (Skip(run)) GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
@@ -227,13 +227,13 @@ TEST_F(MenusRunTest, ALevelAttackRunOfTheWonLevelRevealsItsResultsBooksTheBestAn
     script.ClickAt(1500, 293.0f, 645.0f)      // the briefing's start; won five seconds in
         .ClickAt(15000, 722.5f, 550.0f)       // the mission end's continue
         .ClickAt(17500, 840.0f, 614.4f)       // the campaign score's next mission: the main menu
-        .ClickAt(22000, kMenuX, 250.0f)       // single player
-        .ClickAt(23500, kMenuX, 355.0f)       // level attack (under the extra levels): Cinderholt, opened by the win
+        .ClickAt(22000, kMenusRunMenuX, 250.0f)       // single player
+        .ClickAt(23500, kMenusRunMenuX, 355.0f)       // level attack (under the extra levels): Cinderholt, opened by the win
         .ClickAt(25000, 315.0f, 570.0f)       // load level
-        .ClickAt(26500, kMenuX, 320.0f)       // hard
+        .ClickAt(26500, kMenusRunMenuX, 320.0f)       // hard
         .ClickAt(30000, 293.0f, 645.0f);      // the briefing's start; won five seconds in
     // The results open; each Return reveals a line.
-    for (int at = 38000; at < 41000; at += 300) script.Key(at, kReturn);
+    for (int at = 38000; at < 41000; at += 300) script.Key(at, kMenusRunReturn);
     script.Key(41500, kScreenshotKey)
         .ClickAt(42000, 880.0f, 622.0f)       // continue
         .Key(47000, kScreenshotKey);

@@ -31,17 +31,17 @@ constexpr const char* kInternetClientAddress = "127.0.0.65";
 // Where the lobby service of the internet game listens.
 constexpr const char* kLobbyAddress = "127.0.0.61:3074";
 // A process ends by itself when its script has played; this ends one that hangs.
-constexpr unsigned kRunLimitSeconds = 240;
+constexpr unsigned kMultiplayerRunRunLimitSeconds = 240;
 constexpr const char* kNetworkWait = " within 60000";
 
-constexpr float kMenuX = 512.0f;
+constexpr float kMultiplayerRunMenuX = 512.0f;
 // The profile list's new button and a one-line dialog's continue (as the front-end runs).
-constexpr float kListMiddle = 314.5f, kNewButtonY = 448.0f + 2 * 24.0f + 1.5f * 24.0f, kDialogButtonY = 315.0f;
+constexpr float kMultiplayerRunListMiddle = 314.5f, kMultiplayerRunNewButtonY = 448.0f + 2 * 24.0f + 1.5f * 24.0f, kMultiplayerRunDialogButtonY = 315.0f;
 
 // From the start-up movies to the multiplayer menu, with a new profile of that name (its keys).
 InputScript& ToMultiplayerMenu(InputScript& script, std::initializer_list<int> nameKeys) {
     for (int i = 1; i <= 5; ++i) script.Key(300 * i, 28);
-    script.Key(4000, 28).ClickAt(5000, kListMiddle, kNewButtonY).ClickAt(6500, 300.0f, 230.0f);
+    script.Key(4000, 28).ClickAt(5000, kMultiplayerRunListMiddle, kMultiplayerRunNewButtonY).ClickAt(6500, 300.0f, 230.0f);
     int at = 7000;
     for (int code : nameKeys) {
         script.Key(at, code);
@@ -49,9 +49,9 @@ InputScript& ToMultiplayerMenu(InputScript& script, std::initializer_list<int> n
     }
     return script.Key(8000, 28)
         .ClickAt(8300, 440.0f, 270.0f)
-        .ClickAt(9500, kMenuX, kDialogButtonY)
+        .ClickAt(9500, kMultiplayerRunMenuX, kMultiplayerRunDialogButtonY)
         .Line(10500, "wait screen 7")
-        .ClickAt(11000, kMenuX, 285.0f)  // multiplayer
+        .ClickAt(11000, kMultiplayerRunMenuX, 285.0f)  // multiplayer
         .Line(11500, "wait screen 9");
 }
 
@@ -62,13 +62,13 @@ constexpr float kJoinInternetX = 592.0f, kJoinInternetY = 520.0f;
 InputScript HostScript(bool internet) {
     InputScript host;
     ToMultiplayerMenu(host, {35, 18, 38, 23, 30})  // H E L I A
-        .ClickAt(12000, kMenuX, 320.0f)                 // create server
+        .ClickAt(12000, kMultiplayerRunMenuX, 320.0f)                 // create server
         .Line(12500, "wait screen 15");
     if (internet) host.ClickAt(12700, kCreateInternetX, kCreateInternetY);
     host.ClickAt(13000, 880.0f, 500.0f)                 // create: deathmatch on the first level
         .Line(13500, std::string("wait screen 12") + kNetworkWait)
         .Line(14000, std::string("wait players 2") + kNetworkWait)
-        .ClickAt(14200, kMenuX, 722.0f)                 // the chat line
+        .ClickAt(14200, kMultiplayerRunMenuX, 722.0f)                 // the chat line
         .Key(14600, 35)                                 // H
         .Key(14700, 23)                                 // I
         .Key(14800, 28)                                 // sent
@@ -91,7 +91,7 @@ InputScript HostScript(bool internet) {
 InputScript ClientScript(bool internet) {
     InputScript client;
     ToMultiplayerMenu(client, {24, 19, 47, 18, 49})  // O R V E N
-        .ClickAt(12000, kMenuX, 285.0f)                  // join server
+        .ClickAt(12000, kMultiplayerRunMenuX, 285.0f)                  // join server
         .Line(12500, "wait screen 14");
     if (internet) client.ClickAt(12700, kJoinInternetX, kJoinInternetY);
     client.ClickAt(13000, 890.0f, 480.0f)                // refresh
@@ -110,7 +110,7 @@ protected:
     GameRun Run(const SampleDataCopy& data, const TempFolder& home, const InputScript& script, const char* bind,
                 std::vector<std::pair<std::string, std::string>> more = {}) {
         more.emplace_back("TOLVENAR_NET_BIND", bind);
-        return RunScriptedGame(data.Path(), home.Path(), script.Text(), {}, more, kRunLimitSeconds);
+        return RunScriptedGame(data.Path(), home.Path(), script.Text(), {}, more, kMultiplayerRunRunLimitSeconds);
     }
     // The host and the client at once, each with its further settings.
     void Play(bool internet, GameRun& hostRun, GameRun& clientRun) {
@@ -154,7 +154,7 @@ TEST_F(MultiplayerRunTest, AHostAndAClientMeetInTheLobbyThroughTheMenusAndTheRou
 // "Internet": the host logs in to the lobby service before its level starts and registers its
 // game from the lobby; the client logs in, searches, lists the session and joins through it.
 TEST_F(MultiplayerRunTest, ThroughTheLocalLobbyServiceTheClientFindsTheSessionAndJoinsTheRound) {
-    LobbyServiceProcess service(kLobbyAddress, kRunLimitSeconds);
+    LobbyServiceProcess service(kLobbyAddress, kMultiplayerRunRunLimitSeconds);
     ASSERT_EQ(service.FirstLine(), std::string("Lobby service: listening on ") + kLobbyAddress);
     GameRun hostRun, clientRun;
     Play(true, hostRun, clientRun);

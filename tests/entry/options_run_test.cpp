@@ -29,16 +29,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEscape = 1, kScreenshotKey = 88;
-constexpr float kMenuX = 512.0f;
+constexpr int kOptionsRunEscape = 1, kOptionsRunScreenshotKey = 88;
+constexpr float kOptionsRunMenuX = 512.0f;
 
 using entrytest::Bitmap;
 
-bool Lit(uint8_t r, uint8_t g, uint8_t b) {
+bool OptionsRunLit(uint8_t r, uint8_t g, uint8_t b) {
     return std::max({r, g, b}) > 64;
 }
 
-bool InCi() {
+bool OptionsRunInCi() {
     const char* ci = std::getenv("CI");
     return ci && std::string(ci) == "true";
 }
@@ -59,8 +59,8 @@ protected:
     // From the sample level's briefing to the options screen of the pause screen, by 14.5 s.
     static InputScript& ToOptions(InputScript& script) {
         return script.ClickAt(1500, 293.0f, 645.0f)   // the briefing's start
-            .Key(12000, kEscape)                      // the pause screen, once play shows
-            .ClickAt(13000, kMenuX, 355.0f);          // options
+            .Key(12000, kOptionsRunEscape)                      // the pause screen, once play shows
+            .ClickAt(13000, kOptionsRunMenuX, 355.0f);          // options
     }
 
     TempFolder m_Home{"optionsrun"};
@@ -76,18 +76,18 @@ TEST_F(OptionsRunTest, OnEglTheGraphicsScreenSwitchesTo800x600AndTheSettingsFile
                             "mode 640 480 70 X8R8G8B8\nmode 800 600 70 X8R8G8B8\n";
     InputScript script;
     ToOptions(script)
-        .ClickAt(14500, kMenuX, 285.0f)   // graphics
-        .Key(16000, kScreenshotKey)
+        .ClickAt(14500, kOptionsRunMenuX, 285.0f)   // graphics
+        .Key(16000, kOptionsRunScreenshotKey)
         .ClickAt(16500, 830.0f, 235.0f)   // the video mode row's right arrow: 800 x 600
-        .Key(17500, kScreenshotKey)
-        .ClickAt(18000, kMenuX, 550.0f)   // apply: the warning
-        .ClickAt(19500, kMenuX, 340.0f)   // its continue: the switch
-        .Key(21500, kScreenshotKey)
-        .Key(22500, kEscape)              // back to the options: the settings written
-        .Key(24000, kScreenshotKey);
+        .Key(17500, kOptionsRunScreenshotKey)
+        .ClickAt(18000, kOptionsRunMenuX, 550.0f)   // apply: the warning
+        .ClickAt(19500, kOptionsRunMenuX, 340.0f)   // its continue: the switch
+        .Key(21500, kOptionsRunScreenshotKey)
+        .Key(22500, kOptionsRunEscape)              // back to the options: the settings written
+        .Key(24000, kOptionsRunScreenshotKey);
     const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
                                         {{"TOLVENAR_GFX", "egl"}, {"TOLVENAR_GFX_CONFIG", modes}});
-    if (run.output.find("Graphics: ") != std::string::npos && !InCi())
+    if (run.output.find("Graphics: ") != std::string::npos && !OptionsRunInCi())
         GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Bitmap entered = Bitmap::Read(Screenshot(0)), stepped = Bitmap::Read(Screenshot(1)),
@@ -98,16 +98,16 @@ TEST_F(OptionsRunTest, OnEglTheGraphicsScreenSwitchesTo800x600AndTheSettingsFile
     ASSERT_EQ(applied.height, 600u) << run.output;
     ASSERT_EQ(left.width, 800u) << run.output;
     // "UI_APPLY" shows only while the stepped mode waits.
-    const auto apply = [](const Bitmap& shot) { return shot.Count(450, 538, 574, 562, Lit); };
+    const auto apply = [](const Bitmap& shot) { return shot.Count(450, 538, 574, 562, OptionsRunLit); };
     EXPECT_EQ(apply(entered), 0);
     EXPECT_GT(apply(stepped), 20);
     EXPECT_EQ(apply(applied), 0);
     // The same interface places at both sizes: the video mode's text between its arrows, the
     // rows' labels at the left and "UI_BACK" under them.
     for (const Bitmap* shot : {&entered, &applied}) {
-        EXPECT_GT(shot->Count(500, 226, 780, 244, Lit), 40);
-        EXPECT_GT(shot->Count(205, 226, 330, 244, Lit), 40);
-        EXPECT_GT(shot->Count(450, 588, 574, 612, Lit), 20);
+        EXPECT_GT(shot->Count(500, 226, 780, 244, OptionsRunLit), 40);
+        EXPECT_GT(shot->Count(205, 226, 330, 244, OptionsRunLit), 40);
+        EXPECT_GT(shot->Count(450, 588, 574, 612, OptionsRunLit), 20);
     }
     const std::string settings = FileText(SettingsFile());
     for (const char* line : {"ScreenXRes: { \"800\" }", "ScreenYRes: { \"600\" }", "ScreenRefreshRate: { \"70\" }"})
@@ -121,14 +121,14 @@ TEST_F(OptionsRunTest, TheMusicVolumeStepsDownAndTheRecordedMusicFollows) {
     const std::string capture = m_Home.Path() + "/run.wav";
     InputScript script;
     script.ClickAt(1500, 293.0f, 645.0f)   // the briefing's start
-        .Key(3000, kEscape)                // the pause screen
-        .ClickAt(4000, kMenuX, 425.0f)     // exit
+        .Key(3000, kOptionsRunEscape)                // the pause screen
+        .ClickAt(4000, kOptionsRunMenuX, 425.0f)     // exit
         .ClickAt(5000, 487.0f, 315.0f)     // yes: the menus' level and its main menu by 6 s
-        .ClickAt(10000, kMenuX, 320.0f)    // options
-        .ClickAt(11500, kMenuX, 320.0f)    // audio
+        .ClickAt(10000, kOptionsRunMenuX, 320.0f)    // options
+        .ClickAt(11500, kOptionsRunMenuX, 320.0f)    // audio
         .ClickAt(14000, 710.0f, 260.0f)    // the music row's left arrow: 0.1
         .ClickAt(17000, 710.0f, 260.0f)    // and again: 0
-        .Key(20000, kEscape)               // back to the options: the settings written
+        .Key(20000, kOptionsRunEscape)               // back to the options: the settings written
         .Key(22000, 57);
     const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
                                         {{"TOLVENAR_AUDIO_CAPTURE", capture}});
@@ -165,15 +165,15 @@ TEST_F(OptionsRunTest, TheJumpBoundAgainIsInTheProfileFileAndAnsweredInPlay) {
     const std::string capture = m_Home.Path() + "/run.wav";
     InputScript script;
     ToOptions(script)
-        .ClickAt(14500, kMenuX, 390.0f)   // player controls: the look group
+        .ClickAt(14500, kOptionsRunMenuX, 390.0f)   // player controls: the look group
         .ClickAt(16500, 230.0f, 304.4f)   // the move group
         .ClickAt(18000, 700.0f, 360.0f)   // the jump row waits for a key
         .Key(19000, kK)
         .ClickAt(20000, 700.0f, 360.0f)
         .Key(21000, kJ)
-        .Key(22000, kEscape)              // back to the options: the profile written
-        .Key(23500, kEscape)              // back to the pause screen
-        .Key(25000, kEscape)              // and back to play
+        .Key(22000, kOptionsRunEscape)              // back to the options: the profile written
+        .Key(23500, kOptionsRunEscape)              // back to the pause screen
+        .Key(25000, kOptionsRunEscape)              // and back to play
         .Key(int(kSpaceAt * 1000), kSpace)
         .Key(int(kJAt * 1000), kJ)
         .Key(34000, 42);
@@ -214,10 +214,10 @@ TEST_F(OptionsRunTest, InThePauseMenuTheVolumeStepsSoundTheirFeedback) {
     const std::string capture = m_Home.Path() + "/run.wav";
     InputScript script;
     ToOptions(script)
-        .ClickAt(14500, kMenuX, 320.0f)                    // audio
+        .ClickAt(14500, kOptionsRunMenuX, 320.0f)                    // audio
         .ClickAt(int(kEffectsAt * 1000), 710.0f, 235.0f)   // the effects row's left arrow
         .ClickAt(int(kVoiceAt * 1000), 710.0f, 285.0f)     // the voice row's left arrow
-        .Key(21000, kEscape)
+        .Key(21000, kOptionsRunEscape)
         .Key(22500, 57);
     const GameRun run = RunScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {"-l", "Level_Cinderholt"},
                                         {{"TOLVENAR_AUDIO_CAPTURE", capture}});

@@ -96,7 +96,7 @@ struct Shot {
 };
 
 bool Green(int r, int g, int b) { return g > 60 && g > r + 25 && g > b; }
-bool White(int r, int g, int b) { return std::min({r, g, b}) > 200; }
+bool PlayPictureWhite(int r, int g, int b) { return std::min({r, g, b}) > 200; }
 // Small text is drawn soft: its brightest pixels stay well below full white.
 bool Light(int r, int g, int b) { return std::min({r, g, b}) > 120; }
 // The smallest figures, at the display's own size, are fainter still: grey where they are
@@ -183,7 +183,7 @@ TEST_F(PlayPictureTest, OnEglTheFrameAndTheTiledPictureShowTheHUDOverTheMuster) 
         // The well's marker: a white arrow whose point stands on the well (the crosshair in the
         // middle, and the shaft of light glowing white above and left of the well, stay
         // out of the rectangle looked in), and its distance, 8, in figures over it.
-        const Shot::Spot arrow = shot.Find(wellX - 60, wellY - 40, wellX + 60, wellY + 30, White);
+        const Shot::Spot arrow = shot.Find(wellX - 60, wellY - 40, wellX + 60, wellY + 30, PlayPictureWhite);
         EXPECT_GT(arrow.share, 0.005) << "the well's marker";
         EXPECT_NEAR(arrow.x, wellX, 8.0f) << "the well's marker";
         EXPECT_NEAR(arrow.y, wellY - 10.0f, 10.0f) << "the well's marker";

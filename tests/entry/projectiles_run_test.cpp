@@ -15,7 +15,7 @@
 namespace {
 
 // The number a property of the object's text holds; -1000 when it has none.
-double SavedNumber(const std::string& object, const std::string& property) {
+double ProjectilesRunSavedNumber(const std::string& object, const std::string& property) {
     const std::string key = property + ": { \"";
     const size_t at = object.find(key);
     return at == std::string::npos ? -1000.0 : std::stod(object.substr(at + key.size()));
@@ -45,13 +45,13 @@ TEST(ProjectilesRunTest, AFlareAndAWarheadMadeFromTheLevelsDataFallAndTheWarhead
     // Thrown east and up, the flare lies on the ground a little way east, at rest.
     const std::string flare = SavedObject(state, "Test_Flare");
     ASSERT_FALSE(flare.empty()) << "the flare burnt out or was never made";
-    EXPECT_GT(SavedNumber(flare, "PosX"), 44.5) << flare;
-    EXPECT_NEAR(SavedNumber(flare, "PosY"), 0.0, 0.3) << flare;
-    EXPECT_NEAR(SavedNumber(flare, "VelY"), 0.0, 0.5) << flare;
+    EXPECT_GT(ProjectilesRunSavedNumber(flare, "PosX"), 44.5) << flare;
+    EXPECT_NEAR(ProjectilesRunSavedNumber(flare, "PosY"), 0.0, 0.3) << flare;
+    EXPECT_NEAR(ProjectilesRunSavedNumber(flare, "VelY"), 0.0, 0.5) << flare;
 
     // The warhead went off (gone from the level) and its blast struck the player's shield.
     EXPECT_TRUE(SavedObject(state, "Test_Warhead").empty()) << SavedObject(state, "Test_Warhead");
     const std::string player = SavedObject(state, "AIPlayer_0001");
-    EXPECT_LT(SavedNumber(player, "m_ShieldVal"), 0.9) << player.size();
-    EXPECT_GT(SavedNumber(player, "m_ShieldDamageTime"), 0.5) << player.size();
+    EXPECT_LT(ProjectilesRunSavedNumber(player, "m_ShieldVal"), 0.9) << player.size();
+    EXPECT_GT(ProjectilesRunSavedNumber(player, "m_ShieldDamageTime"), 0.5) << player.size();
 }

@@ -16,7 +16,7 @@
 namespace {
 
 // The number a property of the object's text holds; -1 when it has none.
-double SavedNumber(const std::string& object, const std::string& property) {
+double RocketsRunSavedNumber(const std::string& object, const std::string& property) {
     const std::string key = property + ": { \"";
     const size_t at = object.find(key);
     return at == std::string::npos ? -1.0 : std::stod(object.substr(at + key.size()));
@@ -60,10 +60,10 @@ TEST(RocketsRunTest, TheLaunchersLockOnAChariotSendsAHomingRocketThatStrikesIt) 
         if (object.find("ResourceRef: { \"AIModel_RocketLauncher\" }") != std::string::npos) launcher = object;
     }
     ASSERT_FALSE(launcher.empty()) << "the player holds a launcher";
-    EXPECT_EQ(SavedNumber(launcher, "AmmoRocket"), 49) << "one homing rocket for the lock held";
+    EXPECT_EQ(RocketsRunSavedNumber(launcher, "AmmoRocket"), 49) << "one homing rocket for the lock held";
     // The chariot struck: worn down from its full health, or gone with it.
     const std::string chariot = SavedObject(state, "Cinderholt_SquareChariot_1");
     std::printf("[ rockets ] the launcher holds %g rockets; the chariot's health is %g\n",
-                SavedNumber(launcher, "AmmoRocket"), SavedNumber(chariot, "Health"));
-    EXPECT_LT(SavedNumber(chariot, "Health"), 1.0) << chariot;
+                RocketsRunSavedNumber(launcher, "AmmoRocket"), RocketsRunSavedNumber(chariot, "Health"));
+    EXPECT_LT(RocketsRunSavedNumber(chariot, "Health"), 1.0) << chariot;
 }

@@ -47,7 +47,7 @@ namespace {
 
 // The sample installation, copied once for this program: a run writes into its installation
 // (compiled terrain, settings) and the source tree must not change.
-const std::string& SampleData() {
+const std::string& RunSampleData() {
     static SampleDataCopy copy("rundata", SampleDataCopy::From::kCompiled);
     return copy.Path();
 }
@@ -160,11 +160,11 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
     // A first load of the level compiles its models into the installation's "CompiledAssets"
     // once (with documents of its own); later runs read those files and write nothing there.
     const RunResult warm =
-        Start(SampleData(), {"-m", "lowres", "-l", kSampleLevel}, "", {{"TOLVENAR_DOCUMENTS", m_Home.Path() + "/warm"}});
+        Start(RunSampleData(), {"-m", "lowres", "-l", kSampleLevel}, "", {{"TOLVENAR_DOCUMENTS", m_Home.Path() + "/warm"}});
     EXPECT_EQ(warm.exitCode, 0) << warm.output;
-    const auto before = SnapshotFolder(SampleData());
+    const auto before = SnapshotFolder(RunSampleData());
 
-    const RunResult run = Start(SampleData(), {"-m", "lowres", "-l", kSampleLevel}, script);
+    const RunResult run = Start(RunSampleData(), {"-m", "lowres", "-l", kSampleLevel}, script);
 
     EXPECT_EQ(run.exitCode, 0) << run.output;
     for (const char* line : {"Start-up: ", "Level Level_Cinderholt: global scripts in ",
@@ -210,7 +210,7 @@ TEST_F(GameRunTest, PlaysTheSampleLevelTakesAScreenshotAndQuits) {
 
     // Nothing outside the test's own folders was touched: the installation is as it was and
     // the home folder stays empty.
-    EXPECT_EQ(SnapshotFolder(SampleData()), before);
+    EXPECT_EQ(SnapshotFolder(RunSampleData()), before);
     EXPECT_TRUE(fs::is_empty(m_Home.Path() + "/home"));
 }
 
@@ -391,7 +391,7 @@ private:
     std::string m_Output;
 };
 
-bool InCi() {
+bool RunInCi() {
     const char* ci = std::getenv("CI");
     return ci && std::string(ci) == "true";
 }
@@ -400,9 +400,9 @@ bool InCi() {
 
 TEST_F(GameRunTest, OpenGLThatCannotStartEndsTheRunWithOneLineAndStatusOne) {
     // No video driver of that name: the window cannot open, so neither can OpenGL.
-    Background game(SampleData(),
+    Background game(RunSampleData(),
                     {"SDL_VIDEODRIVER=nosuchdriver", "TOLVENAR_GFX=gl", "TOLVENAR_AUDIO=headless",
-                     "TOLVENAR_DATA_ROOT=" + SampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
+                     "TOLVENAR_DATA_ROOT=" + RunSampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
                      "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home"},
                     "-l " + std::string(kSampleLevel));
     const int status = game.Stop(0, 30);
@@ -413,14 +413,14 @@ TEST_F(GameRunTest, OpenGLThatCannotStartEndsTheRunWithOneLineAndStatusOne) {
 }
 
 TEST_F(GameRunTest, OnSdlsOffscreenDriverOpenGLRunsTheSampleLevelUntilTheWindowIsClosed) {
-    Background game(SampleData(),
+    Background game(RunSampleData(),
                     {"SDL_VIDEODRIVER=offscreen", "TOLVENAR_GFX=gl", "TOLVENAR_AUDIO=headless",
-                     "TOLVENAR_DATA_ROOT=" + SampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
+                     "TOLVENAR_DATA_ROOT=" + RunSampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
                      "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home",
                      "TOLVENAR_GFX_CONFIG=" + m_Home.Path() + "/gfx.cfg"},
                     "-l " + std::string(kSampleLevel));
     const bool loaded = game.WaitFor("Level Level_Cinderholt: loaded", 120);
-    if (!loaded && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+    if (!loaded && game.Output().find("Graphics: ") != std::string::npos && !RunInCi())
         GTEST_SKIP() << "OpenGL does not start on SDL's offscreen driver here: " << game.Output();
     ASSERT_TRUE(loaded) << game.Output();
     // Some frames in the window, then the request to close it (SDL turns the signal into one).
@@ -435,13 +435,13 @@ TEST_F(GameRunTest, OnSdlsOffscreenDriverOpenGLRunsTheSampleLevelUntilTheWindowI
 }
 
 TEST_F(GameRunTest, OnEglWithoutADisplayTheRunEndsByItself) {
-    Background game(SampleData(),
-                    {"TOLVENAR_GFX=egl", "TOLVENAR_AUDIO=headless", "TOLVENAR_DATA_ROOT=" + SampleData(),
+    Background game(RunSampleData(),
+                    {"TOLVENAR_GFX=egl", "TOLVENAR_AUDIO=headless", "TOLVENAR_DATA_ROOT=" + RunSampleData(),
                      "TOLVENAR_DOCUMENTS=" + Docs(), "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run",
                      "HOME=" + m_Home.Path() + "/home", "TOLVENAR_GFX_CONFIG=" + m_Home.Path() + "/gfx.cfg"},
                     "-m lowres -l " + std::string(kSampleLevel));
     const bool ended = game.WaitFor("Shut-down: ", 180);
-    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !RunInCi())
         GTEST_SKIP() << "no OpenGL on EGL here: " << game.Output();
     ASSERT_TRUE(ended) << game.Output();
     EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();
@@ -450,7 +450,7 @@ TEST_F(GameRunTest, OnEglWithoutADisplayTheRunEndsByItself) {
 
 namespace {
 
-std::string FileText(const std::string& path) {
+std::string RunFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -463,7 +463,7 @@ std::string FileText(const std::string& path) {
 TEST_F(GameRunTest, ADisplayWithoutTheDefaultModeStillShowsTheGame) {
     VirtualDisplay display("1280x1024x24");
     if (display.Name().empty()) {
-        if (InCi()) FAIL() << "Xvfb did not start";
+        if (RunInCi()) FAIL() << "Xvfb did not start";
         GTEST_SKIP() << "no Xvfb here";
     }
     const std::string settings = User() + "/Settings/global.settings";
@@ -483,10 +483,10 @@ TEST_F(GameRunTest, ADisplayWithoutTheDefaultModeStillShowsTheGame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.firstRun) fs::remove_all(Docs());
-        Background game(SampleData(),
+        Background game(RunSampleData(),
                         {"DISPLAY=" + display.Name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "TOLVENAR_GFX=gl",
                          std::string("TOLVENAR_WINDOWED=") + (c.windowed ? "1" : ""), "TOLVENAR_AUDIO=headless",
-                         "TOLVENAR_DATA_ROOT=" + SampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
+                         "TOLVENAR_DATA_ROOT=" + RunSampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
                          "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home"},
                         "-l " + std::string(kSampleLevel));
         const bool loaded = game.WaitFor("Level Level_Cinderholt: loaded", 120);
@@ -501,7 +501,7 @@ TEST_F(GameRunTest, ADisplayWithoutTheDefaultModeStillShowsTheGame) {
             EXPECT_NE(out.find(c.said), std::string::npos) << out;
         else
             EXPECT_EQ(out.find("Display: "), std::string::npos) << out;
-        const std::string written = FileText(settings);
+        const std::string written = RunFileText(settings);
         EXPECT_NE(written.find(std::string("ScreenXRes: { \"") + c.width + "\" }"), std::string::npos) << written;
         EXPECT_NE(written.find(std::string("ScreenYRes: { \"") + c.height + "\" }"), std::string::npos) << written;
     }
@@ -513,7 +513,7 @@ TEST_F(GameRunTest, ADisplayWithoutTheDefaultModeStillShowsTheGame) {
 TEST_F(GameRunTest, FullScreenCoversTheDisplayAndAWindowLetsThePointerGoInTheMenus) {
     VirtualDisplay server("1280x1024x24");
     if (server.Name().empty()) {
-        if (InCi()) FAIL() << "Xvfb did not start";
+        if (RunInCi()) FAIL() << "Xvfb did not start";
         GTEST_SKIP() << "no Xvfb here";
     }
     XServerView view(server.Name());
@@ -535,11 +535,11 @@ TEST_F(GameRunTest, FullScreenCoversTheDisplayAndAWindowLetsThePointerGoInTheMen
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(Docs());
-        Background game(SampleData(),
+        Background game(RunSampleData(),
                         {"DISPLAY=" + server.Name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "TOLVENAR_GFX=gl",
                          std::string("TOLVENAR_WINDOWED=") + (c.windowed ? "1" : ""), "TOLVENAR_AUDIO=headless",
                          std::string("TOLVENAR_INPUT_SCRIPT=") + (c.play ? script : ""),
-                         "TOLVENAR_DATA_ROOT=" + SampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
+                         "TOLVENAR_DATA_ROOT=" + RunSampleData(), "TOLVENAR_DOCUMENTS=" + Docs(),
                          "TOLVENAR_RUNTIME_DIR=" + m_Home.Path() + "/run", "HOME=" + m_Home.Path() + "/home"},
                         "-l " + std::string(kSampleLevel));
         ASSERT_TRUE(game.WaitFor("Level Level_Cinderholt: loaded", 120)) << game.Output();
@@ -616,7 +616,7 @@ TEST_F(GameRunTest, AReadOnlyInstallationDrawsTheLevelFromTheUsersCacheOrFromMem
         const RunResult run =
             Start(data.Path(), {"-m", "lowres", "-l", kSampleLevel}, script,
                   {{"TOLVENAR_GFX", "egl"}, {"TOLVENAR_CACHE_DIR", c.cacheFolder}}, true);
-        if (run.output.find("Graphics: ") != std::string::npos && !InCi()) {
+        if (run.output.find("Graphics: ") != std::string::npos && !RunInCi()) {
             SetWritable(data.Path(), true);
             GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
         }
@@ -650,15 +650,15 @@ TEST_F(GameRunTest, AReadOnlyInstallationDrawsTheLevelFromTheUsersCacheOrFromMem
 // "--headless" takes the display out of the choice, but a layer's own variable still wins, and
 // the start-up line names the backends in use.
 TEST_F(GameRunTest, ALayersOwnVariableWinsOverHeadlessAndTheStartUpLineNamesTheBackends) {
-    const RunResult plain = Start(SampleData(), {"-m", "lowres", "--headless"}, "",
+    const RunResult plain = Start(RunSampleData(), {"-m", "lowres", "--headless"}, "",
                                   {{"TOLVENAR_GFX", ""}, {"TOLVENAR_AUDIO", ""}});
     EXPECT_EQ(plain.exitCode, 0) << plain.output;
     EXPECT_NE(plain.output.find("Start-up: "), std::string::npos) << plain.output;
     EXPECT_NE(plain.output.find(" (graphics recording, sound headless)\n"), std::string::npos)
         << plain.output;
     const RunResult egl =
-        Start(SampleData(), {"-m", "lowres", "--headless"}, "", {{"TOLVENAR_GFX", "egl"}});
-    if (egl.output.find("Graphics: ") != std::string::npos && !InCi())
+        Start(RunSampleData(), {"-m", "lowres", "--headless"}, "", {{"TOLVENAR_GFX", "egl"}});
+    if (egl.output.find("Graphics: ") != std::string::npos && !RunInCi())
         GTEST_SKIP() << "no OpenGL on EGL here: " << egl.output;
     EXPECT_EQ(egl.exitCode, 0) << egl.output;
     EXPECT_NE(egl.output.find(" (graphics OpenGL on EGL, sound headless)\n"), std::string::npos)
@@ -773,7 +773,7 @@ TEST_F(GameRunTest, OnEglTheOverlooksFlightShowsTheStoneWhereItsPathPutsIt) {
          "TOLVENAR_INPUT_SCRIPT=" + script},
         "-m lowres -l " + std::string(kSampleLevel));
     const bool ended = game.WaitFor("Shut-down: ", 300);
-    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !RunInCi())
         GTEST_SKIP() << "no OpenGL on EGL here: " << game.Output();
     ASSERT_TRUE(ended) << game.Output();
     EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();
@@ -907,7 +907,7 @@ TEST_F(GameRunTest, OnEglTheWatchStandsAtTheWell) {
          "TOLVENAR_INPUT_SCRIPT=" + script},
         "-m lowres -l " + std::string(kSampleLevel));
     const bool ended = game.WaitFor("Shut-down: ", 300);
-    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !RunInCi())
         GTEST_SKIP() << "no OpenGL on EGL here: " << game.Output();
     ASSERT_TRUE(ended) << game.Output();
     EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();
@@ -1406,7 +1406,7 @@ TEST_F(GameRunTest, OnEglTheMarauderStandsLandedOnItsField) {
          "TOLVENAR_INPUT_SCRIPT=" + script, "TOLVENAR_SAVE_GAME=Landed"},
         "-m lowres -l Level_Velloran");
     const bool ended = game.WaitFor("Shut-down: ", 600);
-    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !InCi())
+    if (!ended && game.Output().find("Graphics: ") != std::string::npos && !RunInCi())
         GTEST_SKIP() << "no OpenGL on EGL here: " << game.Output();
     ASSERT_TRUE(ended) << game.Output();
     EXPECT_EQ(game.Stop(0, 30), 0) << game.Output();

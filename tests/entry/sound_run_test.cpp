@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct GameRun {
+struct SoundRunGameRun {
     int exitCode = -1;
     std::string output;
 };
@@ -38,14 +38,14 @@ class SoundRunTest : public ::testing::Test {
 protected:
     // The game on a copy of the sample installation, with the test's own folders and
     // `variables` set.
-    GameRun Start(const std::string& variables, const std::string& arguments) {
+    SoundRunGameRun Start(const std::string& variables, const std::string& arguments) {
         const std::string& data = m_Data.Path();
         const std::string command = "cd '" + data + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TOLVENAR_AUDIO HOME='" +
                                     m_Home.Path() + "' TOLVENAR_DATA_ROOT='" + data + "' TOLVENAR_DOCUMENTS='" +
                                     m_Home.Path() + "/Documents' TOLVENAR_RUNTIME_DIR='" + m_Home.Path() +
                                     "' TOLVENAR_GFX=recording " +
                                     variables + " '" + GAME_EXECUTABLE + "' " + arguments + " 2>&1";
-        GameRun run;
+        SoundRunGameRun run;
         std::FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return run;
         char buffer[4096];
@@ -218,7 +218,7 @@ std::pair<size_t, VoiceFit> BestStart(const std::vector<int16_t>& mix, const std
 }  // namespace
 
 TEST_F(SoundRunTest, AHeadlessRunRecordsItsMixFromStartUpToTheEnd) {
-    const GameRun run = Start(CaptureVariable(), "");
+    const SoundRunGameRun run = Start(CaptureVariable(), "");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // Silence for as long as the run lasted: at least a few frames' worth.
     EXPECT_GT(DataBytes(), 4 * 441) << run.output;
@@ -226,13 +226,13 @@ TEST_F(SoundRunTest, AHeadlessRunRecordsItsMixFromStartUpToTheEnd) {
 }
 
 TEST_F(SoundRunTest, HeadlessOnTheCommandLineWinsOverADisplay) {
-    const GameRun run = Start("DISPLAY=:99 ALSOFT_DRIVERS=null " + CaptureVariable(), "--headless");
+    const SoundRunGameRun run = Start("DISPLAY=:99 ALSOFT_DRIVERS=null " + CaptureVariable(), "--headless");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GT(DataBytes(), 0) << run.output;
 }
 
 TEST_F(SoundRunTest, ADeviceThatCannotOpenLeavesOneLineAndTheGameGoesOn) {
-    const GameRun run = Start("TOLVENAR_AUDIO=openal ALSOFT_DRIVERS=nosuch " + CaptureVariable(), "");
+    const SoundRunGameRun run = Start("TOLVENAR_AUDIO=openal ALSOFT_DRIVERS=nosuch " + CaptureVariable(), "");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::string line = "Sound: OpenAL Soft could not open a sound device; the game goes on with the headless mixer\n";
     EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
@@ -266,7 +266,7 @@ TEST_F(SoundRunTest, TheLibrariesChatterOnlyWhenAskedTo) {
     for (const auto& c : cases)
         for (const char* verbose : {"", "1"}) {
             SCOPED_TRACE(std::string(c.what) + (*verbose ? ", verbose" : ", quiet"));
-            const GameRun run = Start(std::string(c.variables) + " TOLVENAR_VERBOSE=" + verbose, "");
+            const SoundRunGameRun run = Start(std::string(c.variables) + " TOLVENAR_VERBOSE=" + verbose, "");
             EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
             const size_t said = run.output.find(c.line);
             ASSERT_NE(said, std::string::npos) << run.output;
@@ -282,7 +282,7 @@ TEST_F(SoundRunTest, TheLibrariesChatterOnlyWhenAskedTo) {
 }
 
 TEST_F(SoundRunTest, ADisplayGivesOpenAlSoftWhichRecordsNothing) {
-    const GameRun run = Start("DISPLAY=:99 ALSOFT_DRIVERS=null " + CaptureVariable(), "");
+    const SoundRunGameRun run = Start("DISPLAY=:99 ALSOFT_DRIVERS=null " + CaptureVariable(), "");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("Sound:"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(Capture()));
@@ -298,7 +298,7 @@ TEST_F(SoundRunTest, TheSameScriptGivesTheSameRecording) {
     std::string recordings[3];
     for (std::string& recording : recordings) {
         fs::remove(Capture());
-        const GameRun run =
+        const SoundRunGameRun run =
             Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
         ASSERT_EQ(run.exitCode, 0) << run.output;
         std::ifstream in(Capture(), std::ios::binary);
@@ -349,7 +349,7 @@ TEST_F(SoundRunTest, TheSampleLevelsAmbientSoundIsInTheRecording) {
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "2100 keyboard 30 press\n2200 keyboard 30 release\n";
-    const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
+    const SoundRunGameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
     // The wind is stored at 22,050 Hz and heard at its own pitch: each of its frames lasts two
@@ -425,7 +425,7 @@ TEST_F(SoundRunTest, TheTownsAshCracklesAreInTheRecording) {
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "2100 keyboard 30 press\n2200 keyboard 30 release\n";
-    const GameRun run =
+    const SoundRunGameRun run =
         Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
@@ -465,7 +465,7 @@ TEST_F(SoundRunTest, TheCratesSplinterIsHeardFromTheBlastOn) {
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "6600 keyboard 30 press\n6700 keyboard 30 release\n";
-    const GameRun run =
+    const SoundRunGameRun run =
         Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "'", "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
@@ -500,7 +500,7 @@ TEST_F(SoundRunTest, TheWellsUploadIsHeardPhaseByPhaseAndTheBroodFollows) {
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "11600 keyboard 30 press\n11700 keyboard 30 release\n";
-    const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "' TOLVENAR_SAVE_GAME=Well",
+    const SoundRunGameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "' TOLVENAR_SAVE_GAME=Well",
                               "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());
@@ -590,7 +590,7 @@ TEST_F(SoundRunTest, TheLeverThrownByThePlayerOpensTheGateAndItsSoundsFollowInOr
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "31000 keyboard 18 press\n31100 keyboard 18 release\n"
                              "35000 keyboard 57 release\n";
-    const GameRun run = Start(CaptureVariable() + " TOLVENAR_SAVE_GAME=AtTheEnd TOLVENAR_INPUT_SCRIPT='" + script + "'",
+    const SoundRunGameRun run = Start(CaptureVariable() + " TOLVENAR_SAVE_GAME=AtTheEnd TOLVENAR_INPUT_SCRIPT='" + script + "'",
                               "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -677,7 +677,7 @@ TEST_F(SoundRunTest, ThePlayerAtTheSmithyDoorHearsBothWarningsInOrder) {
     const std::string script = m_Home.Path() + "/play.txt";
     std::ofstream(script) << "600 keyboard 28 press\n650 keyboard 28 release\n"
                              "16000 keyboard 57 release\n";
-    const GameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "' TOLVENAR_SAVE_GAME=Door",
+    const SoundRunGameRun run = Start(CaptureVariable() + " TOLVENAR_INPUT_SCRIPT='" + script + "' TOLVENAR_SAVE_GAME=Door",
                               "-l Level_Cinderholt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int16_t> mix = testsupport::WavSamples(Capture());

@@ -26,18 +26,18 @@ namespace {
 
 using entrytest::Bitmap;
 
-bool White(uint8_t r, uint8_t g, uint8_t b) {
+bool UiRunWhite(uint8_t r, uint8_t g, uint8_t b) {
     return r > 245 && g > 245 && b > 245;
 }
 // The pointer's body, white scaled down with its black rim.
 bool Bright(uint8_t r, uint8_t g, uint8_t b) {
     return r > 200 && g > 200 && b > 200;
 }
-bool Lit(uint8_t r, uint8_t g, uint8_t b) {
+bool UiRunLit(uint8_t r, uint8_t g, uint8_t b) {
     return std::max({r, g, b}) > 64;
 }
 
-bool InCi() {
+bool UiRunInCi() {
     const char* ci = std::getenv("CI");
     return ci && std::string(ci) == "true";
 }
@@ -77,7 +77,7 @@ TEST_F(UIRunTest, OnEglThePointerHighlightsTheStartButtonAndAClickPlaysTheLevel)
         "2200 mouse 0 press\n2250 mouse 0 release\n"
         "4000 keyboard 88 press\n4050 keyboard 88 release\n";
     const GameRun run = Run({"-l", "Level_Cinderholt"}, "egl", script);
-    if (run.output.find("Graphics: ") != std::string::npos && !InCi())
+    if (run.output.find("Graphics: ") != std::string::npos && !UiRunInCi())
         GTEST_SKIP() << "no OpenGL on EGL here: " << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The level played after the click: its tiled picture, which only a running level takes.
@@ -89,18 +89,18 @@ TEST_F(UIRunTest, OnEglThePointerHighlightsTheStartButtonAndAClickPlaysTheLevel)
     ASSERT_EQ(onButton.width, 640u) << run.output;
     // The pointer: white with a black rim below and right of its tip, nothing of it elsewhere.
     EXPECT_GT(aside.Count(700, 500, 716, 516, Bright), 15);
-    EXPECT_EQ(aside.Count(740, 440, 840, 540, Lit), 0);
-    EXPECT_EQ(onButton.Count(700, 500, 716, 516, Lit), 0);
+    EXPECT_EQ(aside.Count(740, 440, 840, 540, UiRunLit), 0);
+    EXPECT_EQ(onButton.Count(700, 500, 716, 516, UiRunLit), 0);
     // The start button ("Start mission", centred on (293, 645)) in its normal colour aside, in
     // white under the pointer: its left part, where the pointer is not.
-    const auto buttonWhite = [](const Bitmap& bitmap) { return bitmap.Count(190, 632, 280, 658, White); };
-    EXPECT_GT(aside.Count(190, 632, 280, 658, Lit), 20);
+    const auto buttonWhite = [](const Bitmap& bitmap) { return bitmap.Count(190, 632, 280, 658, UiRunWhite); };
+    EXPECT_GT(aside.Count(190, 632, 280, 658, UiRunLit), 20);
     EXPECT_EQ(buttonWhite(aside), 0);
     EXPECT_GT(buttonWhite(onButton), 20);
     // The version line, centred on (50, 680), in both.
     for (const Bitmap* bitmap : {&aside, &onButton}) {
-        EXPECT_GT(bitmap->Count(10, 672, 50, 690, Lit), 3);
-        EXPECT_GT(bitmap->Count(50, 672, 90, 690, Lit), 3);
+        EXPECT_GT(bitmap->Count(10, 672, 50, 690, UiRunLit), 3);
+        EXPECT_GT(bitmap->Count(50, 672, 90, 690, UiRunLit), 3);
     }
 }
 

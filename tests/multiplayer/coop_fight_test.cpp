@@ -23,7 +23,7 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 300;
+constexpr unsigned kCoopFightRunLimitSeconds = 300;
 constexpr int kCooperative = 2;
 // The create screen's level list: its second row, the pair's second level (which is held long
 // enough for a fight; the first is won within seconds).
@@ -153,8 +153,8 @@ TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndWarriorsWalkAn
     mptest::MultiplayerRun run;
     mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
     mptest::GameMachine& client = run.Add(kClient.name, kClient.address);
-    host.Start(HostScript(), {}, kRunLimitSeconds);
-    client.Start(ClientScript(), {{"TOLVENAR_NET_DISCOVERY", std::string(kHost.address) + ":3307"}}, kRunLimitSeconds);
+    host.Start(HostScript(), {}, kCoopFightRunLimitSeconds);
+    client.Start(ClientScript(), {{"TOLVENAR_NET_DISCOVERY", std::string(kHost.address) + ":3307"}}, kCoopFightRunLimitSeconds);
     std::string report;
     ASSERT_TRUE(run.PlayedThrough(report));
     EXPECT_TRUE(host.Said("Input script: " + OwnPlayerAt(kHostSpawnX) + " at ")) << report;

@@ -18,19 +18,19 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 600;
+constexpr unsigned kCoopKillsRunLimitSeconds = 600;
 constexpr int kPlayers = 4;
-constexpr int kCooperative = 2;
+constexpr int kCoopKillsCooperative = 2;
 
 // In join order. Each machine's own player is the level's first; the round puts them on the
 // second level's spawn points down the deck's middle, all facing aft: the host at 1, the
 // second joiner at 3, the last at 11 and the first joiner at 13.
 constexpr const char* kNames[kPlayers] = {"HALDREN", "CORVISH", "EMBERLY", "QUISTAN"};
 constexpr const char* kAddresses[kPlayers] = {"127.0.0.210", "127.0.0.211", "127.0.0.212", "127.0.0.213"};
-enum { kHost, kGuardShooter, kBystander, kKiller };
+enum { kCoopKillsHost, kGuardShooter, kBystander, kKiller };
 constexpr int kSpawnX[kPlayers] = {1, 13, 3, 11};
-constexpr const char* kOwnPlayer = "AIPlayer_0001";
-std::string Own(const std::string& rest) { return std::string(kOwnPlayer) + " " + rest; }
+constexpr const char* kCoopKillsOwnPlayer = "AIPlayer_0001";
+std::string Own(const std::string& rest) { return std::string(kCoopKillsOwnPlayer) + " " + rest; }
 // Off the deck's middle, two and a half units: to port (the left-hand key, facing aft) clear
 // of the burrow's warrior's path, which comes in from starboard; to starboard for the one near
 // the host, clear of the supply crate on the port side.
@@ -54,7 +54,7 @@ int ThroughTheFirstLevel(InputScript& script, int me) {
     // has seen the others enter.
     JoinFromLobby(script, 15500).Line(16000, Wait("playing"));
     script.Line(16500, Wait("screen 13"));
-    if (me == kHost) script.ClickAt(18500, kContinueX, kContinueY).ClickAt(19000, kContinueX, kContinueY);
+    if (me == kCoopKillsHost) script.ClickAt(18500, kContinueX, kContinueY).ClickAt(19000, kContinueX, kContinueY);
     script.Line(19500, Wait("level MP_Quellmoor_2"))
         .Line(20000, Wait("screen 12"))
         .Line(20500, Wait("players " + std::to_string(kPlayers)));
@@ -74,26 +74,26 @@ int FireUntil(InputScript& script, int at, const std::string& condition) {
 // the standing clients have read theirs, and they leave on it; the fallen one has read its table
 // by then, the host's word coming after the scores.
 InputScript& AfterTheFight(InputScript& script, int at, int me) {
-    script.Line(at, WaitLong(Of(kHost, "bugkills")))
+    script.Line(at, WaitLong(Of(kCoopKillsHost, "bugkills")))
         .Line(at + 100, Wait(Of(kGuardShooter, "bugkills")))
         .Line(at + 200, Wait(Of(kGuardShooter, "deaths")))
         .Line(at + 300, Wait("slain 2"))
         .Line(at + 400, Wait("tallies " + std::to_string(kPlayers)));
-    if (me == kHost) {
+    if (me == kCoopKillsHost) {
         int end = at + 500;
         for (int i : {kBystander, kKiller}) script.Line(end += 100, Wait("chat " + ChatOf(kNames[i], "DONE")));
         end = SayInRound(script, end + 100, "GG");
         return script.Key(end + 1500, 57);
     }
     const int end = me == kGuardShooter ? at + 500 : SayInRound(script, at + 500, "DONE");
-    return script.Line(end, Wait("chat " + ChatOf(kNames[kHost], "GG"))).Key(end + 1000, 57);
+    return script.Line(end, Wait("chat " + ChatOf(kNames[kCoopKillsHost], "GG"))).Key(end + 1000, 57);
 }
 
-InputScript HostScript() {
+InputScript CoopKillsHostScript() {
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, kNames[kHost]), false, kCooperative)
+    CreateServer(ToMultiplayerMenu(host, kNames[kCoopKillsHost]), false, kCoopKillsCooperative)
         .Line(14000, Wait("players " + std::to_string(kPlayers)));
-    int at = ThroughTheFirstLevel(host, kHost);
+    int at = ThroughTheFirstLevel(host, kCoopKillsHost);
     // Once the guard is dead and the two in front off the middle, the burrow's warrior is
     // downed where its path halts.
     host.Line(at, WaitLong("slain 1"))
@@ -101,10 +101,10 @@ InputScript HostScript() {
         .Line(at + 200, WaitLong("chat " + ChatOf(kNames[kKiller], "OFF")))
         .Line(at + 300, WaitLong(kAtItsHalt));
     at = FireUntil(host, at + 400, Wait("slain 2"));
-    return AfterTheFight(host, at, kHost);
+    return AfterTheFight(host, at, kCoopKillsHost);
 }
 
-InputScript ClientScript(int me) {
+InputScript CoopKillsClientScript(int me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, kNames[me]), false).Line(15000, Wait("players " + std::to_string(kPlayers)));
     int at = ThroughTheFirstLevel(client, me);
@@ -130,7 +130,7 @@ TEST(MultiplayerCoopKillsTest, BugKillsAreCreditedAlikeEverywhereAndAPlayersKill
     for (int i = 0; i < kPlayers; ++i) run.Add(kNames[i], kAddresses[i]);
     // One joiner at a time: each one's number, and so its spawn point, is its place in line.
     std::string report;
-    ASSERT_TRUE(run.PlayJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds, report));
+    ASSERT_TRUE(run.PlayJoinersInTurn(CoopKillsHostScript(), CoopKillsClientScript, kCoopKillsRunLimitSeconds, report));
 
     for (size_t i = 0; i < run.Size(); ++i) {
         mptest::GameMachine& m = run[i];
@@ -149,6 +149,6 @@ TEST(MultiplayerCoopKillsTest, BugKillsAreCreditedAlikeEverywhereAndAPlayersKill
         EXPECT_FALSE(m.Said("Input script: stopped")) << m.Name() << report;
     }
     // The host shows no line for a kill that earns nothing; the clients show it as a kill.
-    EXPECT_FALSE(run[kHost].Said("Network: QUISTAN downed CORVISH")) << report;
+    EXPECT_FALSE(run[kCoopKillsHost].Said("Network: QUISTAN downed CORVISH")) << report;
     for (size_t i = 1; i < run.Size(); ++i) EXPECT_TRUE(run[i].Said("Network: QUISTAN downed CORVISH")) << run[i].Name() << report;
 }

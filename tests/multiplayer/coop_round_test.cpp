@@ -14,45 +14,45 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 240;
-constexpr int kPlayers = 3;
+constexpr unsigned kCoopRoundRunLimitSeconds = 240;
+constexpr int kCoopRoundPlayers = 3;
 // The create screen's game type, two steps right of deathmatch.
-constexpr int kCooperative = 2;
+constexpr int kCoopRoundCooperative = 2;
 
-constexpr Player kHost = {"MARVETH", "127.0.0.140"};
+constexpr Player kCoopRoundHost = {"MARVETH", "127.0.0.140"};
 constexpr Player kClients[] = {{"IDVARO", "127.0.0.141"}, {"FENWALD", "127.0.0.142"}};
 
-std::string Count(const char* what) { return Wait(std::string(what) + " " + std::to_string(kPlayers)); }
+std::string Count(const char* what) { return Wait(std::string(what) + " " + std::to_string(kCoopRoundPlayers)); }
 
 // The host: the first level's lobby until both clients are listed, its round until the mission
 // is won, the results screen's continue (pressed again a moment later: each press starts the
 // clients' acknowledgements over, so a second press is harmless), then the second level's lobby
 // and round.
-InputScript HostScript() {
+InputScript CoopRoundHostScript() {
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, kHost.name), false, kCooperative).Line(14000, Count("players"));
-    IntoTheRound(host, 15000, kPlayers, false);
+    CreateServer(ToMultiplayerMenu(host, kCoopRoundHost.name), false, kCoopRoundCooperative).Line(14000, Count("players"));
+    IntoTheRound(host, 15000, kCoopRoundPlayers, false);
     host.Line(16500, Wait("screen 13"))
         .ClickAt(18500, kContinueX, kContinueY)
         .ClickAt(19000, kContinueX, kContinueY)
         .Line(19500, Wait("level MP_Quellmoor_2"))
         .Line(20000, Wait("screen 12"))
         .Line(20500, Count("players"));
-    IntoTheRound(host, 21500, kPlayers, false);
+    IntoTheRound(host, 21500, kCoopRoundPlayers, false);
     return host.Key(23500, 57);
 }
 
 // A client: joins, enters the first level's round, follows the host's continue to the second
 // level, enters its round and leaves once the host's table lists everyone there.
-InputScript ClientScript(const Player& me) {
+InputScript CoopRoundClientScript(const Player& me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, me.name), false).Line(15000, Count("players"));
-    IntoTheRound(client, 15500, kPlayers, false);
+    IntoTheRound(client, 15500, kCoopRoundPlayers, false);
     client.Line(17000, Wait("screen 13"))
         .Line(17500, Wait("level MP_Quellmoor_2"))
         .Line(18000, Wait("screen 12"))
         .Line(18500, Count("players"));
-    IntoTheRound(client, 19500, kPlayers, false);
+    IntoTheRound(client, 19500, kCoopRoundPlayers, false);
     return client.Key(23000, 57);
 }
 
@@ -60,12 +60,12 @@ InputScript ClientScript(const Player& me) {
 
 TEST(MultiplayerCoopTest, AWonLevelTakesTheHostAndEveryClientToTheNextLevelOfThePair) {
     mptest::MultiplayerRun run;
-    mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
+    mptest::GameMachine& host = run.Add(kCoopRoundHost.name, kCoopRoundHost.address);
     for (const Player& client : kClients) run.Add(client.name, client.address);
-    host.Start(HostScript(), {}, kRunLimitSeconds);
+    host.Start(CoopRoundHostScript(), {}, kCoopRoundRunLimitSeconds);
     for (size_t i = 1; i < run.Size(); ++i)
-        run[i].Start(ClientScript(kClients[i - 1]),
-                     {{"TOLVENAR_NET_DISCOVERY", std::string(kHost.address) + ":3307"}}, kRunLimitSeconds);
+        run[i].Start(CoopRoundClientScript(kClients[i - 1]),
+                     {{"TOLVENAR_NET_DISCOVERY", std::string(kCoopRoundHost.address) + ":3307"}}, kCoopRoundRunLimitSeconds);
     std::string report;
     ASSERT_TRUE(run.PlayedThrough(report));
     for (size_t i = 0; i < run.Size(); ++i) {

@@ -16,7 +16,7 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 240;
+constexpr unsigned kDeathmatchRoundRunLimitSeconds = 240;
 
 // Each variant its own addresses: ctest may run them at once.
 struct Variant {
@@ -51,26 +51,26 @@ constexpr Variant kVariants[] = {
 constexpr size_t kHostilePackets = 3000;
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.what; }
 
-constexpr int kPlayers = 4;
+constexpr int kDeathmatchRoundPlayers = 4;
 
 constexpr const char* kClientLine = "YO";
 
 // Holds the scoreboard up (Tab) until it lists everyone.
 InputScript& HoldScoreboard(InputScript& script, int at) {
     return script.Line(at, "keyboard 15 press")
-        .Line(at + 100, Wait("board " + std::to_string(kPlayers)))
+        .Line(at + 100, Wait("board " + std::to_string(kDeathmatchRoundPlayers)))
         .Line(at + 500, "keyboard 15 release");
 }
 
 // The host reads its board, waits until each client's line in the round's chat has reached
 // it, then says a last line, which tells the clients they may go: a client that left at once
 // could leave before the host had heard that it entered.
-InputScript HostScript(const Variant& v) {
+InputScript DeathmatchRoundHostScript(const Variant& v) {
     InputScript host;
     CreateServer(ToMultiplayerMenu(host, v.host.name), false, v.gameType)
-        .Line(14000, Wait("players " + std::to_string(kPlayers)));
+        .Line(14000, Wait("players " + std::to_string(kDeathmatchRoundPlayers)));
     SayInLobby(host, 14200, "HI");
-    IntoTheRound(host, 15000, kPlayers);
+    IntoTheRound(host, 15000, kDeathmatchRoundPlayers);
     HoldScoreboard(host, 16500);
     int at = 17200;
     for (const Player& client : v.clients) host.Line(at += 100, Wait("chat " + ChatOf(client.name, kClientLine)));
@@ -80,10 +80,10 @@ InputScript HostScript(const Variant& v) {
 
 // A client reads its own board, says its line in the round's chat, and leaves once every
 // client's line and the host's last one have reached it.
-InputScript ClientScript(const Variant& v, const Player& me) {
+InputScript DeathmatchRoundClientScript(const Variant& v, const Player& me) {
     InputScript client;
-    JoinServer(ToMultiplayerMenu(client, me.name), false).Line(15000, Wait("players " + std::to_string(kPlayers)));
-    IntoTheRound(client, 15500, kPlayers);
+    JoinServer(ToMultiplayerMenu(client, me.name), false).Line(15000, Wait("players " + std::to_string(kDeathmatchRoundPlayers)));
+    IntoTheRound(client, 15500, kDeathmatchRoundPlayers);
     HoldScoreboard(client, 17000);
     int at = SayInRound(client, 18000, kClientLine);
     for (const Player& other : v.clients) client.Line(at += 100, Wait("chat " + ChatOf(other.name, kClientLine)));
@@ -118,11 +118,11 @@ TEST_P(MultiplayerDeathmatchTest, AHostAndThreeClientsMeetInTheLobbyAndEnterTheR
                 run[i].Data().Replace(kArena, "Max_X: { \"" + right + "\" }", "Max_X: { \"6.5\" }");
             }
     }
-    host.Start(HostScript(v), faults(11), kRunLimitSeconds);
+    host.Start(DeathmatchRoundHostScript(v), faults(11), kDeathmatchRoundRunLimitSeconds);
     for (size_t i = 1; i < run.Size(); ++i) {
         mptest::Settings more = faults(11 + int(i));
         more.emplace_back("TOLVENAR_NET_DISCOVERY", std::string(v.host.address) + ":3307");
-        run[i].Start(ClientScript(v, v.clients[i - 1]), more, kRunLimitSeconds);
+        run[i].Start(DeathmatchRoundClientScript(v, v.clients[i - 1]), more, kDeathmatchRoundRunLimitSeconds);
     }
     if (v.hostile) {
         // Into the round: the host and one client get the packets while all four play.

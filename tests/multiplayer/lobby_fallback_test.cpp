@@ -13,8 +13,8 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 240;
-constexpr const char* kHostAddress = "127.0.0.76";
+constexpr unsigned kLobbyFallbackRunLimitSeconds = 240;
+constexpr const char* kLobbyFallbackHostAddress = "127.0.0.76";
 // Nothing listens here: the login is never answered.
 constexpr const char* kSilentLobby = "127.0.0.77:3074";
 
@@ -34,12 +34,12 @@ TEST(MultiplayerLobbyFallbackTest, AFailedLoginFallsBackToTheLocalNetworkAndTheN
         .Line(15500, Wait("screen 12"))
         .Key(16000, 57);
     mptest::MultiplayerRun run;
-    mptest::GameMachine& hosting = run.Add("WENNA", kHostAddress);
+    mptest::GameMachine& hosting = run.Add("WENNA", kLobbyFallbackHostAddress);
     hosting.Start(host,
                   {{"TOLVENAR_LOBBY", kSilentLobby},
-                   {"TOLVENAR_LOBBY_BIND", std::string(kHostAddress) + ":0"},
+                   {"TOLVENAR_LOBBY_BIND", std::string(kLobbyFallbackHostAddress) + ":0"},
                    {"TOLVENAR_LOBBY_LOGIN_SECONDS", "1"}},
-                  kRunLimitSeconds);
+                  kLobbyFallbackRunLimitSeconds);
     run.WaitAll();
     const std::string report = run.Report();
     ASSERT_EQ(hosting.Wait(), 0) << report;

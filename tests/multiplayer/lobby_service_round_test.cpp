@@ -19,52 +19,52 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 240;
+constexpr unsigned kLobbyServiceRoundRunLimitSeconds = 240;
 constexpr const char* kLobbyAddress = "127.0.0.150:3074";
 
-constexpr Player kHost = {"TAMBRIK", "127.0.0.151"};
-constexpr Player kClients[] = {{"ODERVA", "127.0.0.152"}, {"WRENTHA", "127.0.0.153"}};
+constexpr Player kLobbyServiceRoundHost = {"TAMBRIK", "127.0.0.151"};
+constexpr Player kLobbyServiceRoundClients[] = {{"ODERVA", "127.0.0.152"}, {"WRENTHA", "127.0.0.153"}};
 
 // Holds the scoreboard up (Tab) until it lists everyone.
-InputScript& HoldScoreboard(InputScript& script, int at) {
+InputScript& LobbyServiceRoundHoldScoreboard(InputScript& script, int at) {
     return script.Line(at, "keyboard 15 press").Line(at + 100, Wait("board 3")).Line(at + 500, "keyboard 15 release");
 }
 
 // The host waits for both clients' lines in the round's chat, then says the last one, which
 // lets the clients go.
-InputScript HostScript() {
+InputScript LobbyServiceRoundHostScript() {
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, kHost.name), true).Line(14000, Wait("players 3"));
+    CreateServer(ToMultiplayerMenu(host, kLobbyServiceRoundHost.name), true).Line(14000, Wait("players 3"));
     IntoTheRound(host, 15000, 3, false);
-    HoldScoreboard(host, 16500);
+    LobbyServiceRoundHoldScoreboard(host, 16500);
     int at = 17200;
-    for (const Player& client : kClients) host.Line(at += 100, Wait("chat " + ChatOf(client.name, "HEY")));
+    for (const Player& client : kLobbyServiceRoundClients) host.Line(at += 100, Wait("chat " + ChatOf(client.name, "HEY")));
     const int end = SayInRound(host, at + 500, "BYE");
     return host.Key(end + 1500, 57);
 }
 
-InputScript ClientScript(const Player& me) {
+InputScript LobbyServiceRoundClientScript(const Player& me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, me.name), true).Line(15000, Wait("players 3"));
     IntoTheRound(client, 15500, 3, false);
-    HoldScoreboard(client, 17000);
+    LobbyServiceRoundHoldScoreboard(client, 17000);
     const int end = SayInRound(client, 18000, "HEY");
-    return client.Line(end + 200, Wait("chat " + ChatOf(kHost.name, "BYE"))).Key(end + 1000, 57);
+    return client.Line(end + 200, Wait("chat " + ChatOf(kLobbyServiceRoundHost.name, "BYE"))).Key(end + 1000, 57);
 }
 
 }  // namespace
 
 TEST(MultiplayerLobbyServiceTest, TwoClientsFindTheSessionThroughTheLobbyServiceAndPlayTheRound) {
-    LobbyServiceProcess service(kLobbyAddress, kRunLimitSeconds);
+    LobbyServiceProcess service(kLobbyAddress, kLobbyServiceRoundRunLimitSeconds);
     ASSERT_EQ(service.FirstLine(), std::string("Lobby service: listening on ") + kLobbyAddress);
     mptest::MultiplayerRun run;
-    mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
-    for (const Player& client : kClients) run.Add(client.name, client.address);
+    mptest::GameMachine& host = run.Add(kLobbyServiceRoundHost.name, kLobbyServiceRoundHost.address);
+    for (const Player& client : kLobbyServiceRoundClients) run.Add(client.name, client.address);
     const auto lobby = [](const Player& p) {
         return mptest::Settings{{"TOLVENAR_LOBBY", kLobbyAddress}, {"TOLVENAR_LOBBY_BIND", std::string(p.address) + ":0"}};
     };
-    host.Start(HostScript(), lobby(kHost), kRunLimitSeconds);
-    for (size_t i = 1; i < run.Size(); ++i) run[i].Start(ClientScript(kClients[i - 1]), lobby(kClients[i - 1]), kRunLimitSeconds);
+    host.Start(LobbyServiceRoundHostScript(), lobby(kLobbyServiceRoundHost), kLobbyServiceRoundRunLimitSeconds);
+    for (size_t i = 1; i < run.Size(); ++i) run[i].Start(LobbyServiceRoundClientScript(kLobbyServiceRoundClients[i - 1]), lobby(kLobbyServiceRoundClients[i - 1]), kLobbyServiceRoundRunLimitSeconds);
     std::string report;
     ASSERT_TRUE(run.PlayedThrough(report));
     // The host logged in (2) before its level and registered its session (6) from the lobby;
@@ -82,11 +82,11 @@ TEST(MultiplayerLobbyServiceTest, TwoClientsFindTheSessionThroughTheLobbyService
     // Every machine's board lists all three, with the scores of a round just begun.
     for (size_t i = 0; i < run.Size(); ++i) {
         const std::string board = Found(run[i], "board 3");
-        for (const char* name : {kHost.name, kClients[0].name, kClients[1].name})
+        for (const char* name : {kLobbyServiceRoundHost.name, kLobbyServiceRoundClients[0].name, kLobbyServiceRoundClients[1].name})
             EXPECT_NE(board.find(std::string(name) + " 0/0"), std::string::npos) << run[i].Name() << ": " << board;
     }
     for (size_t i = 0; i < run.Size(); ++i) {
-        for (const Player& client : kClients)
+        for (const Player& client : kLobbyServiceRoundClients)
             EXPECT_TRUE(run[i].Said("Network: " + ChatOf(client.name, "HEY"))) << run[i].Name() << report;
     }
 }

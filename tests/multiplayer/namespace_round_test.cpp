@@ -18,16 +18,16 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 240;
-constexpr int kPlayers = 4;
-const char* const kNames[kPlayers] = {"HELIA", "ORVEN", "BRESK", "TULMA"};
+constexpr unsigned kNamespaceRoundRunLimitSeconds = 240;
+constexpr int kNamespaceRoundPlayers = 4;
+const char* const kNamespaceRoundNames[kNamespaceRoundPlayers] = {"HELIA", "ORVEN", "BRESK", "TULMA"};
 
 }  // namespace
 
 TEST(MultiplayerNamespaceTest, FourProcessesInNamespacesOfTheirOwnFindEachOtherByBroadcastAndPlay) {
     mptest::Namespaces spaces;
     std::string why;
-    if (!spaces.Make(kPlayers, why)) {
+    if (!spaces.Make(kNamespaceRoundPlayers, why)) {
         std::printf("Network namespaces: skipped: %s\n", why.c_str());
         GTEST_SKIP() << why;
     }
@@ -37,23 +37,23 @@ TEST(MultiplayerNamespaceTest, FourProcessesInNamespacesOfTheirOwnFindEachOtherB
         ASSERT_TRUE(spaces.AddFaults(10, 2, 10, 80, why)) << why;
     }
     InputScript host;
-    CreateServer(ToMultiplayerMenu(host, kNames[0]), false).Line(14000, Wait("players 4"));
-    IntoTheRound(host, 14500, kPlayers, false);
+    CreateServer(ToMultiplayerMenu(host, kNamespaceRoundNames[0]), false).Line(14000, Wait("players 4"));
+    IntoTheRound(host, 14500, kNamespaceRoundPlayers, false);
     host.Key(SayInRound(host, 16000, "GG") + 1100, 57);
     mptest::MultiplayerRun run;
-    for (int i = 0; i < kPlayers; ++i) {
-        mptest::GameMachine& machine = run.Add(kNames[i], spaces.Address(i));
+    for (int i = 0; i < kNamespaceRoundPlayers; ++i) {
+        mptest::GameMachine& machine = run.Add(kNamespaceRoundNames[i], spaces.Address(i));
         machine.SetNamespace(spaces.Of(i));
     }
-    run[0].Start(host, {}, kRunLimitSeconds);
-    for (int i = 1; i < kPlayers; ++i) {
+    run[0].Start(host, {}, kNamespaceRoundRunLimitSeconds);
+    for (int i = 1; i < kNamespaceRoundPlayers; ++i) {
         InputScript client;
-        JoinServer(ToMultiplayerMenu(client, kNames[i]), false).Line(15000, Wait("players 4"));
+        JoinServer(ToMultiplayerMenu(client, kNamespaceRoundNames[i]), false).Line(15000, Wait("players 4"));
         JoinFromLobby(client, 15500)
             .Line(16000, Wait("playing"))
             .Line(16500, Wait("chat (HELIA) GG"))
             .Key(17000, 57);
-        run[size_t(i)].Start(client, {}, kRunLimitSeconds);
+        run[size_t(i)].Start(client, {}, kNamespaceRoundRunLimitSeconds);
     }
     std::string report;
     ASSERT_TRUE(run.PlayedThrough(report));

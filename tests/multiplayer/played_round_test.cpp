@@ -36,33 +36,33 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 480;
-constexpr int kPlayers = 4;
+constexpr unsigned kPlayedRoundRunLimitSeconds = 480;
+constexpr int kPlayedRoundPlayers = 4;
 
 // In join order: the host, the target, the bystander, the shooter.
-constexpr const char* kNames[kPlayers] = {"HELIA", "ORVEN", "BRESK", "TULMA"};
-enum { kHost, kTarget, kBystander, kShooter };
+constexpr const char* kPlayedRoundNames[kPlayedRoundPlayers] = {"HELIA", "ORVEN", "BRESK", "TULMA"};
+enum { kPlayedRoundHost, kTarget, kPlayedRoundBystander, kShooter };
 
 constexpr const char* kFaults = "loss=0.1,reorder=0.1,dup=0.02,delay=10-80ms";
 // In the namespaces: percent lost, percent doubled, and the delay's span in ms.
 constexpr int kLossPercent = 10, kDupPercent = 2, kDelayMinMs = 10, kDelayMaxMs = 80;
 
 // Each variant its own addresses: ctest may run them at once.
-struct Variant {
+struct PlayedRoundVariant {
     const char* what;
-    const char* addresses[kPlayers];
+    const char* addresses[kPlayedRoundPlayers];
     const char* faults;       // every process's fault relay, seeded apart; null: none
     const char* hostile;      // a hostile peer's address, throwing mutated packets in the round; null: none
     bool namespaces = false;  // each process in a network namespace of its own, found by broadcast;
                               // the faults then come between the namespaces, not from a relay
 };
-constexpr Variant kVariants[] = {
+constexpr PlayedRoundVariant kPlayedRoundVariants[] = {
     {"clean", {"127.0.0.110", "127.0.0.111", "127.0.0.112", "127.0.0.113"}, nullptr, nullptr},
     {"faults", {"127.0.0.230", "127.0.0.231", "127.0.0.232", "127.0.0.233"}, kFaults, nullptr},
     {"hostile", {"127.0.0.214", "127.0.0.215", "127.0.0.216", "127.0.0.217"}, nullptr, "127.0.0.218"},
     {"namespaces", {}, kFaults, nullptr, true}};
-constexpr size_t kHostilePackets = 3000;
-void PrintTo(const Variant& v, std::ostream* os) { *os << v.what; }
+constexpr size_t kPlayedRoundHostilePackets = 3000;
+void PrintTo(const PlayedRoundVariant& v, std::ostream* os) { *os << v.what; }
 
 // The frag limit's left arrow on the create screen: 20 (where it starts) → 15 → 10 → 5. The time
 // limit stays off: the round ends on the shooter's fifth kill, and that takes every machine back
@@ -73,7 +73,7 @@ constexpr int kFragLimit = 5;
 constexpr double kWeaponSeconds = 10.0;
 constexpr const char* kRoundOver = "wait screen 12 within 180000";
 // Each machine's own player is the level's first.
-constexpr const char* kOwnPlayer = "AIPlayer_0001";
+constexpr const char* kPlayedRoundOwnPlayer = "AIPlayer_0001";
 // The first three spawn points stand down the middle at x 6, 10 and 14, the fourth at 8, all
 // facing aft; the beacon lies 3 to port of the first.
 constexpr const char* kOnBeacon = " 6 3 0.6";
@@ -136,10 +136,10 @@ constexpr const char* kRocketPlace = " 2 0 270";
 constexpr const char* kKillLine = "TULMA downed ORVEN";
 constexpr const char* kSuicideLine = "HELIA fell to their own hand";
 // The keys: forward (aft here), back, strafe to port and to starboard; a hand grenade; reload.
-constexpr int kForwardKey = 17, kBackKey = 31, kPortKey = 30, kStarboardKey = 32, kGrenadeKey = 34;
+constexpr int kPlayedRoundForwardKey = 17, kBackKey = 31, kPlayedRoundPortKey = 30, kPlayedRoundStarboardKey = 32, kPlayedRoundGrenadeKey = 34;
 constexpr int kReloadKey = 19;
 
-std::string Heard(int player, const std::string& text) { return Wait("chat " + ChatOf(kNames[player], text)); }
+std::string Heard(int player, const std::string& text) { return Wait("chat " + ChatOf(kPlayedRoundNames[player], text)); }
 std::string Back(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
 std::string ShooterFrags(int n) { return Wait("frags " + std::to_string(kShooter + 1) + " " + std::to_string(n)); }
 std::string Key(int key, const char* how) { return "keyboard " + std::to_string(key) + " " + how; }
@@ -149,8 +149,8 @@ int Walk(InputScript& script, int at, int key, const std::string& until) {
     script.Line(at, Key(key, "press")).Line(at + 100, Wait(until)).Line(at + 200, Key(key, "release"));
     return at + 300;
 }
-std::string Near(const char* place) { return std::string("near ") + kOwnPlayer + place; }
-std::string Past(const char* line) { return std::string("past ") + kOwnPlayer + line; }
+std::string Near(const char* place) { return std::string("near ") + kPlayedRoundOwnPlayer + place; }
+std::string Past(const char* line) { return std::string("past ") + kPlayedRoundOwnPlayer + line; }
 
 // The round over (the frag limit), every weapon taken and the beacon back, every projectile
 // ended, the scores read, back in the lobby, and away. The five kills take longer than one
@@ -162,21 +162,21 @@ InputScript& AfterTheRound(InputScript& script, int at) {
     for (const char* item : {kLauncher, kBeacon, kShotgun, kRockets})
         script.Line(at += 100, Wait(std::string("returned ") + item + " 1"));
     return script.Line(at + 150, Wait("projectiles 0"))
-        .Line(at + 200, Wait("scores " + std::to_string(kPlayers)))
+        .Line(at + 200, Wait("scores " + std::to_string(kPlayedRoundPlayers)))
         .Line(at + 300, kRoundOver)
         .Key(at + 1300, 57);
 }
 
-InputScript HostScript() {
+InputScript PlayedRoundHostScript() {
     InputScript host;
-    ToMultiplayerMenu(host, kNames[kHost]);
+    ToMultiplayerMenu(host, kPlayedRoundNames[kPlayedRoundHost]);
     host.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15");
     for (int i = 0; i < kFragSteps; ++i) host.ClickAt(12550 + 150 * i, kFragLeftX, kFragY);
     host.ClickAt(13100, 880.0f, 500.0f).Line(13600, Wait("screen 12"));
-    host.Line(14000, Wait("players " + std::to_string(kPlayers)));
-    IntoTheRound(host, 15000, kPlayers);
+    host.Line(14000, Wait("players " + std::to_string(kPlayedRoundPlayers)));
+    IntoTheRound(host, 15000, kPlayedRoundPlayers);
     // Off the first spawn point to port, onto the beacon.
-    int at = Walk(host, 16000, kPortKey, Near(kOnBeacon));
+    int at = Walk(host, 16000, kPlayedRoundPortKey, Near(kOnBeacon));
     host.Line(at, Wait("taken 1"));
     at = SayInRound(host, at + 100, "ON");
     // Once the shooter has looked, the host falls by its own hand: back to the deck's forward
@@ -187,7 +187,7 @@ InputScript HostScript() {
     at = Walk(host, at + 100, kBackKey, Near(kForeEnd));
     host.Line(at, "mouse y 500").Line(at + 100, "mouse y 500");
     for (int i = 0; i < 3; ++i)
-        host.Line(at + 600 + 2000 * i, Key(kGrenadeKey, "press")).Line(at + 700 + 2000 * i, Key(kGrenadeKey, "release"));
+        host.Line(at + 600 + 2000 * i, Key(kPlayedRoundGrenadeKey, "press")).Line(at + 700 + 2000 * i, Key(kPlayedRoundGrenadeKey, "release"));
     at += 5600;
     // Its comeback: the fire control held while it lies, which the host's own game grants only
     // once it has lain three seconds; then off the line of fire, and it says so.
@@ -195,36 +195,36 @@ InputScript HostScript() {
         .Line(at + 100, "mouse 0 press")
         .Line(at + 200, Wait("standing"))
         .Line(at + 300, "mouse 0 release");
-    at = Walk(host, at + 400, kPortKey, Past(kOffTheLine));
+    at = Walk(host, at + 400, kPlayedRoundPortKey, Past(kOffTheLine));
     at = SayInRound(host, at, "UP");
     // Where the target came back the first time is looked at.
-    host.Line(at, Heard(kTarget, Back(1))).Line(at + 100, Wait("bodies " + std::to_string(kPlayers - 1)));
+    host.Line(at, Heard(kTarget, Back(1))).Line(at + 100, Wait("bodies " + std::to_string(kPlayedRoundPlayers - 1)));
     return AfterTheRound(host, at + 200);
 }
 
-InputScript ClientScript(int me) {
+InputScript PlayedRoundClientScript(int me) {
     InputScript client;
-    JoinServer(ToMultiplayerMenu(client, kNames[me]), false).Line(15000, Wait("players " + std::to_string(kPlayers)));
+    JoinServer(ToMultiplayerMenu(client, kPlayedRoundNames[me]), false).Line(15000, Wait("players " + std::to_string(kPlayedRoundPlayers)));
     // The host's beacon is seen taken on every machine.
-    IntoTheRound(client, 15500, kPlayers).Line(16300, Wait("taken 1"));
+    IntoTheRound(client, 15500, kPlayedRoundPlayers).Line(16300, Wait("taken 1"));
     int at = 16500;
     if (me == kShooter) {
         // Once the others are off their points it looks at them; once the host has fallen it
         // steps straight back to its firing place, and once the host is up again and off the
         // line it looks again and fires at the target until it is downed, again each time the
         // target is back, until the fifth kill ends the round.
-        client.Line(at, Heard(kBystander, "OFF")).Line(at + 100, Heard(kHost, "ON")).Line(at + 200, Heard(kTarget, "IN"));
-        client.Line(at + 300, Wait("bodies " + std::to_string(kPlayers - 1)));
+        client.Line(at, Heard(kPlayedRoundBystander, "OFF")).Line(at + 100, Heard(kPlayedRoundHost, "ON")).Line(at + 200, Heard(kTarget, "IN"));
+        client.Line(at + 300, Wait("bodies " + std::to_string(kPlayedRoundPlayers - 1)));
         at = SayInRound(client, at + 400, "LOOKED");
         client.Line(at, Wait(std::string("chat ") + kSuicideLine));
         at = Walk(client, at + 100, kBackKey, Near(kFiringPlace));
-        client.Line(at, Heard(kHost, "UP")).Line(at + 100, Wait("bodies " + std::to_string(kPlayers - 1)));
+        client.Line(at, Heard(kPlayedRoundHost, "UP")).Line(at + 100, Wait("bodies " + std::to_string(kPlayedRoundPlayers - 1)));
         at += 200;
         // From the lane to the forward end and onto the middle; then it stands within a quarter
         // of the line on either side, or the script stops here saying so.
         const auto forwardEndOnTheLine = [&client](int from) {
             from = Walk(client, from, kBackKey, Past(kRocketPlace));
-            from = HoldKeyUntil(client, from, kStarboardKey, Past(kOnTheMiddle));
+            from = HoldKeyUntil(client, from, kPlayedRoundStarboardKey, Past(kOnTheMiddle));
             client.Line(from, Wait(Past(kLineToPort))).Line(from + 100, Wait(Past(kLineToStarboard)));
             return from + 200;
         };
@@ -236,22 +236,22 @@ InputScript ClientScript(int me) {
             const bool walkingUp = kill == kShotgunKill;
             if (walkingUp) {
                 // While the target lies, the racks.
-                at = HoldKeyUntil(client, at, kPortKey, Past(kOntoTheLane));
-                at = Walk(client, at, kForwardKey, Past(kPastThePoints));
-                at = HoldKeyUntil(client, at, kPortKey, Past(kPortWall));
-                at = Walk(client, at, kForwardKey, Past(kOverTheRockets));
+                at = HoldKeyUntil(client, at, kPlayedRoundPortKey, Past(kOntoTheLane));
+                at = Walk(client, at, kPlayedRoundForwardKey, Past(kPastThePoints));
+                at = HoldKeyUntil(client, at, kPlayedRoundPortKey, Past(kPortWall));
+                at = Walk(client, at, kPlayedRoundForwardKey, Past(kOverTheRockets));
                 client.Line(at, Wait(std::string("gone ") + kShotgun)).Line(at + 100, Wait(std::string("gone ") + kRockets));
                 at = Walk(client, at + 200, kBackKey, Past(kBackPastTheRacks));
-                at = forwardEndOnTheLine(HoldKeyUntil(client, at, kStarboardKey, Past(kBackOnTheLane)));
+                at = forwardEndOnTheLine(HoldKeyUntil(client, at, kPlayedRoundStarboardKey, Past(kBackOnTheLane)));
             }
             if (shot.key) client.Key(at, shot.key);
             client.Line(at + 100, holding);
             if (kill > 1) client.Line(at + 150, Heard(kTarget, Back(kill - 1)));
             // The shotgun's blasts are fired walking up to the target, wherever it came back: up
             // against its body at the latest, none can miss.
-            if (walkingUp) client.Line(at + 175, Key(kForwardKey, "press"));
+            if (walkingUp) client.Line(at + 175, Key(kPlayedRoundForwardKey, "press"));
             client.Line(at + 200, trigger + " press").Line(at + 300, ShooterFrags(kill)).Line(at + 400, trigger + " release");
-            if (walkingUp) client.Line(at + 450, Key(kForwardKey, "release"));
+            if (walkingUp) client.Line(at + 450, Key(kPlayedRoundForwardKey, "release"));
             if (kill < kFragLimit) client.Line(at + 500, holding);
             // The carbine's magazine does not last three kills: the hits that empty the shield
             // and the health take about fifty rounds, and the rounds fired while the frag is on
@@ -261,10 +261,10 @@ InputScript ClientScript(int me) {
             at += 700;
             // Back to the forward end while the target lies, along the lane: it may come back on
             // a point on the way.
-            if (walkingUp) at = forwardEndOnTheLine(HoldKeyUntil(client, at, kPortKey, Past(kOntoTheLane)));
+            if (walkingUp) at = forwardEndOnTheLine(HoldKeyUntil(client, at, kPlayedRoundPortKey, Past(kOntoTheLane)));
         }
     } else if (me == kTarget) {
-        at = Walk(client, at, kForwardKey, Near(kTargetStep));
+        at = Walk(client, at, kPlayedRoundForwardKey, Near(kTargetStep));
         at = SayInRound(client, at, "IN");
         // Downed, it asks to come back with the fire control, held: the host takes the request
         // only once its copy has fallen and lies waiting, which this machine cannot see. It says
@@ -277,13 +277,13 @@ InputScript ClientScript(int me) {
                 .Line(at + 400, "mouse 0 release");
             at = SayInRound(client, at + 500, Back(kill));
         }
-    } else if (me == kBystander) {
-        at = Walk(client, at, kStarboardKey, Near(kStarboardStep));
+    } else if (me == kPlayedRoundBystander) {
+        at = Walk(client, at, kPlayedRoundStarboardKey, Near(kStarboardStep));
         at = SayInRound(client, at, "OFF");
         // Once the shooter has looked, aft along the wall to the launcher, which it takes, and
         // back out of its reach, so that it is not taken again when it comes back.
         client.Line(at, Heard(kShooter, "LOOKED"));
-        at = Walk(client, at + 100, kForwardKey, Past(kPastTheLauncher));
+        at = Walk(client, at + 100, kPlayedRoundForwardKey, Past(kPastTheLauncher));
         client.Line(at, Wait(std::string("gone ") + kLauncher));
         at = Walk(client, at + 100, kBackKey, Past(kOutOfItsReach));
     }
@@ -304,14 +304,14 @@ bool OnAComebackPoint(float x) {
 
 }  // namespace
 
-class MultiplayerPlayedRoundTest : public ::testing::TestWithParam<Variant> {};
+class MultiplayerPlayedRoundTest : public ::testing::TestWithParam<PlayedRoundVariant> {};
 
 TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEveryPickupTaken) {
-    const Variant& v = GetParam();
+    const PlayedRoundVariant& v = GetParam();
     mptest::Namespaces spaces;
     if (v.namespaces) {
         std::string why;
-        if (!spaces.Make(kPlayers, why)) {
+        if (!spaces.Make(kPlayedRoundPlayers, why)) {
             std::printf("Network namespaces: skipped: %s\n", why.c_str());
             GTEST_SKIP() << why;
         }
@@ -322,8 +322,8 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
         }
     }
     mptest::MultiplayerRun run;
-    for (int i = 0; i < kPlayers; ++i) {
-        mptest::GameMachine& machine = run.Add(kNames[i], v.namespaces ? spaces.Address(i) : v.addresses[i]);
+    for (int i = 0; i < kPlayedRoundPlayers; ++i) {
+        mptest::GameMachine& machine = run.Add(kPlayedRoundNames[i], v.namespaces ? spaces.Address(i) : v.addresses[i]);
         if (v.namespaces) machine.SetNamespace(spaces.Of(i));
     }
     const auto settings = [&](int i) {
@@ -332,14 +332,14 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
         return more;
     };
     // One joiner at a time: each one's number, and so its first place, is its place in line.
-    run.StartJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds, settings);
+    run.StartJoinersInTurn(PlayedRoundHostScript(), PlayedRoundClientScript, kPlayedRoundRunLimitSeconds, settings);
     if (v.hostile) {
         // Into the round: the host and the target get the packets while all four play.
         mptest::HostilePeer peer(v.hostile, 37);
         ASSERT_TRUE(peer.IsOpen());
         ASSERT_GT(peer.LoadSeeds(mptest::HostileSeedTargets()), 0u);
-        if (run[kHost].WaitForLine("Input script: entered 4")) {
-            EXPECT_GT(peer.Throw({{v.addresses[kHost], 3307}, {v.addresses[kTarget], 3307}}, kHostilePackets), 0u);
+        if (run[kPlayedRoundHost].WaitForLine("Input script: entered 4")) {
+            EXPECT_GT(peer.Throw({{v.addresses[kPlayedRoundHost], 3307}, {v.addresses[kTarget], 3307}}, kPlayedRoundHostilePackets), 0u);
         }
     }
     std::string report;
@@ -347,12 +347,12 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
 
     // Entering the round, each machine shows each other player on its own spawn point: the
     // first three down the middle of the deck, the fourth just short of the target.
-    const char* const kFirstPlaces[kPlayers] = {" at 6 ", " at 10 ", " at 14 ", " at 8 "};
+    const char* const kFirstPlaces[kPlayedRoundPlayers] = {" at 6 ", " at 10 ", " at 14 ", " at 8 "};
     for (size_t i = 0; i < run.Size(); ++i) {
         const std::string bodies = Found(run[i], "bodies 3");
-        for (int j = 0; j < kPlayers; ++j)
+        for (int j = 0; j < kPlayedRoundPlayers; ++j)
             if (size_t(j) != i) {
-                const std::string entry = std::to_string(j + 1) + " " + kNames[j] + kFirstPlaces[j];
+                const std::string entry = std::to_string(j + 1) + " " + kPlayedRoundNames[j] + kFirstPlaces[j];
                 EXPECT_NE(bodies.find(entry), std::string::npos) << run[i].Name() << ": " << entry << " in" << bodies;
             }
     }
@@ -364,10 +364,10 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
     const struct {
         int player;
         float x, z;
-    } kMoved[] = {{kHost, 6.0f, 3.0f}, {kBystander, 14.0f, -3.0f}, {kTarget, 12.0f, 0.0f}};
+    } kMoved[] = {{kPlayedRoundHost, 6.0f, 3.0f}, {kPlayedRoundBystander, 14.0f, -3.0f}, {kTarget, 12.0f, 0.0f}};
     for (const auto& moved : kMoved) {
         float x = 0.0f, z = 0.0f;
-        ASSERT_TRUE(PlaceOf(looks[1], kNames[moved.player], x, z)) << looks[1];
+        ASSERT_TRUE(PlaceOf(looks[1], kPlayedRoundNames[moved.player], x, z)) << looks[1];
         EXPECT_NEAR(x, moved.x, 1.0f) << looks[1];
         EXPECT_NEAR(z, moved.z, 1.0f) << looks[1];
     }
@@ -375,30 +375,30 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
     // line, no longer lying at the forward end where it fell.
     {
         float x = 0.0f, z = 0.0f;
-        ASSERT_TRUE(PlaceOf(looks[2], kNames[kHost], x, z)) << looks[2];
+        ASSERT_TRUE(PlaceOf(looks[2], kPlayedRoundNames[kPlayedRoundHost], x, z)) << looks[2];
         EXPECT_TRUE(OnAComebackPoint(x)) << looks[2];
         EXPECT_GT(z, 1.0f) << looks[2];
     }
-    EXPECT_TRUE(run[kHost].Said("Input script: fallen at ")) << report;
-    EXPECT_TRUE(run[kHost].Said("Input script: standing at ")) << report;
+    EXPECT_TRUE(run[kPlayedRoundHost].Said("Input script: fallen at ")) << report;
+    EXPECT_TRUE(run[kPlayedRoundHost].Said("Input script: standing at ")) << report;
     // The target came back on one of the spawn points a comeback picks (a little off it), as
     // the host, up again and off the line, sees it the first time.
-    const std::vector<std::string> again = run[kHost].LinesStartingWith("Input script: bodies 3 at ");
+    const std::vector<std::string> again = run[kPlayedRoundHost].LinesStartingWith("Input script: bodies 3 at ");
     ASSERT_EQ(again.size(), 2u) << report;
     float backX = 0.0f, backZ = 0.0f;
-    ASSERT_TRUE(PlaceOf(again[1], kNames[kTarget], backX, backZ)) << again[1];
+    ASSERT_TRUE(PlaceOf(again[1], kPlayedRoundNames[kTarget], backX, backZ)) << again[1];
     EXPECT_TRUE(OnAComebackPoint(backX)) << again[1];
     EXPECT_NEAR(backZ, 0.1f, 0.5f) << again[1];
     // The launcher the bystander took was away on the host for the round's weapon time, by the
     // host's own clock, and came back on the first frame after it.
     {
-        const std::string back = Found(run[kHost], std::string("returned ") + kLauncher + " 1");
+        const std::string back = Found(run[kPlayedRoundHost], std::string("returned ") + kLauncher + " 1");
         double away = 0.0;
         ASSERT_EQ(std::sscanf(back.c_str(), " (1, last away %lf s)", &away), 1) << back << report;
         EXPECT_GE(away, kWeaponSeconds) << back;
         EXPECT_LT(away, kWeaponSeconds + 1.0) << back;
     }
-    EXPECT_TRUE(run[kBystander].Said(std::string("Input script: gone ") + kLauncher + " at ")) << report;
+    EXPECT_TRUE(run[kPlayedRoundBystander].Said(std::string("Input script: gone ") + kLauncher + " at ")) << report;
     // The shooter took the shotgun and the rocket launcher from their racks. Its first kill was
     // the shotgun's: in hand before and after it, its blasts having emptied part of the magazine.
     for (const char* rack : {kShotgun, kRockets})
@@ -443,5 +443,5 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Loopback, MultiplayerPlayedRoundTest, ::testing::ValuesIn(kVariants),
-                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Loopback, MultiplayerPlayedRoundTest, ::testing::ValuesIn(kPlayedRoundVariants),
+                         [](const ::testing::TestParamInfo<PlayedRoundVariant>& info) { return std::string(info.param.what); });

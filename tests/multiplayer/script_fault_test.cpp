@@ -18,7 +18,7 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 240;
+constexpr unsigned kScriptFaultRunLimitSeconds = 240;
 
 }  // namespace
 
@@ -40,8 +40,8 @@ TEST(MultiplayerScriptFaultTest, AWaitNamingWhatIsNotThereStopsThatProcessAndThe
         mptest::MultiplayerRun run;
         mptest::GameMachine& hosting = run.Add("SELVA", c.hostAddress);
         mptest::GameMachine& joining = run.Add("DORRIK", c.clientAddress);
-        hosting.Start(host, {}, kRunLimitSeconds);
-        joining.Start(client, {{"TOLVENAR_NET_DISCOVERY", std::string(c.hostAddress) + ":3307"}}, kRunLimitSeconds);
+        hosting.Start(host, {}, kScriptFaultRunLimitSeconds);
+        joining.Start(client, {{"TOLVENAR_NET_DISCOVERY", std::string(c.hostAddress) + ":3307"}}, kScriptFaultRunLimitSeconds);
         run.WaitAll();
         const std::string report = run.Report();
         EXPECT_NE(joining.Wait(), 0) << c.wait << report;
@@ -74,7 +74,7 @@ TEST(MultiplayerScriptFaultTest, AnAddressAlreadyHeldEndsTheRunAtOnce) {
     mptest::MultiplayerRun run;
     mptest::GameMachine& hosting = run.Add("SELVA", kHeldAddress);
     mptest::GameMachine& joining = run.Add("DORRIK", "127.0.0.95");
-    run.StartJoinersInTurn(host, [&](int) { return client; }, kRunLimitSeconds);
+    run.StartJoinersInTurn(host, [&](int) { return client; }, kScriptFaultRunLimitSeconds);
     run.WaitAll();
     close(holder);
     const std::string report = run.Report();

@@ -24,21 +24,21 @@ namespace {
 
 using namespace mpscript;
 
-constexpr unsigned kRunLimitSeconds = 600;
-constexpr int kPlayers = 4;
+constexpr unsigned kTeamRoundRunLimitSeconds = 600;
+constexpr int kTeamRoundPlayers = 4;
 // The create screen's game type, one step right of deathmatch.
-constexpr int kTeamDeathmatch = 1;
+constexpr int kTeamRoundTeamDeathmatch = 1;
 
 // In join order: the host and the second shooter on the first team, the target and the
 // bystander on the second.
-constexpr const char* kNames[kPlayers] = {"RANVIK", "OSSERY", "PELDAN", "WYNMOR"};
-constexpr const char* kAddresses[kPlayers] = {"127.0.0.220", "127.0.0.221", "127.0.0.222", "127.0.0.223"};
-enum { kHost, kTarget, kSecondShooter, kBystander };
+constexpr const char* kTeamRoundNames[kTeamRoundPlayers] = {"RANVIK", "OSSERY", "PELDAN", "WYNMOR"};
+constexpr const char* kTeamRoundAddresses[kTeamRoundPlayers] = {"127.0.0.220", "127.0.0.221", "127.0.0.222", "127.0.0.223"};
+enum { kTeamRoundHost, kTeamRoundTarget, kSecondShooter, kTeamRoundBystander };
 
 // The frag limit's left arrow on the create screen: 20 (where it starts) → 15 → 10. The screen
 // offers the limits in fives; 10 is the first above the eight a team's round asks.
-constexpr float kFragLeftX = 730.0f, kFragY = 260.0f;
-constexpr int kFragSteps = 2;
+constexpr float kTeamRoundFragLeftX = 730.0f, kTeamRoundFragY = 260.0f;
+constexpr int kTeamRoundFragSteps = 2;
 constexpr int kTeamLimit = 10;
 // The host's kills; the second shooter's are the rest of the limit.
 constexpr int kHostKills = 6;
@@ -47,30 +47,30 @@ constexpr int kSecondKills = kTeamLimit - kHostKills;
 // The keys held to walk: back (the deck's forward end, -x), and sideways to port (+z) and to
 // starboard (-z), all the players facing aft at first.
 constexpr int kBack = 31, kPort = 30, kStarboard = 32;
-constexpr const char* kOwnPlayer = "AIPlayer_0001";
-std::string Own(const std::string& rest) { return std::string(kOwnPlayer) + " " + rest; }
+constexpr const char* kTeamRoundOwnPlayer = "AIPlayer_0001";
+std::string TeamRoundOwn(const std::string& rest) { return std::string(kTeamRoundOwnPlayer) + " " + rest; }
 // The host's firing place, four units forward of its spawn point; the target just forward of
 // the second team's spawn point (x 8), where each of its comebacks stands, in that line of fire.
-const std::string kFiringPlace = "near " + Own("2 0 0.6");
-const std::string kTargetPlace = "past " + Own("8 0 270");
+const std::string kTeamRoundFiringPlace = "near " + TeamRoundOwn("2 0 0.6");
+const std::string kTargetPlace = "past " + TeamRoundOwn("8 0 270");
 // Off the line of fire: more than two and a half units to either side of the deck's middle.
-const std::string kToPort = "past " + Own("0 2.5 0");
-const std::string kToStarboard = "past " + Own("0 -2.5 180");
+const std::string kTeamRoundToPort = "past " + TeamRoundOwn("0 2.5 0");
+const std::string kTeamRoundToStarboard = "past " + TeamRoundOwn("0 -2.5 180");
 // The second shooter's firing place: down the port side to the host's distance.
-const std::string kForwardOnPort = "past " + Own("2 0 270");
-constexpr const char* kRoundOver = "wait screen 12 within 240000";
+const std::string kForwardOnPort = "past " + TeamRoundOwn("2 0 270");
+constexpr const char* kTeamRoundRoundOver = "wait screen 12 within 240000";
 
 // A wait on several kills, which take longer than one network wait's bound.
-std::string WaitLong(const std::string& what) { return "wait " + what + " within 240000"; }
-std::string Back(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
+std::string TeamRoundWaitLong(const std::string& what) { return "wait " + what + " within 240000"; }
+std::string TeamRoundBack(int kill) { return "BACK" + std::string(1, char('A' + kill - 1)); }
 std::string Frags(int player, int n) { return "frags " + std::to_string(player + 1) + " " + std::to_string(n); }
-std::string TargetDeaths(int n) { return Wait("deaths " + std::to_string(kTarget + 1) + " " + std::to_string(n)); }
+std::string TargetDeaths(int n) { return Wait("deaths " + std::to_string(kTeamRoundTarget + 1) + " " + std::to_string(n)); }
 
 // Fires at the target until this machine's player has `kills` frags, beginning after the
 // target's `after`-th comeback (none for the first); the time after it.
 int Down(InputScript& script, int at, int shooter, int after, int kills) {
     for (int kill = 1; kill <= kills; ++kill) {
-        if (after + kill > 1) script.Line(at, Wait("chat " + ChatOf(kNames[kTarget], Back(after + kill - 1))));
+        if (after + kill > 1) script.Line(at, Wait("chat " + ChatOf(kTeamRoundNames[kTeamRoundTarget], TeamRoundBack(after + kill - 1))));
         script.Line(at + 100, "mouse 0 press").Line(at + 200, Wait(Frags(shooter, kill))).Line(at + 300, "mouse 0 release");
         at += 400;
     }
@@ -79,53 +79,53 @@ int Down(InputScript& script, int at, int shooter, int after, int kills) {
 
 // The round over (the first team's sum at the limit): back in the lobby, the team scores, the
 // table and every player's team read, and away.
-InputScript& AfterTheRound(InputScript& script, int at) {
-    script.Line(at, WaitLong("deaths " + std::to_string(kTarget + 1) + " " + std::to_string(kTeamLimit)))
-        .Line(at + 100, kRoundOver)
+InputScript& TeamRoundAfterTheRound(InputScript& script, int at) {
+    script.Line(at, TeamRoundWaitLong("deaths " + std::to_string(kTeamRoundTarget + 1) + " " + std::to_string(kTeamLimit)))
+        .Line(at + 100, kTeamRoundRoundOver)
         .Line(at + 200, Wait("teamscores " + std::to_string(kTeamLimit)))
-        .Line(at + 300, Wait("tallies " + std::to_string(kPlayers)));
-    for (int i = 0; i < kPlayers; ++i) {
-        const bool second = i == kTarget || i == kBystander;
+        .Line(at + 300, Wait("tallies " + std::to_string(kTeamRoundPlayers)));
+    for (int i = 0; i < kTeamRoundPlayers; ++i) {
+        const bool second = i == kTeamRoundTarget || i == kTeamRoundBystander;
         script.Line(at + 400 + 100 * i, Wait("team " + std::to_string(i + 1) + (second ? " 2" : " 1")));
     }
     return script.Key(at + 1500, 57);
 }
 
-InputScript HostScript() {
+InputScript TeamRoundHostScript() {
     InputScript host;
-    ToMultiplayerMenu(host, kNames[kHost]);
+    ToMultiplayerMenu(host, kTeamRoundNames[kTeamRoundHost]);
     // Each click's press comes 200 ms after its move: the next move waits for it.
     host.ClickAt(12000, kMenuX, 320.0f).Line(12500, "wait screen 15");
-    for (int i = 0; i < kTeamDeathmatch; ++i) host.ClickAt(12550 + 300 * i, kGameTypeX, kGameTypeY);
-    for (int i = 0; i < kFragSteps; ++i) host.ClickAt(12850 + 300 * i, kFragLeftX, kFragY);
+    for (int i = 0; i < kTeamRoundTeamDeathmatch; ++i) host.ClickAt(12550 + 300 * i, kGameTypeX, kGameTypeY);
+    for (int i = 0; i < kTeamRoundFragSteps; ++i) host.ClickAt(12850 + 300 * i, kTeamRoundFragLeftX, kTeamRoundFragY);
     host.ClickAt(14000, 880.0f, 500.0f).Line(14500, Wait("screen 12"));
-    host.Line(14600, Wait("players " + std::to_string(kPlayers)));
+    host.Line(14600, Wait("players " + std::to_string(kTeamRoundPlayers)));
     IntoTheRound(host, 15000, 3, false);
-    int at = HoldKeyUntil(host, 16000, kBack, kFiringPlace);
+    int at = HoldKeyUntil(host, 16000, kBack, kTeamRoundFiringPlace);
     at = SayInRound(host, at, "SET");
     // Once the last joiner has entered and everyone else is off the line, the six kills; then
     // off the line to starboard, and the second shooter's walk over the beacon is seen.
-    host.Line(at, Wait("entered " + std::to_string(kPlayers)))
-        .Line(at + 100, Wait("chat " + ChatOf(kNames[kTarget], "SET")))
-        .Line(at + 200, Wait("chat " + ChatOf(kNames[kSecondShooter], "OFF")))
-        .Line(at + 300, Wait("chat " + ChatOf(kNames[kBystander], "OFF")));
-    at = Down(host, at + 400, kHost, 0, kHostKills);
-    at = HoldKeyUntil(host, at, kStarboard, kToStarboard);
+    host.Line(at, Wait("entered " + std::to_string(kTeamRoundPlayers)))
+        .Line(at + 100, Wait("chat " + ChatOf(kTeamRoundNames[kTeamRoundTarget], "SET")))
+        .Line(at + 200, Wait("chat " + ChatOf(kTeamRoundNames[kSecondShooter], "OFF")))
+        .Line(at + 300, Wait("chat " + ChatOf(kTeamRoundNames[kTeamRoundBystander], "OFF")));
+    at = Down(host, at + 400, kTeamRoundHost, 0, kHostKills);
+    at = HoldKeyUntil(host, at, kStarboard, kTeamRoundToStarboard);
     at = SayInRound(host, at, "CLEAR");
     host.Line(at, Wait("taken 1"));
-    return AfterTheRound(host, at + 100);
+    return TeamRoundAfterTheRound(host, at + 100);
 }
 
-InputScript ClientScript(int me) {
+InputScript TeamRoundClientScript(int me) {
     InputScript client;
-    JoinServer(ToMultiplayerMenu(client, kNames[me]), false).Line(15000, Wait("players " + std::to_string(kPlayers)));
+    JoinServer(ToMultiplayerMenu(client, kTeamRoundNames[me]), false).Line(15000, Wait("players " + std::to_string(kTeamRoundPlayers)));
     int at = 15100;
-    if (me == kTarget || me == kBystander) {
+    if (me == kTeamRoundTarget || me == kTeamRoundBystander) {
         PickSecondTeam(client, at, me + 1).Line(at + 300, Wait("team " + std::to_string(me + 1) + " 2"));
         at += 400;
     }
-    if (me == kTarget) {
-        // Back onto its team's spawn point; downed, it asks to come back with the fire control,
+    if (me == kTeamRoundTarget) {
+        // TeamRoundBack onto its team's spawn point; downed, it asks to come back with the fire control,
         // held (the host takes the request only once its copy lies waiting, which this machine
         // cannot see), and says so once it stands again; after the host's kills it steps to port
         // first, into the second shooter's line. The last time the round is over.
@@ -140,48 +140,48 @@ InputScript ClientScript(int me) {
                 .Line(at + 300, Wait("standing"))
                 .Line(at + 400, "mouse 0 release");
             at += 500;
-            if (kill > kHostKills) at = HoldKeyUntil(client, at, kPort, kToPort);
-            at = SayInRound(client, at, Back(kill));
+            if (kill > kHostKills) at = HoldKeyUntil(client, at, kPort, kTeamRoundToPort);
+            at = SayInRound(client, at, TeamRoundBack(kill));
             // Once the second shooter has walked past it to its place, into its line.
             if (kill == kHostKills) {
-                client.Line(at, Wait("chat " + ChatOf(kNames[kSecondShooter], "READY")));
-                at = SayInRound(client, HoldKeyUntil(client, at + 100, kPort, kToPort), "IN");
+                client.Line(at, Wait("chat " + ChatOf(kTeamRoundNames[kSecondShooter], "READY")));
+                at = SayInRound(client, HoldKeyUntil(client, at + 100, kPort, kTeamRoundToPort), "IN");
             }
         }
     } else if (me == kSecondShooter) {
         // Off the line to port; once the host has made its kills and stepped aside, down the
         // port side over the beacon to the host's distance, and four kills.
         IntoTheRound(client, at, 3, false);
-        at = SayInRound(client, HoldKeyUntil(client, at + 1000, kPort, kToPort), "OFF");
-        client.Line(at, WaitLong(Frags(kHost, kHostKills)))
-            .Line(at + 100, Wait("chat " + ChatOf(kNames[kHost], "CLEAR")))
-            .Line(at + 200, Wait("chat " + ChatOf(kNames[kTarget], Back(kHostKills))));
+        at = SayInRound(client, HoldKeyUntil(client, at + 1000, kPort, kTeamRoundToPort), "OFF");
+        client.Line(at, TeamRoundWaitLong(Frags(kTeamRoundHost, kHostKills)))
+            .Line(at + 100, Wait("chat " + ChatOf(kTeamRoundNames[kTeamRoundHost], "CLEAR")))
+            .Line(at + 200, Wait("chat " + ChatOf(kTeamRoundNames[kTeamRoundTarget], TeamRoundBack(kHostKills))));
         at = HoldKeyUntil(client, at + 300, kBack, kForwardOnPort);
         client.Line(at, Wait("taken 1"));
         at = SayInRound(client, at + 100, "READY");
-        client.Line(at, Wait("chat " + ChatOf(kNames[kTarget], "IN")));
+        client.Line(at, Wait("chat " + ChatOf(kTeamRoundNames[kTeamRoundTarget], "IN")));
         at = Down(client, at + 100, kSecondShooter, kHostKills, kSecondKills);
     } else {
         // It enters once the first team's spawn points are free, and steps off the line.
-        client.Line(at, Wait("chat " + ChatOf(kNames[kHost], "SET")))
-            .Line(at + 100, Wait("chat " + ChatOf(kNames[kTarget], "SET")));
-        IntoTheRound(client, at + 200, kPlayers);
-        at = SayInRound(client, HoldKeyUntil(client, at + 1200, kStarboard, kToStarboard), "OFF");
-        client.Line(at, WaitLong("taken 1"));
+        client.Line(at, Wait("chat " + ChatOf(kTeamRoundNames[kTeamRoundHost], "SET")))
+            .Line(at + 100, Wait("chat " + ChatOf(kTeamRoundNames[kTeamRoundTarget], "SET")));
+        IntoTheRound(client, at + 200, kTeamRoundPlayers);
+        at = SayInRound(client, HoldKeyUntil(client, at + 1200, kStarboard, kTeamRoundToStarboard), "OFF");
+        client.Line(at, TeamRoundWaitLong("taken 1"));
         at += 100;
     }
-    return AfterTheRound(client, at);
+    return TeamRoundAfterTheRound(client, at);
 }
 
 }  // namespace
 
 TEST(MultiplayerTeamRoundTest, TheFirstTeamsSumReachesTheLimitAndEveryLobbyShowsTheSameScores) {
     mptest::MultiplayerRun run;
-    for (int i = 0; i < kPlayers; ++i) run.Add(kNames[i], kAddresses[i]);
+    for (int i = 0; i < kTeamRoundPlayers; ++i) run.Add(kTeamRoundNames[i], kTeamRoundAddresses[i]);
     // One joiner at a time: each one's number, and so its row and first place, is its place in
     // line.
     std::string report;
-    ASSERT_TRUE(run.PlayJoinersInTurn(HostScript(), ClientScript, kRunLimitSeconds, report));
+    ASSERT_TRUE(run.PlayJoinersInTurn(TeamRoundHostScript(), TeamRoundClientScript, kTeamRoundRunLimitSeconds, report));
 
     const std::string table = " (4: 1 RANVIK 6/0/0, 2 OSSERY 0/10/0, 3 PELDAN 4/0/0, 4 WYNMOR 0/0/0)";
     for (size_t i = 0; i < run.Size(); ++i) {

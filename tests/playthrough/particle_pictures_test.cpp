@@ -39,18 +39,18 @@ Vec3 LevelPoint(const std::string& text, const std::string& name, const std::str
 }
 
 // The pictures a run took, each with the view-projection its screenshot line gives.
-struct Shot {
+struct ParticlePicturesShot {
     std::string file;
     Matrix44 viewProjection;
 };
 
-std::vector<Shot> Shots(const std::string& output) {
-    std::vector<Shot> shots;
+std::vector<ParticlePicturesShot> Shots(const std::string& output) {
+    std::vector<ParticlePicturesShot> shots;
     const std::string kLine = "Screenshot: ", kTime = " (game time ", kCamera = "view-projection";
     for (size_t at = 0; (at = output.find(kLine, at)) != std::string::npos; ++at) {
         const size_t time = output.find(kTime, at), camera = output.find(kCamera, at);
         if (time == std::string::npos || camera == std::string::npos) continue;
-        Shot shot;
+        ParticlePicturesShot shot;
         shot.file = output.substr(at + kLine.size(), time - at - kLine.size());
         std::istringstream in(output.substr(camera + kCamera.size(), 400));
         for (auto& row : shot.viewProjection.m)
@@ -66,7 +66,7 @@ struct Rect {
 };
 
 // The picture's rectangle round a world box: its eight corners projected (all in front of the eye).
-Rect Project(const Shot& shot, const testsupport::Picture& picture, const Vec3& low, const Vec3& high) {
+Rect Project(const ParticlePicturesShot& shot, const testsupport::Picture& picture, const Vec3& low, const Vec3& high) {
     Rect r;
     for (int c = 0; c < 8; ++c) {
         const Vec3 corner{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
@@ -110,7 +110,7 @@ std::string Without(const std::string& text, const std::vector<std::string>& nam
 // player is revived: at the level's start it is drawn.)
 struct Pictured {
     GameRun game;
-    std::vector<Shot> shots;
+    std::vector<ParticlePicturesShot> shots;
     std::vector<testsupport::Picture> pictures;
 };
 

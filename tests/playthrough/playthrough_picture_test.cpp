@@ -21,7 +21,7 @@ namespace {
 using namespace playthrough;
 
 // The share (0 to 1) of a rectangle of the interface's 1024 x 768 units whose pixels pass.
-double Share(const testsupport::Picture& picture, float left, float top, float right, float bottom,
+double PlaythroughPictureShare(const testsupport::Picture& picture, float left, float top, float right, float bottom,
              const std::function<bool(int, int, int)>& test) {
     const float sx = float(picture.width) / 1024.0f, sy = float(picture.height) / 768.0f;
     long passed = 0, all = 0;
@@ -52,7 +52,7 @@ void ExpectTheHUD(const testsupport::Picture& picture, bool shieldFull = true) {
     EXPECT_GT(meter(testsupport::kHealthBand, testsupport::kHealthColour).adds, 0.9) << "the health meter";
     EXPECT_EQ(meter(testsupport::kShieldBand, testsupport::kHealthColour).adds, 0.0) << "the shield's band";
     const auto green = [](int r, int g, int b) { return g > 60 && g > r + 25 && g > b; };
-    EXPECT_GT(Share(picture, 86, 596, 214, 724, green), 0.05) << "the radar";
+    EXPECT_GT(PlaythroughPictureShare(picture, 86, 596, 214, 724, green), 0.05) << "the radar";
 }
 
 // From a new profile into the campaign: the command ship's deck pictured once its HUD has faded
@@ -106,7 +106,7 @@ TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderThe
     ASSERT_EQ(deck.width, 2560u);
     {
         SCOPED_TRACE("the deck");
-        EXPECT_GT(Share(deck, 256, 230, 768, 576, [](int r, int g, int b) { return std::max({r, g, b}) > 4; }), 0.4);
+        EXPECT_GT(PlaythroughPictureShare(deck, 256, 230, 768, 576, [](int r, int g, int b) { return std::max({r, g, b}) > 4; }), 0.4);
         ExpectTheHUD(deck);
     }
     // The square: the level drawn and the HUD over it, the muster's countdown at the top.
@@ -116,9 +116,9 @@ TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderThe
     {
         SCOPED_TRACE("the square");
         // (The drop leaves the player looking down at the square's ash, lit low by the dawn.)
-        EXPECT_GT(Share(square, 0, 120, 1024, 580, [](int r, int g, int b) { return std::max({r, g, b}) > 8; }), 0.25);
+        EXPECT_GT(PlaythroughPictureShare(square, 0, 120, 1024, 580, [](int r, int g, int b) { return std::max({r, g, b}) > 8; }), 0.25);
         ExpectTheHUD(square);
-        EXPECT_GT(Share(square, 440, 80, 584, 110, [](int r, int g, int b) { return std::min({r, g, b}) > 120; }), 0.02)
+        EXPECT_GT(PlaythroughPictureShare(square, 440, 80, 584, 110, [](int r, int g, int b) { return std::min({r, g, b}) > 120; }), 0.02)
             << "the countdown";
     }
     // The fight: the square's ash drawn beyond the smithy's bellows, which stand a few paces off
@@ -132,8 +132,8 @@ TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderThe
         SCOPED_TRACE("the fight");
         const auto lit = [](int r, int g, int b) { return std::max({r, g, b}) > 8; };
         const auto dim = [](int r, int g, int b) { return std::max({r, g, b}) < 60; };
-        EXPECT_GT(Share(fight, 0, 130, 1024, 280, lit), 0.5) << "the square beyond the bellows";
-        EXPECT_GT(Share(fight, 250, 400, 1000, 700, dim), 0.5) << "the bellows";
+        EXPECT_GT(PlaythroughPictureShare(fight, 0, 130, 1024, 280, lit), 0.5) << "the square beyond the bellows";
+        EXPECT_GT(PlaythroughPictureShare(fight, 250, 400, 1000, 700, dim), 0.5) << "the bellows";
         ExpectTheHUD(fight, false);
     }
 }

@@ -35,7 +35,7 @@ struct ChoiceRow {
     float top;
     float gap;
 };
-constexpr ChoiceRow kRows[UIScreenCreateServer::kChoiceCount] = {
+constexpr ChoiceRow kCreateServerRows[UIScreenCreateServer::kChoiceCount] = {
     {"UI_MP_GAMETYPE", nullptr, 200.0f, 200.0f},
     {"UI_MP_CONNECTION_TYPE", nullptr, 225.0f, 150.0f},
     {"UI_MP_FRAG_LIMIT", "UI_MP_FRAG_DESC", 250.0f, 150.0f},
@@ -174,7 +174,7 @@ void UIScreenCreateServer::Enter() {
     m_LevelList = Add(std::move(list));
     Add(uiscreens::MakeText(id++, GetUIText("UI_CONFIGURE"), 410.0f, 175.0f, 0.5f, true, 0x11));
     for (int i = 0; i < kChoiceCount; ++i) {
-        const ChoiceRow& row = kRows[i];
+        const ChoiceRow& row = kCreateServerRows[i];
         auto choice = uiscreens::MakeOptionRow(id++, row.label, row.top, row.gap, OptionsOf(Choice(i)), kRowLeft,
                                                kRowRight);
         if (row.tooltip) choice->tooltip = GetUIText(row.tooltip);

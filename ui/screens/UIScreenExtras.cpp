@@ -24,7 +24,7 @@ namespace {
 
 // The content margins: 10 % and 90 % of the width, 15 % and 85 % of the height.
 constexpr float kX0 = 102.4f, kX1 = 921.6f, kY0 = 115.2f, kY1 = 652.8f;
-constexpr uint32_t kLeftShadowed = 0x49, kCorner = 0x64;
+constexpr uint32_t kExtrasLeftShadowed = 0x49, kCorner = 0x64;
 constexpr int32_t kDifficulties = 3;
 
 // The interface folder's folder of the language.
@@ -65,7 +65,7 @@ void UIScreenExtras::Enter() {
     m_Viewer = Add(std::move(viewer));
 
     int32_t id = 1002;
-    Add(uiscreens::MakeText(id++, GetUIText("UI_EXTRAS"), kX0 + 20.0f, kY0 + 20.0f, 1.0f, true, kLeftShadowed));
+    Add(uiscreens::MakeText(id++, GetUIText("UI_EXTRAS"), kX0 + 20.0f, kY0 + 20.0f, 1.0f, true, kExtrasLeftShadowed));
     auto list = std::make_unique<UIWidgetVScrollList>(id++);
     list->SetLayout(kX0 + 40.0f, kY0 + 100.0f, 0.0f, 250.0f, 20.0f, 16);
     list->FinishSetup();

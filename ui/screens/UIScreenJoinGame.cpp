@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kColumnTop = 205.0f, kHeaderY = 180.0f, kRowHeight = 20.0f;
+constexpr float kColumnTop = 205.0f, kJoinGameHeaderY = 180.0f, kRowHeight = 20.0f;
 constexpr uint32_t kColumnRows = 11;
 struct ColumnPlace {
     float x;
@@ -41,7 +41,7 @@ std::wstring StatusLine(const char* key) {
     return GetUIText("UI_MP_STATUS") + L" : " + GetUIText(key);
 }
 
-const char* StatusKey(int32_t status) {
+const char* JoinGameStatusKey(int32_t status) {
     switch (status) {
         case CMatchMaker::STATUS_NOT_CONNECTED: return "UI_MP_NOTCONN";
         case CMatchMaker::STATUS_CONNECTING: return "UI_MP_LOGGING";
@@ -81,10 +81,10 @@ void UIScreenJoinGame::Enter() {
     m_Columns[kLevelColumn] = Add(MakeColumn(id++, kLevelPlace));
     m_Columns[kPlayersColumn] = Add(MakeColumn(id++, kPlayersPlace));
     m_Columns[kPingColumn] = Add(MakeColumn(id++, kPingPlace));
-    Add(uiscreens::MakeText(id++, GetUIText("UI_MP_SERVERNAME"), kNamePlace.x, kHeaderY, 0.75f, true, 0x11));
-    Add(uiscreens::MakeText(id++, GetUIText("UI_MP_PING"), kPingPlace.x, kHeaderY, 0.75f, true, 0x11));
-    Add(uiscreens::MakeText(id++, GetUIText("UI_MP_PLAYERS"), kPlayersPlace.x, kHeaderY, 0.75f, true, 0x11));
-    Add(uiscreens::MakeText(id++, GetUIText("UI_MP_LEVEL"), kLevelPlace.x, kHeaderY, 0.75f, true, 0x11));
+    Add(uiscreens::MakeText(id++, GetUIText("UI_MP_SERVERNAME"), kNamePlace.x, kJoinGameHeaderY, 0.75f, true, 0x11));
+    Add(uiscreens::MakeText(id++, GetUIText("UI_MP_PING"), kPingPlace.x, kJoinGameHeaderY, 0.75f, true, 0x11));
+    Add(uiscreens::MakeText(id++, GetUIText("UI_MP_PLAYERS"), kPlayersPlace.x, kJoinGameHeaderY, 0.75f, true, 0x11));
+    Add(uiscreens::MakeText(id++, GetUIText("UI_MP_LEVEL"), kLevelPlace.x, kJoinGameHeaderY, 0.75f, true, 0x11));
     m_Join = Add(uiscreens::MakeButton(id++, "UI_MP_JOIN", nullptr, 920.0f, 630.0f, 0, uiscreens::kRightText));
     m_Back = Add(uiscreens::MakeButton(id++, "UI_BACK", "UI_TT_BACK_PREVIOUS_SCREEN", 100.0f, 630.0f, 0,
                                        uiscreens::kLeftText));
@@ -195,7 +195,7 @@ void UIScreenJoinGame::UpdateStatus() {
     if (m_ConnectionType != kInternet) return;
     MultiplayerClientGame* client = MultiplayerClientGame::Get();
     const int32_t status = client ? client->GetMatchMaker().GetStatus() : 0;
-    ShowStatus(StatusLine(StatusKey(status)));
+    ShowStatus(StatusLine(JoinGameStatusKey(status)));
 }
 
 void UIScreenJoinGame::UpdateServerList() {

@@ -29,7 +29,7 @@ int32_t UIScreenLevelAttackScore::s_Unlocked = 0;
 namespace {
 
 // Left-aligned, right-aligned, and right- and bottom-aligned; all shadowed.
-constexpr uint32_t kLeft = 0x49, kRight = 0x4C, kCorner = 0x64;
+constexpr uint32_t kLevelAttackScoreLeft = 0x49, kLevelAttackScoreRight = 0x4C, kLevelAttackScoreCorner = 0x64;
 constexpr float kLabelX = 491.52f, kValueX = 532.48f, kNameX = 512.0f;
 constexpr float kRowScale = 0.65f;
 constexpr float kBarGrey[3] = {0.355f, 0.395f, 0.415f};
@@ -43,7 +43,7 @@ struct RowLayout {
     const char* label;
     bool counter;
 };
-constexpr RowLayout kRows[UIScreenLevelAttackScore::kRowCount] = {
+constexpr RowLayout kLevelAttackScoreRows[UIScreenLevelAttackScore::kRowCount] = {
     {250.0f, "UI_LEVELATTACK_LABELBUGSKILLED", true},     {275.0f, "UI_LEVELATTACK_LABELBUGSCORE", true},
     {315.0f, "UI_LEVELATTACK_LABELTARGETTIME", false},    {340.0f, "UI_LEVELATTACK_LABELYOURTIME", false},
     {365.0f, "UI_LEVELATTACK_LABELTIMEBONUS", true},      {405.0f, "UI_LEVELATTACK_LABELDIFFICULTYLEVEL", false},
@@ -191,18 +191,18 @@ void UIScreenLevelAttackScore::Enter() {
             widget->text.SetColour(1.0f, 1.0f, 1.0f, 1.0f);
         return Add(std::move(widget), false, true);
     };
-    text(GetUIText("UI_LEVELATTACK_LABELLEVELATTACK"), 122.4f, 135.2f, kLeft, 1.0f, true, false);
-    text(GetUIText("UI_LEVELATTACK_LABELSCORE"), 122.4f, 165.2f, kLeft, 0.75f, true, false);
-    text(GetUIText("UI_LEVELATTACK_LABELLEVEL"), kLabelX, 135.2f, kRight, 0.75f, true, true);
-    m_LevelName = text(L"<LEVEL NAME>", kNameX, 135.2f, kLeft, 0.75f, false, false);
-    text(GetUIText("UI_LEVELATTACK_LABELPLAYER"), kLabelX, 165.2f, kRight, 0.75f, true, true);
-    m_PlayerName = text(L"<PLAYER NAME>", kNameX, 165.2f, kLeft, 0.75f, false, false);
+    text(GetUIText("UI_LEVELATTACK_LABELLEVELATTACK"), 122.4f, 135.2f, kLevelAttackScoreLeft, 1.0f, true, false);
+    text(GetUIText("UI_LEVELATTACK_LABELSCORE"), 122.4f, 165.2f, kLevelAttackScoreLeft, 0.75f, true, false);
+    text(GetUIText("UI_LEVELATTACK_LABELLEVEL"), kLabelX, 135.2f, kLevelAttackScoreRight, 0.75f, true, true);
+    m_LevelName = text(L"<LEVEL NAME>", kNameX, 135.2f, kLevelAttackScoreLeft, 0.75f, false, false);
+    text(GetUIText("UI_LEVELATTACK_LABELPLAYER"), kLabelX, 165.2f, kLevelAttackScoreRight, 0.75f, true, true);
+    m_PlayerName = text(L"<PLAYER NAME>", kNameX, 165.2f, kLevelAttackScoreLeft, 0.75f, false, false);
     if (m_Success)
         BuildScoreTable(id);
     else
         text(GetUIText("UI_LEVELATTACK_LABELMISSIONFAILED"), 512.0f, 384.0f, uiscreens::kCentredText, 1.0f, true,
              false);
-    m_Continue = Add(uiscreens::MakeButton(id++, "UI_CONTINUE", "UI_CONTINUE", 901.6f, 632.8f, 0, kCorner), false,
+    m_Continue = Add(uiscreens::MakeButton(id++, "UI_CONTINUE", "UI_CONTINUE", 901.6f, 632.8f, 0, kLevelAttackScoreCorner), false,
                      true);
     FillTexts();
     m_RevealSound.Take(kRevealSound);
@@ -212,7 +212,7 @@ void UIScreenLevelAttackScore::BuildScoreTable(int32_t& id) {
     const RenFont* font = UIManager::Instance().GetFont(UIManager::kSecondFont);
     const float h = 0.325f * (font ? font->GetLineHeight() : 0.0f);
     for (int row = 0; row < kRowCount; ++row) {
-        const RowLayout& layout = kRows[row];
+        const RowLayout& layout = kLevelAttackScoreRows[row];
         auto label = uiscreens::MakeText(id++, GetUIText(layout.label), kLabelX, layout.y, kRowScale, true,
                                          uiscreens::kRightText);
         label->text.SetColour(uiscreens::kLabelRed, uiscreens::kLabelGreen, uiscreens::kLabelBlue, 1.0f);

@@ -12,7 +12,7 @@
 namespace {
 
 // The credits button shows its own label as its help line; exit leads nowhere by itself.
-constexpr uiscreens::MenuRow kRows[UIScreenMainMenu::kButtonCount] = {
+constexpr uiscreens::MenuRow kMainMenuRows[UIScreenMainMenu::kButtonCount] = {
     {"UI_SINGLE_PLAYER", 250.0f, 8, "UI_TT_START_SINGLEPLAYER"},
     {"UI_MULTIPLAYER", 285.0f, 9, "UI_TT_START_MULTIPLAYER"},
     {"UI_OPTIONS", 320.0f, 16, "UI_TT_CONFIGURE_OPTIONS"},
@@ -32,7 +32,7 @@ void UIScreenMainMenu::Enter() {
     UIScreen::Enter();
     int32_t id = 1001;
     for (int i = 0; i < kButtonCount; ++i) {
-        const uiscreens::MenuRow& row = kRows[i];
+        const uiscreens::MenuRow& row = kMainMenuRows[i];
         m_Buttons[i] = Add(uiscreens::MakeButton(id++, row.key, row.tooltip, uiscreens::kMenuX, row.y, row.target));
     }
     const std::wstring title = GetUIText("UI_MAIN_MENU");

@@ -39,8 +39,8 @@ constexpr float kButtonBase = 585.0f;
 // The movie frame: 320 wide, centred on y 266.
 constexpr float kFrameLeft = 41.0f, kFrameTop = 146.0f, kFrameRight = 361.0f, kFrameBottom = 386.0f;
 constexpr float kFrameMiddle = 266.0f, kFrameHalfWidth = 160.0f;
-constexpr float kOpaque = 255.0f;
-constexpr double kTextSeconds = 10.0;
+constexpr float kMissionEndOpaque = 255.0f;
+constexpr double kMissionEndTextSeconds = 10.0;
 
 struct OutcomeRow {
     const char* title;
@@ -169,7 +169,7 @@ void UIScreenMissionEnd::Enter() {
     if (campaign) {
         auto text =
             std::make_unique<UIWidgetTextBox>(id++, 515, 120, 930, 585, ui.GetFont(UIManager::kSecondFont), 0.65f);
-        if (session) text->AddText(session->GetLevelText(row.text), kOpaque, kOpaque, kOpaque, kOpaque, kTextSeconds);
+        if (session) text->AddText(session->GetLevelText(row.text), kMissionEndOpaque, kMissionEndOpaque, kMissionEndOpaque, kMissionEndOpaque, kMissionEndTextSeconds);
         text->FinishSetup();
         m_OutcomeText = Add(std::move(text), false, toggled);
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uiscreens::MenuRow kRows[UIScreenMultiplayer::kButtonCount] = {
+constexpr uiscreens::MenuRow kMultiplayerRows[UIScreenMultiplayer::kButtonCount] = {
     {"UI_MP_JOIN_SERVER", 285.0f, UIScreenMultiplayer::kJoinScreen, nullptr},
     {"UI_CREATE_SERVER", 320.0f, UIScreenMultiplayer::kCreateScreen, nullptr},
     {"UI_BACK", 365.0f, 0, "UI_TT_RETURN_MAINMENU"},
@@ -28,7 +28,7 @@ void UIScreenMultiplayer::Enter() {
     UIScreen::Enter();
     int32_t id = 1001;
     for (int i = 0; i < kButtonCount; ++i) {
-        const uiscreens::MenuRow& row = kRows[i];
+        const uiscreens::MenuRow& row = kMultiplayerRows[i];
         m_Buttons[i] = Add(uiscreens::MakeButton(id++, row.key, row.tooltip, uiscreens::kMenuX, row.y, row.target));
     }
     const std::wstring title = GetUIText("UI_MULTIPLAYER");

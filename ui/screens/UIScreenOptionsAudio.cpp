@@ -25,7 +25,7 @@ struct RowSpec {
     const char* setting;
     float gap;
 };
-constexpr RowSpec kRows[UIScreenOptionsAudio::kRowCount] = {
+constexpr RowSpec kOptionsAudioRows[UIScreenOptionsAudio::kRowCount] = {
     {"UI_SOUND_VOLUME", "SoundFXVolume", kVolumeGap},
     {"UI_MUSIC_VOLUME", "MusicVolume", kVolumeGap},
     {"UI_VOICE_VOLUME", "SpeechVolume", kVolumeGap},
@@ -93,7 +93,7 @@ void UIScreenOptionsAudio::Enter() {
     int32_t id = 1001;
     float top = kFirstRowTop;
     for (int i = 0; i < kRowCount; ++i) {
-        m_Rows[i] = Add(uiscreens::MakeOptionRow(id++, kRows[i].label, top, kRows[i].gap, RowOptionsOf(i)));
+        m_Rows[i] = Add(uiscreens::MakeOptionRow(id++, kOptionsAudioRows[i].label, top, kOptionsAudioRows[i].gap, RowOptionsOf(i)));
         // The demonstration has no subtitles: the rows below move up into its place.
         if (i == kSubtitles && demo) {
             m_Rows[i]->SetDisabled(true);
@@ -110,7 +110,7 @@ void UIScreenOptionsAudio::Enter() {
     const std::wstring title = GetUIText("UI_OPTIONS_AUDIO");
     AddScreenDecor(id, &title, true, true, true);
     for (int i = 0; i < kRowCount; ++i) {
-        const double value = uiscreens::Setting(kRows[i].setting);
+        const double value = uiscreens::Setting(kOptionsAudioRows[i].setting);
         m_Rows[i]->SelectByKey(IsVolume(i) ? VolumeKey(value) : static_cast<int32_t>(value));
     }
     m_SoundFeedback = TakeFeedback(m_SoundFeedbackSound, kSoundFeedbackName);
@@ -126,7 +126,7 @@ int32_t UIScreenOptionsAudio::Update() {
     for (int i = 0; i < kRowCount; ++i) {
         if (!uiscreens::Changed(m_Rows[i])) continue;
         const int32_t key = m_Rows[i]->GetSelectedKey();
-        uiscreens::SetSetting(kRows[i].setting, IsVolume(i) ? key * 0.1 : key);
+        uiscreens::SetSetting(kOptionsAudioRows[i].setting, IsVolume(i) ? key * 0.1 : key);
         s_Changed = true;
         if (i == kSoundVolume) PlayFeedback(m_SoundFeedback);
         if (i == kVoiceVolume) PlayFeedback(m_VoiceFeedback);

@@ -21,17 +21,17 @@
 namespace {
 
 constexpr float kModeGap = 320.0f, kRowGap = 250.0f;
-constexpr float kApplyY = 550.0f, kPromptY = 575.0f, kBackY = 600.0f, kPromptScale = 0.5f;
+constexpr float kApplyY = 550.0f, kPromptY = 575.0f, kOptionsGraphicsBackY = 600.0f, kPromptScale = 0.5f;
 // The shader quality whose change needs the device reset.
 constexpr int32_t kHighShaders = 3;
 // An opacity of 0 to 1 in fifths.
 constexpr float kOpacityStep = 0.2f;
 
-struct RowSpec {
+struct OptionsGraphicsRowSpec {
     const char* label;
     float top;
 };
-constexpr RowSpec kRows[UIScreenOptionsGraphics::kRowCount] = {
+constexpr OptionsGraphicsRowSpec kOptionsGraphicsRows[UIScreenOptionsGraphics::kRowCount] = {
     {"UI_VIDEO_MODE", 225.0f},
     {"UI_TERRAIN_SHADOWS", 250.0f},
     {"UI_MODEL_SHADOWS", 275.0f},
@@ -80,7 +80,7 @@ uiscreens::RowOptions ShaderOptions() {
     return options;
 }
 
-uiscreens::RowOptions RowOptionsOf(int row, int32_t& currentMode) {
+uiscreens::RowOptions OptionsGraphicsRowOptionsOf(int row, int32_t& currentMode) {
     using G = UIScreenOptionsGraphics;
     switch (row) {
         case G::kVideoMode:
@@ -146,7 +146,7 @@ void UIScreenOptionsGraphics::Enter() {
     int32_t currentMode = 0;
     for (int i = 0; i < kRowCount; ++i) {
         const float gap = i == kVideoMode ? kModeGap : kRowGap;
-        m_Rows[i] = Add(uiscreens::MakeOptionRow(id++, kRows[i].label, kRows[i].top, gap, RowOptionsOf(i, currentMode)));
+        m_Rows[i] = Add(uiscreens::MakeOptionRow(id++, kOptionsGraphicsRows[i].label, kOptionsGraphicsRows[i].top, gap, OptionsGraphicsRowOptionsOf(i, currentMode)));
     }
     m_Apply = Add(uiscreens::MakeButton(id++, "UI_APPLY", "UI_SELECT_TO_APPLY", uiscreens::kMenuX, kApplyY, 0));
     m_ApplyPrompt = Add(uiscreens::MakeText(id++, GetUIText("UI_PROMPT_APPLY"), uiscreens::kMenuX, kPromptY, kPromptScale));
@@ -154,7 +154,7 @@ void UIScreenOptionsGraphics::Enter() {
         widget->visible = false;
         widget->SetDisabled(true);
     }
-    m_Back = Add(uiscreens::MakeButton(id++, "UI_BACK", "UI_TT_BACK_PREVIOUS_SCREEN", uiscreens::kMenuX, kBackY, 0));
+    m_Back = Add(uiscreens::MakeButton(id++, "UI_BACK", "UI_TT_BACK_PREVIOUS_SCREEN", uiscreens::kMenuX, kOptionsGraphicsBackY, 0));
     const std::wstring title = GetUIText("UI_OPTIONS_GRAPHICS");
     AddScreenDecor(id, &title, true, true, true);
 

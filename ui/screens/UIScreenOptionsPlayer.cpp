@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr float kRowLeft = 340.0f, kRowRight = 900.0f, kRowHeight = 20.0f, kOptionGap = 100.0f;
-constexpr float kButtonX = 260.0f, kButtonScale = 0.85f, kButtonTop = 250.0f;
+constexpr float kOptionsPlayerRowLeft = 340.0f, kOptionsPlayerRowRight = 900.0f, kOptionsPlayerRowHeight = 20.0f, kOptionGap = 100.0f;
+constexpr float kOptionsPlayerButtonX = 260.0f, kOptionsPlayerButtonScale = 0.85f, kButtonTop = 250.0f;
 constexpr uint32_t kGroupTitleFlags = 73;
 constexpr int32_t kPanelAtlas[4] = {2, 2, 12, 12};
 constexpr float kPanelRed = 0.31f, kPanelGreen = 0.39f, kPanelBlue = 0.43f;
@@ -130,21 +130,21 @@ void UIScreenOptionsPlayer::Enter() {
     m_GroupTitle = Add(uiscreens::MakeText(1000, GetUIText("UI_CONFIGURE"), 320.0f, 200.0f, 0.5f, true,
                                            kGroupTitleFlags));
     const RenFont* font = UIManager::Instance().GetFont(UIManager::kSecondFont);
-    const float h = kButtonScale * (font ? font->GetLineHeight() : 0.0f);
+    const float h = kOptionsPlayerButtonScale * (font ? font->GetLineHeight() : 0.0f);
     int32_t id = 1001;
     float y = kButtonTop;
     for (int group = 0; group < kGroupCount; ++group) {
         y += h;
-        m_GroupButtons[group] = Add(uiscreens::MakeButton(id++, kGroups[group].key, kGroups[group].tooltip, kButtonX,
-                                                          y, 0, uiscreens::kRightText, kButtonScale));
+        m_GroupButtons[group] = Add(uiscreens::MakeButton(id++, kGroups[group].key, kGroups[group].tooltip, kOptionsPlayerButtonX,
+                                                          y, 0, uiscreens::kRightText, kOptionsPlayerButtonScale));
     }
-    m_Back = Add(uiscreens::MakeButton(id++, "UI_BACK", "UI_TT_BACK_PREVIOUS_SCREEN", kButtonX, y + 2.0f * h, 0,
-                                       uiscreens::kRightText, kButtonScale));
+    m_Back = Add(uiscreens::MakeButton(id++, "UI_BACK", "UI_TT_BACK_PREVIOUS_SCREEN", kOptionsPlayerButtonX, y + 2.0f * h, 0,
+                                       uiscreens::kRightText, kOptionsPlayerButtonScale));
 
     for (size_t i = 0; i < kBindingCount; ++i) {
         const BindingSpec& spec = kBindings[i];
         auto row = std::make_unique<UIWidgetBindController>(id++, GetUIText(spec.key), uiscreens::kLeftText);
-        row->SetLayout(kRowLeft, spec.top, kRowRight, spec.top + kRowHeight, 0.0f);
+        row->SetLayout(kOptionsPlayerRowLeft, spec.top, kOptionsPlayerRowRight, spec.top + kOptionsPlayerRowHeight, 0.0f);
         row->FinishSetup();
         m_BindingRows.push_back(Add(std::move(row)));
         m_Groups[spec.group].push_back(m_BindingRows.back());
@@ -155,8 +155,8 @@ void UIScreenOptionsPlayer::Enter() {
         for (int option = 0; option < kOptionRowCount; ++option) {
             m_OptionRows[option] = Add(uiscreens::MakeOptionRow(
                 id++, kOptionKeys[option], kOptionTops[option], kOptionGap,
-                option == kMouseSensitivity ? uiscreens::NumberOptions(1, 10) : uiscreens::OffOnOptions(), kRowLeft,
-                kRowRight));
+                option == kMouseSensitivity ? uiscreens::NumberOptions(1, 10) : uiscreens::OffOnOptions(), kOptionsPlayerRowLeft,
+                kOptionsPlayerRowRight));
             m_Groups[kLook].push_back(m_OptionRows[option]);
         }
     }

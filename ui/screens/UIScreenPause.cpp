@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kRowGap = 35.0f;
+constexpr float kPauseRowGap = 35.0f;
 constexpr float kFirstRow = 250.0f;
 constexpr int32_t kSaveScreen = 28;
 constexpr int32_t kLoadScreen = 27;
@@ -65,17 +65,17 @@ void UIScreenPause::Enter() {
     float y = kFirstRow;
     m_Buttons[kContinue] = Add(MakeButton(id++, "UI_CONTINUE", "UI_TT_RESUME_CURRENT_GAME", kMenuX, y, 0));
     if (saving) {
-        m_Buttons[kSave] = Add(MakeButton(id++, "UI_SAVE_GAME", "UI_SAVE_GAME", kMenuX, y += kRowGap, kSaveScreen));
+        m_Buttons[kSave] = Add(MakeButton(id++, "UI_SAVE_GAME", "UI_SAVE_GAME", kMenuX, y += kPauseRowGap, kSaveScreen));
         m_Buttons[kSave]->SetDisabled(!session || !session->CanQuickSave(false));
-        m_Buttons[kLoad] = Add(MakeButton(id++, "UI_LOAD_GAME", "UI_LOAD_GAME", kMenuX, y += kRowGap, kLoadScreen));
+        m_Buttons[kLoad] = Add(MakeButton(id++, "UI_LOAD_GAME", "UI_LOAD_GAME", kMenuX, y += kPauseRowGap, kLoadScreen));
     }
     if (mode != GAMEMODE_MULTIPLAYER)
         m_Buttons[kOptions] =
-            Add(MakeButton(id++, "UI_OPTIONS", "UI_TT_CONFIGURE_OPTIONS", kMenuX, y += kRowGap, kOptionsScreen));
+            Add(MakeButton(id++, "UI_OPTIONS", "UI_TT_CONFIGURE_OPTIONS", kMenuX, y += kPauseRowGap, kOptionsScreen));
     if (mode == GAMEMODE_CAMPAIGN)
         m_Buttons[kRestart] =
-            Add(MakeButton(id++, "UI_RESTART_LEVEL", "UI_TT_RESTART_CURRENT_LEVEL", kMenuX, y += kRowGap, 0));
-    m_Buttons[kExit] = Add(MakeButton(id++, "UI_EXIT_LEVEL", "UI_EXIT_LEVEL", kMenuX, y += kRowGap, 0));
+            Add(MakeButton(id++, "UI_RESTART_LEVEL", "UI_TT_RESTART_CURRENT_LEVEL", kMenuX, y += kPauseRowGap, 0));
+    m_Buttons[kExit] = Add(MakeButton(id++, "UI_EXIT_LEVEL", "UI_EXIT_LEVEL", kMenuX, y += kPauseRowGap, 0));
     const std::wstring title = GetUIText("UI_PAUSED");
     AddScreenDecor(id, &title, true, true, true);
 }

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t kSaved = 0, kNameTaken = 2;
-constexpr uint32_t kVisibleRows = 12;
+constexpr uint32_t kSaveGameVisibleRows = 12;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void UIScreenSaveGame::Enter() {
     m_HealthText = Add(MakeText(id++, std::wstring(), 695.0f, 540.0f, 0.6f, false));
 
     auto list = std::make_unique<UIWidgetVScrollList>(id++);
-    list->SetLayout(150.0f, 200.0f, 0.0f, 295.0f, 20.0f, kVisibleRows);
+    list->SetLayout(150.0f, 200.0f, 0.0f, 295.0f, 20.0f, kSaveGameVisibleRows);
     list->FinishSetup();
     m_List = Add(std::move(list));
     FloatRect bounds;
