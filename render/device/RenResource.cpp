@@ -6,7 +6,7 @@ RenResource::RenResource(uint32_t flags) : m_Flags(flags) { RenderDevice::Instan
 
 RenResource::~RenResource() {
     // After shut-down there is no device and nothing to leave.
-    if (RenderDevice* device = RenderDevice::Existing()) device->UnregisterResource(this);
+    if (RenderDevice* device = RenderDevice::Existing()) device->LeaveRegistry(*this);
 }
 
 void RenResource::CreateDeviceObjects() {

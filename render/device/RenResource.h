@@ -7,6 +7,16 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+
+class RenResource;
+
+// One place in the render device's registry: the resource and when it joined.
+struct RenResourceEntry {
+    RenResource* resource;
+    uint64_t serial;
+};
+using RenResourceRegistry = std::list<RenResourceEntry>;
 
 class RenResource {
 public:
@@ -41,5 +51,10 @@ protected:
     void CreateIfDeviceExists();
 
 private:
+    friend class RenderDevice;
     uint32_t m_Flags;
+    // The registry holding this resource (none when null) and its place there, so that leaving
+    // it needs no search however many resources there are.
+    const RenResourceRegistry* m_Registry = nullptr;
+    RenResourceRegistry::iterator m_RegistrySlot;
 };

@@ -117,9 +117,10 @@ void RenderDevice::DestroyInstance() {
 
 RenderDevice::~RenderDevice() {
     ReleaseAll();
-    // Walks cannot be under way here; resources still alive simply have no registry any more.
+    // Walks cannot be under way here; resources still alive simply have no registry any more
+    // (and a later device made at this one's address must not take them for its own).
+    for (Entry& entry : m_Registry) entry.resource->m_Registry = nullptr;
     m_Registry.clear();
-    m_Index.clear();
 }
 
 void RenderDevice::SetHooks(RenderDeviceHooks hooks) { GetAllHooks().upper = std::move(hooks); }
@@ -521,24 +522,29 @@ void RenderDevice::ReleaseAll() {
 
 void RenderDevice::RegisterResource(RenResource* resource) {
     if (!resource) return;
-    // One look-up both tests and files it: every texture, buffer and program made passes here.
-    const auto [slot, added] = m_Index.try_emplace(resource);
-    if (!added) return;
-    try {
-        const Entry entry{resource, m_NextSerial};
-        slot->second = m_Registry.insert(resource->GetFlags() != 0 ? m_Registry.begin() : m_Registry.end(), entry);
-        ++m_NextSerial;
-    } catch (...) {
-        m_Index.erase(slot);
-        throw;
-    }
+    // The resource says whether it is filed here already: every texture, buffer and program
+    // made passes here, and needs no look-up.
+    if (resource->m_Registry == &m_Registry) return;
+    const Entry entry{resource, m_NextSerial};
+    resource->m_RegistrySlot = m_Registry.insert(resource->GetFlags() != 0 ? m_Registry.begin() : m_Registry.end(), entry);
+    resource->m_Registry = &m_Registry;
+    ++m_NextSerial;
 }
 
 void RenderDevice::UnregisterResource(RenResource* resource) {
-    auto found = m_Index.find(resource);
-    if (found == m_Index.end()) return;
-    const auto it = found->second;
-    m_Index.erase(found);
+    // Any pointer may be handed here: the registry is searched by address, never through it.
+    if (!resource) return;
+    for (const Entry& entry : m_Registry) {
+        if (entry.resource != resource) continue;
+        LeaveRegistry(*resource);
+        return;
+    }
+}
+
+void RenderDevice::LeaveRegistry(RenResource& resource) {
+    if (resource.m_Registry != &m_Registry) return;
+    const auto it = resource.m_RegistrySlot;
+    resource.m_Registry = nullptr;
     for (Walk* walk : m_Walks) {
         if (walk->next != it) continue;
         if (!walk->backward)

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/gfx/Gfx.h"
+#include "render/device/RenResource.h"
 
-class RenResource;
 class RenTexRenderTarget;
 
 // A loading screen shown while the device releases or restores its resources.
@@ -192,21 +192,23 @@ public:
 
     // ---- Registry (the RenResource constructor and destructor only)
     void RegisterResource(RenResource* resource);
+    // Changes nothing when `resource` is not registered here: it is found by a search of the
+    // registry by address, so any pointer may be handed in. A resource's destructor leaves by
+    // the place it keeps instead.
     void UnregisterResource(RenResource* resource);
     size_t GetResourceCount() const { return m_Registry.size(); }
     // The registered resources, front to back.
     std::vector<RenResource*> GetResources() const;
 
 private:
+    friend class RenResource;
     RenderDevice() = default;
 
-    struct Entry {
-        RenResource* resource;
-        uint64_t serial;
-    };
-    using Registry = std::list<Entry>;
-    // Where each resource stands in the registry, so that leaving it is quick however many there are.
-    std::unordered_map<const RenResource*, Registry::iterator> m_Index;
+    // A registered resource's own way out (its destructor): no search, its place is kept in it.
+    void LeaveRegistry(RenResource& resource);
+
+    using Entry = RenResourceEntry;
+    using Registry = RenResourceRegistry;
     // A walk over the registry in progress: where it goes next. Unregistering moves it past a
     // removed entry, so a resource destroyed during a walk is never visited.
     struct Walk {

@@ -502,6 +502,54 @@ TEST_F(RenderDeviceTest, ShutDownDestroysBackToFrontAndLaterResourcesHaveNothing
     EXPECT_EQ(RenderDevice::Existing(), nullptr);
 }
 
+TEST_F(RenderDeviceTest, AResourceIsFiledOnceAndLeavesOnlyItsOwnPlace) {
+    Probe a(*this, "a"), flagged(*this, "post", 1), b(*this, "b");
+    RenderDevice& device = RenderDevice::Instance();
+    // Filed twice: still one place, where it was.
+    device.RegisterResource(&a);
+    device.RegisterResource(&flagged);
+    EXPECT_EQ(device.GetResources(), (std::vector<RenResource*>{&flagged, &a, &b}));
+    // Taken out by hand, twice: the second finds nothing; filed again it goes where a new one
+    // would (the back, or the front when flagged).
+    device.UnregisterResource(&a);
+    device.UnregisterResource(&a);
+    EXPECT_EQ(device.GetResources(), (std::vector<RenResource*>{&flagged, &b}));
+    device.RegisterResource(&a);
+    device.UnregisterResource(&flagged);
+    device.RegisterResource(&flagged);
+    EXPECT_EQ(device.GetResources(), (std::vector<RenResource*>{&flagged, &b, &a}));
+    {
+        // Taken out by hand, then destroyed: its destructor takes out nothing of the others.
+        Probe gone(*this, "gone");
+        device.UnregisterResource(&gone);
+    }
+    EXPECT_EQ(device.GetResources(), (std::vector<RenResource*>{&flagged, &b, &a}));
+    // Filed again during a walk it counts as made then: the walk leaves it out.
+    Start();
+    b.onRestore = [&] {
+        device.UnregisterResource(&a);
+        device.RegisterResource(&a);
+    };
+    system->Log().Clear();
+    ASSERT_TRUE(device.TryRecoverDevice());
+    EXPECT_EQ(system->Log().Only({"a", "b", "post"}),
+              (Strings{"a invalidate", "b invalidate", "post invalidate", "post restore", "b restore"}));
+    EXPECT_EQ(device.GetResources(), (std::vector<RenResource*>{&flagged, &b, &a}));
+}
+
+TEST_F(RenderDeviceTest, AResourceThatOutlivedItsDeviceLeavesNothingOfTheNext) {
+    // The next device is often made where the last one was: a resource that still took the new
+    // registry for the one it joined would take another's place with it.
+    auto old = std::make_unique<Probe>(*this, "old");
+    RenderDevice::DestroyInstance();
+    Probe a(*this, "a"), b(*this, "b");
+    RenderDevice& device = RenderDevice::Instance();
+    old.reset();
+    EXPECT_EQ(device.GetResources(), (std::vector<RenResource*>{&a, &b}));
+    device.UnregisterResource(&a);
+    EXPECT_EQ(device.GetResources(), (std::vector<RenResource*>{&b}));
+}
+
 TEST_F(RenderDeviceTest, UnregisteringAnUnknownResourceChangesNothing) {
     Probe a(*this, "a");
     RenderDevice::Instance().UnregisterResource(nullptr);
