@@ -97,15 +97,9 @@ private:
     int m_Count = 0;
 };
 
-// Start to end colour byte by byte.
-uint32_t Blend(uint32_t start, uint32_t end, float f) {
-    uint32_t out = 0;
-    for (uint32_t mask : {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}) {
-        const double s = double(start & mask) * double(1.0f - f), e = double(end & mask) * double(f);
-        out += (uint32_t(s) + uint32_t(e)) & mask;
-    }
-    return out;
-}
+// Start to end colour byte by byte: each byte, in place, weighted in double precision and cut
+// back to its own bits. The bytes in place are kept as doubles once a frame; the blend is per puff.
+constexpr uint32_t kColourBytes[4] = {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};
 
 }  // namespace
 
@@ -289,6 +283,11 @@ void ParticleSystemSmokeTrail::Process() {
     // The per-frame factors, worked out once; each is the same expression a puff used to take.
     const float fall = r.m_Gravity * dt * 10.0f;
     const float halfDt = 0.5f * dt;
+    double startBytes[4], endBytes[4];
+    for (int b = 0; b < 4; ++b) {
+        startBytes[b] = double(r.m_StartColour & kColourBytes[b]);
+        endBytes[b] = double(r.m_EndColour & kColourBytes[b]);
+    }
     float bestFront = std::numeric_limits<float>::lowest();
     bool anyFront = false;
     bool first = true;
@@ -345,7 +344,10 @@ void ParticleSystemSmokeTrail::Process() {
             }
             emitterVelocity = {emitterVelocity.x + v.x, emitterVelocity.y + v.y, emitterVelocity.z + v.z};
         }
-        uint32_t colour = Blend(r.m_StartColour, r.m_EndColour, f);
+        const double keep = double(1.0f - f), take = double(f);
+        uint32_t colour = 0;
+        for (int b = 0; b < 4; ++b)
+            colour += (uint32_t(startBytes[b] * keep) + uint32_t(endBytes[b] * take)) & kColourBytes[b];
         if (m_ColourScale < 0.99f) {
             const uint32_t k = uint32_t(std::max(m_ColourScale, 0.0f) * 256.0f);
             const uint32_t alpha = ((colour >> 8) * k) & 0xFF000000u;
@@ -368,8 +370,13 @@ void ParticleSystemSmokeTrail::Process() {
         if (first) {
             lo = hi = p;
         } else {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            // As std::min and std::max choose, without their calls.
+            if (p.x < lo.x) lo.x = p.x;
+            if (p.y < lo.y) lo.y = p.y;
+            if (p.z < lo.z) lo.z = p.z;
+            if (hi.x < p.x) hi.x = p.x;
+            if (hi.y < p.y) hi.y = p.y;
+            if (hi.z < p.z) hi.z = p.z;
         }
         first = false;
         if (kept != it) *kept = puff;
