@@ -23,6 +23,7 @@
 #include "world/Atmospherics.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
+#include "world/WindField.h"
 #include "world/WorldQueryManager.h"
 
 PQ_REGISTER_BUILDER(ParticleSystemSmokeTrail, 0);
@@ -48,19 +49,57 @@ const char* const kVelocities[3] = {"ParticleVel_0_", "ParticleVel_1_", "Particl
 float SharedUnit() { return float(double(RandomR250()) * (1.0 / 4294967296.0)); }
 
 float SmokeTrailDot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-// Here, where every live puff takes one each frame, rather than through the math library's
-// out-of-line call.
-float Length(const Vec3& v) { return std::sqrt(SmokeTrailDot(v, v)); }
 
-// Start to end colour byte by byte.
-uint32_t SmokeTrailBlend(uint32_t start, uint32_t end, float f) {
-    uint32_t out = 0;
-    for (uint32_t mask : {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}) {
-        const double s = double(start & mask) * double(1.0f - f), e = double(end & mask) * double(f);
-        out += (uint32_t(s) + uint32_t(e)) & mask;
+// The wind field's layers for one frame: the base wind and, per layer, its band and its wind. A
+// sample adds the wind of every layer whose band strictly holds the point's height, each times
+// (1 + r) with r one draw of the generator given, the same sums in the same order as the field's
+// own sample. A chain longer than the table is sampled through the field itself.
+class WindBands {
+public:
+    bool Read(Atmospherics* air) {
+        if (!air) return false;
+        m_Field = &air->GetWind();
+        m_Base = m_Field->m_BaseWind;
+        const float half = m_Field->m_BandHalfHeight;
+        m_Count = 0;
+        for (const WindLayer* layer = m_Field->GetFirstLayer(); layer; layer = layer->m_Next.get()) {
+            if (m_Count == kMost) {
+                m_Count = -1;
+                break;
+            }
+            m_Layers[m_Count++] = {layer->m_Height - half, layer->m_Height + half, layer->m_Wind};
+        }
+        return true;
     }
-    return out;
-}
+    Vec3 Sample(const Vec3& p, RandomR250Generator& gusts) const {
+        if (m_Count < 0) return m_Field->SampleWindAtHeight(p, gusts);
+        Vec3 w = m_Base;
+        for (int i = 0; i < m_Count; ++i) {
+            const Layer& layer = m_Layers[i];
+            if (!(layer.low < p.y && p.y < layer.high)) continue;
+            const float gust = 1.0f + float(gusts.Next()) * 2.3283064e-10f;  // 2^-32
+            w.x += layer.wind.x * gust;
+            w.y += layer.wind.y * gust;
+            w.z += layer.wind.z * gust;
+        }
+        return w;
+    }
+
+private:
+    static constexpr int kMost = 16;
+    struct Layer {
+        float low, high;
+        Vec3 wind;
+    };
+    const WindField* m_Field = nullptr;
+    Vec3 m_Base;
+    Layer m_Layers[kMost];
+    int m_Count = 0;
+};
+
+// Start to end colour byte by byte: each byte, in place, weighted in double precision and cut
+// back to its own bits. The bytes in place are kept as doubles once a frame; the blend is per puff.
+constexpr uint32_t kColourBytes[4] = {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};
 
 }  // namespace
 
@@ -235,7 +274,20 @@ void ParticleSystemSmokeTrail::Process() {
         m_bSpin = true;
         m_SpinSpeed = r.m_ConstantRotation + ParticleRandomUnit() * r.m_RandomRotation;
     }
-    const Atmospherics* air = m_bWind ? Atmospherics::Existing() : nullptr;
+    // The wind's layers are the same for every puff of the frame (they step only in the
+    // atmospherics' own update), so the chain is read once into a table here; each puff still
+    // draws its own gust per layer that holds it, in the same order as a sample would.
+    WindBands bands;
+    const bool wind = m_bWind && bands.Read(Atmospherics::Existing());
+    RandomR250Generator& gusts = ParticleRandomGenerator();
+    // The per-frame factors, worked out once; each is the same expression a puff used to take.
+    const float fall = r.m_Gravity * dt * 10.0f;
+    const float halfDt = 0.5f * dt;
+    double startBytes[4], endBytes[4];
+    for (int b = 0; b < 4; ++b) {
+        startBytes[b] = double(r.m_StartColour & kColourBytes[b]);
+        endBytes[b] = double(r.m_EndColour & kColourBytes[b]);
+    }
     float bestFront = std::numeric_limits<float>::lowest();
     bool anyFront = false;
     bool first = true;
@@ -251,7 +303,9 @@ void ParticleSystemSmokeTrail::Process() {
     }
     auto kept = m_Puffs.begin();
     Vec3 lo{0, 0, 0}, hi{0, 0, 0};
-    // What the walk sums and keeps, in locals for the same reason, stored once after it.
+    // What the walk sums and keeps, in locals for the same reason, stored once after it. The
+    // motion is written out per axis: it runs for every live puff every frame, and the vector
+    // operators are calls of their own where the build does not inline them.
     Vec3 emitterVelocity = m_EmitterVelocity, frontPoint = m_FrontPoint;
     float spinAngle = m_SpinAngle;
     for (auto it = m_Puffs.begin(); it != m_Puffs.end(); ++it) {
@@ -260,16 +314,20 @@ void ParticleSystemSmokeTrail::Process() {
         const float f = life > 0.0f ? puff.m_Time / life : 1.0f;
         if (!(f < 1.0f)) continue;
         puff.m_Width = puff.m_Height = (1.0f - f) * startSize + f * endSize;
-        const Vec3 wind = air ? air->SampleWindAtHeight(puff.m_Position, ParticleRandomGenerator()) : Vec3{0, 0, 0};
-        const Vec3 e = wind - puff.m_Velocity;
-        Vec3 a = e * (Length(e) * drag * dt);
+        Vec3 w{0, 0, 0};
+        if (wind) w = bands.Sample(puff.m_Position, gusts);
+        const Vec3 u = puff.m_Velocity;
+        const float ex = w.x - u.x, ey = w.y - u.y, ez = w.z - u.z;
+        const float k = std::sqrt(ex * ex + ey * ey + ez * ez) * drag * dt;
+        float ax = ex * k, ay = ey * k, az = ez * k;
         // The drag never carries a puff past the wind.
-        if (a.x * a.x > e.x * e.x) a.x = e.x;
-        if (a.y * a.y > e.y * e.y) a.y = e.y;
-        if (a.z * a.z > e.z * e.z) a.z = e.z;
-        Vec3 v = puff.m_Velocity + a;
-        v.y -= r.m_Gravity * dt * 10.0f;
-        Vec3 p = puff.m_Position + (puff.m_Velocity + v) * (0.5f * dt);
+        if (ax * ax > ex * ex) ax = ex;
+        if (ay * ay > ey * ey) ay = ey;
+        if (az * az > ez * ez) az = ez;
+        Vec3 v{u.x + ax, u.y + ay, u.z + az};
+        v.y -= fall;
+        const Vec3 q = puff.m_Position;
+        Vec3 p{q.x + (u.x + v.x) * halfDt, q.y + (u.y + v.y) * halfDt, q.z + (u.z + v.z) * halfDt};
         if (m_bStopPlane) {
             const float side = SmokeTrailDot(p - m_StopPlanePos, m_StopPlaneNorm);
             if (SmokeTrailDot(v, m_StopPlaneNorm) < 0.0f && side < 0.0f) {
@@ -277,15 +335,19 @@ void ParticleSystemSmokeTrail::Process() {
                 p = p - m_StopPlaneNorm * side + m_StopPlaneNorm * 0.001f;
             }
         } else {
-            const float reach = SmokeTrailDot(p - asideFront, asideVelocity);
+            const float reach = (p.x - asideFront.x) * asideVelocity.x + (p.y - asideFront.y) * asideVelocity.y +
+                                (p.z - asideFront.z) * asideVelocity.z;
             if (!anyFront || reach > bestFront) {
                 bestFront = reach;
                 frontPoint = p;
                 anyFront = true;
             }
-            emitterVelocity = emitterVelocity + v;
+            emitterVelocity = {emitterVelocity.x + v.x, emitterVelocity.y + v.y, emitterVelocity.z + v.z};
         }
-        uint32_t colour = SmokeTrailBlend(r.m_StartColour, r.m_EndColour, f);
+        const double keep = double(1.0f - f), take = double(f);
+        uint32_t colour = 0;
+        for (int b = 0; b < 4; ++b)
+            colour += (uint32_t(startBytes[b] * keep) + uint32_t(endBytes[b] * take)) & kColourBytes[b];
         if (m_ColourScale < 0.99f) {
             const uint32_t k = uint32_t(std::max(m_ColourScale, 0.0f) * 256.0f);
             const uint32_t alpha = ((colour >> 8) * k) & 0xFF000000u;
@@ -308,8 +370,13 @@ void ParticleSystemSmokeTrail::Process() {
         if (first) {
             lo = hi = p;
         } else {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            // As std::min and std::max choose, without their calls.
+            if (p.x < lo.x) lo.x = p.x;
+            if (p.y < lo.y) lo.y = p.y;
+            if (p.z < lo.z) lo.z = p.z;
+            if (hi.x < p.x) hi.x = p.x;
+            if (hi.y < p.y) hi.y = p.y;
+            if (hi.z < p.z) hi.z = p.z;
         }
         first = false;
         if (kept != it) *kept = puff;

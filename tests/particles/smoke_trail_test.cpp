@@ -1,9 +1,10 @@
 // The smoke trail's puffs: how many a trail keeps at each effect quality, the stop plane they
-// rest on, the fade-up and the spin, a rate that lays nothing, and the quick save's three samples
-// from which a loaded trail is rebuilt.
+// rest on, the fade-up and the spin, a rate that lays nothing, the wind of the layer a puff is in,
+// and the quick save's three samples from which a loaded trail is rebuilt.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "core/ObjectRegistry.h"
 #include "tests/particles/ResourceTeardown.h"
@@ -18,6 +19,8 @@
 #include "particles/systems/ParticleRandom.h"
 #include "particles/systems/ParticleSystemSmokeTrail.h"
 #include "resources/ResourceManager.h"
+#include "world/Atmospherics.h"
+#include "world/WindField.h"
 
 namespace {
 
@@ -108,6 +111,44 @@ TEST_F(SmokeTrailTest, ARateOfNothingLaysNothing) {
         EXPECT_TRUE(trail->GetPuffs().empty()) << rate;
         delete trail;
     }
+}
+
+// A puff is dragged towards the base wind plus the wind of each layer whose band strictly holds
+// its height, that layer's wind taken one to two times over by its gust: at a band's edge, and
+// between the bands, the base wind alone.
+TEST_F(SmokeTrailTest, APuffTakesTheWindOfTheLayersItIsIn) {
+    Atmospherics& air = *Atmospherics::Instance();
+    WindField& wind = air.GetWind();
+    wind.m_BaseWind = {0.0f, 0.0f, 2.0f};
+    wind.m_BandHalfHeight = 10.0f;
+    for (int i = 0; WindLayer* layer = wind.GetLayer(i); ++i) layer->m_Wind = {0.0f, 0.0f, 0.0f};
+    wind.GetLayer(1)->m_Wind = {4.0f, 0.0f, 0.0f};  // the layer at height 0
+    m_Resource->m_Rate = 0.0f;                       // only the puffs laid here
+    const struct {
+        float height, leastX, mostX;
+    } cases[] = {{0.0f, 4.0f, 8.0f}, {9.9f, 4.0f, 8.0f}, {10.0f, 0.0f, 0.0f}, {-10.0f, 0.0f, 0.0f}, {40.0f, 0.0f, 0.0f}};
+    Matrix44 nozzle;
+    auto* trail = new ParticleSystemSmokeTrail(m_Reference);
+    trail->SetAttachment(&nozzle, {0, 0, 0});
+    for (const auto& c : cases) {
+        nozzle.m[3][1] = c.height;
+        trail->EmitParticles(1);
+    }
+    for (int frame = 0; frame < 400; ++frame) {
+        Step(0.05);
+        trail->Process();
+    }
+    ASSERT_EQ(trail->GetPuffs().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const ParticleMoving& puff = trail->GetPuffs()[i];
+        SCOPED_TRACE(cases[i].height);
+        EXPECT_FLOAT_EQ(puff.m_Position.y, cases[i].height);  // no layer here blows upwards
+        EXPECT_GE(puff.m_Velocity.x, cases[i].leastX - 0.3f);
+        EXPECT_LE(puff.m_Velocity.x, cases[i].mostX + 0.3f);
+        EXPECT_NEAR(puff.m_Velocity.z, 2.0f, 0.3f);
+    }
+    delete trail;
+    delete Atmospherics::Existing();
 }
 
 TEST_F(SmokeTrailTest, APuffMovingIntoTheStopPlaneRestsJustAboveIt) {
