@@ -23,7 +23,6 @@
 #include "world/Atmospherics.h"
 #include "world/Collider.h"
 #include "world/CollisionQuery.h"
-#include "world/WindField.h"
 #include "world/WorldQueryManager.h"
 
 PQ_REGISTER_BUILDER(ParticleSystemSmokeTrail, 0);
@@ -49,53 +48,6 @@ const char* const kVelocities[3] = {"ParticleVel_0_", "ParticleVel_1_", "Particl
 float SharedUnit() { return float(double(RandomR250()) * (1.0 / 4294967296.0)); }
 
 float SmokeTrailDot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// The wind field's layers for one frame: the base wind and, per layer, its band and its wind. A
-// sample adds the wind of every layer whose band strictly holds the point's height, each times
-// (1 + r) with r one draw of the generator given, the same sums in the same order as the field's
-// own sample. A chain longer than the table is sampled through the field itself.
-class WindBands {
-public:
-    bool Read(Atmospherics* air) {
-        if (!air) return false;
-        m_Field = &air->GetWind();
-        m_Base = m_Field->m_BaseWind;
-        const float half = m_Field->m_BandHalfHeight;
-        m_Count = 0;
-        for (const WindLayer* layer = m_Field->GetFirstLayer(); layer; layer = layer->m_Next.get()) {
-            if (m_Count == kMost) {
-                m_Count = -1;
-                break;
-            }
-            m_Layers[m_Count++] = {layer->m_Height - half, layer->m_Height + half, layer->m_Wind};
-        }
-        return true;
-    }
-    Vec3 Sample(const Vec3& p, RandomR250Generator& gusts) const {
-        if (m_Count < 0) return m_Field->SampleWindAtHeight(p, gusts);
-        Vec3 w = m_Base;
-        for (int i = 0; i < m_Count; ++i) {
-            const Layer& layer = m_Layers[i];
-            if (!(layer.low < p.y && p.y < layer.high)) continue;
-            const float gust = 1.0f + float(gusts.Next()) * 2.3283064e-10f;  // 2^-32
-            w.x += layer.wind.x * gust;
-            w.y += layer.wind.y * gust;
-            w.z += layer.wind.z * gust;
-        }
-        return w;
-    }
-
-private:
-    static constexpr int kMost = 16;
-    struct Layer {
-        float low, high;
-        Vec3 wind;
-    };
-    const WindField* m_Field = nullptr;
-    Vec3 m_Base;
-    Layer m_Layers[kMost];
-    int m_Count = 0;
-};
 
 // Start to end colour byte by byte: each byte, in place, weighted in double precision and cut
 // back to its own bits. The bytes in place are kept as doubles once a frame; the blend is per puff.
@@ -274,11 +226,7 @@ void ParticleSystemSmokeTrail::Process() {
         m_bSpin = true;
         m_SpinSpeed = r.m_ConstantRotation + ParticleRandomUnit() * r.m_RandomRotation;
     }
-    // The wind's layers are the same for every puff of the frame (they step only in the
-    // atmospherics' own update), so the chain is read once into a table here; each puff still
-    // draws its own gust per layer that holds it, in the same order as a sample would.
-    WindBands bands;
-    const bool wind = m_bWind && bands.Read(Atmospherics::Existing());
+    const Atmospherics* air = m_bWind ? Atmospherics::Existing() : nullptr;
     RandomR250Generator& gusts = ParticleRandomGenerator();
     // The per-frame factors, worked out once; each is the same expression a puff used to take.
     const float fall = r.m_Gravity * dt * 10.0f;
@@ -315,7 +263,7 @@ void ParticleSystemSmokeTrail::Process() {
         if (!(f < 1.0f)) continue;
         puff.m_Width = puff.m_Height = (1.0f - f) * startSize + f * endSize;
         Vec3 w{0, 0, 0};
-        if (wind) w = bands.Sample(puff.m_Position, gusts);
+        if (air) w = air->SampleWindAtHeight(puff.m_Position, gusts);
         const Vec3 u = puff.m_Velocity;
         const float ex = w.x - u.x, ey = w.y - u.y, ez = w.z - u.z;
         const float k = std::sqrt(ex * ex + ey * ey + ez * ez) * drag * dt;
