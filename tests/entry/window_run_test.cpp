@@ -4,7 +4,7 @@
 // profile, the main menu, a new campaign, the command ship's briefing, the walk aft into the
 // drop pod bay, up to the ship's mission end (screen 29), where the script ends and with it the
 // run. (The whole campaign in a window would double CI's heaviest run for no path the first part
-// does not take.)
+// does not take.) It draws the full pipeline with the glow off.
 //
 // Bounded: every wait of the script has a limit on the script's clock, which moves every frame,
 // and the run ends when the script has played; the X server goes with the test however it ends.
@@ -43,6 +43,14 @@ TEST(WindowRunTest, TheCampaignScriptDrivesTheSdlWindowToTheCommandShipsMissionE
     VirtualDisplay display("1024x768x24");
     ASSERT_FALSE(display.Name().empty()) << "Xvfb is installed but did not start";
     PlayRun run("windowrun");
+    // The full pipeline with the glow off, in the copy's first-run settings for OpenGL adapters
+    // (still read, as on any first run): the checks here read the stages and the profile, never
+    // the picture, and on the software rasteriser the glow's pass and blur chain were about two
+    // fifths of the run's processor time. The window adds nothing of its own to the glow: the
+    // frame is drawn into the device's own back buffer as on EGL, where the playthrough's and
+    // the effects' pictures draw the glow through the same device.
+    run.Data().Replace("SettingOverrides/programmable_adapter.settings", "\t\tShaderQuality: { \"3\" }\n\t}\n",
+                       "\t\tShaderQuality: { \"3\" }\n\t}\n\tOther:\n\t{\n\t\tGlow: { \"0\" }\n\t}\n");
     const GameRun game = run.Play(CommandShipScript(), {{"DISPLAY", display.Name()},
                                                         {"WAYLAND_DISPLAY", ""},
                                                         {"SDL_VIDEODRIVER", "x11"},

@@ -28,7 +28,7 @@ TEST(WindowRunTest, InAWindowOnAnXServerTheCampaignPlaysThroughCinderholtsFirstF
     // on the software rasteriser the full pipeline's float target and the glow's pass and blur
     // chain were about a third of the run's processor time. The playthrough's EGL pictures draw
     // the full pipeline with the glow through the same device; the entry folder's window run
-    // draws it in a window.
+    // draws the full pipeline in a window.
     run.Data().Replace("SettingOverrides/programmable_adapter.settings", "\t\tShaderQuality: { \"3\" }\n\t}\n",
                        "\t\tShaderQuality: { \"2\" }\n\t}\n\tOther:\n\t{\n\t\tGlow: { \"0\" }\n\t}\n");
     const GameRun game = run.Play(script, {{"DISPLAY", display.Name()},
