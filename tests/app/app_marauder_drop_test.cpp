@@ -122,7 +122,8 @@ TEST_F(MarauderDropRunTest, ThePlayerRidesDownInTheMarauderWalksOutOfItsBackAndS
     Drop d;
     App().CreatePlayers();
     App().CreateGameWindow();
-    RunSteppedSampleLevel(kMarauderMostFrames, [&d](GameSession& session, double now) { Watch(d, session, now); });
+    RunSteppedSampleLevel(kMarauderMostFrames,
+                          [&d](GameSession& session, double now) { Watch(d, session, now); });
     App().DestroyGameWindow();
     App().DeletePlayers();
     EXPECT_TRUE(d.boardedAtStart) << "the player was not aboard from the start";

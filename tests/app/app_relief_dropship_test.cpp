@@ -257,7 +257,9 @@ TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBo
     App().CreateGameWindow();
     // On the run's own stopwatch, a thirtieth of a second a frame, as the napalm run below.
     RunSteppedSampleLevel(int(kReliefDropshipGiveUpAt * 30.0),
-                          [&r](GameSession& session, double now) { ReliefDropshipWatch(r, session, now); });
+                          [&r](GameSession& session, double now) {
+                              ReliefDropshipWatch(r, session, now);
+                          });
     App().DestroyGameWindow();
     EXPECT_TRUE(r.landed) << "the dropship never landed";
     EXPECT_TRUE(r.saved) << "the grunts never stood on the ground (or no napalm burst)";
