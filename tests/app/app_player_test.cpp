@@ -35,9 +35,9 @@ namespace {
 // done) waits as long in game time however fast the frames go.
 class AppPlayerTest : public AppRecordedLevelTest {};
 
-// The walking and the shield runs play a thirtieth of a second a frame on their own stopwatch:
-// the opening's hand-over of the view (about ten seconds), their own limits after it and a
-// margin. On the wall clock they played as many frames as the machine could.
+// The player's runs play a thirtieth of a second a frame on their own stopwatch: the opening's
+// hand-over of the view (about ten seconds), their own limits after it and a margin. On the
+// wall clock they played as many frames as the machine could.
 constexpr int kPlayerMostFrames = 60 * 30;
 
 Vec3 Eye(const AIPlayer& player) {
@@ -239,7 +239,7 @@ TEST_F(AppPlayerTest, TheWalkingPlayerIsStruckByRoundsShardsAndTheFence) {
 // each its own model.
 TEST_F(AppPlayerTest, TheWellsGrenadeBundleAndTheDroppedRoundsShowModelsOfTheirOwn) {
     bool looked = false;
-    RunSampleLevel([&](GameSession& session, double) {
+    RunSteppedSampleLevel(kPlayerMostFrames, [&](GameSession& session, double) {
         if (looked) return;
         looked = true;
         session.SetFinished(true);
