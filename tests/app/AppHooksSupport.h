@@ -274,6 +274,10 @@ protected:
         snd::HeadlessConfig config;
         config.callLog = false;
         if (m_CaptureSeconds > 0) config.captureLimitFrames = m_CaptureSeconds * 44100;
+        // The device counts from the stopwatch as it stands when made, and each run starts the
+        // stopwatch at nought: one left standing by the test before (a suite's tests share a
+        // process) would hold the mix back until the new run had caught up with it.
+        s_Stopwatch = 0.0L;
         config.clock = [] { return double(s_Stopwatch); };
         snd::SetDeviceFactory(snd::HeadlessDeviceFactory(config, &m_Device));
         AppSampleLevelTest::SetUp();

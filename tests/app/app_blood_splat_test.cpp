@@ -29,13 +29,20 @@ struct Splat : RunFindings {
     int32_t adaptive = -1;     // the setting before the run changed it
 };
 
-using BloodSplatTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using BloodSplatTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most its stages'
+// limits and a margin: on the wall clock it played as many frames as the machine could.
+constexpr int kBloodSplatMostFrames = 30 * 30;
 
 }  // namespace
 
 TEST_F(BloodSplatTest, ASpurtAtAWardensFeetPlacesItsSplatInTheZoneAtThePredictedTime) {
     Splat splat;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kBloodSplatMostFrames, [&](GameSession& session, double now) {
         auto* warden = Named<AIEntity>("Cinderholt_Warden_1");
         switch (splat.stage) {
             case Splat::WAITING: {

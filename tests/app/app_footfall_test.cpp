@@ -32,7 +32,15 @@ struct Walk : RunFindings {
     Vec3 arrivingAt{};          // where that step ends
 };
 
-using FootfallRunTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using FootfallRunTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most its stages'
+// limits (1 + 30 + 60 s) and a margin: on the wall clock it played as many frames as the machine
+// could.
+constexpr int kFootfallMostFrames = 100 * 30;
 
 void SetMoveChance(float percent) {
     if (TuningDataManager* tuning = TuningDataManager::Existing())
@@ -43,7 +51,7 @@ void SetMoveChance(float percent) {
 
 TEST_F(FootfallRunTest, TheBroodKeepersFeetStrikeTheTrenchFloorAsItWalksALinkToItsWaypoint) {
     Walk walk;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kFootfallMostFrames, [&](GameSession& session, double now) {
         auto* bug = Named<AIBugBabyPlasma>("Cinderholt_BroodKeeper");
         auto finish = [&] {
             walk.stage = Walk::DONE;

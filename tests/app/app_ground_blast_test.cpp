@@ -19,13 +19,21 @@ struct Charge : RunFindings {
     double firedAt = 0.0;
 };
 
-using GroundBlastTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using GroundBlastTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most its stages'
+// limits (1 + 2 s) and a margin: on the wall clock it played as many frames as the machine
+// could.
+constexpr int kGroundBlastMostFrames = 10 * 30;
 
 }  // namespace
 
 TEST_F(GroundBlastTest, TheHiveMoundChargeThrowsUpABlastCloudWhereItLies) {
     Charge charge;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kGroundBlastMostFrames, [&](GameSession& session, double now) {
         switch (charge.stage) {
             case Charge::WAITING: {
                 if (now < 1.0) return;

@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 using aigeometry::Row;
 
 constexpr double kGiveUpAt = 90.0;
+// The run plays a thirtieth of a second a frame on its own stopwatch, a second past the time it
+// gives up: on the wall clock it played as many frames as the machine could.
+constexpr int kMarauderMostFrames = int(kGiveUpAt * 30.0) + 30;
 
 std::string Block(const std::string& text, const std::string& name) {
     const size_t guid = text.find("__GUID: { \"" + name + "\" }");
@@ -105,7 +108,10 @@ void Watch(Drop& d, GameSession& session, double now) {
     if (now >= kGiveUpAt) session.SetFinished(true);
 }
 
-class MarauderDropRunTest : public AppSampleLevelTest {
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+class MarauderDropRunTest : public AppRecordedLevelTest {
 protected:
     MarauderDropRunTest() { m_Level = "Level_Velloran"; }
 };
@@ -116,7 +122,8 @@ TEST_F(MarauderDropRunTest, ThePlayerRidesDownInTheMarauderWalksOutOfItsBackAndS
     Drop d;
     App().CreatePlayers();
     App().CreateGameWindow();
-    RunSampleLevel([&d](GameSession& session, double now) { Watch(d, session, now); });
+    RunSteppedSampleLevel(kMarauderMostFrames,
+                          [&d](GameSession& session, double now) { Watch(d, session, now); });
     App().DestroyGameWindow();
     App().DeletePlayers();
     EXPECT_TRUE(d.boardedAtStart) << "the player was not aboard from the start";

@@ -175,13 +175,20 @@ void LastLook(Machinery& m) {
     if (GameSession* session = GameSession::GetCurrent()) LookAtTheSave(m, *session);
 }
 
-using MechanismsRunTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using MechanismsRunTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most a second past
+// its last look: on the wall clock it played as many frames as the machine could.
+constexpr int kMechanismsMostFrames = int(kLastLook * 30.0) + 30;
 
 }  // namespace
 
 TEST_F(MechanismsRunTest, TheLeverIsThrownOnceTheGatesOpenAndTheCageRidesDown) {
     Machinery machinery;
-    RunSampleLevel([&machinery](GameSession& session, double now) {
+    RunSteppedSampleLevel(kMechanismsMostFrames, [&machinery](GameSession& session, double now) {
         const double looks[] = {kFirstLook, kSecondLook, kLastLook};
         if (machinery.looks >= 3 || now < looks[machinery.looks]) return;
         if (machinery.looks == 0) FirstLook(machinery);

@@ -19,9 +19,15 @@
 
 namespace {
 
-class AppMissileLauncherTest : public AppSampleLevelTest {};
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+class AppMissileLauncherTest : public AppRecordedLevelTest {};
 
 constexpr double kGiveUpAfter = 30.0;  // seconds of play
+// The run plays a thirtieth of a second a frame on its own stopwatch: the opening's hand-over of
+// the view, the give-up time after it and a margin.
+constexpr int kMissileLauncherMostFrames = int((30.0 + kGiveUpAfter + 30.0) * 30.0);
 // How far the view turns right, in radians of heading: held until the eye has turned that far,
 // whatever the frames' length (a slow build takes fewer, longer frames).
 constexpr float kTurnBy = 0.15f;
@@ -56,7 +62,7 @@ TEST_F(AppMissileLauncherTest, TheGuidedMissileBendsTowardsTheTurnedViewWithinIt
     } run;
     App().CreatePlayers();
     App().CreateGameWindow();
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kMissileLauncherMostFrames, [&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player) return;
         if (run.viewedAt >= 0.0 && now - run.viewedAt > kGiveUpAfter) session.SetFinished(true);

@@ -30,7 +30,15 @@
 
 namespace {
 
-class AppPlayerTest : public AppSampleLevelTest {};
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+class AppPlayerTest : public AppRecordedLevelTest {};
+
+// The player's runs play a thirtieth of a second a frame on their own stopwatch: the opening's
+// hand-over of the view (about ten seconds), their own limits after it and a margin. On the
+// wall clock they played as many frames as the machine could.
+constexpr int kPlayerMostFrames = 60 * 30;
 
 Vec3 Eye(const AIPlayer& player) {
     const Matrix44 m = player.GetViewMatrix(false);
@@ -63,7 +71,7 @@ TEST_F(AppPlayerTest, ThePlayersFrameRunsOnceTheViewIsItsOwn) {
     // The application's window and view, which draw the session's master viewport.
     App().CreateGameWindow();
     ASSERT_NE(App().GetGameView(), nullptr);
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kPlayerMostFrames, [&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player) return;
         if (run.viewedAt < 0.0) {
@@ -154,7 +162,7 @@ TEST_F(AppPlayerTest, TheWalkingPlayerIsStruckByRoundsShardsAndTheFence) {
     } run;
     // Shield and health together: what any hit takes first.
     auto wellbeing = [](const AIPlayer& player) { return player.m_ShieldVal + player.GetHealth(); };
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kPlayerMostFrames, [&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player || session.GetMasterViewportOwner() != player) return;
         // Forward all the time: the controls are the next frame's.
@@ -231,7 +239,7 @@ TEST_F(AppPlayerTest, TheWalkingPlayerIsStruckByRoundsShardsAndTheFence) {
 // each its own model.
 TEST_F(AppPlayerTest, TheWellsGrenadeBundleAndTheDroppedRoundsShowModelsOfTheirOwn) {
     bool looked = false;
-    RunSampleLevel([&](GameSession& session, double) {
+    RunSteppedSampleLevel(kPlayerMostFrames, [&](GameSession& session, double) {
         if (looked) return;
         looked = true;
         session.SetFinished(true);

@@ -244,7 +244,10 @@ void WatchHeat(HeatRun& h, GameSession& session, double now) {
     if (allLaunched || now >= kReliefDropshipGiveUpAt) session.SetFinished(true);
 }
 
-using ReliefDropshipRunTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using ReliefDropshipRunTest = AppRecordedLevelTest;
 
 }  // namespace
 
@@ -252,7 +255,11 @@ TEST_F(ReliefDropshipRunTest, TheReliefLandsByTheSquareItsGruntsClimbOffAndTheBo
     Relief r;
     // The game's view, whose camera takes the shakes.
     App().CreateGameWindow();
-    RunSampleLevel([&r](GameSession& session, double now) { ReliefDropshipWatch(r, session, now); });
+    // On the run's own stopwatch, a thirtieth of a second a frame, as the napalm run below.
+    RunSteppedSampleLevel(int(kReliefDropshipGiveUpAt * 30.0),
+                          [&r](GameSession& session, double now) {
+                              ReliefDropshipWatch(r, session, now);
+                          });
     App().DestroyGameWindow();
     EXPECT_TRUE(r.landed) << "the dropship never landed";
     EXPECT_TRUE(r.saved) << "the grunts never stood on the ground (or no napalm burst)";

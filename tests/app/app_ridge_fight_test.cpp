@@ -38,7 +38,15 @@ struct Ridge : RunFindings {
     Vec3 chariotStart{0, 0, 0};
 };
 
-using RidgeFightTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using RidgeFightTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most the stages'
+// limits together (1 + 20 + 90 + 30 s) and a margin: on the wall clock it played as many frames
+// as the machine could, a busy core for every second of the fight.
+constexpr int kRidgeMostFrames = 150 * 30;
 
 template <class T>
 std::vector<T*> Each(const char* stem, int count) {
@@ -53,7 +61,7 @@ std::vector<T*> Each(const char* stem, int count) {
 TEST_F(RidgeFightTest, TheRidgesBugsWakeOnItsPathFightThePlayerAndTheSquaresChariotsScatter) {
     Ridge ridge;
     const uint32_t killsBefore = RegisterManager::Instance()->GetKills(RegisterManager::KILLS_BLASTER);
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kRidgeMostFrames, [&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         const std::vector<AIBugCliffMite*> mites = Each<AIBugCliffMite>("Cinderholt_RidgeMite_", 3);
         const std::vector<AIBugBlaster*> blasters = Each<AIBugBlaster>("Cinderholt_RidgeBlaster_", 4);

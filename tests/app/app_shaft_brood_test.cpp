@@ -35,7 +35,15 @@ struct Shaft : RunFindings {
     uint64_t launches = 0, bursts = 0, splashes = 0;
 };
 
-using ShaftBroodTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using ShaftBroodTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most its stages'
+// limits (1 + 30 + 20 s) and a margin: on the wall clock it played as many frames as the machine
+// could.
+constexpr int kShaftBroodMostFrames = 70 * 30;
 
 }  // namespace
 
@@ -43,7 +51,7 @@ TEST_F(ShaftBroodTest, TheBugFiresAtASoldierBehindItAndDiesOfAHeadShot) {
     Shaft shaft;
     AITestEntity* intruder = nullptr;  // the level deletes it with its objects
     const uint32_t killsBefore = RegisterManager::Instance()->GetKills(RegisterManager::KILLS_BABYPLASMA);
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kShaftBroodMostFrames, [&](GameSession& session, double now) {
         auto* bug = Named<AIBugBabyPlasma>("Cinderholt_BroodKeeper");
         switch (shaft.stage) {
             case Shaft::WAITING: {

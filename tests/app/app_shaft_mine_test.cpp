@@ -77,13 +77,20 @@ void LookEarly(Road& road) {
     road.Expect(post && std::fabs(post->GetAngle() - 3.1415927f) < 1e-5f, "the hot spot faces the gate");
 }
 
-using ShaftMineTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using ShaftMineTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most a second past
+// its late look: on the wall clock it played as many frames as the machine could.
+constexpr int kShaftMineMostFrames = int(kLateLook * 30.0) + 30;
 
 }  // namespace
 
 TEST_F(ShaftMineTest, TheMineGoesOffAtItsFirstCheckAndIsGoneThreeSecondsLater) {
     Road road;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kShaftMineMostFrames, [&](GameSession& session, double now) {
         if (!road.early && now >= kEarlyLook) LookEarly(road);
         if (road.early && !road.late && now >= kLateLook) {
             road.late = true;

@@ -88,13 +88,20 @@ void LookAfterTheWinch(Winching& w, GameSession& session) {
              "the save holds the alarm's count");
 }
 
-using ShaftWinchRunTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using ShaftWinchRunTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most a second past
+// the time it gives up: on the wall clock it played as many frames as the machine could.
+constexpr int kShaftWinchMostFrames = int(kShaftWinchGiveUpAt * 30.0) + 30;
 
 }  // namespace
 
 TEST_F(ShaftWinchRunTest, WorkingTheWinchOpensTheShaftDoorAndRaisesTheAlarm) {
     Winching w;
-    RunSampleLevel([&w](GameSession& session, double now) {
+    RunSteppedSampleLevel(kShaftWinchMostFrames, [&w](GameSession& session, double now) {
         ObjectiveManager& objectives = ObjectiveManager::Instance();
         if (!w.jumped && now >= kJumpAt) {
             w.jumped = true;

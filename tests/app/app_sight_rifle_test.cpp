@@ -21,10 +21,16 @@
 
 namespace {
 
-class AppSightRifleTest : public AppSampleLevelTest {};
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+class AppSightRifleTest : public AppRecordedLevelTest {};
 
 constexpr double kSightRifleGiveUpAfter = 20.0;  // seconds of play
-
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most the opening's
+// hand-over of the view, the give-up time after it and a margin: on the wall clock it played as
+// many frames as the machine could.
+constexpr int kSightRifleMostFrames = int((30.0 + kSightRifleGiveUpAfter + 30.0) * 30.0);
 
 }  // namespace
 
@@ -42,7 +48,7 @@ TEST_F(AppSightRifleTest, ThePlayerRaisesTheSightAndTheViewNarrowsByItsMagnifica
     // first controller, the view follows what the session shows.
     App().CreatePlayers();
     App().CreateGameWindow();
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kSightRifleMostFrames, [&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player) return;
         AIWeapon* held = player->GetActiveWeapon();

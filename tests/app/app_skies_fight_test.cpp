@@ -45,7 +45,14 @@ struct Skies : RunFindings {
     bool struck = false;
 };
 
-using SkiesFightTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using SkiesFightTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most its stages'
+// limits and a margin: on the wall clock it played as many frames as the machine could.
+constexpr int kSkiesMostFrames = 150 * 30;
 
 bool Inside(const AABoundingBox& box, const Vec3& p) {
     return p.x >= box.GetMin().x && p.x <= box.GetMax().x && p.z >= box.GetMin().z && p.z <= box.GetMax().z &&
@@ -57,7 +64,7 @@ bool Inside(const AABoundingBox& box, const Vec3& p) {
 TEST_F(SkiesFightTest, TheSquaresHoppersWakeCircleInTheirZoneMakeForThePlayerAndOneShotIsCounted) {
     Skies skies;
     uint32_t killsBefore = 0;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kSkiesMostFrames, [&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         auto* zone = Named<AIMarkerBox>("Cinderholt_SquareSkies");
         std::vector<AIBugHopper*> hoppers;
@@ -204,7 +211,7 @@ struct Downed : RunFindings {
 // splat, which the level's zones then hold.
 TEST_F(SkiesFightTest, AHopperShotDownLowBurstsIntoShellPiecesAndSplatsTheSquare) {
     Downed downed;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kSkiesMostFrames, [&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         std::vector<AIBugHopper*> hoppers;
         for (const char* name : {"Cinderholt_SkyHopper_1", "Cinderholt_SkyHopper_2", "Cinderholt_SkyHopper_3"})
@@ -340,7 +347,7 @@ TEST_F(SkiesHeardTest, AHopperFlyingByThePlayerIsHeardGliding) {
         uint64_t before = 0, from = 0, to = 0;
         int after = -1;
     } run;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kSkiesMostFrames, [&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         if (!player || !m_Device) return;
         if (now < 1.0) return;

@@ -21,9 +21,15 @@
 
 namespace {
 
-class AppSpawnerFlareTest : public AppSampleLevelTest {};
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+class AppSpawnerFlareTest : public AppRecordedLevelTest {};
 
 constexpr double kSpawnerFlareGiveUpAfter = 60.0;  // seconds of play
+// The run plays a thirtieth of a second a frame on its own stopwatch, a second past the time it
+// gives up: on the wall clock it played as many frames as the machine could.
+constexpr int kSpawnerFlareMostFrames = int(kSpawnerFlareGiveUpAfter * 30.0) + 30;
 
 bool InScene(WorldObjectLight* light) {
     WorldObjectContext* context = light ? light->GetContext() : nullptr;
@@ -55,7 +61,7 @@ TEST_F(AppSpawnerFlareTest, TheDepotCarbineComesBackTenSecondsAfterItIsTakenAndA
     } run;
     App().CreatePlayers();
     App().CreateGameWindow();
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kSpawnerFlareMostFrames, [&](GameSession& session, double now) {
         auto* player = Named<AIPlayer>("AIPlayer_0001");
         auto* spawner = Named<AIWeaponSpawner>("Cinderholt_DepotSpawner");
         if (!player || !spawner) return;

@@ -48,13 +48,21 @@ long Figure(const std::string& report, const std::string& label) {
     return value;
 }
 
-using SquareBroodTest = AppSampleLevelTest;
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+using SquareBroodTest = AppRecordedLevelTest;
+
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most its stages'
+// limits (1 + 8 s) and a margin: on the wall clock it played as many frames as the machine
+// could.
+constexpr int kSquareBroodMostFrames = 40 * 30;
 
 }  // namespace
 
 TEST_F(SquareBroodTest, EveryBugsSprayIsFiledWithTheTownsManagerAndTheReportCountsTheParticles) {
     SquareBroodSquare square;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kSquareBroodMostFrames, [&](GameSession& session, double now) {
         auto* group = Named<AISpawnGroup>("Cinderholt_SquareBrood");
         auto* town = Named<WorldObjectContext>("Cinderholt_Town");
         switch (square.stage) {

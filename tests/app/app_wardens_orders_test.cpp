@@ -34,7 +34,15 @@ bool Speaking(AIHuman* speaker) {
     return queue && (queue->GetCurrentLine() || !queue->GetEntries().empty());
 }
 
-class WardensOrdersTest : public AppSampleLevelTest {
+// The run plays a thirtieth of a second a frame on its own stopwatch, for at most its stages'
+// limits (40 + 30 s) and a margin: on the wall clock it played as many frames as the machine
+// could.
+constexpr int kWardensOrdersMostFrames = 90 * 30;
+
+// The sound mixes on the run's stopwatch too, as the game clock counts: what waits on a line
+// being heard (the sample level's opening hands the view to the player once its speech is
+// done) waits as long in game time however fast the frames go.
+class WardensOrdersTest : public AppRecordedLevelTest {
 protected:
     std::string SavePath() const { return m_Hooks.Documents() + "/WardensOrders"; }
 };
@@ -43,7 +51,7 @@ protected:
 
 TEST_F(WardensOrdersTest, TheMusterWonSendsTheSquadOnAndTheSergeantTurnsToTheWellBeforeHisOrders) {
     Orders orders;
-    RunSampleLevel([&](GameSession& session, double now) {
+    RunSteppedSampleLevel(kWardensOrdersMostFrames, [&](GameSession& session, double now) {
         auto* squad = Named<AISquad>("Cinderholt_Squad_Ashward");
         auto* sergeant = Named<AIHuman>("Cinderholt_Sergeant");
         auto* speech = Named<ChatScript>("Cinderholt_Sergeant_Orders");
