@@ -36,6 +36,20 @@ void Flip(ParticleMoving& p, const ResourceParticleFireflySpray::Kind& k) {
 
 // Each byte in its place: its fractions below the byte survive until the sum is masked.
 uint32_t FireflySprayBlend(uint32_t start, uint32_t end, float u) {
+    // Every live particle blends once a frame, nearly always with u in [0, 1]. There each
+    // weighted byte is finite, non-negative and below 2^32, so a conversion to an integer
+    // truncates as std::trunc does (which, on the baseline instruction set, takes a long
+    // sequence), the two whole parts add exactly and their sum never reaches the clamp.
+    if (u >= 0.0f && u <= 1.0f) {
+        const double w = 1.0 - double(u), v = double(u);
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t mask = 0xFFu << shift;
+            const int64_t a = int64_t(w * double(start & mask)), b = int64_t(v * double(end & mask));
+            out |= uint32_t(a + b) & mask;
+        }
+        return out;
+    }
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const uint32_t mask = 0xFFu << shift;
@@ -105,19 +119,40 @@ bool ParticleSystemFireflySpray::IsSpraying() const {
 
 // ---- Motion ---------------------------------------------------------------------------------------
 
-void ParticleSystemFireflySpray::Move(ParticleMoving& p, float span, float drag, float gravityStep) {
+namespace {
+
+// The body of Move, in line in the per-particle loops: the particle's copy stays in registers
+// there instead of going through memory for a call.
+inline void MoveInLine(ParticleMoving& p, float span, float drag, float gravityStep) {
     float t = span;
     // Bounded whatever the numbers: a step never shorter than a thousandth of the span.
     for (int steps = 0; t > 0.0f && steps < 1000; ++steps) {
         const float s = Vec3Length(p.m_Velocity) * drag;
-        float h = s > 0.0f ? 0.5f / s : t;
-        if (!(h < t)) h = t;
+        // The step is 0.5 / s where that is shorter than what is left, else the rest. Where
+        // s t is well under a half the quotient is surely not shorter (rounded, it lies within
+        // a few parts in 2^24 of its true value) and its division is spared: most particles
+        // take one step a frame.
+        float h = t;
+        if (s > 0.0f && !(s * t < 0.49f)) {
+            h = 0.5f / s;
+            if (!(h < t)) h = t;
+        }
         if (steps == 999) h = t;
         const Vec3 next = Vec3{p.m_Velocity.x, p.m_Velocity.y - gravityStep, p.m_Velocity.z} * (1.0f - s * h);
         p.m_Position += (p.m_Velocity + next) * (0.5f * h);
         p.m_Velocity = next;
         t -= h;
     }
+}
+
+}  // namespace
+
+void ParticleSystemFireflySpray::Move(ParticleMoving& p, float span, float drag, float gravityStep) {
+    MoveInLine(p, span, drag, gravityStep);
+}
+
+uint32_t ParticleSystemFireflySpray::Blend(uint32_t start, uint32_t end, float u) {
+    return FireflySprayBlend(start, end, u);
 }
 
 // ---- Per frame ------------------------------------------------------------------------------------
@@ -189,7 +224,7 @@ void ParticleSystemFireflySpray::UpdateLiquid(float dt, const ResourceParticleFi
         p.m_Width = p.m_Height = (1.0f - u) * k.startSize + u * k.endSize;
         if (!still) {
             const Vec3 from = p.m_Position;
-            Move(p, span, k.drag, gravity);
+            MoveInLine(p, span, k.drag, gravity);
             Land(p, from, r);
         }
         p.m_Colour = FireflySprayBlend(k.startColour, k.endColour, u);
@@ -235,7 +270,7 @@ void ParticleSystemFireflySpray::UpdateFlames(float dt, const ResourceParticleFi
         const float u = p.m_Time / k.life;
         if (!(u < 1.0f)) continue;
         p.m_Width = p.m_Height = (1.0f - u) * k.startSize + u * k.endSize;
-        Move(p, dt, k.drag, gravity);
+        MoveInLine(p, dt, k.drag, gravity);
         p.m_Colour = FireflySprayBlend(k.startColour, k.endColour, u);
         GrowBounds(p.m_Position);
         m_Flames[kept++] = p;
@@ -267,7 +302,7 @@ void ParticleSystemFireflySpray::UpdateHaze(float dt, const ResourceParticleFire
         const float u = p.m_Time / life;
         if (!(u < 1.0f)) continue;
         p.m_Width = p.m_Height = (1.0f - u) * k.startSize + u * endSize;
-        if (!still) Move(p, span, k.drag, gravity);
+        if (!still) MoveInLine(p, span, k.drag, gravity);
         const uint32_t alpha = FireflySprayBlend(k.startColour & 0xFF000000u, k.endColour & 0xFF000000u, u) & 0xFF000000u;
         p.m_Colour = (r.m_DistortionStartColour & 0x00FFFFFFu) | alpha;
         GrowBounds(p.m_Position);

@@ -76,6 +76,8 @@ public:
     // The motion over a span: sub-steps of at most 0.5 / (speed x drag), gravity taken from the
     // whole frame in each; a drag or speed of 0 makes one step of the whole span.
     static void Move(ParticleMoving& p, float span, float drag, float gravityStep);
+    // The colour at u of the way from start to end, byte by byte, each weighted byte truncated.
+    static uint32_t Blend(uint32_t start, uint32_t end, float u);
 
     // Not owned: the owner is checked alive before use; the matrix belongs to it.
     Abstract* m_pOwner = nullptr;

@@ -1,10 +1,15 @@
 // The bugs' burning spray: droplets due between frames spread along the nozzle's move, none in
 // a spray's first frame or outside its times; the sub-stepped motion, bounded whatever the drag;
-// droplets landing on a height map and lying there, ageing slower; flames blasting by their
-// damage chance; the quick save's summary and the rebuild from it; and the haze's own box.
+// the colour blend, truncated byte by byte whatever the fraction; droplets landing on a height
+// map and lying there, ageing slower; flames blasting by their damage chance; the quick save's
+// summary and the rebuild from it; and the haze's own box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -190,6 +195,83 @@ TEST_F(FireflySprayTest, TheMotionIsSubSteppedAndBoundedWhateverTheDrag) {
     EXPECT_LT(fast.m_Velocity.x, 100.0f);
     EXPECT_TRUE(std::isfinite(fast.m_Position.x));
     EXPECT_GT(fast.m_Position.x, 0.0f);
+}
+
+// The sub-steps with the step's quotient always worked out: what the motion must give to the bit.
+void MoveByQuotient(ParticleMoving& p, float span, float drag, float gravityStep) {
+    float t = span;
+    for (int steps = 0; t > 0.0f && steps < 1000; ++steps) {
+        const float s = Vec3Length(p.m_Velocity) * drag;
+        float h = s > 0.0f ? 0.5f / s : t;
+        if (!(h < t) || steps == 999) h = t;
+        const Vec3 next = Vec3{p.m_Velocity.x, p.m_Velocity.y - gravityStep, p.m_Velocity.z} * (1.0f - s * h);
+        p.m_Position += (p.m_Velocity + next) * (0.5f * h);
+        p.m_Velocity = next;
+        t -= h;
+    }
+}
+
+TEST_F(FireflySprayTest, TheMotionGivesTheSubStepsOfTheWholeQuotientToTheBit) {
+    // Speeds round the one where the first step's quotient 0.5 / (speed x drag) meets the span,
+    // a frame's span and a long one, drags from none to heavy, rising and falling.
+    const float spans[] = {1.0f / 60.0f, 0.1f, 1.0f, 1e-30f};
+    const float drags[] = {0.0f, 0.05f, 1.0f, 7.5f, -1.0f, 1e-30f, 1e30f};
+    int compared = 0;
+    for (const float span : spans)
+        for (const float drag : drags)
+            for (int i = -40; i <= 40; ++i) {
+                // Speeds from a hundredth of the meeting speed to a hundred times it, and those
+                // within a few parts in a million of it.
+                const float meet = drag != 0.0f ? 0.5f / (span * std::fabs(drag)) : 1.0f;
+                const float scale = std::abs(i) <= 8 ? 1.0f + float(i) * 1e-6f : std::pow(10.0f, float(i) / 20.0f);
+                for (const float gravity : {0.0f, 0.05f, -0.3f}) {
+                    ParticleMoving a, b;
+                    a.m_Velocity = b.m_Velocity = Vec3{0.6f, -0.8f, 0.0f} * (meet * scale);
+                    ParticleSystemFireflySpray::Move(a, span, drag, gravity);
+                    MoveByQuotient(b, span, drag, gravity);
+                    const bool same = std::memcmp(&a.m_Position, &b.m_Position, sizeof(Vec3)) == 0 &&
+                                      std::memcmp(&a.m_Velocity, &b.m_Velocity, sizeof(Vec3)) == 0;
+                    EXPECT_TRUE(same) << "span " << span << " drag " << drag << " speed x" << scale;
+                    ++compared;
+                }
+            }
+    EXPECT_EQ(compared, 4 * 7 * 81 * 3);
+}
+
+// Each weighted byte truncated, the sum clamped and masked, with the library's trunc: what the
+// blend must give for any fraction, inside [0, 1] or not.
+uint32_t BlendByTrunc(uint32_t start, uint32_t end, float u) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t mask = 0xFFu << shift;
+        const double a = std::trunc((1.0 - double(u)) * double(start & mask));
+        const double b = std::trunc(double(u) * double(end & mask));
+        const double sum = a + b;
+        out |= uint32_t(std::isfinite(sum) && sum > 0.0 ? uint64_t(std::min(sum, 4294967295.0)) : 0) & mask;
+    }
+    return out;
+}
+
+TEST_F(FireflySprayTest, TheColourBlendTruncatesEachWeightedByteWhateverTheFraction) {
+    // Two halves of 255 lose a half each: the fractions below a byte do not add up.
+    EXPECT_EQ(ParticleSystemFireflySpray::Blend(0x000000FFu, 0x000000FFu, 0.5f), 0x000000FEu);
+    EXPECT_EQ(ParticleSystemFireflySpray::Blend(0xFF000000u, 0u, 0.5f), 0x7F000000u);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float fractions[] = {0.0f, -0.0f, 1e-45f, 1e-7f, 0.5f, std::nextafter(1.0f, 0.0f), 1.0f,
+                               std::nextafter(1.0f, 2.0f), 2.0f, -1e-45f, -0.25f, -3.0f, 1e30f, -1e30f,
+                               inf, -inf, std::numeric_limits<float>::quiet_NaN()};
+    const uint32_t colours[] = {0u, 0xFFFFFFFFu, 0xFF000000u, 0x000000FFu, 0x80808080u, 0xC0FFA040u, 0x00FF6020u};
+    for (const float u : fractions)
+        for (const uint32_t a : colours)
+            for (const uint32_t b : colours)
+                EXPECT_EQ(ParticleSystemFireflySpray::Blend(a, b, u), BlendByTrunc(a, b, u))
+                    << std::hex << a << " " << b << " at " << u;
+    // A sweep of the fractions the particles' ages give, with colours of every byte.
+    for (int i = 0; i <= 4096; ++i) {
+        const float u = float(i) / 4096.0f;
+        const uint32_t a = ParticleRandomR250(), b = ParticleRandomR250();
+        ASSERT_EQ(ParticleSystemFireflySpray::Blend(a, b, u), BlendByTrunc(a, b, u)) << std::hex << a << " " << b << " at " << u;
+    }
 }
 
 TEST_F(FireflySprayTest, ADropletLandsWithinHalfTheSpreadAndLiesThereAgeingSlower) {
