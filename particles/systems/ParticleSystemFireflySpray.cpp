@@ -35,21 +35,7 @@ void Flip(ParticleMoving& p, const ResourceParticleFireflySpray::Kind& k) {
 }
 
 // Each byte in its place: its fractions below the byte survive until the sum is masked.
-uint32_t FireflySprayBlend(uint32_t start, uint32_t end, float u) {
-    // Every live particle blends once a frame, nearly always with u in [0, 1]. There each
-    // weighted byte is finite, non-negative and below 2^32, so a conversion to an integer
-    // truncates as std::trunc does (which, on the baseline instruction set, takes a long
-    // sequence), the two whole parts add exactly and their sum never reaches the clamp.
-    if (u >= 0.0f && u <= 1.0f) {
-        const double w = 1.0 - double(u), v = double(u);
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t mask = 0xFFu << shift;
-            const int64_t a = int64_t(w * double(start & mask)), b = int64_t(v * double(end & mask));
-            out |= uint32_t(a + b) & mask;
-        }
-        return out;
-    }
+uint32_t BlendOutsideTheUnit(uint32_t start, uint32_t end, float u) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const uint32_t mask = 0xFFu << shift;
@@ -58,6 +44,23 @@ uint32_t FireflySprayBlend(uint32_t start, uint32_t end, float u) {
         const double sum = a + b;
         const uint64_t whole = std::isfinite(sum) && sum > 0.0 ? uint64_t(std::min(sum, 4294967295.0)) : 0;
         out |= uint32_t(whole) & mask;
+    }
+    return out;
+}
+
+// The same blend. Every live particle blends once a frame, nearly always with u in [0, 1], so
+// that case is kept small enough to go in line. There each weighted byte is finite,
+// non-negative and below 2^32, so a conversion to an integer truncates as std::trunc does
+// (which, on the baseline instruction set, takes a long sequence), the two whole parts add
+// exactly and their sum never reaches the clamp.
+inline uint32_t FireflySprayBlend(uint32_t start, uint32_t end, float u) {
+    if (!(u >= 0.0f && u <= 1.0f)) return BlendOutsideTheUnit(start, end, u);
+    const double w = 1.0 - double(u), v = double(u);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t mask = 0xFFu << shift;
+        const int64_t a = int64_t(w * double(start & mask)), b = int64_t(v * double(end & mask));
+        out |= uint32_t(a + b) & mask;
     }
     return out;
 }
