@@ -60,6 +60,18 @@ void Bind(uint32_t stage, const TextureHandle* texture) {
     if (texture) ShaderCommon::SetTexture(stage, *texture);
 }
 
+// Whether the shader's items carry a bone palette: the "blended" of the family's ReadMaterial,
+// read alone, since every item asks for it and rarely for the rest of the material.
+bool MaterialBlended(ImpFamily family, RenShader* shader) {
+    switch (family) {
+        case ImpFamily::kAnisotropic: return static_cast<RenShaderBumpAnisotropic*>(shader)->blended;
+        case ImpFamily::kBumpSpecular: return static_cast<RenShaderBumpSpecular*>(shader)->IsBlended();
+        case ImpFamily::kOverlay: return static_cast<RenShaderOverlay*>(shader)->IsBlended();
+        case ImpFamily::kTexBlend2: return false;
+    }
+    return false;
+}
+
 bool IsMainLight(const RenLight* light) {
     const RenAtmosphere* atmosphere = RenAtmosphere::Existing();
     return light && atmosphere && atmosphere->m_MainLight == light;
@@ -603,7 +615,19 @@ bool RenShaderImpCore::SetBoneMatrices(RenSceneInstance* instance, const RenMode
         }
         return false;
     }
-    set.vertex->SetMatrixArray(set.boneMat, matrices, count);
+    // The palette goes straight to the device, transposed as the program's table writes a matrix
+    // array (whole matrices only: the test above keeps it inside the constant), and, as the
+    // table's writes, not at all while the program has no table or there is no device.
+    gfx::Device* device = CommonDevice();
+    if (!device || !set.vertex->GetConstantTable()) return true;
+    alignas(16) float data[kPaletteLimit * 4];
+    for (uint32_t i = 0; i < count; ++i) {
+        const Matrix44& m = matrices[i];
+        float* out = data + i * 16;
+        for (uint32_t r = 0; r < 4; ++r)
+            for (uint32_t k = 0; k < 4; ++k) out[r * 4 + k] = m.m[k][r];
+    }
+    device->SetVertexShaderConstantF(set.boneMat->reg, data, uint32_t(registers));
     return true;
 }
 
@@ -660,8 +684,7 @@ void RenShaderImpCore::DrawItemList(const RenModelComponentRef& item, const std:
 void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance, bool testSuppress) {
     RenShader* shader = item.shader;
     if (!shader) return;
-    const ImpMaterial material = ReadMaterial(shader);
-    const bool blended = material.blended && m_Family != ImpFamily::kTexBlend2;
+    const bool blended = MaterialBlended(m_Family, shader);
     // An attached instance is drawn in its owner's call, with its owner's matrices.
     const bool attachments = m_Family == ImpFamily::kBumpSpecular && blended && instance;
     if (attachments && instance->GetOwnerInstance()) return;
@@ -691,25 +714,30 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
         if (c && !(testSuppress && c->SuppressesShaderParams())) params = c->FindShaderParams(shader);
         const auto resend = [this, shader] { ResendMaterial(shader); };
         const RenShaderParamsExchange exchange(params, resend);
-        const ImpMaterial drawn = params ? ReadMaterial(shader) : material;
-        bool fading = false;
-        bool darken = false;
+        const auto draw = [this, &item, c] {
+            if (c) c->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
+            Draw(item);
+        };
+        // The material as drawn (the instance's block in it) is read only on the ways that use it:
+        // most instances keep the terms their material's bind sent.
         if (m_Family == ImpFamily::kTexBlend2) {
-            SetInstanceLightTerms(c, drawn);
+            SetInstanceLightTerms(c, ReadMaterial(shader));
         } else if (m_Family != ImpFamily::kOverlay && c) {
-            fading = c->IsFadeActive();
-            darken = ShadowsDarkenInstances();
+            const bool fading = c->IsFadeActive();
+            const bool darken = ShadowsDarkenInstances();
             const bool extra = (CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty();
             if (fading || darken || extra) {
+                const ImpMaterial drawn = ReadMaterial(shader);
                 if (fading) BeginFade(c);
                 SetInstanceLightTerms(c, drawn);
+                draw();
+                if (fading) {
+                    EndFade(drawn);
+                    if (!darken) SetLightTerms(shader, drawn);
+                }
+                continue;
             }
         }
-        if (c) c->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
-        Draw(item);
-        if (fading) {
-            EndFade(drawn);
-            if (!darken) SetLightTerms(shader, drawn);
-        }
+        draw();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/Builder.h"
 #include "core/FileReader.h"
+#include "core/KeptCast.h"
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderKinds.h"
 
@@ -24,7 +25,8 @@ ResourceShaderAnisotropic::ResourceShaderAnisotropic(RenShaderBumpAnisotropic* s
 }
 
 RenShaderBumpAnisotropic* ResourceShaderAnisotropic::GetAnisotropicShader() const {
-    return dynamic_cast<RenShaderBumpAnisotropic*>(m_Shader);
+    // Asked at every read and write of the record and of the properties: the answer kept per class.
+    return KeptCast<RenShaderBumpAnisotropic>(m_Shader);
 }
 
 ShaderPropertyLinks ResourceShaderAnisotropic::Links() {

@@ -2,6 +2,7 @@
 
 #include "core/Builder.h"
 #include "core/FileReader.h"
+#include "core/KeptCast.h"
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderKinds.h"
 
@@ -24,7 +25,8 @@ ResourceShaderBumpTexBlend2::ResourceShaderBumpTexBlend2(RenShaderBumpTexBlend2*
 }
 
 RenShaderBumpTexBlend2* ResourceShaderBumpTexBlend2::GetTexBlendShader() const {
-    return dynamic_cast<RenShaderBumpTexBlend2*>(m_Shader);
+    // Asked at every read and write of the record and of the properties: the answer kept per class.
+    return KeptCast<RenShaderBumpTexBlend2>(m_Shader);
 }
 
 ShaderPropertyLinks ResourceShaderBumpTexBlend2::Links() {

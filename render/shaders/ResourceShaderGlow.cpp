@@ -2,6 +2,7 @@
 
 #include "core/Builder.h"
 #include "core/FileReader.h"
+#include "core/KeptCast.h"
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderGlow.h"
 
@@ -18,7 +19,8 @@ ResourceShaderGlow::ResourceShaderGlow(RenShaderGlow* shader) : ResourceShaderLi
 }
 
 RenShaderGlow* ResourceShaderGlow::GetGlowShader() const {
-    return dynamic_cast<RenShaderGlow*>(m_Shader);
+    // Asked at every read and write of the record and of the properties: the answer kept per class.
+    return KeptCast<RenShaderGlow>(m_Shader);
 }
 
 ShaderPropertyLinks ResourceShaderGlow::Links() {

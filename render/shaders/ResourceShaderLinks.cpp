@@ -17,7 +17,7 @@ namespace shaderprops {
 namespace {
 
 PQVariableSet* Velocity(PQVariableSet* set) {
-    return set ? set->FindAs<PQVariableSet>(kTextureVelocity) : nullptr;
+    return set ? Member<PQVariableSet>(set, kTextureVelocity) : nullptr;
 }
 
 uint32_t TruncatedByte(float value) {
@@ -83,24 +83,24 @@ void Read(PQVariableSet* set, const ShaderPropertyLinks& links) {
         if (!link.field) continue;
         switch (link.type) {
             case ShaderPropertyLink::kFloat:
-                if (auto* v = set->FindAs<PQVariableFloat>(link.name)) *static_cast<float*>(link.field) = v->Get();
+                if (auto* v = Member<PQVariableFloat>(set, link.name)) *static_cast<float*>(link.field) = v->Get();
                 break;
             case ShaderPropertyLink::kBool:
-                if (auto* v = set->FindAs<PQVariableBool>(link.name)) *static_cast<bool*>(link.field) = v->Get();
+                if (auto* v = Member<PQVariableBool>(set, link.name)) *static_cast<bool*>(link.field) = v->Get();
                 break;
             case ShaderPropertyLink::kColour:
             case ShaderPropertyLink::kColourTruncated:
-                if (auto* v = set->FindAs<PQVariableColour>(link.name))
+                if (auto* v = Member<PQVariableColour>(set, link.name))
                     *static_cast<Vec4*>(link.field) = ResourceShaderPhong::ColourToFloats(v->Get());
                 break;
             case ShaderPropertyLink::kInt:
-                if (auto* v = set->FindAs<PQVariableInt>(link.name)) *static_cast<int32_t*>(link.field) = v->Get();
+                if (auto* v = Member<PQVariableInt>(set, link.name)) *static_cast<int32_t*>(link.field) = v->Get();
                 break;
             case ShaderPropertyLink::kUInt:
-                if (auto* v = set->FindAs<PQVariableUInt>(link.name)) *static_cast<uint32_t*>(link.field) = v->Get();
+                if (auto* v = Member<PQVariableUInt>(set, link.name)) *static_cast<uint32_t*>(link.field) = v->Get();
                 break;
             case ShaderPropertyLink::kTexture:
-                if (auto* v = set->FindAs<PQVariableTexture>(link.name); v && link.pending)
+                if (auto* v = Member<PQVariableTexture>(set, link.name); v && link.pending)
                     *link.pending = v->ToString();
                 break;
         }
@@ -113,28 +113,28 @@ void Write(PQVariableSet* set, const ShaderPropertyLinks& links) {
         if (!link.field) continue;
         switch (link.type) {
             case ShaderPropertyLink::kFloat:
-                if (auto* v = set->FindAs<PQVariableFloat>(link.name)) v->SetValue(*static_cast<float*>(link.field));
+                if (auto* v = Member<PQVariableFloat>(set, link.name)) v->SetValue(*static_cast<float*>(link.field));
                 break;
             case ShaderPropertyLink::kBool:
-                if (auto* v = set->FindAs<PQVariableBool>(link.name)) v->SetValue(*static_cast<bool*>(link.field));
+                if (auto* v = Member<PQVariableBool>(set, link.name)) v->SetValue(*static_cast<bool*>(link.field));
                 break;
             case ShaderPropertyLink::kColour:
-                if (auto* v = set->FindAs<PQVariableColour>(link.name))
+                if (auto* v = Member<PQVariableColour>(set, link.name))
                     v->SetValue(RoundedColour(*static_cast<Vec4*>(link.field)));
                 break;
             case ShaderPropertyLink::kColourTruncated:
-                if (auto* v = set->FindAs<PQVariableColour>(link.name))
+                if (auto* v = Member<PQVariableColour>(set, link.name))
                     v->SetValue(TruncatedColour(*static_cast<Vec4*>(link.field)));
                 break;
             case ShaderPropertyLink::kInt:
-                if (auto* v = set->FindAs<PQVariableInt>(link.name)) v->SetValue(*static_cast<int32_t*>(link.field));
+                if (auto* v = Member<PQVariableInt>(set, link.name)) v->SetValue(*static_cast<int32_t*>(link.field));
                 break;
             case ShaderPropertyLink::kUInt:
-                if (auto* v = set->FindAs<PQVariableUInt>(link.name)) v->SetValue(*static_cast<uint32_t*>(link.field));
+                if (auto* v = Member<PQVariableUInt>(set, link.name)) v->SetValue(*static_cast<uint32_t*>(link.field));
                 break;
             case ShaderPropertyLink::kTexture: {
                 const std::string& name = static_cast<TextureHandle*>(link.field)->GetName();
-                if (auto* v = set->FindAs<PQVariableTexture>(link.name); v && !name.empty()) v->FromString(name, false);
+                if (auto* v = Member<PQVariableTexture>(set, link.name); v && !name.empty()) v->FromString(name, false);
                 break;
             }
         }
@@ -163,16 +163,16 @@ void DeclareVelocity(PQVariableSet* set) {
 bool ReadVelocity(PQVariableSet* set, float& u, float& v) {
     PQVariableSet* velocity = Velocity(set);
     if (!velocity) return false;
-    if (auto* x = velocity->FindAs<PQVariableFloat>("U")) u = x->Get();
-    if (auto* y = velocity->FindAs<PQVariableFloat>("V")) v = y->Get();
+    if (auto* x = Member<PQVariableFloat>(velocity, "U")) u = x->Get();
+    if (auto* y = Member<PQVariableFloat>(velocity, "V")) v = y->Get();
     return true;
 }
 
 void WriteVelocity(PQVariableSet* set, float u, float v) {
     PQVariableSet* velocity = Velocity(set);
     if (!velocity) return;
-    if (auto* x = velocity->FindAs<PQVariableFloat>("U")) x->SetValue(u);
-    if (auto* y = velocity->FindAs<PQVariableFloat>("V")) y->SetValue(v);
+    if (auto* x = Member<PQVariableFloat>(velocity, "U")) x->SetValue(u);
+    if (auto* y = Member<PQVariableFloat>(velocity, "V")) y->SetValue(v);
 }
 
 void DeclareBlended(PQVariableSet* set) {
@@ -180,12 +180,12 @@ void DeclareBlended(PQVariableSet* set) {
 }
 
 bool ReadBlended(PQVariableSet* set) {
-    auto* blended = set ? set->FindAs<PQVariableBool>(kBlended) : nullptr;
+    auto* blended = set ? Member<PQVariableBool>(set, kBlended) : nullptr;
     return blended && blended->Get();
 }
 
 void WriteBlended(PQVariableSet* set, bool value) {
-    auto* blended = set ? set->FindAs<PQVariableBool>(kBlended) : nullptr;
+    auto* blended = set ? Member<PQVariableBool>(set, kBlended) : nullptr;
     if (!blended) return;
     blended->SetLockState(0);
     blended->SetValue(value);

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/KeptCast.h"
 #include "core/PQVariableTemplate.h"
 #include "platform/math/MathTypes.h"
 
@@ -37,6 +39,14 @@ namespace shaderprops {
 
 inline constexpr const char* kTextureVelocity = "TextureVelocity";
 inline constexpr const char* kBlended = "Blended";
+
+// The set's member of that name and class (FindAs's answer). Every read and write of a shader
+// resource's properties asks for each of them: the class test is kept per class rather than
+// walked through the class tree each time.
+template <class T>
+T* Member(const PQVariableSet* set, std::string_view name) {
+    return KeptCast<T>(set->Find(name));
+}
 
 // The writing conversion of the bump kinds: per channel the low 8 bits of trunc(v * 255), so
 // 0.5 gives 127 and 1.5 gives 126. A NaN channel gives 0 and a channel beyond the range of a

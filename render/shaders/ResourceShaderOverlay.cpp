@@ -2,6 +2,7 @@
 
 #include "core/Builder.h"
 #include "core/FileReader.h"
+#include "core/KeptCast.h"
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderKinds.h"
 
@@ -24,7 +25,8 @@ ResourceShaderOverlay::ResourceShaderOverlay(RenShaderOverlay* shader) : Resourc
 }
 
 RenShaderOverlay* ResourceShaderOverlay::GetOverlayShader() const {
-    return dynamic_cast<RenShaderOverlay*>(m_Shader);
+    // Asked at every read and write of the record and of the properties: the answer kept per class.
+    return KeptCast<RenShaderOverlay>(m_Shader);
 }
 
 ShaderPropertyLinks ResourceShaderOverlay::Links() {

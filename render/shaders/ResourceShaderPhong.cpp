@@ -4,6 +4,7 @@
 
 #include "core/Builder.h"
 #include "core/FileReader.h"
+#include "core/KeptCast.h"
 #include "core/PQVariableLock.h"
 #include "core/PQVariablePath.h"
 #include "render/shaders/RenShaderKinds.h"
@@ -59,7 +60,8 @@ PQColour ResourceShaderPhong::FloatsToColour(const Vec4& colour) {
 }
 
 RenShaderBumpSpecular* ResourceShaderPhong::GetBumpShader() const {
-    return dynamic_cast<RenShaderBumpSpecular*>(m_Shader);
+    // Asked at every read and write of the record and of the properties: the answer kept per class.
+    return KeptCast<RenShaderBumpSpecular>(m_Shader);
 }
 
 void ResourceShaderPhong::TakeTextureNames() {
@@ -86,28 +88,28 @@ void ResourceShaderPhong::ReadVariables() {
     ResourceShader::ReadVariables();
     PQVariableSet* set = GetVariableSet();
     if (!m_Shader) {
-        auto* blended = set->FindAs<PQVariableBool>(kBlended);
+        auto* blended = shaderprops::Member<PQVariableBool>(set, kBlended);
         CreateRenderShader(blended && blended->Get());
     }
     RenShaderBumpSpecular* shader = GetBumpShader();
     const shaderprops::TextureReleaseHold hold;
-    if (auto* v = set->FindAs<PQVariableTexture>(kDiffuseTexture)) m_TexDiffuse = v->ToString();
-    if (auto* v = set->FindAs<PQVariableTexture>(kNormalTexture)) m_TexNormal = v->ToString();
+    if (auto* v = shaderprops::Member<PQVariableTexture>(set, kDiffuseTexture)) m_TexDiffuse = v->ToString();
+    if (auto* v = shaderprops::Member<PQVariableTexture>(set, kNormalTexture)) m_TexNormal = v->ToString();
     if (GetModelUseCount() > 0) LoadTextures();
     if (shader) {
         RenMaterial& material = shader->GetMaterial();
-        if (auto* v = set->FindAs<PQVariableColour>(kAmbient)) material.ambient = ColourToFloats(v->Get());
-        if (auto* v = set->FindAs<PQVariableColour>(kDiffuse)) material.diffuse = ColourToFloats(v->Get());
-        if (auto* v = set->FindAs<PQVariableColour>(kSpecular)) material.specular = ColourToFloats(v->Get());
-        if (auto* v = set->FindAs<PQVariableBool>(kAlphaBlended)) material.alphaBlended = v->Get();
-        if (auto* v = set->FindAs<PQVariableBool>(kAlphaTested)) material.alphaTested = v->Get();
-        if (auto* v = set->FindAs<PQVariableBool>(kGenerateShadows)) material.generateShadows = v->Get();
+        if (auto* v = shaderprops::Member<PQVariableColour>(set, kAmbient)) material.ambient = ColourToFloats(v->Get());
+        if (auto* v = shaderprops::Member<PQVariableColour>(set, kDiffuse)) material.diffuse = ColourToFloats(v->Get());
+        if (auto* v = shaderprops::Member<PQVariableColour>(set, kSpecular)) material.specular = ColourToFloats(v->Get());
+        if (auto* v = shaderprops::Member<PQVariableBool>(set, kAlphaBlended)) material.alphaBlended = v->Get();
+        if (auto* v = shaderprops::Member<PQVariableBool>(set, kAlphaTested)) material.alphaTested = v->Get();
+        if (auto* v = shaderprops::Member<PQVariableBool>(set, kGenerateShadows)) material.generateShadows = v->Get();
         for (int i = 0; i < 4; ++i) {
-            if (auto* v = set->FindAs<PQVariableFloat>(kScales[i])) shader->uvScale[i] = v->Get();
-            if (auto* v = set->FindAs<PQVariableFloat>(kOffsets[i])) shader->uvOffset[i] = v->Get();
+            if (auto* v = shaderprops::Member<PQVariableFloat>(set, kScales[i])) shader->uvScale[i] = v->Get();
+            if (auto* v = shaderprops::Member<PQVariableFloat>(set, kOffsets[i])) shader->uvOffset[i] = v->Get();
         }
-        if (auto* v = set->FindAs<PQVariableBool>(kDoubleFaced)) shader->doubleFaced = v->Get();
-        if (auto* v = set->FindAs<PQVariableBool>(kIgnoreMipmaps)) shader->ignoreMipmaps = v->Get();
+        if (auto* v = shaderprops::Member<PQVariableBool>(set, kDoubleFaced)) shader->doubleFaced = v->Get();
+        if (auto* v = shaderprops::Member<PQVariableBool>(set, kIgnoreMipmaps)) shader->ignoreMipmaps = v->Get();
     }
     m_bPropertiesRead = true;
     m_bLoaded = true;
@@ -120,24 +122,24 @@ void ResourceShaderPhong::WriteVariables() {
     PQVariableSet* set = GetVariableSet();
     const std::string& diffuseName = shader->GetDiffuseTexture().GetName();
     const std::string& normalName = shader->GetNormalMap().GetName();
-    if (auto* v = set->FindAs<PQVariableTexture>(kDiffuseTexture); v && !diffuseName.empty())
+    if (auto* v = shaderprops::Member<PQVariableTexture>(set, kDiffuseTexture); v && !diffuseName.empty())
         v->FromString(diffuseName, false);
-    if (auto* v = set->FindAs<PQVariableTexture>(kNormalTexture); v && !normalName.empty())
+    if (auto* v = shaderprops::Member<PQVariableTexture>(set, kNormalTexture); v && !normalName.empty())
         v->FromString(normalName, false);
     const RenMaterial& material = shader->GetMaterial();
-    if (auto* v = set->FindAs<PQVariableColour>(kAmbient)) v->SetValue(FloatsToColour(material.ambient));
-    if (auto* v = set->FindAs<PQVariableColour>(kDiffuse)) v->SetValue(FloatsToColour(material.diffuse));
-    if (auto* v = set->FindAs<PQVariableColour>(kSpecular)) v->SetValue(FloatsToColour(material.specular));
-    if (auto* v = set->FindAs<PQVariableBool>(kAlphaBlended)) v->SetValue(material.alphaBlended);
-    if (auto* v = set->FindAs<PQVariableBool>(kAlphaTested)) v->SetValue(material.alphaTested);
-    if (auto* v = set->FindAs<PQVariableBool>(kGenerateShadows)) v->SetValue(material.generateShadows);
+    if (auto* v = shaderprops::Member<PQVariableColour>(set, kAmbient)) v->SetValue(FloatsToColour(material.ambient));
+    if (auto* v = shaderprops::Member<PQVariableColour>(set, kDiffuse)) v->SetValue(FloatsToColour(material.diffuse));
+    if (auto* v = shaderprops::Member<PQVariableColour>(set, kSpecular)) v->SetValue(FloatsToColour(material.specular));
+    if (auto* v = shaderprops::Member<PQVariableBool>(set, kAlphaBlended)) v->SetValue(material.alphaBlended);
+    if (auto* v = shaderprops::Member<PQVariableBool>(set, kAlphaTested)) v->SetValue(material.alphaTested);
+    if (auto* v = shaderprops::Member<PQVariableBool>(set, kGenerateShadows)) v->SetValue(material.generateShadows);
     for (int i = 0; i < 4; ++i) {
-        if (auto* v = set->FindAs<PQVariableFloat>(kScales[i])) v->SetValue(shader->uvScale[i]);
-        if (auto* v = set->FindAs<PQVariableFloat>(kOffsets[i])) v->SetValue(shader->uvOffset[i]);
+        if (auto* v = shaderprops::Member<PQVariableFloat>(set, kScales[i])) v->SetValue(shader->uvScale[i]);
+        if (auto* v = shaderprops::Member<PQVariableFloat>(set, kOffsets[i])) v->SetValue(shader->uvOffset[i]);
     }
-    if (auto* v = set->FindAs<PQVariableBool>(kDoubleFaced)) v->SetValue(shader->doubleFaced);
-    if (auto* v = set->FindAs<PQVariableBool>(kIgnoreMipmaps)) v->SetValue(shader->ignoreMipmaps);
-    if (auto* v = set->FindAs<PQVariableBool>(kBlended)) {
+    if (auto* v = shaderprops::Member<PQVariableBool>(set, kDoubleFaced)) v->SetValue(shader->doubleFaced);
+    if (auto* v = shaderprops::Member<PQVariableBool>(set, kIgnoreMipmaps)) v->SetValue(shader->ignoreMipmaps);
+    if (auto* v = shaderprops::Member<PQVariableBool>(set, kBlended)) {
         // Shown as the shader was made; text read later cannot change it.
         v->SetLockState(0);
         v->SetValue(shader->IsBlended());

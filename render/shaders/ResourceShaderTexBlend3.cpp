@@ -1,6 +1,7 @@
 #include "render/shaders/ResourceShaderTexBlend3.h"
 
 #include "core/Builder.h"
+#include "core/KeptCast.h"
 #include "core/PQVariablePath.h"
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderTexBlend3.h"
@@ -27,7 +28,8 @@ ResourceShaderTexBlend3::ResourceShaderTexBlend3() {
 }
 
 RenShaderTexBlend3* ResourceShaderTexBlend3::GetTexBlend3Shader() const {
-    return dynamic_cast<RenShaderTexBlend3*>(m_Shader);
+    // Asked at every read and write of the record and of the properties: the answer kept per class.
+    return KeptCast<RenShaderTexBlend3>(m_Shader);
 }
 
 ShaderPropertyLinks ResourceShaderTexBlend3::Links() {

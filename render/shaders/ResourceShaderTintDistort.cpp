@@ -2,6 +2,7 @@
 
 #include "core/Builder.h"
 #include "core/FileReader.h"
+#include "core/KeptCast.h"
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderTintDistort.h"
 
@@ -18,7 +19,8 @@ ResourceShaderTintDistort::ResourceShaderTintDistort(RenShaderTintDistort* shade
 }
 
 RenShaderTintDistort* ResourceShaderTintDistort::GetTintShader() const {
-    return dynamic_cast<RenShaderTintDistort*>(m_Shader);
+    // Asked at every read and write of the record and of the properties: the answer kept per class.
+    return KeptCast<RenShaderTintDistort>(m_Shader);
 }
 
 ShaderPropertyLinks ResourceShaderTintDistort::Links() {

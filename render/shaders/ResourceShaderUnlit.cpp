@@ -2,6 +2,7 @@
 
 #include "core/Builder.h"
 #include "core/FileReader.h"
+#include "core/KeptCast.h"
 #include "core/PQVariableTemplate.h"
 #include "render/shaders/RenShaderUnlit.h"
 
@@ -24,7 +25,8 @@ ResourceShaderUnlit::ResourceShaderUnlit(RenShaderUnlit* shader) : ResourceShade
 }
 
 RenShaderUnlit* ResourceShaderUnlit::GetUnlitShader() const {
-    return dynamic_cast<RenShaderUnlit*>(m_Shader);
+    // Asked at every read and write of the record and of the properties: the answer kept per class.
+    return KeptCast<RenShaderUnlit>(m_Shader);
 }
 
 ShaderPropertyLinks ResourceShaderUnlit::Links() {

@@ -22,6 +22,7 @@
 #include "render/scene/RenderScene.h"
 #include "render/shaders/RenShaderCommon.h"
 #include "render/shaders/RenShaderImps.h"
+#include "render/shaders/RenShaderParamsPerLight.h"
 #include "render/shaders/RenShaderPerLight.h"
 #include "tests/render/DeviceFixture.h"
 #include "tests/support/DataRootGuard.h"
@@ -44,6 +45,9 @@ public:
     const std::vector<RenSceneInstance*>* GetAttachedInstances() const override {
         return attached.empty() ? nullptr : &attached;
     }
+    RenShaderParams* FindShaderParams(RenShader* shader) const override {
+        return params && params->GetShader() == shader ? params : nullptr;
+    }
 
     RenBounds bounds;
     uint32_t frame = 0;
@@ -53,6 +57,7 @@ public:
     RenSceneInstance* owner = nullptr;
     std::vector<RenSceneInstance*> attached;
     std::vector<Matrix44> matrices;
+    RenShaderParams* params = nullptr;
 };
 
 // The models' side of drawing: each instance's matrices, and a count of draws.
@@ -545,6 +550,105 @@ TEST_F(ShaderImpsTest, AttachedInstancesDrawWithTheirOwner) {
     bump.DrawItem(item, nullptr);
     EXPECT_VEC4(VertexRegister(VertexReg("g_BoneMat")), 1, 0, 0, 0);
     EXPECT_EQ(models.draws, 3);
+}
+
+// An instance's own block is in the material its draw sends, whether the instance fades (its
+// terms built for it) or not (the material sent again), and the shader's own is on the device
+// after the draw; the reference is a shader whose own material has the block's colours.
+TEST_F(ShaderImpsTest, AnInstancesBlockIsInItsDrawAndGoneAfter) {
+    struct Case {
+        bool fading, block;
+    } const cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    RenMaterialColours tinted = Colours();
+    tinted.diffuse = {0.25f, 1.0f, 0.5f, 1.0f};
+    tinted.specular = {0.5f, 0.25f, 0.125f, 1.0f};
+    auto reference = std::make_unique<RenShaderBumpSpecular>(TextureHandle(TextureHandle::kReducible),
+                                                             TextureHandle(TextureHandle::kReducible), tinted,
+                                                             InternedName("Shale"), false, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fading ? "fading" : "steady") + (c.block ? ", own block" : ", no block"));
+        RenShaderImpBumpSpecularSM2 bump;
+        auto shader = BumpSpecular(false);
+        CurrentLight = MakeLight(RenLight::kPoint);
+        CurrentPassId = 5;
+        std::array<Vec4, 2> during{};
+        struct Spy final : public RenItemModels {
+            ShaderImpsTest* test;
+            std::array<Vec4, 2>* seen;
+            CountingModels* inner;
+            eRenModelType GetModelType(const RenModelComponent& m) const override { return inner->GetModelType(m); }
+            void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
+                                     std::vector<RenSceneInstance*>& out) const override {
+                out.clear();
+            }
+            void DrawPrimitives(RenModelComponent&) const override {
+                *seen = {test->PixelRegister(1), test->PixelRegister(2)};
+            }
+            const Matrix44* GetObjectMatrices(const RenModelComponent& m, RenSceneInstance& i,
+                                              uint32_t& n) const override {
+                return inner->GetObjectMatrices(m, i, n);
+            }
+        } spy;
+        spy.test = this;
+        spy.seen = &during;
+        spy.inner = &models;
+        RenItemModels::Install(&spy);
+        TestInstance instance;
+        instance.matrices = {Translation(3.0f)};
+        instance.fading = c.fading;
+        instance.fraction = 0.5f;
+        // What a draw of the reference shows: the block's colours as a shader's own.
+        item.shader = reference.get();
+        bump.Begin(reference.get());
+        bump.BindMaterial(reference.get());
+        bump.DrawItem(item, &instance);
+        const std::array<Vec4, 2> tintedDraw = during;
+
+        item.shader = shader.get();
+        bump.Begin(shader.get());
+        bump.BindMaterial(shader.get());
+        const Vec4 diffuseBefore = PixelRegister(1), specularBefore = PixelRegister(2);
+        RenShaderParamsBumpSpec block(shader.get());
+        block.Capture();
+        block.diffuse = tinted.diffuse;
+        block.specular = tinted.specular;
+        if (c.block) instance.params = &block;
+        bump.DrawItem(item, &instance);
+        const Vec4 diffuseDrawn = c.block ? tintedDraw[0] : diffuseBefore;
+        const Vec4 specularDrawn = c.block ? tintedDraw[1] : specularBefore;
+        EXPECT_VEC4(during[0], diffuseDrawn.x, diffuseDrawn.y, diffuseDrawn.z, diffuseDrawn.w);
+        EXPECT_VEC4(during[1], specularDrawn.x, specularDrawn.y, specularDrawn.z, specularDrawn.w);
+        EXPECT_VEC4(PixelRegister(1), diffuseBefore.x, diffuseBefore.y, diffuseBefore.z, diffuseBefore.w);
+        EXPECT_VEC4(PixelRegister(2), specularBefore.x, specularBefore.y, specularBefore.z, specularBefore.w);
+        EXPECT_EQ(shader->GetMaterial().diffuse.x, Colours().diffuse.x);
+        RenItemModels::Install(&models);
+        RenShader::EndCurrent();
+    }
+}
+
+// A blended part's palette: every matrix whole in its own four registers, transposed, in one write.
+TEST_F(ShaderImpsTest, APaletteIsWrittenWholeAndTransposed) {
+    RenShaderImpBumpSpecularSM2 bump;
+    auto shader = BumpSpecular(true);
+    CurrentLight = MakeLight(RenLight::kPoint);
+    CurrentPassId = 5;
+    item.shader = shader.get();
+    bump.Begin(shader.get());
+    bump.BindMaterial(shader.get());
+    TestInstance instance;
+    instance.matrices = {Translation(1.0f), Translation(2.0f), Translation(3.0f)};
+    instance.matrices[1].m[2][1] = 5.0f;  // row 2, column 1: the second register's third value
+    const uint32_t reg = VertexReg("g_BoneMat");
+    bump.DrawItem(item, &instance);
+    EXPECT_EQ(CountCalls("SetVertexShaderConstantF " + std::to_string(reg) + " 12"), 1u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_VEC4(VertexRegister(reg + 4 * i), 1, 0, 0, float(i + 1));
+        EXPECT_VEC4(VertexRegister(reg + 4 * i + 1), 0, 1, i == 1 ? 5.0f : 0.0f, 0);
+        EXPECT_VEC4(VertexRegister(reg + 4 * i + 2), 0, 0, 1, 0);
+        EXPECT_VEC4(VertexRegister(reg + 4 * i + 3), 0, 0, 0, 1);
+    }
+    EXPECT_EQ(models.draws, 1);
 }
 
 TEST_F(ShaderImpsTest, PaletteBeyondTheConstantIsNotDrawnAndReportedOnce) {

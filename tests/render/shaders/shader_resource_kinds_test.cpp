@@ -260,6 +260,32 @@ TEST_F(ResourceKindsTest, PropertiesMakeTheKindsShaderAndComeBack) {
     }
 }
 
+// A property replaced by a text of its name is passed over by the read (the field keeps what the
+// property of its own class gave) and keeps its text through a write; the next resource of the
+// kind, whose properties are of their own classes again, still reads them.
+TEST_F(ResourceKindsTest, AMemberOfAnotherClassUnderAPropertysNameIsPassedOver) {
+    for (const Kind& k : Kinds()) {
+        SCOPED_TRACE(k.what);
+        for (const bool replaced : {false, true, false}) {
+            SCOPED_TRACE(replaced ? "replaced by texts" : "own classes");
+            std::unique_ptr<ResourceShader> resource(k.make());
+            resource->DeclareVariables();
+            PQVariableSet* set = resource->GetVariableSet();
+            for (const auto& [name, text] : k.properties) ASSERT_TRUE(set->Find(name)->FromString(text, false));
+            resource->ReadVariables();
+            RenShader* shader = resource->GetShader();
+            ASSERT_NE(shader, nullptr);
+            if (replaced) {
+                for (const auto& [name, text] : k.properties) set->Add(new PQVariableString(name, "7"));
+                resource->ReadVariables();
+                resource->WriteVariables();
+                for (const auto& [name, text] : k.properties) EXPECT_EQ(set->Find(name)->ToString(), "7") << name;
+            }
+            k.check(*shader);
+        }
+    }
+}
+
 TEST_F(ResourceKindsTest, RecordsAreTheShadersAndReadBackWhole) {
     for (const Kind& k : Kinds()) {
         SCOPED_TRACE(k.what);
