@@ -8,7 +8,8 @@
 //  - floor: the same triangles, uncut, welded and ordered for the vertex cache by shader, the
 //    work a compile cannot avoid;
 //  - load: the compiled terrain file read back into the level (models, cells, maps), against
-//    reading its bytes from disk alone. The first load also makes the device's buffer chunks of
+//    reading its bytes from disk alone, eight times each an iteration after the first, on the
+//    thread's processor clock. The first load also makes the device's buffer chunks of
 //    the pre-lit models (2 MiB each, which the headless device fills with zeros: a cost of the
 //    level's first model, not of the file's bytes); one of its objects is then kept out of the
 //    level for the run, so that the later loads find the chunks made, as every model after the
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchmarkData.h"
 #include "core/DirectoryNode.h"
 #include "core/ObjectRegistry.h"
 #include "models/CompiledTerrain.h"
@@ -45,6 +47,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Loads and reads timed in each iteration after the first.
+constexpr int kLoadPairs = 8;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -207,6 +212,7 @@ void BM_TerrainCompile(benchmark::State& state) {
     rock->AddRef();
     ash->AddRef();
     double cut = 0.0, floor = 0.0, load = 0.0, bytes = 0.0, firstLoad = 0.0, firstBytes = 0.0;
+    int loads = 0;
     ModelTerrainCompiled* keeper = nullptr;
     {
         Level level(zones, Ground(triangles, rock->GetShader(), ash->GetShader()));
@@ -231,26 +237,42 @@ void BM_TerrainCompile(benchmark::State& state) {
                 compiled.GetReferenceMap()[name].Set(resource);
             if (!compiled.Save()) state.SkipWithError("compiled terrain not written");
             level.Clear();
-            start = std::chrono::steady_clock::now();
-            if (!compiled.Load()) state.SkipWithError("compiled terrain not read");
-            const double loaded = Seconds(start);
-            start = std::chrono::steady_clock::now();
-            std::ifstream in(file, std::ios::binary);
-            std::vector<char> raw(size_t(fs::file_size(file)));
-            in.read(raw.data(), std::streamsize(raw.size()));
-            benchmark::DoNotOptimize(raw.data());
-            const double read = Seconds(start);
+            // The file read back in its place, then its bytes read alone; after the first load,
+            // several pairs taking turns going first, each side on the thread's own clock (a
+            // millisecond of wall clock beside a loaded machine's other work was not readable).
+            const auto loadOnce = [&] {
+                const double begin = benchdata::ThreadSeconds();
+                if (!compiled.Load()) state.SkipWithError("compiled terrain not read");
+                return benchdata::ThreadSeconds() - begin;
+            };
+            const auto readOnce = [&] {
+                const double begin = benchdata::ThreadSeconds();
+                std::ifstream in(file, std::ios::binary);
+                std::vector<char> raw(size_t(fs::file_size(file)));
+                in.read(raw.data(), std::streamsize(raw.size()));
+                benchmark::DoNotOptimize(raw.data());
+                return benchdata::ThreadSeconds() - begin;
+            };
             if (!keeper) {
-                firstLoad = loaded;
-                firstBytes = read;
+                firstLoad = loadOnce();
+                firstBytes = readOnce();
                 const std::vector<ModelTerrainCompiled*> objects = level.Compiled();
                 if (!objects.empty()) {
                     keeper = objects.front();
                     keeper->RemoveFromContext();
                 }
             } else {
-                load += loaded;
-                bytes += read;
+                for (int pair = 0; pair < kLoadPairs; ++pair) {
+                    if (pair % 2 == 0) {
+                        load += loadOnce();
+                        bytes += readOnce();
+                    } else {
+                        bytes += readOnce();
+                        load += loadOnce();
+                    }
+                    ++loads;
+                    if (pair + 1 < kLoadPairs) level.Clear();
+                }
             }
             level.Clear();
             CompiledTerrain::DestroyInstance();
@@ -264,8 +286,8 @@ void BM_TerrainCompile(benchmark::State& state) {
     state.counters["cut_ns_tri"] = cut / n / triangles * 1e9;
     state.counters["load_x_bytes"] = load / bytes;
     state.counters["first_load_x_bytes"] = firstLoad / firstBytes;
-    state.counters["load_ms"] = load / (n - 1) * 1e3;
-    state.counters["bytes_ms"] = bytes / (n - 1) * 1e3;
+    state.counters["load_ms"] = loads > 0 ? load / double(loads) * 1e3 : 0.0;
+    state.counters["bytes_ms"] = loads > 0 ? bytes / double(loads) * 1e3 : 0.0;
     ResourceManager::DestroyInstance();
     RenModelRigid::ReleaseSharedBuffers();
     RenModelRigidPreLit::ReleaseSharedBuffers();

@@ -2,7 +2,9 @@
 // - a 640 x 480 movie (MPEG-4 in AVI, 60 frames) decoded on its own thread and published into
 //   the two movie textures frame by frame (recording device: the copy lands in texture memory),
 //   against FFmpeg decoding and converting the same file to 24-bit frames alone: ratio
-//   "movie_over_decode" (goal: at most 1.2, the copy and the hand-off being small beside decoding);
+//   "movie_over_decode" (goal: at most 1.2, the copy and the hand-off being small beside decoding),
+//   and the decoding thread's processor time over the decode's, "decoder_cpu_over_decode" (the
+//   same goal: the work the movie adds to decoding, without the machine's scheduling in it);
 // - render-state scripts parsed into settings, in MB/s, against a scan of the same bytes that
 //   counts their line ends: ratio "script_over_scan";
 // - 10,000 overlay lines drawn through one OverlayBatch on GL (EGL, 1024 x 768): "draw_calls"
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,8 +44,15 @@ namespace {
 
 constexpr int kMovieFrames = 60;
 double g_DecodeSeconds = 0.0;
+double g_DecodeCpuSeconds = 0.0;
 double g_ScriptSeconds = 0.0;
 double g_ScanSeconds = 0.0;
+
+double CpuSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 const std::string& MoviePath() {
     static const std::string path = [] {
@@ -62,6 +72,7 @@ void BM_FfmpegDecodeAndScale(benchmark::State& state) {
     const std::string& path = MoviePath();
     int frames = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double startCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         AVFormatContext* format = nullptr;
         avformat_open_input(&format, path.c_str(), nullptr, nullptr);
@@ -104,6 +115,7 @@ void BM_FfmpegDecodeAndScale(benchmark::State& state) {
     }
     g_DecodeSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+    g_DecodeCpuSeconds = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - startCpu) / static_cast<double>(state.iterations());
     state.counters["frames"] = frames;
 }
 
@@ -121,6 +133,10 @@ void BM_MovieDecodeAndPublish(benchmark::State& state) {
     renderer.CreateForWindow(reinterpret_cast<gfx::WindowHandle>(0x5A5A));
     uint64_t shown = 0, dropped = 0;
     const auto start = std::chrono::steady_clock::now();
+    // The process's time less this thread's: the decoding threads' own work, whatever the
+    // machine's other load does to the wall clock.
+    const double startProcess = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double startThread = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         RenTextureVideoResource movie(path, 0);
         movie.loop = 0;
@@ -128,8 +144,12 @@ void BM_MovieDecodeAndPublish(benchmark::State& state) {
         clock->Advance(1e6);  // every frame due: as fast as the decoder and the game go
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (movie.GetRenderer()->GetCopiedCount() + movie.GetRenderer()->GetDroppedCount() < kMovieFrames &&
-               std::chrono::steady_clock::now() < limit)
+               std::chrono::steady_clock::now() < limit) {
             movie.Update();
+            // A game does a frame's other work between two updates; a bare spin here took the
+            // decoding thread's core whenever the two met on one, and the wall clock measured that.
+            std::this_thread::yield();
+        }
         movie.Update();  // the last frame
         shown = movie.GetRenderer()->GetCopiedCount();
         dropped = movie.GetRenderer()->GetDroppedCount();
@@ -137,9 +157,13 @@ void BM_MovieDecodeAndPublish(benchmark::State& state) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+    const double decoderCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - startProcess -
+                               (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - startThread)) /
+                              static_cast<double>(state.iterations());
     state.counters["frames"] = static_cast<double>(shown);
     state.counters["dropped"] = static_cast<double>(dropped);
     if (g_DecodeSeconds > 0) state.counters["movie_over_decode"] = seconds / g_DecodeSeconds;
+    if (g_DecodeCpuSeconds > 0) state.counters["decoder_cpu_over_decode"] = decoderCpu / g_DecodeCpuSeconds;
     RenderDevice::DestroyInstance();
     gfx::SetSystemFactory(nullptr);
     video::SetClock(nullptr);

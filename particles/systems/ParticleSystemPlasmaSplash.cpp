@@ -170,17 +170,26 @@ void ParticleSystemPlasmaSplash::BuildMap(const ResourceParticlePlasmaSplash& r)
     const float height = r.GetCollisionHeight() * m_Scale;
     const float extent = r.GetCollisionSpread();
     m_MapOrigin = m_Position + Vec3{0, height, 0};
-    m_Map.reserve(size_t((n + 1) * (n + 1)));
+    // Locals and one row of offsets: the query is an outside call, so members would be read again
+    // for every ray, and each column's offset is the same in every row (computed as before, so the
+    // rays are the same to the bit).
+    const Vec3 origin = m_MapOrigin;
+    float across[kMaxMapCells + 1];
+    for (int j = 0; j <= n; ++j) across[j] = (2.0f * float(j) / float(n) - 1.0f) * extent * 4.0f * height;
+    const float down = -4.0f * height;
+    WorldQueryManager& queries = WorldQueryManager::Instance();
+    m_Map.resize(size_t((n + 1) * (n + 1)));
+    Vec3* out = m_Map.data();
     for (int i = 0; i <= n; ++i) {
         const float ai = (2.0f * float(i) / float(n) - 1.0f) * extent;
+        const float along = ai * 4.0f * height;
         for (int j = 0; j <= n; ++j) {
-            const float aj = (2.0f * float(j) / float(n) - 1.0f) * extent;
-            const Vec3 end = m_MapOrigin + Vec3{aj * 4.0f * height, -4.0f * height, ai * 4.0f * height};
+            const Vec3 end = origin + Vec3{across[j], down, along};
             Collider ray;
-            ray.m_Query.Set(m_MapOrigin, end, 0.0f, 1.0f, 1.0f, 1.0f);
-            WorldQueryManager::Instance().Collide(ray, nullptr);
+            ray.m_Query.Set(origin, end, 0.0f, 1.0f, 1.0f, 1.0f);
+            queries.Collide(ray, nullptr);
             // A hit moves the query's end onto it.
-            m_Map.push_back(ray.m_Query.m_End);
+            *out++ = ray.m_Query.m_End;
         }
     }
 }

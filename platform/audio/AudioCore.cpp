@@ -83,7 +83,7 @@ bool ValidListenerParams(const ListenerParams& p) {
            ValidDistanceFactor(p.distanceFactor) && ValidRolloff(p.rolloffFactor) && ValidDoppler(p.dopplerFactor);
 }
 
-bool DeviceLink::Refused(const std::string& name) {
+bool DeviceLink::Refused(std::string_view name) {
     if (refusals.empty()) return false;
     auto it = refusals.find(name);
     if (it == refusals.end()) return false;
@@ -117,7 +117,7 @@ std::string BufferCore::Name() const {
 
 void BufferCore::Detach() { m_Voice.reset(); }
 
-bool BufferCore::Enter(const std::string& name, const std::string& entry, Result& refusal) {
+bool BufferCore::Enter(std::string_view name, const std::string& entry, Result& refusal) {
     DeviceLink& link = *m_Link;
     if (!link.device) {
         refusal = Answer(entry, kErrFail);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -51,13 +52,15 @@ struct DeviceLink {
     int nextBufferId = 1;
     bool logging = false;
     plat::CallLog log;
-    std::map<std::string, int> refusals;  // call name -> calls to let through first, plus one
+    // Call name -> calls to let through first, plus one. Looked up by a view: the names are
+    // literals, and some too long to be made into a string without an allocation on each call.
+    std::map<std::string, int, std::less<>> refusals;
 
     void Log(const std::string& entry) {
         if (logging) log.Add(entry);
     }
     // True when an injected refusal hits this call.
-    bool Refused(const std::string& name);
+    bool Refused(std::string_view name);
 };
 
 class Listener3DCore final : public Listener {
@@ -155,7 +158,7 @@ private:
 
     // Syncs the backend and answers false (with the entry logged as refused) when the device is
     // gone or a refusal was injected for `name`.
-    bool Enter(const std::string& name, const std::string& entry, Result& refusal);
+    bool Enter(std::string_view name, const std::string& entry, Result& refusal);
     Result Answer(const std::string& entry, Result r);
     std::string Name() const;
     bool IsPrimary() const { return (m_Caps.flags & kBufPrimary) != 0; }

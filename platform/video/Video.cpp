@@ -336,6 +336,7 @@ struct Movie::State {
                 if (complete) {
                     ended = true;
                     events.push_back(kEventComplete);
+                    eventCount.store(events.size(), std::memory_order_release);
                 }
                 continue;
             }
@@ -397,6 +398,9 @@ struct Movie::State {
     double base = 0.0;      // the clock's reading at the movie's time 0
     double position = 0.0;  // the movie's time while stopped
     std::deque<int32_t> events;
+    // events.size(), also read without the mutex: the game asks for events every frame and mostly
+    // finds none, and taking the mutex then would stall the decoding thread for nothing.
+    std::atomic<size_t> eventCount{0};
     uint64_t delivered = 0;
     std::atomic<uint32_t> errors{0};
 };
@@ -489,10 +493,12 @@ Result Movie::SetPosition(double seconds) {
 }
 
 bool Movie::GetEvent(int32_t& code) {
+    if (m_State->eventCount.load(std::memory_order_acquire) == 0) return false;
     std::lock_guard lock(m_State->mutex);
     if (m_State->events.empty()) return false;
     code = m_State->events.front();
     m_State->events.pop_front();
+    m_State->eventCount.store(m_State->events.size(), std::memory_order_release);
     return true;
 }
 

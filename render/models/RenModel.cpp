@@ -138,12 +138,15 @@ bool RenModelComponent::FitsMesh() const {
         return m_LastScan.fits;
     const auto* data = static_cast<const uint8_t*>(indices->Lock(gfx::kLockReadOnly));
     if (!data) return false;
-    bool fits = true;
-    for (uint64_t i = start; i < indexEnd && fits; ++i) {
+    // The largest index decides: a loop without an early way out runs several indices a step, and
+    // a part that does not fit is rare enough that reading it to its end costs nothing.
+    uint16_t largest = 0;
+    for (uint64_t i = start; i < indexEnd; ++i) {
         uint16_t value = 0;
         std::memcpy(&value, data + i * 2, 2);
-        fits = base + value < vertexCount;
+        largest = std::max(largest, value);
     }
+    const bool fits = base + largest < vertexCount;
     indices->Unlock();
     m_LastScan = key;
     m_LastScan.fits = fits;

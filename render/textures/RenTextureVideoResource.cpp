@@ -136,6 +136,7 @@ void RenTextureRenderer::ReleaseTextures() {
 }
 
 void RenTextureRenderer::PublishFrame() {
+    if (!m_FrameReady.load(std::memory_order_acquire)) return;
     std::lock_guard lock(m_Lock);
     if (!m_FrameReady || !m_Textures[0]) return;
     UnlockCurrent();

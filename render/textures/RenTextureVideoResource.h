@@ -119,7 +119,9 @@ private:
     gfx::Ref<gfx::Texture> m_Textures[2];
     uint32_t m_Current = 0;
     gfx::LockedRect m_Locked;
-    bool m_FrameReady = false;
+    // Written under m_Lock; PublishFrame reads it first without the lock, so that the game's
+    // updates between two frames never hold up the decoding thread's copy.
+    std::atomic<bool> m_FrameReady{false};
     gfx::Ref<gfx::BaseTexture>* m_OutputSlot;
     VideoHandOffEvent m_BufferFreeEvent{false};
     std::thread::id m_Owner;

@@ -132,6 +132,35 @@ TEST_F(PlasmaSplashTest, WithoutANormalTheSprayGoesUpAndLandsOnTheMap) {
     for (const ParticleMovingLife& p : wall->GetSpray()) EXPECT_GE(p.m_Velocity.x, 0.0f);
 }
 
+// The map's points row by row (rows along z, columns along x), each ray's end as the fan's
+// arithmetic gives it to the bit; a second start lays a new map in place of the first.
+TEST_F(PlasmaSplashTest, TheMapHoldsEachRaysEndRowByRow) {
+    m_Look->m_Number = 0;
+    m_Look->m_MaxMapSize = m_Look->m_MinMapSize = 5;  // a fifth is no exact binary fraction
+    auto* splash = new ParticleSystemPlasmaSplash;
+    struct Case {
+        Vec3 position;
+        float scale;
+    };
+    for (const Case& c : {Case{{3.5f, -2.0f, 7.25f}, 1.7f}, Case{{-40.0f, 6.0f, 0.3f}, 0.45f}}) {
+        splash->Start(m_Ref, c.position, c.scale, nullptr);
+        const int n = splash->GetMapCells();
+        ASSERT_EQ(n, 5);
+        ASSERT_EQ(splash->GetMap().size(), size_t((n + 1) * (n + 1)));
+        const float height = m_Look->GetCollisionHeight() * c.scale;
+        const float extent = m_Look->GetCollisionSpread();
+        const Vec3 origin = c.position + Vec3{0, height, 0};
+        EXPECT_EQ(splash->GetMapOrigin(), origin);
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j) {
+                const float ai = (2.0f * float(i) / float(n) - 1.0f) * extent;
+                const float aj = (2.0f * float(j) / float(n) - 1.0f) * extent;
+                const Vec3 end = origin + Vec3{aj * 4.0f * height, -4.0f * height, ai * 4.0f * height};
+                EXPECT_EQ(splash->GetMap()[size_t(i * (n + 1) + j)], end) << "row " << i << ", column " << j;
+            }
+    }
+}
+
 TEST_F(PlasmaSplashTest, TheSprayShrinksNearTheCamera) {
     const std::pair<float, float> cases[] = {{4.0f, 0.55f}, {8.0f, 1.0f}, {20.0f, 1.0f}, {0.0f, 0.1f}};
     for (auto [distance, size] : cases) {

@@ -165,6 +165,35 @@ TEST(InterfaceRulesTest, HardwareVoicesLastUpToTheDevicesCount) {
     EXPECT_EQ(device->CreateSoundBuffer(desc, sixth), kOk);
 }
 
+// A buffer call's refusal is found by its whole name, short or long: the nth call alone fails,
+// and a name that is only the start of another refuses nothing.
+TEST(InterfaceRulesTest, BufferCallsAreRefusedByTheirWholeName) {
+    struct Case {
+        const char* refused;
+        int nth;
+        bool hitsPosition;  // GetCurrentPosition
+        bool hitsStop;
+    };
+    const Case cases[] = {
+        {"GetCurrentPosition", 2, true, false},
+        {"Stop", 2, false, true},
+        {"GetCurrentPositio", 1, false, false},
+        {"GetCurrentPositionX", 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        Ref<HeadlessDevice> device = NewDevice(1);
+        device->RefuseCall(c.refused, c.nth);
+        Ref<Buffer> buffer = MakeBuffer(*device, kBufLocSoftware, 1, 44100, 8);
+        for (int call = 1; call <= 3; ++call) {
+            uint32_t play = 0, write = 0;
+            const bool refusedNow = call == c.nth;
+            EXPECT_EQ(buffer->GetCurrentPosition(&play, &write), refusedNow && c.hitsPosition ? kErrFail : kOk);
+            EXPECT_EQ(buffer->Stop(), refusedNow && c.hitsStop ? kErrFail : kOk);
+        }
+    }
+}
+
 TEST(InterfaceRulesTest, TheCallLogShowsTheSequenceAndRefusalsHitTheNthCall) {
     Ref<HeadlessDevice> device = NewDevice(1);
     device->RefuseCall("CreateSoundBuffer", 3);

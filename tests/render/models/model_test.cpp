@@ -102,6 +102,35 @@ TEST_F(ModelTest, APartFitsItsMeshByTheIndicesItHoldsNow) {
     EXPECT_TRUE(part.FitsMesh());
 }
 
+// Only the part's own range of indices counts: one vertex too far at its first, a middle or its
+// last index refuses it; the same index just before or after the range, or the last vertex itself,
+// does not.
+TEST_F(ModelTest, APartIsRefusedByAnIndexInsideItsRangeAlone) {
+    struct Case {
+        const char* what;
+        uint32_t at;     // the index written (the part holds indices 3 to 8)
+        uint16_t value;  // 6 vertices: 6 is one too far
+        bool fits;
+    };
+    const Case cases[] = {
+        {"first of the range", 3, 6, false},
+        {"middle of the range", 5, 6, false},
+        {"last of the range", 8, 6, false},
+        {"far past the vertices", 4, 0xFFFF, false},
+        {"the last vertex", 8, 5, true},
+        {"just before the range", 2, 6, true},
+        {"just after the range", 9, 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint16_t> values(12, 1);
+        values[c.at] = c.value;
+        auto mesh = MakeMesh(48, 6, values);
+        RenModelComponent part(nullptr, 0, 1, RENPT_TRIANGLELIST, 0, 0, 6, 3, 2, mesh.get());
+        EXPECT_EQ(part.FitsMesh(), c.fits);
+    }
+}
+
 TEST(ModelRecordTest, BoneInfosRoundTripAndUnterminatedNamesAreRefused) {
     Record record;
     record.U32(3).U32(77).Text("Jaw");
