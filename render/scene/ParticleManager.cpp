@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/gfx/Gfx.h"
 #include "platform/math/Math.h"
@@ -38,10 +39,18 @@ public:
 struct BufferPair {
     std::unique_ptr<RenVertexBuffer> vertices;
     std::unique_ptr<RenIndexBuffer> indices;
+    // The index buffer's content version when the quads' pattern was last written into it. A
+    // quad's indices follow from its place since the fill began alone (quad q: 4q + 0, 1, 2, 2,
+    // 1, 3), whatever the particles are, so the buffer is written once and only again when the
+    // device has made it anew; every pass writing it would also make every draw measure it again.
+    uint64_t patternVersion = 0;
+    bool patternHeld = false;
 };
 
 struct Shared {
     BufferPair pairs[2];  // [0] current, [1] spare
+    // Where the writer puts the indices of a fill: the same pattern the index buffers hold.
+    std::vector<uint16_t> writtenIndices;
     std::unique_ptr<RenVertexShader> point, fogged, directional;
     std::unique_ptr<LockGuard> guard;
 };
@@ -52,6 +61,29 @@ Shared& g_Shared = *new Shared;
 gfx::Device* ParticleManagerDevice() {
     RenderDevice* device = RenderDevice::Existing();
     return device ? device->GetDevice() : nullptr;
+}
+
+// Writes the quads' pattern into the pair's index buffer unless it still holds it; false when
+// the buffer cannot be locked (a lost device).
+bool HoldQuadPattern(BufferPair& pair) {
+    RenIndexBuffer& buffer = *pair.indices;
+    if (pair.patternHeld && buffer.GetContentVersion() == pair.patternVersion) return true;
+    auto* indices = static_cast<uint16_t*>(buffer.Lock(gfx::kLockDiscard));
+    if (!indices) return false;
+    const uint32_t count = (buffer.GetSize() & ~1u) / 2;
+    constexpr uint32_t kPerQuad = ParticleQuadWriter::kIndicesPerQuad;
+    uint32_t i = 0;
+    for (uint16_t first = 0; i + kPerQuad <= count; i += kPerQuad, first = uint16_t(first + 4)) {
+        const uint16_t quad[kPerQuad] = {first, uint16_t(first + 1), uint16_t(first + 2),
+                                         uint16_t(first + 2), uint16_t(first + 1), uint16_t(first + 3)};
+        std::copy(std::begin(quad), std::end(quad), indices + i);
+    }
+    // Past the last whole quad, where no quad is ever written: what a new buffer holds.
+    std::fill(indices + i, indices + count, uint16_t{0});
+    buffer.Unlock();
+    pair.patternVersion = buffer.GetContentVersion();
+    pair.patternHeld = true;
+    return true;
 }
 
 void SetConstant(gfx::Device& device, uint32_t reg, float x, float y, float z, float w) {
@@ -372,8 +404,8 @@ void ParticleManager::UnlockBuffers() {
     if (!s_Locked) return;
     s_Locked = false;
     BufferPair& pair = g_Shared.pairs[0];
+    // The index buffers are not locked during a fill: they hold the quads' pattern already.
     if (pair.vertices) pair.vertices->Unlock();
-    if (pair.indices) pair.indices->Unlock();
 }
 
 void ParticleManager::OnDeviceInvalidated() {
@@ -405,10 +437,18 @@ void ParticleManager::DrawList(int list) {
             if (!open) {
                 BufferPair& pair = g_Shared.pairs[0];
                 if (!pair.vertices || !pair.indices) return;
+                if (!HoldQuadPattern(pair)) {
+                    // Nothing to draw with (a lost device): this pass draws no more.
+                    m_Batches.clear();
+                    return;
+                }
                 auto* vertices = static_cast<uint8_t*>(pair.vertices->Lock(gfx::kLockDiscard));
-                auto* indices = static_cast<uint16_t*>(pair.indices->Lock(gfx::kLockDiscard));
                 s_Locked = true;
-                if (!vertices || !indices) {
+                // The writer still writes each quad's six indices; they are the pattern above.
+                const uint32_t indexCount = (pair.indices->GetSize() & ~1u) / 2;
+                if (g_Shared.writtenIndices.size() < indexCount) g_Shared.writtenIndices.resize(indexCount);
+                uint16_t* indices = g_Shared.writtenIndices.data();
+                if (!vertices) {
                     // Nothing to write into (a lost device): this pass draws no more.
                     UnlockBuffers();
                     m_Batches.clear();
@@ -419,7 +459,7 @@ void ParticleManager::DrawList(int list) {
                 writer.indices = indices;
                 writer.vertexLimit =
                     vertices + size_t(stride ? pair.vertices->GetSize() / stride : 0) * ParticleQuadWriter::kVertexSize;
-                writer.indexLimit = indices + (pair.indices->GetSize() & ~1u) / 2;
+                writer.indexLimit = indices + indexCount;
                 writer.epoch = s_DeviceEpoch;
                 writer.deviceEpoch = &s_DeviceEpoch;
                 open = std::make_unique<ParticleBatch>();

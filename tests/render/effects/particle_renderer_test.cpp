@@ -4,6 +4,7 @@
 // batch, a system gone between Prepare and Render, a device reset in the middle of a fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -207,6 +208,62 @@ TEST_F(ParticleRendererTest, RunningOutMidBucketDrawsSwapsThePairsAndGoesOnWithT
     // Two flushes: the pairs swapped twice, each draw from the pair it was written into.
     EXPECT_EQ(ParticleManager::GetVertexBuffer(0), first);
     EXPECT_EQ(ParticleManager::GetVertexBuffer(1), spare);
+}
+
+// The indices a draw reads are each quad's own (quad q: 4q + 0, 1, 2, 2, 1, 3) in both pairs'
+// index buffers; they are written once, and again when the buffers' indices may have changed.
+TEST_F(ParticleRendererTest, TheIndexBuffersHoldEachQuadsIndicesWrittenOnceAndAgainAfterAReset) {
+    ParticleManager manager;
+    NamedType dust(*this, "dust");
+    auto storm = System(40.0f, &dust, 2100);
+    storm->RegisterWithParticleManager(manager);
+    auto holdsThePattern = [](int pair) {
+        RenIndexBuffer* buffer = ParticleManager::GetIndexBuffer(pair);
+        const uint32_t count = buffer->GetIndexCount();
+        const auto* indices = static_cast<const uint16_t*>(buffer->LockRange(0, count, gfx::kLockReadOnly));
+        if (!indices) return ::testing::AssertionFailure() << "pair " << pair << " does not lock";
+        ::testing::AssertionResult result = ::testing::AssertionSuccess();
+        constexpr uint16_t kCorner[6] = {0, 1, 2, 2, 1, 3};
+        for (uint32_t i = 0; i < count && result; ++i)
+            if (indices[i] != uint16_t(i / 6 * 4 + kCorner[i % 6]))
+                result = ::testing::AssertionFailure() << "pair " << pair << " index " << i << " is " << indices[i];
+        buffer->Unlock();
+        return result;
+    };
+    const std::vector<std::string> draws = {"DrawIndexedPrimitive 4 0 0 8188 0 4094",
+                                            "DrawIndexedPrimitive 4 0 0 212 0 106"};
+    manager.Prepare();
+    manager.Render();
+    EXPECT_EQ(Only("DrawIndexedPrimitive"), draws);
+    EXPECT_TRUE(holdsThePattern(0));
+    EXPECT_TRUE(holdsThePattern(1));
+    const uint64_t versions[2] = {ParticleManager::GetIndexBuffer(0)->GetContentVersion(),
+                                  ParticleManager::GetIndexBuffer(1)->GetContentVersion()};
+    system->Log().Clear();
+    manager.Prepare();
+    manager.Render();
+    EXPECT_EQ(Only("DrawIndexedPrimitive"), draws);
+    EXPECT_EQ(ParticleManager::GetIndexBuffer(0)->GetContentVersion(), versions[0]) << "written again";
+    EXPECT_EQ(ParticleManager::GetIndexBuffer(1)->GetContentVersion(), versions[1]) << "written again";
+
+    // A reset, then a buffer whose indices were written over (as a buffer made anew holds none):
+    // the next pass draws each quad's own indices again.
+    RenderDevice::Instance().ReleaseForReset();
+    RenderDevice::Instance().RestoreAfterReset();
+    ParticleVertexDecl().Set();
+    for (int pair = 0; pair < 2; ++pair) {
+        system->Log().Clear();
+        RenIndexBuffer* buffer = ParticleManager::GetIndexBuffer(pair);
+        auto* indices = static_cast<uint16_t*>(buffer->Lock(0));
+        ASSERT_NE(indices, nullptr);
+        std::fill(indices, indices + buffer->GetIndexCount(), uint16_t{0});
+        buffer->Unlock();
+        manager.Prepare();
+        manager.Render();
+        EXPECT_EQ(Only("DrawIndexedPrimitive"), draws);
+        EXPECT_TRUE(holdsThePattern(0));
+        EXPECT_TRUE(holdsThePattern(1));
+    }
 }
 
 TEST_F(ParticleRendererTest, RenderUploadsItsConstantsAndLeavesItsEndStates) {
