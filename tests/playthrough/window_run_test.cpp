@@ -1,9 +1,9 @@
 // The campaign played in a window: the game executable on SDL's X11 driver with OpenGL, on a
 // virtual X server (Xvfb) of the test's own, plays the campaign's script from a new profile
 // through the command ship and Cinderholt's first fight (the muster, then the brood in the
-// square) and out by the pause screen, on the middle pipeline with the glow off. (The window
-// run of tests/entry stops at the command ship's mission end.) Skipped, saying why, where no X
-// server can start.
+// square) and out by the pause screen, on the middle pipeline with the glow and the distortion
+// off. (The window run of tests/entry stops at the command ship's mission end.) Skipped, saying
+// why, where no X server can start.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,14 +23,15 @@ TEST(WindowRunTest, InAWindowOnAnXServerTheCampaignPlaysThroughCinderholtsFirstF
     Script script;
     QuitFromPlay(TheBroodInTheSquare(ToTheMusterWon(script)));
     PlayRun run("windowrun");
-    // The middle pipeline with the glow off, in the copy's first-run settings for OpenGL adapters
-    // (still read, as on any first run): the checks here read the stages, never the picture, and
-    // on the software rasteriser the full pipeline's float target and the glow's pass and blur
-    // chain were about a third of the run's processor time. The playthrough's EGL pictures draw
-    // the full pipeline with the glow through the same device; the entry folder's window run
-    // draws the full pipeline in a window.
+    // The middle pipeline with the glow and the distortion off, in the copy's first-run
+    // settings for OpenGL adapters (still read, as on any first run): the checks here read the
+    // stages, never the picture, and on the software rasteriser the full pipeline's float target
+    // and the glow's pass and blur chain were about a third of the run's processor time, the
+    // distortion's target and pass a tenth of the rest. The playthrough's EGL pictures draw the
+    // full pipeline with both through the same device; the entry folder's window run draws the
+    // full pipeline in a window.
     run.Data().Replace("SettingOverrides/programmable_adapter.settings", "\t\tShaderQuality: { \"3\" }\n\t}\n",
-                       "\t\tShaderQuality: { \"2\" }\n\t}\n\tOther:\n\t{\n\t\tGlow: { \"0\" }\n\t}\n");
+                       "\t\tShaderQuality: { \"2\" }\n\t}\n\tOther:\n\t{\n\t\tGlow: { \"0\" }\n\t\tDistort: { \"0\" }\n\t}\n");
     const GameRun game = run.Play(script, {{"DISPLAY", display.Name()},
                                            {"WAYLAND_DISPLAY", ""},
                                            {"SDL_VIDEODRIVER", "x11"},
