@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/Abstract.h"
@@ -597,27 +598,33 @@ void BuildScriptObjects(ScriptContext& context) {
         marks.push_back({first, context.m_SourceName});
     }
     BuilderRegistry& builders = BuilderRegistry::Instance();
-    // A file holds objects of a few classes: the builders found so far are kept by the text of
-    // their key. Looking a key up interns its text, which for a text no builder holds also
-    // moves the free handles along, so only found builders are kept and the others are looked
-    // up every time.
+    // The builders found so far are kept by the text of their key. Looking a key up interns its
+    // text, which for a text no builder holds also moves the free handles along, so only found
+    // builders are kept and the others are looked up every time. A level's scripts hold objects
+    // of a hundred classes and more (every kind of action), so the kept ones are hashed, and the
+    // last one found is tried first: runs of one class are common.
     struct KnownBuilder {
-        const std::string* name = nullptr;
         const Builder* builder = nullptr;
         const DirectReader* direct = nullptr;
     };
-    std::vector<KnownBuilder> known;
+    std::unordered_map<std::string, KnownBuilder> known;
+    const std::pair<const std::string, KnownBuilder>* last = nullptr;
     const uint64_t buildersVersion = builders.GetVersion();
     auto findBuilder = [&](const std::string& name) -> KnownBuilder {
-        if (builders.GetVersion() != buildersVersion) known.clear();
-        for (const KnownBuilder& entry : known)
-            if (*entry.name == name) return entry;
-        KnownBuilder found{&name, builders.Find(InternedName(name)), nullptr};
+        if (builders.GetVersion() != buildersVersion) {
+            known.clear();
+            last = nullptr;
+        }
+        if (last && last->first == name) return last->second;
+        if (auto entry = known.find(name); entry != known.end()) {
+            last = &*entry;
+            return entry->second;
+        }
+        KnownBuilder found{builders.Find(InternedName(name)), nullptr};
         if (found.builder && !found.builder->HandsBackSharedObject())
             for (const auto& reader : DirectReaders())
                 if (reader.first == name) found.direct = &reader.second;
-        if (found.builder && known.size() < 16 && builders.GetVersion() == buildersVersion)
-            known.push_back(found);
+        if (found.builder && builders.GetVersion() == buildersVersion) last = &*known.emplace(name, found).first;
         return found;
     };
     // Naming an object enters it in the name index, and a level's index is far larger than the

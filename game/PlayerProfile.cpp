@@ -236,6 +236,25 @@ void PlayerProfile::IdSet::reserve(size_t ids) {
     Grow(std::bit_ceil(std::max<size_t>(16, ids * 2)));
 }
 
+int PlayerProfile::IdSet::insert_all(const std::vector<int32_t>& ids, std::vector<int32_t>& added) {
+    reserve(m_Count + ids.size());
+    uint64_t* const slots = m_Slots.data();
+    const size_t mask = m_Slots.size() - 1;
+    size_t count = m_Count;
+    for (int32_t id : ids) {
+        const uint64_t key = uint64_t(uint32_t(id)) + 1;
+        size_t slot = SlotOf(key, mask);
+        while (slots[slot] != 0 && slots[slot] != key) slot = (slot + 1) & mask;
+        if (slots[slot] == key) continue;
+        slots[slot] = key;
+        ++count;
+        added.push_back(id);
+    }
+    const int inserted = int(count - m_Count);
+    m_Count = count;
+    return inserted;
+}
+
 void PlayerProfile::IdSet::Grow(size_t slots) {
     std::vector<uint64_t> old(slots, 0);
     old.swap(m_Slots);
@@ -255,15 +274,8 @@ bool PlayerProfile::UnlockItem(int32_t id) {
 }
 
 int PlayerProfile::UnlockItems(const std::vector<int32_t>& ids) {
-    m_UnlockedItemSet.reserve(m_UnlockedItemIDs.size() + ids.size());
     m_UnlockedItemIDs.reserve(m_UnlockedItemIDs.size() + ids.size());
-    int added = 0;
-    for (int32_t id : ids)
-        if (m_UnlockedItemSet.insert(id)) {
-            m_UnlockedItemIDs.push_back(id);
-            ++added;
-        }
-    return added;
+    return m_UnlockedItemSet.insert_all(ids, m_UnlockedItemIDs);
 }
 
 void PlayerProfile::CollectSaveObjects(ObjectSet& objects) {

@@ -195,6 +195,10 @@ private:
         inline bool insert(int32_t id);
         // Room for that many ids in all, so that a booking's ids go in without a rehash.
         void reserve(size_t ids);
+        // Each id not yet held goes in and onto the end of added, in order (room for them all
+        // made first); the number added. The table's size and count stay in registers through
+        // the walk: the appends could otherwise alias them and reload both at every id.
+        int insert_all(const std::vector<int32_t>& ids, std::vector<int32_t>& added);
         void clear() {
             m_Slots.clear();
             m_Count = 0;

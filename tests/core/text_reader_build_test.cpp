@@ -199,6 +199,45 @@ TEST_F(TextReaderBuildTest, UnregisteredClassIsSkippedAndTheRestIsBuilt) {
     EXPECT_EQ(Count("Loading... 10"), 1u);
 }
 
+// Twenty classes of one shape, more than a file of a few classes holds: a level's scripts name
+// every kind of action.
+class ReaderKind : public Abstract {
+public:
+    void DeclareVariables() override {}
+    void ReadVariables() override {}
+    void WriteVariables() override {}
+};
+#define READER_KIND(n)                          \
+    class ReaderKind##n : public ReaderKind {   \
+        PQ_DECLARE_CLASS(ReaderKind##n)         \
+    };                                          \
+    PQ_REGISTER_BUILDER(ReaderKind##n);
+READER_KIND(0) READER_KIND(1) READER_KIND(2) READER_KIND(3) READER_KIND(4) READER_KIND(5) READER_KIND(6)
+READER_KIND(7) READER_KIND(8) READER_KIND(9) READER_KIND(10) READER_KIND(11) READER_KIND(12)
+READER_KIND(13) READER_KIND(14) READER_KIND(15) READER_KIND(16) READER_KIND(17) READER_KIND(18)
+READER_KIND(19)
+#undef READER_KIND
+
+TEST_F(TextReaderBuildTest, EachObjectOfManyClassesGetsItsOwnClass) {
+    // Runs of one class, classes coming back after many others and an unknown class between
+    // two of a kind: each object is built by the builder of its own key.
+    std::vector<int> kinds;
+    for (int round = 0; round < 3; ++round)
+        for (int k = 0; k < 20; ++k) kinds.insert(kinds.end(), size_t(1 + (k + round) % 3), (k * 7 + round) % 20);
+    std::string text;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (i % 9 == 4) text += "class_NoSuchKind: { __GUID: { \"Kinds_Unknown" + std::to_string(i) + "\" } }\n";
+        text += "class_ReaderKind" + std::to_string(kinds[i]) + ": { __GUID: { \"Kinds_" + std::to_string(i) + "\" } }\n";
+    }
+    ASSERT_TRUE(LoadScriptText("kinds", text));
+    ASSERT_EQ(LoadedObjectList().size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        Abstract* object = ObjectRegistry::Instance().FindByName("Kinds_" + std::to_string(i));
+        ASSERT_NE(object, nullptr) << i;
+        EXPECT_EQ(object->GetClassKey().GetText(), "class_ReaderKind" + std::to_string(kinds[i])) << i;
+    }
+}
+
 // A loader keeps out the classes its files may not hold: the refused object is deleted before
 // it takes its name, and the rest of the file is built.
 int g_Filtered = 0;

@@ -136,6 +136,15 @@ TEST(PlayerProfile, UnlockingAddsEachIdOnce) {
     profile.ClearUnlockedItems();
     EXPECT_TRUE(profile.UnlockItem(5));
     EXPECT_TRUE(profile.GetUnlockedItemIDs() == std::vector<int32_t>{5});
+
+    // A list booked into a profile that holds nothing yet (its table never made), repeats
+    // within the list itself, and ids that went in as a list found by the single test.
+    PlayerProfile fresh;
+    EXPECT_EQ(fresh.UnlockItems({}), 0);
+    EXPECT_EQ(fresh.UnlockItems({8, 8, -1, 8}), 2);
+    EXPECT_EQ(fresh.GetUnlockedItemIDs(), (std::vector<int32_t>{8, -1}));
+    EXPECT_FALSE(fresh.UnlockItem(-1));
+    EXPECT_TRUE(fresh.UnlockItem(9));
 }
 
 TEST(PlayerProfile, RenamingMakesANewScoreAndTheSameNameKeepsIt) {

@@ -90,14 +90,17 @@ int32_t UIScreenCampaignScore::GrantExtras(PlayerProfile& profile, int32_t level
         if (unlocking != levelId && unlocking >= 0) continue;
         const int32_t how = extra->GetHow();
         // The rule's list holds this level's own extras only, not those of any level.
-        if (ruled && unlocking == levelId && how >= UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE && how <= rule)
-            collected.push_back(extra->GetExtraId());
+        const bool inRule =
+            ruled && unlocking == levelId && how >= UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE && how <= rule;
+        if (inRule) collected.push_back(extra->GetExtraId());
         if (how == UIUNLOCKABLE_UNLOCKBYCAMPAIGNCOMPLETE ||
             (how == UIUNLOCKABLE_UNLOCKBYCAMPAIGNSCORE && total >= extra->GetUnlockValue())) {
-            if (ruleMet)
-                later.push_back(extra->GetExtraId());
-            else
+            // Once the rule is met, an extra of its list is booked with the list, before any
+            // later one: looking it up again afterwards could only find it held.
+            if (!ruleMet)
                 added += profile.UnlockItem(extra->GetExtraId()) ? 1 : 0;
+            else if (!inRule)
+                later.push_back(extra->GetExtraId());
         } else if (ruled && how == rule) {
             ruleMet = true;
         }
