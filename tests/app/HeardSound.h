@@ -40,13 +40,19 @@ inline std::pair<size_t, double> Onset(const std::vector<int16_t>& mix,
                                        const std::vector<double>& sound, size_t from, size_t to,
                                        size_t span) {
     std::pair<size_t, double> best{0, -1.0};
+    // The sound's own power is the same at every place: summed once, in the same order.
+    double soundPower = 0;
+    for (size_t i = 0; i < span; i += 2) soundPower += sound[i] * sound[i];
+    // Read through plain pointers: a search of a second of mix is millions of reads, and an
+    // unoptimised build calls a function for each through the vectors.
+    const int16_t* left = mix.data();
+    const double* heard = sound.data();
     for (size_t at = from; at < to && 2 * (at + span) < mix.size(); ++at) {
-        double cross = 0, power = 0, soundPower = 0;
+        double cross = 0, power = 0;
         for (size_t i = 0; i < span; i += 2) {
-            const double m = mix[2 * (at + i)];
-            cross += m * sound[i];
+            const double m = left[2 * (at + i)];
+            cross += m * heard[i];
             power += m * m;
-            soundPower += sound[i] * sound[i];
         }
         const double match = power > 0 ? cross / std::sqrt(power * soundPower) : 0.0;
         if (match > best.second) best = {at, match};

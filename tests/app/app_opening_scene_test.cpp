@@ -56,23 +56,34 @@ Found FindLine(const std::vector<int16_t>& mix, const std::vector<double>& line)
     const size_t frames = mix.size() / 2;
     Found best;
     if (frames < span) return best;
-    auto match = [&](size_t at, size_t stride) {
-        double cross = 0, power = 0, linePower = 0;
+    // The line's own power at a stride is the same at every place: summed once, in the same
+    // order. The reads go through plain pointers: the coarse pass alone is millions of them, and
+    // an unoptimised build calls a function for each through the vectors.
+    const int16_t* left = mix.data();
+    const double* heard = line.data();
+    auto linePowerAt = [&](size_t stride) {
+        double linePower = 0;
+        for (size_t i = 0; i < span; i += stride) linePower += heard[i] * heard[i];
+        return linePower;
+    };
+    auto match = [&](size_t at, size_t stride, double linePower) {
+        double cross = 0, power = 0;
         for (size_t i = 0; i < span; i += stride) {
-            const double m = mix[2 * (at + i)];
-            cross += m * line[i];
+            const double m = left[2 * (at + i)];
+            cross += m * heard[i];
             power += m * m;
-            linePower += line[i] * line[i];
         }
         return power > 0 && linePower > 0 ? cross / std::sqrt(power * linePower) : 0.0;
     };
+    const double coarsePower = linePowerAt(6);
     for (size_t at = 0; at + span <= frames; at += 8) {
-        const double m = match(at, 6);
+        const double m = match(at, 6, coarsePower);
         if (m > best.match) best = {at, m};
     }
+    const double finePower = linePowerAt(1);
     const size_t from = best.frame >= 8 ? best.frame - 8 : 0;
     for (size_t at = from; at <= best.frame + 8 && at + span <= frames; ++at) {
-        const double m = match(at, 1);
+        const double m = match(at, 1, finePower);
         if (at == from || m > best.match) best = {at, m};
     }
     return best;
