@@ -22,6 +22,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/models/RenModelKinds.h"
 #include "render/pipelines/RenPipelineManager.h"
+#include "render/post/PostProcessManager.h"
 #include "render/scene/RenLightTexLookups.h"
 #include "render/screen/OverlayText.h"
 #include "render/states/FixedRenderObjects.h"
@@ -374,6 +375,11 @@ void AppGame::Shutdown() {
     Trace("Shutdown.WorldQueryManager");
     if (TextureManager* textures = TextureManager::FindInstance()) textures->PurgeUnused();
     RenPipelineManager::DestroyInstance();
+    // The effects' manager lives in the device's registry and holds pooled targets between a
+    // pass and the effect that uses it; it goes before the device and the target pool, so that
+    // a game made later in this process (a test suite's next test) finds no handle of a pool
+    // that is gone, and files a new manager with its own device.
+    PostProcessManager::DestroyInstance();
     if (RenderDevice::Existing()) {
         RenderDevice::DestroyInstance();
         Trace("Shutdown.RenderDevice");

@@ -35,6 +35,7 @@
 #include "platform/os/Os.h"
 #include "platform/window/NativeWindow.h"
 #include "render/device/RenderDevice.h"
+#include "render/post/PostProcessManager.h"
 #include "resources/ResourceManager.h"
 #include "tests/support/DataRootGuard.h"
 #include "tests/support/SampleDataCopy.h"
@@ -75,6 +76,9 @@ public:
         PackageManager::DestroyInstance();
         HUDManager::DestroyInstance();
         UIManager::DestroyInstance();
+        // As the program's shut-down does: the effects' manager holds pooled targets of this
+        // test's device, which the next test's must not find.
+        PostProcessManager::DestroyInstance();
         RenderDevice::DestroyInstance();
         setenv("TOLVENAR_DOCUMENTS", m_SavedDocuments.c_str(), 1);
     }
