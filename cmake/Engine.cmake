@@ -98,7 +98,7 @@ if(ENGINE_PRECOMPILED_HEADERS)
   target_precompile_headers(engine_pch_library PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EnginePch.h)
 endif()
 
-# engine_precompile_headers(<target> library|test|bench)
+# engine_precompile_headers(<target> library|test|bench|fuzz)
 function(engine_precompile_headers target kind)
   if(NOT ENGINE_PRECOMPILED_HEADERS)
     return()
@@ -124,6 +124,18 @@ function(engine_precompile_headers target kind)
       target_precompile_headers(engine_pch_bench PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EnginePch.h)
     endif()
     target_precompile_headers(${target} REUSE_FROM engine_pch_bench)
+  elseif(kind STREQUAL "fuzz")
+    # The fuzz targets' own: their sources keep the fuzzer's coverage and the build's own
+    # optimisation, which neither the libraries' header (-O1) nor the tests' (no coverage) has,
+    # and a precompiled header serves only sources compiled with its flags. An executable like
+    # them, so that it is compiled as they are.
+    if(NOT TARGET engine_pch_fuzz)
+      file(WRITE ${CMAKE_BINARY_DIR}/engine_pch_fuzz.cpp
+        "// Makes the fuzz targets' precompiled header.\nint main() { return 0; }\n")
+      add_executable(engine_pch_fuzz ${CMAKE_BINARY_DIR}/engine_pch_fuzz.cpp)
+      target_precompile_headers(engine_pch_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EnginePch.h)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM engine_pch_fuzz)
   else()
     target_precompile_headers(${target} REUSE_FROM engine_pch_library)
   endif()

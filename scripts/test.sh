@@ -30,9 +30,13 @@ if [ "${CI:-}" = "true" ]; then
     # LLVM's linker: the build's ~280 links (every test, benchmark and fuzz target loads the
     # engine's shared libraries, each linked with its line tables and the sanitizers' runtime)
     # take a quarter of the GNU linker's time, and it binds a library's own functions
-    # (-Bsymbolic-functions) as that one does.
-    opts+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
-           -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+    # (-Bsymbolic-functions) as that one does. The relative relocations are packed: every test
+    # process (about a thousand, most of them running a suite of a fraction of a second) loads
+    # all the engine's libraries, whose ~800,000 relative relocations, a 24-byte record each,
+    # were four fifths of the dynamic loader's work at start; packed, they are a short bitmap.
+    link="-fuse-ld=lld -Wl,-z,pack-relative-relocs"
+    opts+=("-DCMAKE_EXE_LINKER_FLAGS=$link" "-DCMAKE_SHARED_LINKER_FLAGS=$link"
+           "-DCMAKE_MODULE_LINKER_FLAGS=$link")
   fi
   # intercept_tls_get_addr=0: the leak checker's walk of the dynamic thread-local blocks of
   # libraries loaded at run time (Mesa's software rasteriser) can read a stale block and crash
