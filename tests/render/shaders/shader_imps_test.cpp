@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/ProgramConstants.h"
@@ -76,6 +77,28 @@ public:
         return m.empty() ? nullptr : m.data();
     }
     mutable int draws = 0;
+};
+
+// The counting models' instances and matrices, with a look at the device while a primitive is
+// drawn (in place of the count).
+class WatchingModels final : public RenItemModels {
+public:
+    WatchingModels(const CountingModels& inner, std::function<void()> during)
+        : m_Inner(inner), m_During(std::move(during)) {}
+    eRenModelType GetModelType(const RenModelComponent& c) const override { return m_Inner.GetModelType(c); }
+    void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
+                             std::vector<RenSceneInstance*>& out) const override {
+        out.clear();
+    }
+    void DrawPrimitives(RenModelComponent&) const override { m_During(); }
+    const Matrix44* GetObjectMatrices(const RenModelComponent& c, RenSceneInstance& i,
+                                      uint32_t& n) const override {
+        return m_Inner.GetObjectMatrices(c, i, n);
+    }
+
+private:
+    const CountingModels& m_Inner;
+    std::function<void()> m_During;
 };
 
 Matrix44 Translation(float x) {
@@ -493,29 +516,10 @@ TEST_F(ShaderImpsTest, FadingInstanceDrawsWithReferenceAndRestores) {
     instance.fading = true;
     instance.fraction = 0.5f;
     uint32_t refDuringDraw = 0, cullDuringDraw = 0;
-    struct Spy final : public RenItemModels {
-        ShaderImpsTest* test;
-        uint32_t* ref;
-        uint32_t* cull;
-        CountingModels* inner;
-        eRenModelType GetModelType(const RenModelComponent& c) const override { return inner->GetModelType(c); }
-        void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
-                                 std::vector<RenSceneInstance*>& out) const override {
-            out.clear();
-        }
-        void DrawPrimitives(RenModelComponent&) const override {
-            *ref = test->RenderState(gfx::kRsAlphaRef);
-            *cull = test->RenderState(gfx::kRsCullMode);
-        }
-        const Matrix44* GetObjectMatrices(const RenModelComponent& c, RenSceneInstance& i,
-                                          uint32_t& n) const override {
-            return inner->GetObjectMatrices(c, i, n);
-        }
-    } spy;
-    spy.test = this;
-    spy.ref = &refDuringDraw;
-    spy.cull = &cullDuringDraw;
-    spy.inner = &models;
+    WatchingModels spy(models, [&] {
+        refDuringDraw = RenderState(gfx::kRsAlphaRef);
+        cullDuringDraw = RenderState(gfx::kRsCullMode);
+    });
     RenItemModels::Install(&spy);
     bump.DrawItem(item, &instance);
     EXPECT_EQ(refDuringDraw, 63u);  // 0.25 x 255 = 63.75, truncated
@@ -572,26 +576,7 @@ TEST_F(ShaderImpsTest, AnInstancesBlockIsInItsDrawAndGoneAfter) {
         CurrentLight = MakeLight(RenLight::kPoint);
         CurrentPassId = 5;
         std::array<Vec4, 2> during{};
-        struct Spy final : public RenItemModels {
-            ShaderImpsTest* test;
-            std::array<Vec4, 2>* seen;
-            CountingModels* inner;
-            eRenModelType GetModelType(const RenModelComponent& m) const override { return inner->GetModelType(m); }
-            void GetVisibleInstances(const RenModelComponent&, const RenderScene*,
-                                     std::vector<RenSceneInstance*>& out) const override {
-                out.clear();
-            }
-            void DrawPrimitives(RenModelComponent&) const override {
-                *seen = {test->PixelRegister(1), test->PixelRegister(2)};
-            }
-            const Matrix44* GetObjectMatrices(const RenModelComponent& m, RenSceneInstance& i,
-                                              uint32_t& n) const override {
-                return inner->GetObjectMatrices(m, i, n);
-            }
-        } spy;
-        spy.test = this;
-        spy.seen = &during;
-        spy.inner = &models;
+        WatchingModels spy(models, [&] { during = {PixelRegister(1), PixelRegister(2)}; });
         RenItemModels::Install(&spy);
         TestInstance instance;
         instance.matrices = {Translation(3.0f)};
