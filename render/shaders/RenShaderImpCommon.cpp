@@ -61,7 +61,8 @@ void Bind(uint32_t stage, const TextureHandle* texture) {
 }
 
 // Whether the shader's items carry a bone palette: the "blended" of the family's ReadMaterial,
-// read alone, since every item asks for it and rarely for the rest of the material.
+// read alone, since every item and every begin asks for it and rarely for the rest of the
+// material (the two-texture blend has none).
 bool MaterialBlended(ImpFamily family, RenShader* shader) {
     switch (family) {
         case ImpFamily::kAnisotropic: return static_cast<RenShaderBumpAnisotropic*>(shader)->blended;
@@ -297,8 +298,7 @@ void RenShaderImpCore::UploadTerms() const {
 
 void RenShaderImpCore::Begin(RenShader* shader) {
     RefreshSets();
-    const ImpMaterial material = ReadMaterial(shader);
-    const bool blended = material.blended && m_Family != ImpFamily::kTexBlend2;
+    const bool blended = MaterialBlended(m_Family, shader);
     switch (ChooseDeclaration(blended)) {
         case 1: SkinnedModelVertexDecl().Set(); break;
         case 2: ExtendedModelVertexDecl().Set(); break;
