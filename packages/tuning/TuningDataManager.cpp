@@ -34,6 +34,7 @@ bool ValidSlot(int slot) {
 
 void TuningDataManager::SetDifficultyProvider(DifficultyProvider provider) {
     Provider() = provider;
+    ++TuningDataUnit::s_Changes;
 }
 
 TuningDataManager::DifficultyProvider TuningDataManager::GetDifficultyProvider() {
@@ -52,6 +53,7 @@ TuningDataManager* TuningDataManager::Existing() {
 void TuningDataManager::DestroyInstance() {
     delete s_Instance;
     s_Instance = nullptr;
+    ++TuningDataUnit::s_Changes;
 }
 
 TuningDataManager::TuningDataManager() : m_Units(), m_Scripts() {
@@ -124,11 +126,14 @@ bool TuningDataManager::RegisterUnit(TuningDataUnit* unit, int set, int index) {
     if (!IsValidTDScriptType(set) || !ValidIndex(index)) return false;
     if (m_Units[set][index]) throw std::string("DUPLICATE 'TuningDataUnit' REGISTERED\n");
     m_Units[set][index] = unit;
+    ++TuningDataUnit::s_Changes;
     return true;
 }
 
 void TuningDataManager::UnregisterUnit(int set, int index) {
-    if (IsValidTDScriptType(set) && ValidIndex(index)) m_Units[set][index] = nullptr;
+    if (!IsValidTDScriptType(set) || !ValidIndex(index)) return;
+    m_Units[set][index] = nullptr;
+    ++TuningDataUnit::s_Changes;
 }
 
 bool TuningDataManager::RegisterScript(TuningDataScript* script, int set, int slot) {

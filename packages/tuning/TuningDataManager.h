@@ -2,6 +2,7 @@
 // scaled by the current difficulty and level.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "packages/tuning/TuningDataUnit.h"
@@ -36,6 +37,10 @@ public:
     void GetValues(int first, int count, float* out) const;
     // The same of the manager Instance gives, for the rules that read tuning as they run.
     static float Value(int index) { return Instance()->GetValue(index); }
+    // Grows with every change of a value, of the tables (a unit registered or gone, the manager
+    // made or destroyed) and of the difficulty provider; the profile's own difficulty is the
+    // provider's answer and is not counted.
+    static uint64_t GetChangeCount() { return TuningDataUnit::s_Changes; }
 
     // Throws the text "DUPLICATE 'TuningDataUnit' REGISTERED\n" (a std::string, as every broken
     // rule of the data model) when the cell is taken, storing nothing. A set or index out of range

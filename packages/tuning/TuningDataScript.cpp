@@ -129,9 +129,9 @@ bool TuningDataScript::ReadValues(int set,
     for (TuningDataUnit* unit : m_Units) {
         float x = given ? given(*unit) : kTuningValueNotGiven;
         if (!IsTuningValueNotGiven(x))
-            unit->m_Value = x;
+            unit->SetValue(x);
         else if (set != TDSTYPE_GLOBALNORMAL)
-            unit->m_Value = 1.0f;
+            unit->SetValue(1.0f);
     }
     return Register();
 }

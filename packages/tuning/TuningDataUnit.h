@@ -1,6 +1,7 @@
 // One tuning value of one value set.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -22,7 +23,8 @@ inline bool IsValidTDScriptType(int set) {
 }
 
 // Created and owned by the script that registers it; the manager's table only refers to it.
-// Index and value are read and written directly by the manager and the scripts.
+// Index and value are read directly by the manager and the scripts; the value is written through
+// SetValue, which counts the change.
 class TuningDataUnit {
 public:
     TuningDataUnit(int index, std::string name, std::string group, float value)
@@ -31,7 +33,15 @@ public:
     std::string GetName() const { return m_Name; }
     std::string GetGroup() const { return m_Group; }
     float GetValue() const { return m_Value; }
-    void SetValue(float value) { m_Value = value; }
+    void SetValue(float value) {
+        m_Value = value;
+        ++s_Changes;
+    }
+
+    // Counts every SetValue of any unit and every change of the manager's tables (the manager
+    // reads it as its change count): a reader that keeps the values it read compares the count
+    // instead of reading them again.
+    inline static uint64_t s_Changes = 0;
 
     int m_Index;
     std::string m_Name;   // the value's name inside its group

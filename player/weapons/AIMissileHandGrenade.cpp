@@ -70,8 +70,9 @@ int64_t Periods(double time, double period) {
 
 // ---- Tuning -------------------------------------------------------------------------------------
 
-// The grenade's values are 1325 to 1335 in turn, read in one go: the flight reads its four
-// every frame, and each read on its own asked the profile for the difficulty.
+// The grenade's values are 1325 to 1335 in turn, read in one go: each read on its own asked the
+// profile for the difficulty. The flight's frame takes them from one read a frame, shared by
+// every grenade: a read and its difficulty question cost a grenade at rest a tenth of its frame.
 namespace {
 HandGrenadeTuning GrenadeMovementFrom(const float* v) {
     HandGrenadeTuning t;
@@ -81,7 +82,35 @@ HandGrenadeTuning GrenadeMovementFrom(const float* v) {
     t.rollingDrag = HandGrenadeFinite(v[3], 0.0f);
     return t;
 }
+
+// What the last frame's read gave, and when: values change only through the manager (counted)
+// or with the player's difficulty, which is asked once a frame of the session's clock.
+struct HandGrenadeFrameTuning {
+    uint64_t changes = ~uint64_t{0};
+    const GameTime* clock = nullptr;
+    uint64_t frame = 0;
+    double time = 0.0;
+    HandGrenadeTuning tuning;
+};
 }  // namespace
+
+const HandGrenadeTuning& HandGrenadeTuning::ReadForFrame() {
+    static HandGrenadeFrameTuning kept;
+    const uint64_t changes = TuningDataManager::GetChangeCount();
+    const GameTime* clock = GameTime::GetSessionClock();
+    const uint64_t frame = clock ? clock->GetFrameCount() : 0;
+    const double time = clock ? clock->GetGameTime() : 0.0;
+    // Without a clock there are no frames to share a read: every call reads.
+    if (!clock || kept.changes != changes || kept.clock != clock || kept.frame != frame || kept.time != time) {
+        kept.tuning = Read();
+        // Read may make the manager, which counts as a change.
+        kept.changes = TuningDataManager::GetChangeCount();
+        kept.clock = clock;
+        kept.frame = frame;
+        kept.time = time;
+    }
+    return kept.tuning;
+}
 
 HandGrenadeTuning HandGrenadeTuning::ReadMovement() {
     float v[4];
@@ -257,12 +286,12 @@ void AIMissileHandGrenade::Remove(const Vec3& at, bool explode) {
 
 void AIMissileHandGrenade::Process() {
     const float dt = float(GameTime::GetSessionStep());
-    // The flight's values every frame; the fuse's only once it has run out.
-    const HandGrenadeTuning movement = HandGrenadeTuning::ReadMovement();
-    const Vec3 at = Fly(dt, movement);
-    Turn(dt, movement.radius, at);
+    // The values as they are this frame, read once for every grenade in flight.
+    const HandGrenadeTuning tuning = HandGrenadeTuning::ReadForFrame();
+    const Vec3 at = Fly(dt, tuning);
+    Turn(dt, tuning.radius, at);
     m_Time += dt;
-    if (m_Time > 0.0f) CheckFuse(dt, at, HandGrenadeTuning::Read());
+    if (m_Time > 0.0f) CheckFuse(dt, at, tuning);
     m_FlightSound.MoveTo(at);
 }
 

@@ -26,7 +26,7 @@
 
 class AIEntity;
 
-// The hand grenade's tuning ("TDS_handGrenade"), read at each use.
+// The hand grenade's tuning ("TDS_handGrenade").
 struct HandGrenadeTuning {
     float radius = 0.1f;
     float bounceNormalLoss = 5.0f;
@@ -43,6 +43,10 @@ struct HandGrenadeTuning {
     static HandGrenadeTuning Read();
     // The flight's four (1325 to 1328) alone; the rest keep their defaults.
     static HandGrenadeTuning ReadMovement();
+    // Read as it stands this frame: the values of a frame's first call, kept for the frame's
+    // other grenades while no tuning value changes; each new frame of the session's clock reads
+    // again (the player's difficulty may have changed), and without a clock every call reads.
+    static const HandGrenadeTuning& ReadForFrame();
 };
 
 class AIMissileHandGrenade : public WorldObjectModel, public Processable {

@@ -40,6 +40,11 @@ protected:
         g_ManagerDifficulty = d;
         TuningDataManager::SetDifficultyProvider(&CurrentDifficulty);
     }
+    static TuningDataScript* FirstScript(int set) {
+        for (int slot = 1; slot < TuningDataManager::kSlotCount; ++slot)
+            if (TuningDataScript* script = M()->GetScript(set, slot)) return script;
+        return nullptr;
+    }
     static void SetUnit(int set, int index, float value) {
         TuningDataUnit* unit = M()->GetUnit(set, index);
         ASSERT_NE(unit, nullptr);
@@ -148,6 +153,36 @@ TEST_F(TuningManager, ValuesReadTogetherAreTheValuesReadAlone) {
     float untouched = -99.0f;
     M()->GetValues(1325, 0, &untouched);
     EXPECT_EQ(untouched, -99.0f);
+}
+
+// Every way a value a reader gets can change moves the count on; reading does not.
+TEST_F(TuningManager, TheChangeCountGrowsWithEveryChangeAndNoRead) {
+    ASSERT_NE(FirstScript(TDSTYPE_LEVEL), nullptr);
+    TuningDataUnit spare(7, "Spare", "Test", 4.0f);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool counts;
+    } cases[] = {
+        {"a value read", [] { (void)M()->GetValue(1325); }, false},
+        {"values read together", [] { float v[4]; M()->GetValues(1325, 4, v); }, false},
+        {"a value set", [] { M()->GetUnit(TDSTYPE_GLOBALNORMAL, 1325)->SetValue(0.2f); }, true},
+        {"a script's values read", [] { FirstScript(TDSTYPE_LEVEL)->ReadValues(TDSTYPE_LEVEL, Given({})); }, true},
+        {"level values reset", [] { M()->ResetLevelValues(); }, true},
+        {"a unit gone", [] { M()->UnregisterUnit(TDSTYPE_GLOBALHARD, 7); }, true},
+        {"a unit registered", [&spare] { M()->RegisterUnit(&spare, TDSTYPE_GLOBALHARD, 7); }, true},
+        {"the difficulty provider", [] { TuningDataManager::SetDifficultyProvider(&CurrentDifficulty); }, true},
+        {"the manager destroyed", [] {
+             M()->UnregisterUnit(TDSTYPE_GLOBALHARD, 7);  // the spare is not the manager's to delete
+             TuningDataManager::DestroyInstance();
+         }, true},
+        {"the manager made", [] { M(); }, true},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = TuningDataManager::GetChangeCount();
+        c.change();
+        EXPECT_EQ(TuningDataManager::GetChangeCount() != before, c.counts) << c.name;
+    }
 }
 
 TEST_F(TuningManager, ResetLevelValuesTouchesOnlyTheLevelSet) {

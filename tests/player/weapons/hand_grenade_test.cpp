@@ -229,6 +229,39 @@ TEST_F(HandGrenadeTest, AHitSetsItOffOnceAndCreditsAHumanShooter) {
     }
 }
 
+// The flight's tuning is one read a frame for every grenade: a value set meanwhile shows at
+// once, a new frame (or no clock at all) reads again, and so asks the difficulty again.
+int g_GrenadeDifficulty = 1;
+int g_GrenadeDifficultyAsks = 0;
+int GrenadeDifficulty() {
+    ++g_GrenadeDifficultyAsks;
+    return g_GrenadeDifficulty;
+}
+
+TEST_F(HandGrenadeTest, TheFramesTuningIsOneReadUntilAValueChangesOrTheFrameEnds) {
+    g_GrenadeDifficulty = 1;
+    TuningDataManager::SetDifficultyProvider(&GrenadeDifficulty);
+    TuningDataManager::Instance()->GetUnit(TDSTYPE_GLOBALHARD, 1328)->SetValue(2.0f);  // the drag, hard
+    SetTuning(1328, 2.5f);
+    Step(0.1);
+    g_GrenadeDifficultyAsks = 0;
+    EXPECT_EQ(HandGrenadeTuning::ReadForFrame().rollingDrag, 2.5f);
+    EXPECT_EQ(HandGrenadeTuning::ReadForFrame().rollingDrag, 2.5f);
+    EXPECT_EQ(g_GrenadeDifficultyAsks, 1) << "one read for the frame";
+    SetTuning(1328, 3.0f);
+    EXPECT_EQ(HandGrenadeTuning::ReadForFrame().rollingDrag, 3.0f) << "a value set shows at once";
+    g_GrenadeDifficulty = 2;
+    EXPECT_EQ(HandGrenadeTuning::ReadForFrame().rollingDrag, 3.0f) << "the difficulty is the frame's";
+    Step(0.1);
+    EXPECT_EQ(HandGrenadeTuning::ReadForFrame().rollingDrag, 6.0f) << "the next frame asks again";
+    GameTime::SetSessionClock(nullptr);
+    g_GrenadeDifficultyAsks = 0;
+    HandGrenadeTuning::ReadForFrame();
+    HandGrenadeTuning::ReadForFrame();
+    EXPECT_EQ(g_GrenadeDifficultyAsks, 2) << "without a clock every call reads";
+    TuningDataManager::SetDifficultyProvider(nullptr);
+}
+
 TEST_F(HandGrenadeTest, ASoldiersGrenadeSeesOnlyTheTerrain) {
     Place(Box({-100, -1, -100}, {100, 0, 100}));         // an object floor at 0
     Place(Box({-100, -6, -100}, {100, -5, 100}), true);  // terrain 5 m below
