@@ -586,21 +586,32 @@ void RenShaderImpCore::SetVertexLightColours(const std::vector<RenLight*>& light
     set.vertex->SetVectorArray(set.vertexLightDiffuse, entries, n);
 }
 
-bool RenShaderImpCore::SetBoneMatrices(RenSceneInstance* instance, const RenModelComponentRef& item, bool blended) {
+namespace {
+
+// Writes the matrices transposed, as the program's table writes a matrix array, in one call.
+void SendPalette(gfx::Device& device, uint32_t reg, const Matrix44* matrices, uint32_t count) {
+    alignas(16) float data[kPaletteLimit * 4];
+    for (uint32_t i = 0; i < count; ++i) {
+        const Matrix44& m = matrices[i];
+        float* out = data + i * 16;
+        for (uint32_t r = 0; r < 4; ++r)
+            for (uint32_t k = 0; k < 4; ++k) out[r * 4 + k] = m.m[k][r];
+    }
+    device.SetVertexShaderConstantF(reg, data, count * 4);
+}
+
+}  // namespace
+
+bool RenShaderImpCore::SetBoneMatrices(RenItemModels* models, RenSceneInstance* instance,
+                                       const RenModelComponentRef& item, bool blended) {
     const RenProgramSet& set = m_Class.current;
     if (!set.boneMat || !set.vertex) return true;
-    static const Matrix44 identity = [] {
-        Matrix44 m{};
-        for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
-        return m;
-    }();
+    static constexpr Matrix44 identity{};
     const Matrix44* matrices = &identity;
     uint32_t count = 1;
-    if (instance) {
-        RenItemModels* models = RenItemModels::Get();
+    if (instance && models && item.component) {
         uint32_t available = 0;
-        const Matrix44* first =
-            models && item.component ? models->GetObjectMatrices(*item.component, *instance, available) : nullptr;
+        const Matrix44* first = models->GetObjectMatrices(*item.component, *instance, available);
         if (first && available > 0) {
             matrices = first;
             count = blended ? available : 1;
@@ -617,17 +628,19 @@ bool RenShaderImpCore::SetBoneMatrices(RenSceneInstance* instance, const RenMode
     }
     // The palette goes straight to the device, transposed as the program's table writes a matrix
     // array (whole matrices only: the test above keeps it inside the constant), and, as the
-    // table's writes, not at all while the program has no table or there is no device.
+    // table's writes, not at all while the program has no table or there is no device. A rigid
+    // part's one matrix, the common case, is built in a small buffer of its own.
     gfx::Device* device = CommonDevice();
     if (!device || !set.vertex->GetConstantTable()) return true;
-    alignas(16) float data[kPaletteLimit * 4];
-    for (uint32_t i = 0; i < count; ++i) {
-        const Matrix44& m = matrices[i];
-        float* out = data + i * 16;
-        for (uint32_t r = 0; r < 4; ++r)
-            for (uint32_t k = 0; k < 4; ++k) out[r * 4 + k] = m.m[k][r];
+    if (count > 1) {
+        SendPalette(*device, set.boneMat->reg, matrices, count);
+        return true;
     }
-    device->SetVertexShaderConstantF(set.boneMat->reg, data, uint32_t(registers));
+    alignas(16) float data[16];
+    const Matrix44& m = *matrices;
+    for (uint32_t r = 0; r < 4; ++r)
+        for (uint32_t k = 0; k < 4; ++k) data[r * 4 + k] = m.m[k][r];
+    device->SetVertexShaderConstantF(set.boneMat->reg, data, 4);
     return true;
 }
 
@@ -664,11 +677,6 @@ void RenShaderImpCore::ResendMaterial(RenShader* shader) {
         SetVertexLightColours(CurrentPassId == PreLitPass() ? PassLightsA : PassLightsB, material);
 }
 
-void RenShaderImpCore::Draw(const RenModelComponentRef& item) {
-    if (RenItemModels* models = RenItemModels::Get())
-        if (item.component) models->DrawPrimitives(*item.component);
-}
-
 // ---- Drawing -------------------------------------------------------------------------------------
 
 void RenShaderImpCore::DrawItem(const RenModelComponentRef& item, RenSceneInstance* instance) {
@@ -688,6 +696,7 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
     // An attached instance is drawn in its owner's call, with its owner's matrices.
     const bool attachments = m_Family == ImpFamily::kBumpSpecular && blended && instance;
     if (attachments && instance->GetOwnerInstance()) return;
+    RenItemModels* models = RenItemModels::Get();
     if (m_Family == ImpFamily::kTexBlend2 && m_Model == ImpModel::kSM2) {
         const RenProgramSet& set = m_Class.current;
         if (set.vertex && set.worldMat) {
@@ -695,7 +704,6 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
             Matrix44 world{};
             for (int i = 0; i < 4; ++i) world.m[i][i] = 1.0f;
             uint32_t count = 0;
-            RenItemModels* models = RenItemModels::Get();
             const Matrix44* first = own && models && item.component
                                         ? models->GetObjectMatrices(*item.component, *instance, count)
                                         : nullptr;
@@ -703,7 +711,7 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
             set.vertex->SetMatrix(set.worldMat, world);
         }
     }
-    if (!SetBoneMatrices(instance, item, blended)) return;
+    if (!SetBoneMatrices(models, instance, item, blended)) return;
 
     const std::vector<RenSceneInstance*>* attached = attachments ? instance->GetAttachedInstances() : nullptr;
     const size_t total = 1 + (attached ? attached->size() : 0);
@@ -714,9 +722,9 @@ void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstanc
         if (c && !(testSuppress && c->SuppressesShaderParams())) params = c->FindShaderParams(shader);
         const auto resend = [this, shader] { ResendMaterial(shader); };
         const RenShaderParamsExchange exchange(params, resend);
-        const auto draw = [this, &item, c] {
+        const auto draw = [models, &item, c] {
             if (c) c->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
-            Draw(item);
+            if (models && item.component) models->DrawPrimitives(*item.component);
         };
         // The material as drawn (the instance's block in it) is read only on the ways that use it:
         // most instances keep the terms their material's bind sent.

@@ -18,6 +18,7 @@
 #include "platform/math/MathTypes.h"
 #include "render/shaders/RenShader.h"
 
+class RenItemModels;
 class RenLight;
 class RenPixelShader;
 class RenStateBlock;
@@ -139,13 +140,13 @@ private:
     void SetVertexLightPositions(const std::vector<RenLight*>& lights);
     void SetVertexLightColours(const std::vector<RenLight*>& lights, const ImpMaterial& material);
     // False when the part cannot be drawn (its palette does not fit).
-    bool SetBoneMatrices(RenSceneInstance* instance, const RenModelComponentRef& item, bool blended);
+    bool SetBoneMatrices(RenItemModels* models, RenSceneInstance* instance, const RenModelComponentRef& item,
+                         bool blended);
     void BeginFade(RenSceneInstance* instance);
     void EndFade(const ImpMaterial& material);
     // The constants a parameter-block swap changes, sent again from the shader's values.
     void ResendMaterial(RenShader* shader);
     void DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance, bool testSuppress);
-    void Draw(const RenModelComponentRef& item);
 
     ImpFamily m_Family;
     ImpModel m_Model;
