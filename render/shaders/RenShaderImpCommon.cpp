@@ -602,7 +602,7 @@ void SendPalette(gfx::Device& device, uint32_t reg, const Matrix44* matrices, ui
 
 }  // namespace
 
-bool RenShaderImpCore::SetBoneMatrices(RenItemModels* models, RenSceneInstance* instance,
+[[gnu::always_inline]] inline bool RenShaderImpCore::SetBoneMatrices(RenItemModels* models, RenSceneInstance* instance,
                                        const RenModelComponentRef& item, bool blended) {
     const RenProgramSet& set = m_Class.current;
     if (!set.boneMat || !set.vertex) return true;
@@ -679,6 +679,106 @@ void RenShaderImpCore::ResendMaterial(RenShader* shader) {
 
 // ---- Drawing -------------------------------------------------------------------------------------
 
+namespace {
+
+// The instance's block for the shader, null when it holds none or its blocks are suppressed. Most
+// instances hold none: whether the instance suppresses its blocks is asked only of one that does.
+RenShaderParams* FindImpParams(RenSceneInstance* instance, RenShader* shader, bool testSuppress) {
+    if (!instance) return nullptr;
+    RenShaderParams* params = instance->FindShaderParams(shader);
+    if (params && testSuppress && instance->SuppressesShaderParams()) return nullptr;
+    return params;
+}
+
+}  // namespace
+
+void RenShaderImpCore::SetWorldMatrix(RenItemModels* models, const RenModelComponentRef& item,
+                                      RenSceneInstance* instance) {
+    const RenProgramSet& set = m_Class.current;
+    if (!set.vertex || !set.worldMat) return;
+    const bool own = instance && (instance->GetOwnerInstance() || instance->GetAttachedInstances());
+    Matrix44 world{};
+    uint32_t count = 0;
+    const Matrix44* first =
+        own && models && item.component ? models->GetObjectMatrices(*item.component, *instance, count) : nullptr;
+    if (first && count > 0) world = *first;
+    set.vertex->SetMatrix(set.worldMat, world);
+}
+
+void RenShaderImpCore::DrawInstance(RenItemModels* models, const RenModelComponentRef& item, RenSceneInstance* c,
+                                    RenShaderParams* params) {
+    RenShader* shader = item.shader;
+    const auto resend = [this, shader] { ResendMaterial(shader); };
+    const RenShaderParamsExchange exchange(params, resend);
+    const auto draw = [models, &item, c] {
+        if (c) c->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
+        if (models && item.component) models->DrawPrimitives(*item.component);
+    };
+    // The material as drawn (the instance's block in it) is read only on the ways that use it:
+    // most instances keep the terms their material's bind sent.
+    if (m_Family == ImpFamily::kTexBlend2) {
+        SetInstanceLightTerms(c, ReadMaterial(shader));
+    } else if (m_Family != ImpFamily::kOverlay && c) {
+        const bool fading = c->IsFadeActive();
+        const bool darken = ShadowsDarkenInstances();
+        const bool extra = (CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty();
+        if (fading || darken || extra) {
+            const ImpMaterial drawn = ReadMaterial(shader);
+            if (fading) BeginFade(c);
+            SetInstanceLightTerms(c, drawn);
+            draw();
+            if (fading) {
+                EndFade(drawn);
+                if (!darken) SetLightTerms(shader, drawn);
+            }
+            return;
+        }
+    }
+    draw();
+}
+
+void RenShaderImpCore::DrawAttached(RenItemModels* models, const RenModelComponentRef& item,
+                                    RenSceneInstance* instance, bool testSuppress) {
+    DrawInstance(models, item, instance, FindImpParams(instance, item.shader, testSuppress));
+    if (const std::vector<RenSceneInstance*>* attached = instance->GetAttachedInstances())
+        for (RenSceneInstance* c : *attached)
+            if (c) DrawInstance(models, item, c, FindImpParams(c, item.shader, testSuppress));
+}
+
+// Every item passes here: the ways an item rarely takes (an instance's block, a fade, terms an
+// instance changes, attached instances, the two-texture blend's world matrix) leave for their own
+// steps, so that the common draw is the part's matrices, the instance's stamp and the draw.
+[[gnu::always_inline]] inline void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance,
+                                                             bool testSuppress) {
+    RenShader* shader = item.shader;
+    if (!shader) return;
+    const bool blended = MaterialBlended(m_Family, shader);
+    // An attached instance is drawn in its owner's call, with its owner's matrices.
+    const bool attachments = m_Family == ImpFamily::kBumpSpecular && blended && instance;
+    if (attachments && instance->GetOwnerInstance()) return;
+    RenItemModels* models = RenItemModels::Get();
+    if (m_Family == ImpFamily::kTexBlend2 && m_Model == ImpModel::kSM2) SetWorldMatrix(models, item, instance);
+    if (!SetBoneMatrices(models, instance, item, blended)) return;
+    if (attachments) {
+        DrawAttached(models, item, instance, testSuppress);
+        return;
+    }
+    if (instance) {
+        RenShaderParams* params = FindImpParams(instance, shader, testSuppress);
+        const bool instanceTerms =
+            m_Family == ImpFamily::kTexBlend2 ||
+            (m_Family != ImpFamily::kOverlay &&
+             (instance->IsFadeActive() || ShadowsDarkenInstances() ||
+              ((CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty())));
+        if (params || instanceTerms) {
+            DrawInstance(models, item, instance, params);
+            return;
+        }
+        instance->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
+    }
+    if (models && item.component) models->DrawPrimitives(*item.component);
+}
+
 void RenShaderImpCore::DrawItem(const RenModelComponentRef& item, RenSceneInstance* instance) {
     DrawOne(item, instance, true);
 }
@@ -687,65 +787,4 @@ void RenShaderImpCore::DrawItemList(const RenModelComponentRef& item, const std:
     // The overlay and two-texture-blend lists use an instance's blocks whatever its suppressing value.
     const bool testSuppress = m_Family == ImpFamily::kBumpSpecular || m_Family == ImpFamily::kAnisotropic;
     for (RenSceneInstance* instance : instances) DrawOne(item, instance, testSuppress);
-}
-
-void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance, bool testSuppress) {
-    RenShader* shader = item.shader;
-    if (!shader) return;
-    const bool blended = MaterialBlended(m_Family, shader);
-    // An attached instance is drawn in its owner's call, with its owner's matrices.
-    const bool attachments = m_Family == ImpFamily::kBumpSpecular && blended && instance;
-    if (attachments && instance->GetOwnerInstance()) return;
-    RenItemModels* models = RenItemModels::Get();
-    if (m_Family == ImpFamily::kTexBlend2 && m_Model == ImpModel::kSM2) {
-        const RenProgramSet& set = m_Class.current;
-        if (set.vertex && set.worldMat) {
-            const bool own = instance && (instance->GetOwnerInstance() || instance->GetAttachedInstances());
-            Matrix44 world{};
-            for (int i = 0; i < 4; ++i) world.m[i][i] = 1.0f;
-            uint32_t count = 0;
-            const Matrix44* first = own && models && item.component
-                                        ? models->GetObjectMatrices(*item.component, *instance, count)
-                                        : nullptr;
-            if (first && count > 0) world = *first;
-            set.vertex->SetMatrix(set.worldMat, world);
-        }
-    }
-    if (!SetBoneMatrices(models, instance, item, blended)) return;
-
-    const std::vector<RenSceneInstance*>* attached = attachments ? instance->GetAttachedInstances() : nullptr;
-    const size_t total = 1 + (attached ? attached->size() : 0);
-    for (size_t k = 0; k < total; ++k) {
-        RenSceneInstance* c = k == 0 ? instance : (*attached)[k - 1];
-        if (k > 0 && !c) continue;
-        RenShaderParams* params = nullptr;
-        if (c && !(testSuppress && c->SuppressesShaderParams())) params = c->FindShaderParams(shader);
-        const auto resend = [this, shader] { ResendMaterial(shader); };
-        const RenShaderParamsExchange exchange(params, resend);
-        const auto draw = [models, &item, c] {
-            if (c) c->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
-            if (models && item.component) models->DrawPrimitives(*item.component);
-        };
-        // The material as drawn (the instance's block in it) is read only on the ways that use it:
-        // most instances keep the terms their material's bind sent.
-        if (m_Family == ImpFamily::kTexBlend2) {
-            SetInstanceLightTerms(c, ReadMaterial(shader));
-        } else if (m_Family != ImpFamily::kOverlay && c) {
-            const bool fading = c->IsFadeActive();
-            const bool darken = ShadowsDarkenInstances();
-            const bool extra = (CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty();
-            if (fading || darken || extra) {
-                const ImpMaterial drawn = ReadMaterial(shader);
-                if (fading) BeginFade(c);
-                SetInstanceLightTerms(c, drawn);
-                draw();
-                if (fading) {
-                    EndFade(drawn);
-                    if (!darken) SetLightTerms(shader, drawn);
-                }
-                continue;
-            }
-        }
-        draw();
-    }
 }

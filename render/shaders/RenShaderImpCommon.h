@@ -21,6 +21,7 @@
 class RenItemModels;
 class RenLight;
 class RenPixelShader;
+class RenShaderParams;
 class RenStateBlock;
 class RenVertexShader;
 class TextureHandle;
@@ -146,6 +147,15 @@ private:
     void EndFade(const ImpMaterial& material);
     // The constants a parameter-block swap changes, sent again from the shader's values.
     void ResendMaterial(RenShader* shader);
+    // The two-texture blend's SM2 programs take the world matrix of an attached instance's part.
+    void SetWorldMatrix(RenItemModels* models, const RenModelComponentRef& item, RenSceneInstance* instance);
+    // One instance's draw of the item, its matrices sent: `params` exchanged around it and the
+    // light terms the instance changes sent before it.
+    void DrawInstance(RenItemModels* models, const RenModelComponentRef& item, RenSceneInstance* c,
+                      RenShaderParams* params);
+    // The owner's draw and then its attached instances', with the owner's matrices.
+    void DrawAttached(RenItemModels* models, const RenModelComponentRef& item, RenSceneInstance* instance,
+                      bool testSuppress);
     void DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance, bool testSuppress);
 
     ImpFamily m_Family;
