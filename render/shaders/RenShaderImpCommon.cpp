@@ -310,6 +310,9 @@ void RenShaderImpCore::Begin(RenShader* shader) {
         m_Class.currentIndex = chosen;
     }
     if (m_Class.states) m_Class.states->Apply();
+    // The setting holds for the items until the next begin, which every pass makes: it is read
+    // here rather than at each item.
+    m_DarkenInstances = ShadowsDarkenInstances();
     const RenProgramSet& set = m_Class.current;
     RenVertexShader::SetCached(set.vertex);
     SetPixelShaderCached(set.pixel);
@@ -479,7 +482,7 @@ void RenShaderImpCore::SetInstanceLightTerms(RenSceneInstance* instance, const I
         }
     }
     bool changed = m_Family != ImpFamily::kTexBlend2;
-    if (light->GetType() == RenLight::kDirectional && ShadowsDarkenInstances()) {
+    if (light->GetType() == RenLight::kDirectional && m_DarkenInstances) {
         const float r = instance->GetTerrainShadow();
         if (r > 0.0f) {
             for (int i = 1; i <= 2; ++i) {
@@ -720,7 +723,7 @@ void RenShaderImpCore::DrawInstance(RenItemModels* models, const RenModelCompone
         SetInstanceLightTerms(c, ReadMaterial(shader));
     } else if (m_Family != ImpFamily::kOverlay && c) {
         const bool fading = c->IsFadeActive();
-        const bool darken = ShadowsDarkenInstances();
+        const bool darken = m_DarkenInstances;
         const bool extra = (CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty();
         if (fading || darken || extra) {
             const ImpMaterial drawn = ReadMaterial(shader);
@@ -768,7 +771,7 @@ void RenShaderImpCore::DrawAttached(RenItemModels* models, const RenModelCompone
         const bool instanceTerms =
             m_Family == ImpFamily::kTexBlend2 ||
             (m_Family != ImpFamily::kOverlay &&
-             (instance->IsFadeActive() || ShadowsDarkenInstances() ||
+             (instance->IsFadeActive() || m_DarkenInstances ||
               ((CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty())));
         if (params || instanceTerms) {
             DrawInstance(models, item, instance, params);

@@ -163,4 +163,6 @@ private:
     std::string m_ProgramFile;
     ImpClassState& m_Class;
     Vec4 m_Terms[3];
+    // Whether the shadows setting darkens instances in the terrain's shadow, as of the last Begin.
+    bool m_DarkenInstances = false;
 };
