@@ -682,18 +682,23 @@ void RenShaderImpCore::ResendMaterial(RenShader* shader) {
 
 // ---- Drawing -------------------------------------------------------------------------------------
 
-namespace {
-
-// The instance's block for the shader, null when it holds none or its blocks are suppressed. Most
-// instances hold none: whether the instance suppresses its blocks is asked only of one that does.
-RenShaderParams* FindImpParams(RenSceneInstance* instance, RenShader* shader, bool testSuppress) {
+[[gnu::always_inline]] inline RenShaderParams* RenShaderImpCore::FindParams(RenSceneInstance* instance,
+                                                                           RenShader* shader, bool testSuppress) {
     if (!instance) return nullptr;
+    // Most shaders are named by no block at all: their items' instances are not asked. The answer
+    // is kept for the shader until a block comes, goes or names another shader.
+    const uint32_t generation = RenShaderParams::Generation();
+    if (shader != m_BlocksShader || generation != m_BlocksGeneration) {
+        m_BlocksShader = shader;
+        m_BlocksGeneration = generation;
+        m_ShaderHasBlocks = RenShaderParams::AnyFor(shader);
+    }
+    if (!m_ShaderHasBlocks) return nullptr;
     RenShaderParams* params = instance->FindShaderParams(shader);
+    // Whether the instance suppresses its blocks is asked only of one that holds one.
     if (params && testSuppress && instance->SuppressesShaderParams()) return nullptr;
     return params;
 }
-
-}  // namespace
 
 void RenShaderImpCore::SetWorldMatrix(RenItemModels* models, const RenModelComponentRef& item,
                                       RenSceneInstance* instance) {
@@ -742,10 +747,10 @@ void RenShaderImpCore::DrawInstance(RenItemModels* models, const RenModelCompone
 
 void RenShaderImpCore::DrawAttached(RenItemModels* models, const RenModelComponentRef& item,
                                     RenSceneInstance* instance, bool testSuppress) {
-    DrawInstance(models, item, instance, FindImpParams(instance, item.shader, testSuppress));
+    DrawInstance(models, item, instance, FindParams(instance, item.shader, testSuppress));
     if (const std::vector<RenSceneInstance*>* attached = instance->GetAttachedInstances())
         for (RenSceneInstance* c : *attached)
-            if (c) DrawInstance(models, item, c, FindImpParams(c, item.shader, testSuppress));
+            if (c) DrawInstance(models, item, c, FindParams(c, item.shader, testSuppress));
 }
 
 // Every item passes here: the ways an item rarely takes (an instance's block, a fade, terms an
@@ -767,7 +772,7 @@ void RenShaderImpCore::DrawAttached(RenItemModels* models, const RenModelCompone
         return;
     }
     if (instance) {
-        RenShaderParams* params = FindImpParams(instance, shader, testSuppress);
+        RenShaderParams* params = FindParams(instance, shader, testSuppress);
         const bool instanceTerms =
             m_Family == ImpFamily::kTexBlend2 ||
             (m_Family != ImpFamily::kOverlay &&

@@ -147,6 +147,8 @@ private:
     void EndFade(const ImpMaterial& material);
     // The constants a parameter-block swap changes, sent again from the shader's values.
     void ResendMaterial(RenShader* shader);
+    // The instance's block for the shader, null when it holds none or its blocks are suppressed.
+    RenShaderParams* FindParams(RenSceneInstance* instance, RenShader* shader, bool testSuppress);
     // The two-texture blend's SM2 programs take the world matrix of an attached instance's part.
     void SetWorldMatrix(RenItemModels* models, const RenModelComponentRef& item, RenSceneInstance* instance);
     // One instance's draw of the item, its matrices sent: `params` exchanged around it and the
@@ -165,4 +167,8 @@ private:
     Vec4 m_Terms[3];
     // Whether the shadows setting darkens instances in the terrain's shadow, as of the last Begin.
     bool m_DarkenInstances = false;
+    // Whether a block names the shader last asked about, as of the blocks' generation then.
+    const RenShader* m_BlocksShader = nullptr;
+    uint32_t m_BlocksGeneration = 0;
+    bool m_ShaderHasBlocks = false;
 };

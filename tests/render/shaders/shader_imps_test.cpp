@@ -702,6 +702,39 @@ TEST_F(ShaderImpsTest, ASuppressingInstanceDrawsWithoutItsBlock) {
     }
 }
 
+// A shader that no block names draws without asking its instances; a block that comes to name
+// it (made for another shader, then moved to it) is in its next draw, and gone after the block.
+TEST_F(ShaderImpsTest, ABlockMovedToTheShaderIsInItsNextDraw) {
+    RenShaderImpBumpSpecularSM2 bump;
+    auto first = BumpSpecular(false), second = BumpSpecular(false);
+    CurrentLight = MakeLight(RenLight::kPoint);
+    CurrentPassId = 5;
+    Vec4 during{};
+    WatchingModels spy(models, [&] { during = PixelRegister(1); });
+    RenItemModels::Install(&spy);
+    item.shader = second.get();
+    bump.Begin(second.get());
+    bump.BindMaterial(second.get());
+    const Vec4 own = PixelRegister(1);
+    TestInstance instance;
+    instance.matrices = {Translation(1.0f)};
+    {
+        RenShaderParamsBumpSpec block(first.get());
+        block.Capture();
+        block.diffuse = {0.25f, 1.0f, 0.5f, 1.0f};
+        instance.params = &block;
+        bump.DrawItem(item, &instance);
+        EXPECT_VEC4(during, own.x, own.y, own.z, own.w);
+        ASSERT_TRUE(block.SetResource(second.get()));
+        bump.DrawItem(item, &instance);
+        EXPECT_NE(during.y, own.y);
+    }
+    instance.params = nullptr;
+    bump.DrawItem(item, &instance);
+    EXPECT_VEC4(during, own.x, own.y, own.z, own.w);
+    RenItemModels::Install(&models);
+}
+
 // A blended part's palette: every matrix whole in its own four registers, transposed, in one write.
 TEST_F(ShaderImpsTest, APaletteIsWrittenWholeAndTransposed) {
     RenShaderImpBumpSpecularSM2 bump;
