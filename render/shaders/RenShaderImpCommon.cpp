@@ -310,6 +310,9 @@ void RenShaderImpCore::Begin(RenShader* shader) {
         m_Class.currentIndex = chosen;
     }
     if (m_Class.states) m_Class.states->Apply();
+    // The setting holds for the items until the next begin, which every pass makes: it is read
+    // here rather than at each item.
+    m_DarkenInstances = ShadowsDarkenInstances();
     const RenProgramSet& set = m_Class.current;
     RenVertexShader::SetCached(set.vertex);
     SetPixelShaderCached(set.pixel);
@@ -479,7 +482,7 @@ void RenShaderImpCore::SetInstanceLightTerms(RenSceneInstance* instance, const I
         }
     }
     bool changed = m_Family != ImpFamily::kTexBlend2;
-    if (light->GetType() == RenLight::kDirectional && ShadowsDarkenInstances()) {
+    if (light->GetType() == RenLight::kDirectional && m_DarkenInstances) {
         const float r = instance->GetTerrainShadow();
         if (r > 0.0f) {
             for (int i = 1; i <= 2; ++i) {
@@ -586,21 +589,32 @@ void RenShaderImpCore::SetVertexLightColours(const std::vector<RenLight*>& light
     set.vertex->SetVectorArray(set.vertexLightDiffuse, entries, n);
 }
 
-bool RenShaderImpCore::SetBoneMatrices(RenSceneInstance* instance, const RenModelComponentRef& item, bool blended) {
+namespace {
+
+// Writes the matrices transposed, as the program's table writes a matrix array, in one call.
+void SendPalette(gfx::Device& device, uint32_t reg, const Matrix44* matrices, uint32_t count) {
+    alignas(16) float data[kPaletteLimit * 4];
+    for (uint32_t i = 0; i < count; ++i) {
+        const Matrix44& m = matrices[i];
+        float* out = data + i * 16;
+        for (uint32_t r = 0; r < 4; ++r)
+            for (uint32_t k = 0; k < 4; ++k) out[r * 4 + k] = m.m[k][r];
+    }
+    device.SetVertexShaderConstantF(reg, data, count * 4);
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline bool RenShaderImpCore::SetBoneMatrices(RenItemModels* models, RenSceneInstance* instance,
+                                       const RenModelComponentRef& item, bool blended) {
     const RenProgramSet& set = m_Class.current;
     if (!set.boneMat || !set.vertex) return true;
-    static const Matrix44 identity = [] {
-        Matrix44 m{};
-        for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
-        return m;
-    }();
+    static constexpr Matrix44 identity{};
     const Matrix44* matrices = &identity;
     uint32_t count = 1;
-    if (instance) {
-        RenItemModels* models = RenItemModels::Get();
+    if (instance && models && item.component) {
         uint32_t available = 0;
-        const Matrix44* first =
-            models && item.component ? models->GetObjectMatrices(*item.component, *instance, available) : nullptr;
+        const Matrix44* first = models->GetObjectMatrices(*item.component, *instance, available);
         if (first && available > 0) {
             matrices = first;
             count = blended ? available : 1;
@@ -617,17 +631,19 @@ bool RenShaderImpCore::SetBoneMatrices(RenSceneInstance* instance, const RenMode
     }
     // The palette goes straight to the device, transposed as the program's table writes a matrix
     // array (whole matrices only: the test above keeps it inside the constant), and, as the
-    // table's writes, not at all while the program has no table or there is no device.
+    // table's writes, not at all while the program has no table or there is no device. A rigid
+    // part's one matrix, the common case, is built in a small buffer of its own.
     gfx::Device* device = CommonDevice();
     if (!device || !set.vertex->GetConstantTable()) return true;
-    alignas(16) float data[kPaletteLimit * 4];
-    for (uint32_t i = 0; i < count; ++i) {
-        const Matrix44& m = matrices[i];
-        float* out = data + i * 16;
-        for (uint32_t r = 0; r < 4; ++r)
-            for (uint32_t k = 0; k < 4; ++k) out[r * 4 + k] = m.m[k][r];
+    if (count > 1) {
+        SendPalette(*device, set.boneMat->reg, matrices, count);
+        return true;
     }
-    device->SetVertexShaderConstantF(set.boneMat->reg, data, uint32_t(registers));
+    alignas(16) float data[16];
+    const Matrix44& m = *matrices;
+    for (uint32_t r = 0; r < 4; ++r)
+        for (uint32_t k = 0; k < 4; ++k) data[r * 4 + k] = m.m[k][r];
+    device->SetVertexShaderConstantF(set.boneMat->reg, data, 4);
     return true;
 }
 
@@ -664,12 +680,112 @@ void RenShaderImpCore::ResendMaterial(RenShader* shader) {
         SetVertexLightColours(CurrentPassId == PreLitPass() ? PassLightsA : PassLightsB, material);
 }
 
-void RenShaderImpCore::Draw(const RenModelComponentRef& item) {
-    if (RenItemModels* models = RenItemModels::Get())
-        if (item.component) models->DrawPrimitives(*item.component);
+// ---- Drawing -------------------------------------------------------------------------------------
+
+[[gnu::always_inline]] inline RenShaderParams* RenShaderImpCore::FindParams(RenSceneInstance* instance,
+                                                                           RenShader* shader, bool testSuppress) {
+    if (!instance) return nullptr;
+    // Most shaders are named by no block at all: their items' instances are not asked. The answer
+    // is kept for the shader until a block comes, goes or names another shader.
+    const uint32_t generation = RenShaderParams::Generation();
+    if (shader != m_BlocksShader || generation != m_BlocksGeneration) {
+        m_BlocksShader = shader;
+        m_BlocksGeneration = generation;
+        m_ShaderHasBlocks = RenShaderParams::AnyFor(shader);
+    }
+    if (!m_ShaderHasBlocks) return nullptr;
+    RenShaderParams* params = instance->FindShaderParams(shader);
+    // Whether the instance suppresses its blocks is asked only of one that holds one.
+    if (params && testSuppress && instance->SuppressesShaderParams()) return nullptr;
+    return params;
 }
 
-// ---- Drawing -------------------------------------------------------------------------------------
+void RenShaderImpCore::SetWorldMatrix(RenItemModels* models, const RenModelComponentRef& item,
+                                      RenSceneInstance* instance) {
+    const RenProgramSet& set = m_Class.current;
+    if (!set.vertex || !set.worldMat) return;
+    const bool own = instance && (instance->GetOwnerInstance() || instance->GetAttachedInstances());
+    Matrix44 world{};
+    uint32_t count = 0;
+    const Matrix44* first =
+        own && models && item.component ? models->GetObjectMatrices(*item.component, *instance, count) : nullptr;
+    if (first && count > 0) world = *first;
+    set.vertex->SetMatrix(set.worldMat, world);
+}
+
+void RenShaderImpCore::DrawInstance(RenItemModels* models, const RenModelComponentRef& item, RenSceneInstance* c,
+                                    RenShaderParams* params) {
+    RenShader* shader = item.shader;
+    const auto resend = [this, shader] { ResendMaterial(shader); };
+    const RenShaderParamsExchange exchange(params, resend);
+    const auto draw = [models, &item, c] {
+        if (c) c->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
+        if (models && item.component) models->DrawPrimitives(*item.component);
+    };
+    // The material as drawn (the instance's block in it) is read only on the ways that use it:
+    // most instances keep the terms their material's bind sent.
+    if (m_Family == ImpFamily::kTexBlend2) {
+        SetInstanceLightTerms(c, ReadMaterial(shader));
+    } else if (m_Family != ImpFamily::kOverlay && c) {
+        const bool fading = c->IsFadeActive();
+        const bool darken = m_DarkenInstances;
+        const bool extra = (CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty();
+        if (fading || darken || extra) {
+            const ImpMaterial drawn = ReadMaterial(shader);
+            if (fading) BeginFade(c);
+            SetInstanceLightTerms(c, drawn);
+            draw();
+            if (fading) {
+                EndFade(drawn);
+                if (!darken) SetLightTerms(shader, drawn);
+            }
+            return;
+        }
+    }
+    draw();
+}
+
+void RenShaderImpCore::DrawAttached(RenItemModels* models, const RenModelComponentRef& item,
+                                    RenSceneInstance* instance, bool testSuppress) {
+    DrawInstance(models, item, instance, FindParams(instance, item.shader, testSuppress));
+    if (const std::vector<RenSceneInstance*>* attached = instance->GetAttachedInstances())
+        for (RenSceneInstance* c : *attached)
+            if (c) DrawInstance(models, item, c, FindParams(c, item.shader, testSuppress));
+}
+
+// Every item passes here: the ways an item rarely takes (an instance's block, a fade, terms an
+// instance changes, attached instances, the two-texture blend's world matrix) leave for their own
+// steps, so that the common draw is the part's matrices, the instance's stamp and the draw.
+[[gnu::always_inline]] inline void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance,
+                                                             bool testSuppress) {
+    RenShader* shader = item.shader;
+    if (!shader) return;
+    const bool blended = MaterialBlended(m_Family, shader);
+    // An attached instance is drawn in its owner's call, with its owner's matrices.
+    const bool attachments = m_Family == ImpFamily::kBumpSpecular && blended && instance;
+    if (attachments && instance->GetOwnerInstance()) return;
+    RenItemModels* models = RenItemModels::Get();
+    if (m_Family == ImpFamily::kTexBlend2 && m_Model == ImpModel::kSM2) SetWorldMatrix(models, item, instance);
+    if (!SetBoneMatrices(models, instance, item, blended)) return;
+    if (attachments) {
+        DrawAttached(models, item, instance, testSuppress);
+        return;
+    }
+    if (instance) {
+        RenShaderParams* params = FindParams(instance, shader, testSuppress);
+        const bool instanceTerms =
+            m_Family == ImpFamily::kTexBlend2 ||
+            (m_Family != ImpFamily::kOverlay &&
+             (instance->IsFadeActive() || m_DarkenInstances ||
+              ((CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty())));
+        if (params || instanceTerms) {
+            DrawInstance(models, item, instance, params);
+            return;
+        }
+        instance->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
+    }
+    if (models && item.component) models->DrawPrimitives(*item.component);
+}
 
 void RenShaderImpCore::DrawItem(const RenModelComponentRef& item, RenSceneInstance* instance) {
     DrawOne(item, instance, true);
@@ -679,65 +795,4 @@ void RenShaderImpCore::DrawItemList(const RenModelComponentRef& item, const std:
     // The overlay and two-texture-blend lists use an instance's blocks whatever its suppressing value.
     const bool testSuppress = m_Family == ImpFamily::kBumpSpecular || m_Family == ImpFamily::kAnisotropic;
     for (RenSceneInstance* instance : instances) DrawOne(item, instance, testSuppress);
-}
-
-void RenShaderImpCore::DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance, bool testSuppress) {
-    RenShader* shader = item.shader;
-    if (!shader) return;
-    const bool blended = MaterialBlended(m_Family, shader);
-    // An attached instance is drawn in its owner's call, with its owner's matrices.
-    const bool attachments = m_Family == ImpFamily::kBumpSpecular && blended && instance;
-    if (attachments && instance->GetOwnerInstance()) return;
-    if (m_Family == ImpFamily::kTexBlend2 && m_Model == ImpModel::kSM2) {
-        const RenProgramSet& set = m_Class.current;
-        if (set.vertex && set.worldMat) {
-            const bool own = instance && (instance->GetOwnerInstance() || instance->GetAttachedInstances());
-            Matrix44 world{};
-            for (int i = 0; i < 4; ++i) world.m[i][i] = 1.0f;
-            uint32_t count = 0;
-            RenItemModels* models = RenItemModels::Get();
-            const Matrix44* first = own && models && item.component
-                                        ? models->GetObjectMatrices(*item.component, *instance, count)
-                                        : nullptr;
-            if (first && count > 0) world = *first;
-            set.vertex->SetMatrix(set.worldMat, world);
-        }
-    }
-    if (!SetBoneMatrices(instance, item, blended)) return;
-
-    const std::vector<RenSceneInstance*>* attached = attachments ? instance->GetAttachedInstances() : nullptr;
-    const size_t total = 1 + (attached ? attached->size() : 0);
-    for (size_t k = 0; k < total; ++k) {
-        RenSceneInstance* c = k == 0 ? instance : (*attached)[k - 1];
-        if (k > 0 && !c) continue;
-        RenShaderParams* params = nullptr;
-        if (c && !(testSuppress && c->SuppressesShaderParams())) params = c->FindShaderParams(shader);
-        const auto resend = [this, shader] { ResendMaterial(shader); };
-        const RenShaderParamsExchange exchange(params, resend);
-        const auto draw = [this, &item, c] {
-            if (c) c->SetLastDrawnFrame(RenderManager::Instance().GetFrameNumber());
-            Draw(item);
-        };
-        // The material as drawn (the instance's block in it) is read only on the ways that use it:
-        // most instances keep the terms their material's bind sent.
-        if (m_Family == ImpFamily::kTexBlend2) {
-            SetInstanceLightTerms(c, ReadMaterial(shader));
-        } else if (m_Family != ImpFamily::kOverlay && c) {
-            const bool fading = c->IsFadeActive();
-            const bool darken = ShadowsDarkenInstances();
-            const bool extra = (CurrentPassId == 5 || CurrentPassId == 6) && !PassLightsC.empty();
-            if (fading || darken || extra) {
-                const ImpMaterial drawn = ReadMaterial(shader);
-                if (fading) BeginFade(c);
-                SetInstanceLightTerms(c, drawn);
-                draw();
-                if (fading) {
-                    EndFade(drawn);
-                    if (!darken) SetLightTerms(shader, drawn);
-                }
-                continue;
-            }
-        }
-        draw();
-    }
 }

@@ -18,8 +18,10 @@
 #include "platform/math/MathTypes.h"
 #include "render/shaders/RenShader.h"
 
+class RenItemModels;
 class RenLight;
 class RenPixelShader;
+class RenShaderParams;
 class RenStateBlock;
 class RenVertexShader;
 class TextureHandle;
@@ -139,17 +141,34 @@ private:
     void SetVertexLightPositions(const std::vector<RenLight*>& lights);
     void SetVertexLightColours(const std::vector<RenLight*>& lights, const ImpMaterial& material);
     // False when the part cannot be drawn (its palette does not fit).
-    bool SetBoneMatrices(RenSceneInstance* instance, const RenModelComponentRef& item, bool blended);
+    bool SetBoneMatrices(RenItemModels* models, RenSceneInstance* instance, const RenModelComponentRef& item,
+                         bool blended);
     void BeginFade(RenSceneInstance* instance);
     void EndFade(const ImpMaterial& material);
     // The constants a parameter-block swap changes, sent again from the shader's values.
     void ResendMaterial(RenShader* shader);
+    // The instance's block for the shader, null when it holds none or its blocks are suppressed.
+    RenShaderParams* FindParams(RenSceneInstance* instance, RenShader* shader, bool testSuppress);
+    // The two-texture blend's SM2 programs take the world matrix of an attached instance's part.
+    void SetWorldMatrix(RenItemModels* models, const RenModelComponentRef& item, RenSceneInstance* instance);
+    // One instance's draw of the item, its matrices sent: `params` exchanged around it and the
+    // light terms the instance changes sent before it.
+    void DrawInstance(RenItemModels* models, const RenModelComponentRef& item, RenSceneInstance* c,
+                      RenShaderParams* params);
+    // The owner's draw and then its attached instances', with the owner's matrices.
+    void DrawAttached(RenItemModels* models, const RenModelComponentRef& item, RenSceneInstance* instance,
+                      bool testSuppress);
     void DrawOne(const RenModelComponentRef& item, RenSceneInstance* instance, bool testSuppress);
-    void Draw(const RenModelComponentRef& item);
 
     ImpFamily m_Family;
     ImpModel m_Model;
     std::string m_ProgramFile;
     ImpClassState& m_Class;
     Vec4 m_Terms[3];
+    // Whether the shadows setting darkens instances in the terrain's shadow, as of the last Begin.
+    bool m_DarkenInstances = false;
+    // Whether a block names the shader last asked about, as of the blocks' generation then.
+    const RenShader* m_BlocksShader = nullptr;
+    uint32_t m_BlocksGeneration = 0;
+    bool m_ShaderHasBlocks = false;
 };

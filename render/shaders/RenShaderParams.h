@@ -8,6 +8,8 @@
 // no values: it exchanges nothing and takes any shader.
 #pragma once
 
+#include <cstdint>
+
 class RenShader;
 class RenShaderParams;
 
@@ -39,6 +41,12 @@ public:
     // those it holds and those a later block replaced in its map alike, so that none keeps a
     // pointer to it.
     static void ForgetHolder(RenShaderParamsHolder* instance);
+    // Whether a live block names the shader. An instance files a block only under the block's own
+    // shader, so without one no instance holds a block for it, and a draw need not ask.
+    static bool AnyFor(const RenShader* shader);
+    // A number that changes whenever a block comes, goes or names another shader: an answer of
+    // AnyFor stays good while it is unchanged.
+    static uint32_t Generation() { return s_Generation; }
 
     // Exchanges each stored value with the shader's: twice restores both.
     virtual void Swap() {}
@@ -66,6 +74,10 @@ protected:
     virtual void Forget() {}
 
 private:
+    // Counts the blocks naming each shader; every change moves the generation on.
+    static void Name(const RenShader* shader, int delta);
+    static uint32_t s_Generation;
+
     RenShader* m_Shader;
     RenShaderParamsHolder* m_Instance = nullptr;
 };

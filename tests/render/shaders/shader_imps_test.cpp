@@ -20,6 +20,7 @@
 #include "render/scene/RenLight.h"
 #include "render/scene/RenModelComponentRef.h"
 #include "render/scene/RenSceneInstance.h"
+#include "render/scene/RenderManager.h"
 #include "render/scene/RenderScene.h"
 #include "render/shaders/RenShaderCommon.h"
 #include "render/shaders/RenShaderImps.h"
@@ -49,6 +50,7 @@ public:
     RenShaderParams* FindShaderParams(RenShader* shader) const override {
         return params && params->GetShader() == shader ? params : nullptr;
     }
+    bool SuppressesShaderParams() const override { return suppress; }
 
     RenBounds bounds;
     uint32_t frame = 0;
@@ -59,6 +61,7 @@ public:
     std::vector<RenSceneInstance*> attached;
     std::vector<Matrix44> matrices;
     RenShaderParams* params = nullptr;
+    bool suppress = false;
 };
 
 // The models' side of drawing: each instance's matrices, and a count of draws.
@@ -609,6 +612,127 @@ TEST_F(ShaderImpsTest, AnInstancesBlockIsInItsDrawAndGoneAfter) {
         RenItemModels::Install(&models);
         RenShader::EndCurrent();
     }
+}
+
+// Every way an instance's draw takes stamps the instance with the frame: a plain draw, a fade, its
+// own block, the terrain's shadow, and a rider drawn in its owner's draw.
+TEST_F(ShaderImpsTest, EveryWayOfDrawingStampsTheInstance) {
+    enum class Way { kPlain, kFading, kOwnBlock, kShadowed, kRider };
+    const struct Case {
+        const char* name;
+        Way way;
+    } cases[] = {{"plain", Way::kPlain},
+                 {"fading", Way::kFading},
+                 {"own block", Way::kOwnBlock},
+                 {"in the terrain's shadow", Way::kShadowed},
+                 {"rider", Way::kRider}};
+    const uint32_t frame = RenderManager::Instance().GetFrameNumber();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenShaderImpBumpSpecularSM2 bump;
+        auto shader = BumpSpecular(c.way == Way::kRider);
+        CurrentLight = MakeLight(c.way == Way::kShadowed ? RenLight::kDirectional : RenLight::kPoint);
+        CurrentPassId = 5;
+        shadows = c.way == Way::kShadowed ? 1 : 0;
+        item.shader = shader.get();
+        bump.Begin(shader.get());
+        bump.BindMaterial(shader.get());
+        TestInstance instance, rider;
+        instance.frame = rider.frame = frame + 7;
+        instance.matrices = {Translation(2.0f)};
+        instance.fading = c.way == Way::kFading;
+        instance.fraction = 0.5f;
+        instance.shadow = 0.5f;
+        RenShaderParamsBumpSpec block(shader.get());
+        block.Capture();
+        if (c.way == Way::kOwnBlock) instance.params = &block;
+        if (c.way == Way::kRider) {
+            rider.owner = &instance;
+            instance.attached = {&rider};
+        }
+        const int drawsBefore = models.draws;
+        bump.DrawItem(item, &instance);
+        EXPECT_EQ(instance.frame, frame);
+        if (c.way == Way::kRider) {
+            EXPECT_EQ(rider.frame, frame);
+        }
+        EXPECT_EQ(models.draws - drawsBefore, c.way == Way::kRider ? 2 : 1);
+        RenShader::EndCurrent();
+    }
+}
+
+// An instance that suppresses its blocks draws the bump-specular material as the shader has it,
+// one at a time or in a list; one that does not draws its block's colours.
+TEST_F(ShaderImpsTest, ASuppressingInstanceDrawsWithoutItsBlock) {
+    const struct Case {
+        bool suppress, list;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suppress ? "suppressing" : "using its block") + (c.list ? ", list" : ", one"));
+        RenShaderImpBumpSpecularSM2 bump;
+        auto shader = BumpSpecular(false);
+        CurrentLight = MakeLight(RenLight::kPoint);
+        CurrentPassId = 5;
+        Vec4 during{};
+        WatchingModels spy(models, [&] { during = PixelRegister(1); });
+        RenItemModels::Install(&spy);
+        item.shader = shader.get();
+        bump.Begin(shader.get());
+        bump.BindMaterial(shader.get());
+        const Vec4 own = PixelRegister(1);
+        RenShaderParamsBumpSpec block(shader.get());
+        block.Capture();
+        block.diffuse = {0.25f, 1.0f, 0.5f, 1.0f};
+        TestInstance instance;
+        instance.matrices = {Translation(1.0f)};
+        instance.params = &block;
+        instance.suppress = c.suppress;
+        if (c.list)
+            bump.DrawItemList(item, {&instance});
+        else
+            bump.DrawItem(item, &instance);
+        if (c.suppress) {
+            EXPECT_VEC4(during, own.x, own.y, own.z, own.w);
+        } else {
+            EXPECT_NE(during.y, own.y);  // the block's green diffuse is twice the shader's
+        }
+        EXPECT_VEC4(PixelRegister(1), own.x, own.y, own.z, own.w);
+        RenItemModels::Install(&models);
+        RenShader::EndCurrent();
+    }
+}
+
+// A shader that no block names draws without asking its instances; a block that comes to name
+// it (made for another shader, then moved to it) is in its next draw, and gone after the block.
+TEST_F(ShaderImpsTest, ABlockMovedToTheShaderIsInItsNextDraw) {
+    RenShaderImpBumpSpecularSM2 bump;
+    auto first = BumpSpecular(false), second = BumpSpecular(false);
+    CurrentLight = MakeLight(RenLight::kPoint);
+    CurrentPassId = 5;
+    Vec4 during{};
+    WatchingModels spy(models, [&] { during = PixelRegister(1); });
+    RenItemModels::Install(&spy);
+    item.shader = second.get();
+    bump.Begin(second.get());
+    bump.BindMaterial(second.get());
+    const Vec4 own = PixelRegister(1);
+    TestInstance instance;
+    instance.matrices = {Translation(1.0f)};
+    {
+        RenShaderParamsBumpSpec block(first.get());
+        block.Capture();
+        block.diffuse = {0.25f, 1.0f, 0.5f, 1.0f};
+        instance.params = &block;
+        bump.DrawItem(item, &instance);
+        EXPECT_VEC4(during, own.x, own.y, own.z, own.w);
+        ASSERT_TRUE(block.SetResource(second.get()));
+        bump.DrawItem(item, &instance);
+        EXPECT_NE(during.y, own.y);
+    }
+    instance.params = nullptr;
+    bump.DrawItem(item, &instance);
+    EXPECT_VEC4(during, own.x, own.y, own.z, own.w);
+    RenItemModels::Install(&models);
 }
 
 // A blended part's palette: every matrix whole in its own four registers, transposed, in one write.
