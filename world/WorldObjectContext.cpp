@@ -745,16 +745,21 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
         if (list && run && run->m_Box.Contains(box)) {
             const QueryRun::Gathered gathered = run->Gather(*list);
             const uint64_t deaths = ObjectRegistry::DeathCount(), changes = s_ListChanges;
+            // The strict overlap of AABoundingBox::Overlaps, against the gathered box.
+            const Vec3 &bn = box.GetMin(), &bx = box.GetMax();
             for (size_t i = 0; i < gathered.count; ++i) {
-                const ObjectList::iterator it = run->m_Entries[gathered.first + i];
-                WorldObject* object = *it;
-                if (!object || object == ignored || !object->GetWorldBox().Overlaps(box)) continue;
+                const QueryRun::Entry& entry = run->m_Entries[gathered.first + i];
+                if (!(entry.low[0] < bx.x && bn.x < entry.high[0] && entry.low[1] < bx.y && bn.y < entry.high[1] &&
+                      entry.low[2] < bx.z && bn.z < entry.high[2]))
+                    continue;
+                WorldObject* object = entry.object;
+                if (object == ignored) continue;
                 collider.Visit(object);
                 if (ObjectRegistry::DeathCount() != deaths || s_ListChanges != changes) {
                     // The visit changed the world: what was gathered may be stale, and the
                     // walk goes on over the list itself. A walk empties entries rather than
                     // erasing them, so the visited one still holds its place.
-                    CollideList(*list, std::next(it), collider, ignored);
+                    CollideList(*list, std::next(entry.at), collider, ignored);
                     break;
                 }
             }
@@ -811,8 +816,14 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
     for (const Gathered& gathered : m_Lists)
         if (gathered.list == &list) return gathered;
     Gathered gathered{&list, m_Entries.size(), 0};
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if (*it && (*it)->GetWorldBox().Overlaps(m_Box)) m_Entries.push_back(it);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        WorldObject* object = *it;
+        if (!object) continue;
+        const AABoundingBox& box = object->GetWorldBox();
+        if (!box.Overlaps(m_Box)) continue;
+        const Vec3 &low = box.GetMin(), &high = box.GetMax();
+        m_Entries.push_back({it, object, {low.x, low.y, low.z}, {high.x, high.y, high.z}});
+    }
     gathered.count = m_Entries.size() - gathered.first;
     m_Lists.push_back(gathered);
     return gathered;

@@ -185,6 +185,14 @@ public:
             const ObjectList* list = nullptr;
             size_t first = 0, count = 0;
         };
+        // A gathered entry: its place in the list, its object and the object's world box as
+        // it was gathered (no object moves during a run), side by side, so that a query's
+        // pass over the entries reads one array instead of a list node and an object apiece.
+        struct Entry {
+            ObjectList::iterator at;
+            WorldObject* object;
+            float low[3], high[3];
+        };
         // The entries of the list whose objects meet the run's box (positions in m_Entries),
         // gathered at the first asking since the run began or the world last changed.
         Gathered Gather(ObjectList& list);
@@ -196,7 +204,7 @@ public:
         uint64_t m_Number = 0;
         static inline uint64_t s_Numbers = 0;
         std::vector<Gathered> m_Lists;
-        std::vector<ObjectList::iterator> m_Entries;
+        std::vector<Entry> m_Entries;
     };
 
     // ---- Groups ---------------------------------------------------------------------------

@@ -124,13 +124,16 @@ bool ParticleSystemFireflySpray::IsSpraying() const {
 
 namespace {
 
-// The body of Move, in line in the per-particle loops: the particle's copy stays in registers
-// there instead of going through memory for a call.
+// The body of Move, in line in the per-particle loops. The steps run on copies of the position
+// and the velocity, written back once: stepped in the particle itself (an object with a vtable,
+// kept in memory), each step stored the velocity a float at a time and read it back two at a
+// time for the next length, a stall that was a third of every flame's frame.
 inline void MoveInLine(ParticleMoving& p, float span, float drag, float gravityStep) {
+    Vec3 position = p.m_Position, velocity = p.m_Velocity;
     float t = span;
     // Bounded whatever the numbers: a step never shorter than a thousandth of the span.
     for (int steps = 0; t > 0.0f && steps < 1000; ++steps) {
-        const float s = Vec3Length(p.m_Velocity) * drag;
+        const float s = Vec3Length(velocity) * drag;
         // The step is 0.5 / s where that is shorter than what is left, else the rest. Where
         // s t is well under a half the quotient is surely not shorter (rounded, it lies within
         // a few parts in 2^24 of its true value) and its division is spared: most particles
@@ -141,11 +144,13 @@ inline void MoveInLine(ParticleMoving& p, float span, float drag, float gravityS
             if (!(h < t)) h = t;
         }
         if (steps == 999) h = t;
-        const Vec3 next = Vec3{p.m_Velocity.x, p.m_Velocity.y - gravityStep, p.m_Velocity.z} * (1.0f - s * h);
-        p.m_Position += (p.m_Velocity + next) * (0.5f * h);
-        p.m_Velocity = next;
+        const Vec3 next = Vec3{velocity.x, velocity.y - gravityStep, velocity.z} * (1.0f - s * h);
+        position += (velocity + next) * (0.5f * h);
+        velocity = next;
         t -= h;
     }
+    p.m_Position = position;
+    p.m_Velocity = velocity;
 }
 
 }  // namespace

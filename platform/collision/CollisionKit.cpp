@@ -942,6 +942,30 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
     const RaySlabs slabs(origin, inv, 0);
     float reach = maxDistance;
     bool done = false;
+    // The box of the whole ray, widened by far more than the rounding of the triangle test
+    // below: a triangle (or a leaf of them) wholly beyond it on an axis cannot be struck, and
+    // is passed over without its test. Most rays are short beside the leaves their nodes' boxes
+    // let through. An end that is not a finite number widens the box to no cull at all.
+    const Vec3 rayEnd = origin + direction * maxDistance;
+    float rayLow[3], rayHigh[3];
+    {
+        const float from[3] = {origin.x, origin.y, origin.z}, to[3] = {rayEnd.x, rayEnd.y, rayEnd.z};
+        for (int k = 0; k < 3; ++k) {
+            const float lo = std::min(from[k], to[k]), hi = std::max(from[k], to[k]);
+            const float room = 1e-4f * (1.0f + std::fabs(from[k]) + std::fabs(to[k]));
+            const bool finite = std::isfinite(lo) && std::isfinite(hi) && std::isfinite(room);
+            rayLow[k] = finite ? lo - room : -std::numeric_limits<float>::infinity();
+            rayHigh[k] = finite ? hi + room : std::numeric_limits<float>::infinity();
+        }
+    }
+    const int32_t above[3] = {model.FirstStepAtOrAbove(0, rayHigh[0]), model.FirstStepAtOrAbove(1, rayHigh[1]),
+                              model.FirstStepAtOrAbove(2, rayHigh[2])};
+    const int32_t below[3] = {model.LastStepAtOrBelow(0, rayLow[0]), model.LastStepAtOrBelow(1, rayLow[1]),
+                              model.LastStepAtOrBelow(2, rayLow[2])};
+#if defined(__SSE2__)
+    const __m128 boxLow = _mm_setr_ps(rayLow[0], rayLow[1], rayLow[2], 0);
+    const __m128 boxHigh = _mm_setr_ps(rayHigh[0], rayHigh[1], rayHigh[2], 0);
+#endif
     model.Walk(
         [&](const float* box, float& key) {
             return slabs.Hits(box, reach, key);
@@ -950,6 +974,23 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
             for (uint32_t i = 0; i < count && !done; ++i) {
                 const uint32_t tri = tris[i];
                 const uint32_t* t = corners + size_t(i) * 3;
+                const float* pa = mesh.vertices + size_t(t[0]) * 3;
+                const float* pb = mesh.vertices + size_t(t[1]) * 3;
+                const float* pc = mesh.vertices + size_t(t[2]) * 3;
+#if defined(__SSE2__)
+                {
+                    const __m128 va = Load3(pa), vb = Load3(pb), vc = Load3(pc);
+                    const __m128 lo = _mm_min_ps(vc, _mm_min_ps(vb, va));
+                    const __m128 hi = _mm_max_ps(vc, _mm_max_ps(vb, va));
+                    const __m128 beyond = _mm_or_ps(_mm_cmpge_ps(lo, boxHigh), _mm_cmple_ps(hi, boxLow));
+                    if (_mm_movemask_ps(beyond) & 7) continue;
+                }
+#else
+                if (std::min({pa[0], pb[0], pc[0]}) >= rayHigh[0] || std::max({pa[0], pb[0], pc[0]}) <= rayLow[0] ||
+                    std::min({pa[1], pb[1], pc[1]}) >= rayHigh[1] || std::max({pa[1], pb[1], pc[1]}) <= rayLow[1] ||
+                    std::min({pa[2], pb[2], pc[2]}) >= rayHigh[2] || std::max({pa[2], pb[2], pc[2]}) <= rayLow[2])
+                    continue;
+#endif
                 const Vec3 a = mesh.Vertex(t[0]);
                 const Vec3 e1 = mesh.Vertex(t[1]) - a, e2 = mesh.Vertex(t[2]) - a;
                 const Vec3 h = Vec3Cross(direction, e2);
@@ -979,7 +1020,14 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
             }
         },
         // A subtree entered beyond the nearest face found since waits for nothing.
-        [&](float entry) { return !done && entry <= reach; });
+        [&](float entry) { return !done && entry <= reach; },
+        // Every triangle of such a leaf lies beyond the ray's box on that axis, as the test
+        // above would find.
+        [&](const uint16_t* steps) {
+            for (int k = 0; k < 3; ++k)
+                if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k]) return false;
+            return true;
+        });
     return !faces.empty();
 }
 

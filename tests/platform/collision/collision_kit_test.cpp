@@ -12,6 +12,7 @@
 
 #include "bench/BenchmarkData.h"
 #include "platform/collision/CollisionKit.h"
+#include "platform/math/Math.h"
 #include "tests/support/AnswerDigest.h"
 
 using namespace ckit;
@@ -264,6 +265,89 @@ TEST(CollisionKit, SpheresLoseNoTriangleToTheLeafGrid) {
             hits += got.contact;
         }
         EXPECT_GT(hits, 30) << c.name;
+    }
+}
+
+// A ray passes over the triangles and leaves that lie wholly beyond its own box: whatever the
+// mesh's place and size, no ray may lose a face the triangle test would strike. The rays are
+// short beside the grid, as a spark's is, and most of them end on a face or a hair beyond or
+// short of it, some along the axes (their box flat on two of them); the answer is checked
+// against the triangle test run over every triangle without any box.
+TEST(CollisionKit, RaysLoseNoFaceToTheirOwnBox) {
+    struct Case {
+        const char* name;
+        float offset, step, lift;  // as the spheres' table
+    };
+    const Case cases[] = {
+        {"at the origin", 0, 1, 1}, {"far from the origin", 1e5f, 1, 1}, {"flat", 0, 1, 0},
+        {"flat and far", -3e4f, 0.5f, 0}, {"vast", 0, 5e3f, 4e3f}, {"tiny", 7, 1e-3f, 1e-3f},
+    };
+    // The nearest face over every triangle, by the triangle test's own arithmetic.
+    const auto nearest = [](const Mesh& m, const Vec3& o, const Vec3& d, float reach, float& best) {
+        bool found = false;
+        for (uint32_t t = 0; t < m.triangleCount; ++t) {
+            const uint32_t* i = m.triangles + t * 3;
+            const Vec3 a = m.Vertex(i[0]);
+            const Vec3 e1 = m.Vertex(i[1]) - a, e2 = m.Vertex(i[2]) - a;
+            const Vec3 h = Vec3Cross(d, e2);
+            const float det = Vec3Dot(e1, h);
+            if (!(std::fabs(det) > 1e-12f)) continue;
+            const float f = 1.0f / det;
+            const Vec3 s = o - a;
+            const float u = Vec3Dot(s, h) * f;
+            if (u < 0 || u > 1) continue;
+            const Vec3 q = Vec3Cross(s, e1);
+            const float v = Vec3Dot(d, q) * f;
+            if (v < 0 || u + v > 1) continue;
+            const float dist = Vec3Dot(e2, q) * f;
+            if (!(dist >= 0) || dist > reach || (found && !(dist < best))) continue;
+            best = dist;
+            found = true;
+        }
+        return found;
+    };
+    for (const Case& c : cases) {
+        Terrain t(24, c.step, 5);
+        for (size_t v = 0; v < t.vertices.size(); v += 3) {
+            t.vertices[v] += c.offset;
+            t.vertices[v + 1] = t.vertices[v + 1] * c.lift + c.offset;
+            t.vertices[v + 2] += c.offset;
+        }
+        HybridModel model;
+        ASSERT_TRUE(model.Build(t.mesh)) << c.name;
+        RayQuery ray;
+        ray.SetClosestHit(true);
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<float> unit(0, 1), side(-1, 1);
+        std::uniform_int_distribution<uint32_t> triangle(0, t.mesh.triangleCount - 1), kind(0, 5);
+        int hits = 0, misses = 0;
+        for (int q = 0; q < 600; ++q) {
+            // A point of a face, and a direction mostly down onto it (or along an axis).
+            const uint32_t* i = t.mesh.triangles + triangle(rng) * 3;
+            float u = unit(rng), v = unit(rng);
+            if (u + v > 1) u = 1 - u, v = 1 - v;
+            const Vec3 a = t.mesh.Vertex(i[0]), b = t.mesh.Vertex(i[1]), e = t.mesh.Vertex(i[2]);
+            const Vec3 at = a + (b - a) * u + (e - a) * v;
+            const uint32_t k = kind(rng);
+            Vec3 dir = k == 0 ? Vec3{0, -1, 0} : k == 1 ? Vec3{1, 0, 0} : Vec3{side(rng), -1 - unit(rng), side(rng)};
+            dir = dir / Vec3Length(dir);
+            const float length = (0.01f + unit(rng)) * c.step;
+            // Ending on the face, a hair short of it or beyond it, or well past it.
+            const float ends[] = {1.0f, 1.0f - 1e-6f, 1.0f + 1e-6f, 1.5f};
+            const float reach = length * ends[q % 4];
+            const Vec3 from = at - dir * length;
+            StabbedFaces faces;
+            float want = 0;
+            const bool hit = ray.Collide(faces, from, dir, reach, model, nullptr, 0xFFFFFFFF);
+            ASSERT_EQ(hit, nearest(t.mesh, from, dir, reach, want)) << c.name << " ray " << q;
+            if (hit) {
+                ASSERT_EQ(faces[0].distance, want) << c.name << " ray " << q;
+            }
+            hits += hit;
+            misses += !hit;
+        }
+        EXPECT_GT(hits, 100) << c.name;
+        EXPECT_GT(misses, 30) << c.name;
     }
 }
 
