@@ -19,8 +19,8 @@ namespace snd {
 namespace {
 
 // The ring's shadow blocks: at least eight to a ring, of 1024 to 4096 frames. OpenAL Soft 1.19
-// walks a source's whole queue for every buffer queued, and a ring is kept queued nearly to its
-// end, so a second's ring in blocks of 1024 frames cost a walk of 43 buffers on every refill.
+// walks a source's whole queue for every buffer queued, and a ring stays queued nearly to its
+// end: in blocks of 1024 frames, each block of a second's ring walked 43 buffers.
 constexpr uint32_t kMinBlockFrames = 1024;
 constexpr uint32_t kMaxBlockFrames = 4096;
 constexpr uint32_t kMinBlocksPerRing = 8;
@@ -30,6 +30,7 @@ uint32_t ShadowBlockFrames(uint32_t ringFrames) {
     while (block < kMaxBlockFrames && uint64_t{block} * 2 * kMinBlocksPerRing <= ringFrames) block *= 2;
     return block;
 }
+
 constexpr uint32_t kRenderChunkFrames = 1024;
 constexpr double kFullPollSeconds = 0.01;  // every voice is looked at this often
 // Sources asked of the device; OpenAL Soft shares its total between the two kinds.
