@@ -182,6 +182,7 @@ bool APPooledStreamingManager::CreateVoices() {
 }
 
 void APPooledStreamingManager::ReleaseAll() {
+    ++m_ReleaseCount;
     for (auto& busy : m_Busy) {
         for (PooledVoiceSlot& slot : busy) {
             AudioPlayablePooledStreaming* playable = slot.playable;
@@ -360,6 +361,7 @@ void APPooledStreamingManager::ReleaseVoice(std::list<PooledVoiceSlot>::iterator
     AudioPlayablePooledStreaming* playable = slot->playable;
     PooledVoice* voice = slot->voice;
     const int kind = voice->kind;
+    ++m_ReleaseCount;
     if (playable->m_Playing && playable->GetPriority() == 0)
         if (ResourceSound* resource = playable->GetResource()) resource->ChangePlayingCount(-1);
     voice->buffer->Stop();
@@ -492,29 +494,37 @@ bool APPooledStreamingManager::AdmitThisFrame(AudioPlayable* playable) {
 void APPooledStreamingManager::Update() {
     ++m_UpdateCount;
     Record("Update");
+    // The walk's list is kept from frame to frame, so that a frame allocates nothing; an update
+    // nested in a hand-back finds it taken and makes its own.
+    std::vector<WalkedSlot> walk = std::move(m_Walk);
     for (int kind : kRefillOrder) {
-        std::list<PooledVoiceSlot>& busy = m_Busy[Index(kind)];
         // A freed slot may hand its playable back, and that may free others: the walk goes by
-        // the playables still busy.
-        std::vector<AudioPlayablePooledStreaming*> playables;
-        for (const PooledVoiceSlot& slot : busy) playables.push_back(slot.playable);
-        for (AudioPlayablePooledStreaming* playable : playables) {
-            if (!m_BusyPlayables.count(playable) || playable->m_VoiceKind != kind) continue;
-            auto slot = FindSlot(playable);
-            if (slot == busy.end()) continue;
+        // the slots busy at its start, and once one has been freed, by the playables still busy.
+        walk.clear();
+        for (PooledVoiceSlot& slot : m_Busy[Index(kind)]) walk.push_back({slot.playable, &slot});
+        const uint64_t releases = m_ReleaseCount;
+        for (const WalkedSlot& walked : walk) {
+            PooledVoiceSlot* slot = walked.slot;
+            AudioPlayablePooledStreaming* playable = walked.playable;
+            if (m_ReleaseCount != releases) {
+                if (!m_BusyPlayables.count(playable) || playable->m_VoiceKind != kind) continue;
+                slot = playable->m_Slot;
+                if (!slot) continue;
+            }
             if (playable->IsHeldMuted() && !playable->IsFrontEndSound()) continue;
-            Refill(slot);
+            Refill(*slot);
         }
     }
+    walk.clear();
+    m_Walk = std::move(walk);
 }
 
-bool APPooledStreamingManager::Refill(std::list<PooledVoiceSlot>::iterator it) {
-    PooledVoiceSlot& slot = *it;
+bool APPooledStreamingManager::Refill(PooledVoiceSlot& slot) {
     AudioPlayablePooledStreaming* playable = slot.playable;
     // A playable flagged 3-D without an interface (the inner playable of a pitched plain
     // sound) cannot be placed: it is heard, not culled.
     if (playable->Has3DInterface() && playable->GetInterface3D() && !IsAudible(playable)) {
-        ReleaseVoice(it, true);
+        ReleaseVoice(FindSlot(playable), true);
         return false;
     }
     snd::Buffer* buffer = slot.voice->buffer.Get();
@@ -546,7 +556,7 @@ bool APPooledStreamingManager::Refill(std::list<PooledVoiceSlot>::iterator it) {
     }
     const uint32_t end = uint32_t(slot.readPosition);
     if (play > end && !slot.wrapped) {
-        ReleaseVoice(it, true);
+        ReleaseVoice(FindSlot(playable), true);
         return false;
     }
     if (!(play > end && play >= write)) slot.wrapped = false;

@@ -142,6 +142,12 @@ private:
     APPooledStreamingManager();
     ~APPooledStreamingManager();
 
+    // A busy slot as an update found it, and its playable.
+    struct WalkedSlot {
+        AudioPlayablePooledStreaming* playable = nullptr;
+        PooledVoiceSlot* slot = nullptr;
+    };
+
     struct AdmittedSound {
         ResourceSound* resource = nullptr;  // compared only
         Vec3 position;
@@ -163,7 +169,7 @@ private:
     void Apply3DParameters(PooledVoiceSlot& slot);
     bool AdmitThisFrame(AudioPlayable* playable);
     // False when the slot went (its voice was freed).
-    bool Refill(std::list<PooledVoiceSlot>::iterator slot);
+    bool Refill(PooledVoiceSlot& slot);
     void StartVoiceOutput(PooledVoiceSlot& slot);
     // The stream can feed a voice of that many channels; a refused one is said once.
     bool Playable(const StreamData* stream, int32_t channels, const std::string& sound);
@@ -187,6 +193,8 @@ private:
     double m_UnmuteTime = 0.0;
     uint32_t m_MutedGroups = 0;
     std::set<std::string> m_Reported;  // streams refused and said
+    std::vector<WalkedSlot> m_Walk;  // the update's, kept for its capacity
+    uint64_t m_ReleaseCount = 0;      // voices freed, for an update to see one went
     uint64_t m_UpdateCount = 0;
     uint64_t m_CommitCount = 0;
     plat::CallLog* m_Calls = nullptr;  // not owned

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 
@@ -17,10 +18,19 @@ namespace snd {
 
 namespace {
 
-constexpr uint32_t kBlockFrames = 1024;    // the ring's shadow blocks
-// Below this much queued ahead (or a quarter of the ring, when more), a block the game has not
-// written again is queued as it stands.
-constexpr uint32_t kMinAheadFrames = 2 * kBlockFrames;
+// The ring's shadow blocks: at least eight to a ring, of 1024 to 4096 frames. OpenAL Soft 1.19
+// walks a source's whole queue for every buffer queued, and a ring stays queued nearly to its
+// end: in blocks of 1024 frames, each block of a second's ring walked 43 buffers.
+constexpr uint32_t kMinBlockFrames = 1024;
+constexpr uint32_t kMaxBlockFrames = 4096;
+constexpr uint32_t kMinBlocksPerRing = 8;
+
+uint32_t ShadowBlockFrames(uint32_t ringFrames) {
+    uint32_t block = kMinBlockFrames;
+    while (block < kMaxBlockFrames && uint64_t{block} * 2 * kMinBlocksPerRing <= ringFrames) block *= 2;
+    return block;
+}
+
 constexpr uint32_t kRenderChunkFrames = 1024;
 constexpr double kFullPollSeconds = 0.01;  // every voice is looked at this often
 // Sources asked of the device; OpenAL Soft shares its total between the two kinds.
@@ -36,6 +46,10 @@ struct OpenAlContext {
     LPALDEFERUPDATESSOFT defer = nullptr;
     LPALPROCESSUPDATESSOFT process = nullptr;
     LPALCGETINTEGER64VSOFT clock = nullptr;
+    // A source's play offset as the source-latency extension reads it: the buffers played
+    // before the current one are summed, where the plain AL_SAMPLE_OFFSET of OpenAL Soft 1.19
+    // walks the whole queue (a second of blocks per voice), every voice, every frame.
+    LPALGETSOURCEI64VSOFT sourceOffset = nullptr;
     bool directChannels = false;
 
     ~OpenAlContext() {
@@ -53,7 +67,8 @@ class OpenAlVoice final : public Voice {
 public:
     OpenAlVoice(OpenAlDevice& device, BufferCore& buffer, ALuint source)
         : m_Device(device), m_Buffer(buffer), m_Source(source),
-          m_Ready((buffer.Frames() + kBlockFrames - 1) / kBlockFrames, true) {
+          m_BlockFrames(ShadowBlockFrames(buffer.Frames())),
+          m_Ready((buffer.Frames() + m_BlockFrames - 1) / m_BlockFrames, true) {
         m_Device.m_Voices.push_back(this);
         ParamsChanged();
     }
@@ -114,8 +129,8 @@ public:
         const uint64_t endByte = static_cast<uint64_t>(offset) + bytes;
         const uint32_t frames = m_Buffer.Frames();
         // A block is ready once the write reached its end.
-        for (uint32_t block = offset / align / kBlockFrames; block < m_Ready.size(); ++block) {
-            const uint64_t blockEnd = static_cast<uint64_t>(std::min(frames, (block + 1) * kBlockFrames)) * align;
+        for (uint32_t block = offset / align / m_BlockFrames; block < m_Ready.size(); ++block) {
+            const uint64_t blockEnd = static_cast<uint64_t>(std::min(frames, (block + 1) * m_BlockFrames)) * align;
             if (blockEnd > endByte) break;
             m_Ready[block] = true;
         }
@@ -205,10 +220,24 @@ private:
             m_Seen.mixClock = clock;
         }
         if (!kept.known) {
-            alGetSourcei(m_Source, what, &kept.value);
+            kept.value = Ask(what);
             kept.known = true;
         }
         return kept.value;
+    }
+    ALint Ask(ALenum what) {
+        if (what == AL_SAMPLE_OFFSET && m_Device.m_Al->sourceOffset) {
+            // Frames in 32.32 from the queue's front; left negative, the library did not know
+            // the question and the plain one is asked from then on.
+            ALint64SOFT values[2] = {-1, 0};
+            m_Device.m_Al->sourceOffset(m_Source, AL_SAMPLE_OFFSET_CLOCK_SOFT, values);
+            if (values[0] >= 0) return static_cast<ALint>(std::min<ALint64SOFT>(values[0] >> 32, INT32_MAX));
+            m_Device.m_Al->sourceOffset = nullptr;
+            alGetError();
+        }
+        ALint value = 0;
+        alGetSourcei(m_Source, what, &value);
+        return value;
     }
     void Forget() { m_Seen.processed.known = m_Seen.offset.known = m_Seen.state.known = false; }
 
@@ -245,7 +274,9 @@ private:
     void Feed() {
         while (QueueNext(false)) {
         }
-        const uint32_t least = std::max(kMinAheadFrames, m_Buffer.Frames() / 4);
+        // Below this much queued ahead, a block the game has not written again is queued as it
+        // stands.
+        const uint32_t least = std::max(2 * m_BlockFrames, m_Buffer.Frames() / 4);
         while (AheadFrames() < least && QueueNext(true)) {
         }
         if (m_Queue.empty() || Told(AL_SOURCE_STATE, m_Seen.state) == AL_PLAYING) return;
@@ -257,9 +288,9 @@ private:
     bool QueueNext(bool stale) {
         const uint32_t frames = m_Buffer.Frames();
         if (m_EndQueued || m_QueuedFrames >= frames) return false;
-        const uint32_t block = m_NextFrame / kBlockFrames;
+        const uint32_t block = m_NextFrame / m_BlockFrames;
         if (!m_Ready[block] && !stale) return false;
-        const uint32_t blockEnd = std::min(frames, (block + 1) * kBlockFrames);
+        const uint32_t blockEnd = std::min(frames, (block + 1) * m_BlockFrames);
         const uint32_t count = std::min(blockEnd - m_NextFrame, frames - m_QueuedFrames);
         if (!Enqueue(m_NextFrame, count)) return false;
         m_Ready[block] = false;
@@ -335,9 +366,9 @@ private:
         m_QueuedFrames = 0;
         m_EndQueued = false;
         for (uint32_t frame = cursor; unplayed > 0;) {
-            const uint32_t block = frame / kBlockFrames;
+            const uint32_t block = frame / m_BlockFrames;
             m_Ready[block] = true;
-            const uint32_t step = std::min(unplayed, std::min(frames, (block + 1) * kBlockFrames) - frame);
+            const uint32_t step = std::min(unplayed, std::min(frames, (block + 1) * m_BlockFrames) - frame);
             unplayed -= step;
             frame = frame + step >= frames ? 0 : frame + step;
         }
@@ -347,6 +378,7 @@ private:
     OpenAlDevice& m_Device;
     BufferCore& m_Buffer;
     ALuint m_Source;
+    uint32_t m_BlockFrames;
     std::vector<bool> m_Ready;  // per block: written to its end since it last played
     std::deque<Queued> m_Queue;
     std::vector<ALuint> m_Pool;
@@ -413,6 +445,8 @@ Result OpenAlDevice::Open(const OpenAlConfig& config, Ref<OpenAlDevice>& out, st
     device->MakeCurrent();
     if (alcIsExtensionPresent(al.device, "ALC_SOFT_device_clock"))
         al.clock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(al.device, "alcGetInteger64vSOFT"));
+    if (al.clock && alIsExtensionPresent("AL_SOFT_source_latency"))
+        al.sourceOffset = reinterpret_cast<LPALGETSOURCEI64VSOFT>(alGetProcAddress("alGetSourcei64vSOFT"));
     if (alIsExtensionPresent("AL_SOFT_deferred_updates")) {
         al.defer = reinterpret_cast<LPALDEFERUPDATESSOFT>(alGetProcAddress("alDeferUpdatesSOFT"));
         al.process = reinterpret_cast<LPALPROCESSUPDATESSOFT>(alGetProcAddress("alProcessUpdatesSOFT"));

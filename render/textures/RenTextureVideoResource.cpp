@@ -3,10 +3,41 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define RENDER_VIDEO_WIDE_COPY 1
+#endif
+
 #include "platform/os/Os.h"
 #include "render/device/RenderDevice.h"
 
 namespace {
+
+#if defined(RENDER_VIDEO_WIDE_COPY)
+// Sixteen pixels a step, where the processor shuffles bytes (SSSE3): four loads of twelve
+// bytes' worth, each spread into four texels and made opaque. Each load reads four bytes past
+// its pixels, so a step runs only while those lie inside the row's pitch. The pixels done.
+__attribute__((target("ssse3"))) uint32_t VideoCopyRowWide(uint32_t* dest, const uint8_t* source, uint32_t pixels,
+                                                           uint32_t rowBytes) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    uint32_t x = 0;
+    for (; x + 16 <= pixels && size_t{x} * 3 + 52 <= rowBytes; x += 16) {
+        const uint8_t* from = source + size_t{x} * 3;
+        auto* to = reinterpret_cast<__m128i*>(dest + x);
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12 * part));
+            _mm_storeu_si128(to + part, _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque));
+        }
+    }
+    return x;
+}
+
+bool VideoHasWideCopy() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
 
 gfx::Device* TextureVideoResourceDevice() {
     RenderDevice* device = RenderDevice::Existing();
@@ -178,11 +209,20 @@ RenTextureRenderer::CopyRuns RenTextureRenderer::CopyFrame(uint8_t* texels, int3
     if (!w || !rows) return runs;
     runs.runsOfFour = w / 4;
     runs.singles = w % 4;
+#if defined(RENDER_VIDEO_WIDE_COPY)
+    const bool wide = VideoHasWideCopy();
+#endif
     for (uint32_t y = 0; y < rows; ++y) {
         // The first texel row takes the frame's last row (the frame is bottom-up).
         const uint8_t* source = frame + size_t(rows - 1 - y) * framePitch;
         auto* dest = reinterpret_cast<uint32_t*>(texels + size_t(y) * static_cast<size_t>(texelPitch));
-        for (uint32_t run = 0; run < runs.runsOfFour; ++run) {
+        uint32_t done = 0;
+#if defined(RENDER_VIDEO_WIDE_COPY)
+        if (wide) done = VideoCopyRowWide(dest, source, w, framePitch);
+#endif
+        source += size_t{done} * 3;
+        dest += done;
+        for (uint32_t run = done / 4; run < runs.runsOfFour; ++run) {
             // b0 g0 r0 b1 g1 r1 b2 g2 r2 b3 g3 r3, read as two overlapping 8-byte words (from the
             // first byte and from the fifth), each giving two texels in one write, the lower first
             // as the earlier form's words did: half the operations of a texel at a time, on every

@@ -96,8 +96,9 @@ public:
         uint32_t singles = 0;
     };
     // Copies a bottom-up 24-bit frame into 32-bit texels, top row first: each row as runs of
-    // four pixels (three source words into four texels), then the rest one by one. Only the
-    // width x height corner that both sides hold is written.
+    // four pixels (three source words into four texels), then the rest one by one; where the
+    // processor shuffles bytes, four runs go as one wide step while the row's pitch holds the
+    // step's reads. Only the width x height corner that both sides hold is written.
     static CopyRuns CopyFrame(uint8_t* texels, int32_t texelPitch, uint32_t textureWidth, uint32_t textureHeight,
                               const uint8_t* frame, size_t frameSize, uint32_t framePitch, uint32_t width,
                               uint32_t height);

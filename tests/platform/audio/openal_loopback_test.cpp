@@ -258,9 +258,12 @@ struct StreamTarget {
 
 int16_t RampValue(uint64_t k) { return static_cast<int16_t>(static_cast<int64_t>(k % 32768) - 16384); }
 
+// Rings of the smallest size the pool takes (in mono), of a half second (the stereo voices) and of
+// a second (the others): OpenAL Soft's shadow blocks are 1024, 2048 and 4096 frames for them.
+constexpr uint32_t kRampRings[] = {8192, kMixRate / 2, kMixRate};
+
 // The game's refill, once a frame: from the last write offset up to the play cursor.
-void StreamRamp(StreamTarget& target) {
-    const uint32_t frames = kMixRate / 2;  // a half-second ring, as the stereo voices have
+void StreamRamp(StreamTarget& target, uint32_t frames) {
     Ref<Buffer> ring = MakeBuffer(*target.device, kControls, 1, kMixRate, frames);
     uint64_t next = 0;
     std::vector<int16_t> first(frames);
@@ -288,16 +291,22 @@ void StreamRamp(StreamTarget& target) {
 }  // namespace
 
 TEST(StreamingTest, ARingRefilledEveryFrameComesOutUnbrokenOnOpenAlSoft) {
-    Ref<OpenAlDevice> device = Loopback(2);
-    REQUIRE_LOOPBACK(device);
-    StreamTarget target{device, [&](uint32_t n) { device->Advance(n); }, [&] { return Channel(device->Capture(), 0); }};
-    StreamRamp(target);
+    for (const uint32_t frames : kRampRings) {
+        SCOPED_TRACE("a ring of " + std::to_string(frames) + " frames");
+        Ref<OpenAlDevice> device = Loopback(2);
+        REQUIRE_LOOPBACK(device);
+        StreamTarget target{device, [&](uint32_t n) { device->Advance(n); }, [&] { return Channel(device->Capture(), 0); }};
+        StreamRamp(target, frames);
+    }
 }
 
 TEST(StreamingTest, ARingRefilledEveryFrameComesOutUnbrokenOnTheHeadlessMixer) {
-    HeadlessConfig config;
-    config.callLog = false;
-    Ref<HeadlessDevice> device = HeadlessDevice::Create(config);
-    StreamTarget target{device, [&](uint32_t n) { device->Advance(n); }, [&] { return Channel(device->Capture(), 0); }};
-    StreamRamp(target);
+    for (const uint32_t frames : kRampRings) {
+        SCOPED_TRACE("a ring of " + std::to_string(frames) + " frames");
+        HeadlessConfig config;
+        config.callLog = false;
+        Ref<HeadlessDevice> device = HeadlessDevice::Create(config);
+        StreamTarget target{device, [&](uint32_t n) { device->Advance(n); }, [&] { return Channel(device->Capture(), 0); }};
+        StreamRamp(target, frames);
+    }
 }

@@ -181,6 +181,32 @@ TEST_F(VideoTextureTest, TheCopyRunsFourPixelsAtATimeThenTheRest) {
     EXPECT_EQ(clipped.singles, 0u);
 }
 
+// Every width around the wide steps of sixteen pixels, each frame exactly as long as its rows:
+// the copy's first texel row is the frame's last row, so a read past a row's pitch there would
+// leave the frame (the sanitised build catches it), and a write past the width would show in the
+// texel after it.
+TEST_F(VideoTextureTest, TheCopyKeepsToEachRowAtEveryWidth) {
+    for (const uint32_t width : {1u, 3u, 4u, 5u, 15u, 16u, 17u, 18u, 20u, 31u, 32u, 33u, 47u, 48u, 64u, 100u}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        constexpr uint32_t kHeight = 2;
+        const uint32_t pitch = video::FramePitch(width);
+        std::vector<uint8_t> frame(size_t{pitch} * kHeight);
+        for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 13 + 5);
+        const uint32_t textureWidth = width + 3;
+        std::vector<uint32_t> texels(size_t{textureWidth} * kHeight, 0u);
+        RenTextureRenderer::CopyFrame(reinterpret_cast<uint8_t*>(texels.data()), static_cast<int32_t>(textureWidth * 4),
+                                      textureWidth, kHeight, frame.data(), frame.size(), pitch, width, kHeight);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t* p = &frame[(kHeight - 1 - y) * pitch + x * 3];
+                ASSERT_EQ(texels[y * textureWidth + x], 0xFF000000u | uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16)
+                    << x << "," << y;
+            }
+            EXPECT_EQ(texels[y * textureWidth + width], 0u) << "row " << y;
+        }
+    }
+}
+
 TEST_F(VideoTextureTest, MissingTooLargeAndRefusedMoviesGiveNoTexture) {
     system->Config().adapters[0].caps.maxTextureWidth = 256;
     Start();
