@@ -12,21 +12,38 @@ void WriteTabs(std::ostream& out, int depth) {
     for (int i = 0; i < depth; ++i) out << '\t';
 }
 
+uint64_t LoadBytes8(const char* at) {
+    uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+uint32_t LoadBytes4(const char* at) {
+    uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
 }  // namespace
 
 // ---- PQVariable -------------------------------------------------------------------------------
 
 uint32_t PQVariable::NameKey(std::string_view name) {
-    // The length and the first and last eight bytes (all of a name up to sixteen): two loads
+    // The length and the first and last eight bytes (all of a name up to sixteen): a few loads
     // and a multiply, where a hash of every byte would cost more than the compares it saves.
+    // The loads are the widths a copy of a short string stores with (a name is often read just
+    // after it was copied), never a wide load over narrower stores.
     const size_t size = name.size();
     const char* text = name.data();
     uint64_t head = 0, tail = 0;
     if (size >= 8) {
-        std::memcpy(&head, text, 8);
-        std::memcpy(&tail, text + size - 8, 8);
+        head = LoadBytes8(text);
+        tail = LoadBytes8(text + size - 8);
+    } else if (size >= 4) {
+        head = LoadBytes4(text);
+        tail = LoadBytes4(text + size - 4);
     } else if (size > 0) {
-        std::memcpy(&head, text, size);
+        head = uint64_t(uint8_t(text[0])) | uint64_t(uint8_t(text[size / 2])) << 8 | uint64_t(uint8_t(text[size - 1])) << 16;
     }
     const uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size) * 0xC2B2AE3D27D4EB4Full;
     return uint32_t(mixed >> 32);
@@ -34,7 +51,7 @@ uint32_t PQVariable::NameKey(std::string_view name) {
 
 PQVariable::PQVariable() : m_Name("UnnamedVariable"), m_NameKey(NameKey(m_Name)) {}
 
-PQVariable::PQVariable(const std::string& name) : m_Name(name), m_NameKey(NameKey(m_Name)) {}
+PQVariable::PQVariable(const std::string& name) : m_Name(name), m_NameKey(NameKey(name)) {}
 
 PQVariable::~PQVariable() = default;
 
