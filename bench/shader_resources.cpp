@@ -166,7 +166,7 @@ void BM_ShaderMap(benchmark::State& state) {
     std::map<std::string, FloorObject*> keyed;
     listed.reserve(size_t(entries));
     double read = 0, readFloor = 0, write = 0, writeFloor = 0, setsFloor = 0, entriesFloor = 0, objectsFloor = 0;
-    const auto readMap = [&] {
+    const auto timeRead = [&] {
         const auto start = std::chrono::steady_clock::now();
         FileReader reader = FileReader::FromBytes(bytes);
         ResourceShaderMap readMap;
@@ -174,7 +174,7 @@ void BM_ShaderMap(benchmark::State& state) {
         read += Seconds(start);
         ReleaseShaderMap(readMap);
     };
-    const auto readFloors = [&] {
+    const auto timeReadFloors = [&] {
         auto start = std::chrono::steady_clock::now();
         {
             std::vector<std::unique_ptr<RenShader>> shaders;
@@ -204,13 +204,13 @@ void BM_ShaderMap(benchmark::State& state) {
         nameIndex.clear();
         keyed.clear();
     };
-    const auto writeMap = [&] {
+    const auto timeWrite = [&] {
         const auto start = std::chrono::steady_clock::now();
         FileWriter writer;
         benchmark::DoNotOptimize(WriteResourceRefMap(writer, map));
         write += Seconds(start);
     };
-    const auto writeFloors = [&] {
+    const auto timeWriteFloors = [&] {
         auto start = std::chrono::steady_clock::now();
         {
             FileWriter writer;
@@ -241,15 +241,15 @@ void BM_ShaderMap(benchmark::State& state) {
     for (auto _ : state) {
         mapFirst = !mapFirst;
         if (mapFirst) {
-            readMap();
-            readFloors();
-            writeMap();
-            writeFloors();
+            timeRead();
+            timeReadFloors();
+            timeWrite();
+            timeWriteFloors();
         } else {
-            readFloors();
-            readMap();
-            writeFloors();
-            writeMap();
+            timeReadFloors();
+            timeRead();
+            timeWriteFloors();
+            timeWrite();
         }
     }
     state.counters["read_x"] = readFloor > 0 ? read / readFloor : 0;
