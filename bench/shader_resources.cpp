@@ -166,16 +166,16 @@ void BM_ShaderMap(benchmark::State& state) {
     std::map<std::string, FloorObject*> keyed;
     listed.reserve(size_t(entries));
     double read = 0, readFloor = 0, write = 0, writeFloor = 0, setsFloor = 0, entriesFloor = 0, objectsFloor = 0;
-    for (auto _ : state) {
+    const auto timeRead = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        FileReader reader = FileReader::FromBytes(bytes);
+        ResourceShaderMap readMap;
+        benchmark::DoNotOptimize(ReadResourceRefMap(reader, readMap, false));
+        read += Seconds(start);
+        ReleaseShaderMap(readMap);
+    };
+    const auto timeReadFloors = [&] {
         auto start = std::chrono::steady_clock::now();
-        {
-            FileReader reader = FileReader::FromBytes(bytes);
-            ResourceShaderMap readMap;
-            benchmark::DoNotOptimize(ReadResourceRefMap(reader, readMap, false));
-            read += Seconds(start);
-            ReleaseShaderMap(readMap);
-        }
-        start = std::chrono::steady_clock::now();
         {
             std::vector<std::unique_ptr<RenShader>> shaders;
             for (int i = 0; i < entries; ++i) {
@@ -203,13 +203,15 @@ void BM_ShaderMap(benchmark::State& state) {
         listed.clear();
         nameIndex.clear();
         keyed.clear();
-        start = std::chrono::steady_clock::now();
-        {
-            FileWriter writer;
-            benchmark::DoNotOptimize(WriteResourceRefMap(writer, map));
-            write += Seconds(start);
-        }
-        start = std::chrono::steady_clock::now();
+    };
+    const auto timeWrite = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        FileWriter writer;
+        benchmark::DoNotOptimize(WriteResourceRefMap(writer, map));
+        write += Seconds(start);
+    };
+    const auto timeWriteFloors = [&] {
+        auto start = std::chrono::steady_clock::now();
         {
             FileWriter writer;
             writer.WriteU32(uint32_t(map.size()));
@@ -228,6 +230,26 @@ void BM_ShaderMap(benchmark::State& state) {
             FileWriter writer;
             for (auto& [key, pointer] : map) benchmark::DoNotOptimize(pointer.Get()->GetShader()->Write(writer));
             writeFloor += Seconds(start);
+        }
+    };
+    // Whichever step runs first after the other way's work meets the caches and the allocator
+    // as that work left them (the map's objects and shaders not yet touched, freed blocks not
+    // yet merged) and the steps after it find them ready: the order of the map's work and of
+    // its floors changes from one iteration to the next, so that each side pays that start
+    // equally often.
+    bool mapFirst = false;
+    for (auto _ : state) {
+        mapFirst = !mapFirst;
+        if (mapFirst) {
+            timeRead();
+            timeReadFloors();
+            timeWrite();
+            timeWriteFloors();
+        } else {
+            timeReadFloors();
+            timeRead();
+            timeWriteFloors();
+            timeWrite();
         }
     }
     state.counters["read_x"] = readFloor > 0 ? read / readFloor : 0;

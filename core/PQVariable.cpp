@@ -1,5 +1,7 @@
 #include "core/PQVariable.h"
 
+#include <cstring>
+
 #include "core/Abstract.h"
 #include "core/PQVariableList.h"
 #include "core/PQVariableLock.h"
@@ -10,19 +12,57 @@ void WriteTabs(std::ostream& out, int depth) {
     for (int i = 0; i < depth; ++i) out << '\t';
 }
 
+uint64_t LoadBytes8(const char* at) {
+    uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+uint32_t LoadBytes4(const char* at) {
+    uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
 }  // namespace
 
 // ---- PQVariable -------------------------------------------------------------------------------
 
-PQVariable::PQVariable() : m_Name("UnnamedVariable") {}
+uint32_t PQVariable::NameKey(std::string_view name) {
+    // The length and the first and last eight bytes (all of a name up to sixteen): a few loads
+    // and a multiply, where a hash of every byte would cost more than the compares it saves.
+    // The loads are the widths a copy of a short string stores with (a name is often read just
+    // after it was copied), never a wide load over narrower stores.
+    const size_t size = name.size();
+    const char* text = name.data();
+    uint64_t head = 0, tail = 0;
+    if (size >= 8) {
+        head = LoadBytes8(text);
+        tail = LoadBytes8(text + size - 8);
+    } else if (size >= 4) {
+        head = LoadBytes4(text);
+        tail = LoadBytes4(text + size - 4);
+    } else if (size > 0) {
+        head = uint64_t(uint8_t(text[0])) | uint64_t(uint8_t(text[size / 2])) << 8 | uint64_t(uint8_t(text[size - 1])) << 16;
+    }
+    const uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ size) * 0xC2B2AE3D27D4EB4Full;
+    return uint32_t(mixed >> 32);
+}
 
-PQVariable::PQVariable(const std::string& name) : m_Name(name) {}
+PQVariable::PQVariable() : m_Name("UnnamedVariable"), m_NameKey(NameKey(m_Name)) {}
+
+PQVariable::PQVariable(const std::string& name) : m_Name(name), m_NameKey(NameKey(name)) {}
 
 PQVariable::~PQVariable() = default;
 
 void PQVariable::SetName(const std::string& name) {
     if (m_LockState != 0) throw std::string("Cannot set name of a locked variable\n");
+    SetNameUnchecked(name);
+}
+
+void PQVariable::SetNameUnchecked(const std::string& name) {
     m_Name = name;
+    m_NameKey = NameKey(m_Name);
 }
 
 bool PQVariable::FromString(const std::string&, bool) {
@@ -47,6 +87,7 @@ void PQVariable::NotifyOwner() {}
 
 void PQVariable::CopyNameAndFlags(const PQVariable& other) {
     m_Name = other.m_Name;
+    m_NameKey = other.m_NameKey;
     m_LockState = other.m_LockState;
     m_WriteFlag = other.m_WriteFlag;
 }
@@ -67,11 +108,12 @@ void PQVariableSet::Add(PQVariable* variable) {
     // as the older entry of its name and then keep the freed pointer), and the first older
     // entry of its name, which it replaces.
     const std::string& name = variable->GetName();
+    const uint32_t key = variable->GetNameKey();
     size_t namesake = m_Members.size();
     for (size_t i = 0; i < m_Members.size(); ++i) {
         PQVariable* member = m_Members[i];
         if (member == variable) return;
-        if (namesake == m_Members.size() && member->GetName() == name) namesake = i;
+        if (namesake == m_Members.size() && member->GetNameKey() == key && member->GetName() == name) namesake = i;
     }
     if (namesake < m_Members.size()) {
         PQVariable* gone = m_Members[namesake];
@@ -85,15 +127,17 @@ void PQVariableSet::Add(PQVariable* variable) {
 }
 
 PQVariable* PQVariableSet::Find(std::string_view name) const {
+    const uint32_t key = NameKey(name);
     for (PQVariable* member : m_Members) {
-        if (member->GetName() == name) return member;
+        if (member->GetNameKey() == key && member->GetName() == name) return member;
     }
     return nullptr;
 }
 
 void PQVariableSet::RemoveByName(std::string_view name) {
+    const uint32_t key = NameKey(name);
     for (auto it = m_Members.begin(); it != m_Members.end(); ++it) {
-        if ((*it)->GetName() == name) {
+        if ((*it)->GetNameKey() == key && (*it)->GetName() == name) {
             PQVariable* gone = *it;
             m_Members.erase(it);
             delete gone;

@@ -9,6 +9,7 @@
 // everything else answers by result.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -66,14 +67,24 @@ public:
     // Name, lock state and write flag of the other variable; not its value.
     void CopyNameAndFlags(const PQVariable& other);
 
+    // A short digest of a name: equal names have equal keys, so a look-up compares the names of
+    // only the members whose key is the one asked for. A set finds its members by name at every
+    // declaration, read and write of an object's properties, among names that often share their
+    // length and most of their letters ("DiffuseUScale", "DiffuseVScale").
+    static uint32_t NameKey(std::string_view name);
+    uint32_t GetNameKey() const { return m_NameKey; }
+
 protected:
     PQVariable(const PQVariable&) = default;
     PQVariable& operator=(const PQVariable&) = default;
     // Renames without the lock test (reference assignment copies the name this way).
-    void SetNameUnchecked(const std::string& name) { m_Name = name; }
+    void SetNameUnchecked(const std::string& name);
 
 private:
+    // Every change of the name goes through these members, which keep the key with it: a
+    // member renamed after it joined a set is found by its new name and no longer by the old.
     std::string m_Name;
+    uint32_t m_NameKey = 0;
     int m_LockState = 0;
     bool m_WriteFlag = true;
 };
@@ -102,12 +113,14 @@ public:
     // Takes ownership; a member of the same name is deleted first. The new member is told the
     // set's owner. A null variable is ignored.
     void Add(PQVariable* variable);
-    PQVariable* Find(std::string_view name) const;  // exact, case matters
+    // Exact, case matters; of members of one name (a member renamed after it was added may
+    // share another's) the first added.
+    PQVariable* Find(std::string_view name) const;
     template <class T>
     T* FindAs(std::string_view name) const {
         return dynamic_cast<T*>(Find(name));
     }
-    void RemoveByName(std::string_view name);
+    void RemoveByName(std::string_view name);  // the member Find gives
     // Throws "Cannot clear a locked VariableSet" when the set is locked.
     void Clear();
     // The lock state of the set and of its direct members (not of their members).

@@ -19,10 +19,13 @@ void ResourceShaderLinked::AdoptShaderName() {
 void ResourceShaderLinked::DeclareVariables() {
     ResourceShader::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
+    // The links are declared with the shader's values already: what WriteVariables adds beyond
+    // them is written here, and the links are not looked up again by name.
     shaderprops::Declare(set, Links());
     DeclareExtras(set);
     if (HasBlendedProperty()) shaderprops::DeclareBlended(set);
-    WriteVariables();
+    ResourceShader::WriteVariables();
+    WriteBeyondLinks(set);
 }
 
 void ResourceShaderLinked::ReadVariables() {
@@ -47,6 +50,11 @@ void ResourceShaderLinked::WriteVariables() {
     if (!KindShader()) return;
     PQVariableSet* set = GetVariableSet();
     shaderprops::Write(set, Links());
+    WriteBeyondLinks(set);
+}
+
+void ResourceShaderLinked::WriteBeyondLinks(PQVariableSet* set) {
+    if (!KindShader()) return;
     WriteExtras(set);
     if (HasBlendedProperty()) shaderprops::WriteBlended(set, IsShaderBlended());
 }

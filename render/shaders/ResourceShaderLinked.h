@@ -56,4 +56,8 @@ protected:
     virtual bool ReadsRenderModes() const { return true; }
     // A record has just given the resource a new shader.
     virtual void OnRecordRead() {}
+
+private:
+    // With a shader of the kind: the extras and "Blended" from it.
+    void WriteBeyondLinks(PQVariableSet* set);
 };

@@ -61,18 +61,41 @@ PQColour RoundedColour(const Vec4& colour) {
 
 void Declare(PQVariableSet* set, const ShaderPropertyLinks& links) {
     for (const ShaderPropertyLink& link : links) {
+        // The value Write gives the property from the field, made with it rather than found by
+        // name and set afterwards; the default without a field.
+        const void* field = link.field;
         switch (link.type) {
-            case ShaderPropertyLink::kFloat: set->Add(new PQVariableFloat(link.name, link.initial)); break;
-            case ShaderPropertyLink::kBool: set->Add(new PQVariableBool(link.name, link.initial != 0.0f)); break;
-            case ShaderPropertyLink::kColour:
-            case ShaderPropertyLink::kColourTruncated:
-                set->Add(new PQVariableColour(
-                    link.name, link.initial == 0.0f ? PQColour{0}
-                                                    : RoundedColour(Vec4{link.initial, link.initial, link.initial, 1.0f})));
+            case ShaderPropertyLink::kFloat:
+                set->Add(new PQVariableFloat(link.name, field ? *static_cast<const float*>(field) : link.initial));
                 break;
-            case ShaderPropertyLink::kInt: set->Add(new PQVariableInt(link.name, int32_t(link.initial))); break;
-            case ShaderPropertyLink::kUInt: set->Add(new PQVariableUInt(link.name, uint32_t(link.initial))); break;
-            case ShaderPropertyLink::kTexture: set->Add(new PQVariableTexture(link.name)); break;
+            case ShaderPropertyLink::kBool:
+                set->Add(new PQVariableBool(link.name, field ? *static_cast<const bool*>(field) : link.initial != 0.0f));
+                break;
+            case ShaderPropertyLink::kColour:
+            case ShaderPropertyLink::kColourTruncated: {
+                PQColour colour{0};
+                if (field)
+                    colour = link.type == ShaderPropertyLink::kColour ? RoundedColour(*static_cast<const Vec4*>(field))
+                                                                      : TruncatedColour(*static_cast<const Vec4*>(field));
+                else if (link.initial != 0.0f)
+                    colour = RoundedColour(Vec4{link.initial, link.initial, link.initial, 1.0f});
+                set->Add(new PQVariableColour(link.name, colour));
+                break;
+            }
+            case ShaderPropertyLink::kInt:
+                set->Add(new PQVariableInt(link.name, field ? *static_cast<const int32_t*>(field) : int32_t(link.initial)));
+                break;
+            case ShaderPropertyLink::kUInt:
+                set->Add(
+                    new PQVariableUInt(link.name, field ? *static_cast<const uint32_t*>(field) : uint32_t(link.initial)));
+                break;
+            case ShaderPropertyLink::kTexture: {
+                auto* texture = new PQVariableTexture(link.name);
+                const std::string* name = field ? &static_cast<const TextureHandle*>(field)->GetName() : nullptr;
+                if (name && !name->empty()) texture->FromString(*name, false);
+                set->Add(texture);
+                break;
+            }
         }
     }
 }

@@ -76,7 +76,8 @@ private:
 // elsewhere or climbs above the root with "..".
 std::string DataTextureName(const std::string& name);
 
-// Adds a property per link, with the link's default.
+// Adds a property per link, with the value of its field (as Write gives it), or the link's
+// default without one.
 void Declare(PQVariableSet* set, const ShaderPropertyLinks& links);
 // Properties to fields (a missing property leaves its field alone).
 void Read(PQVariableSet* set, const ShaderPropertyLinks& links);

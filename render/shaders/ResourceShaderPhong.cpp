@@ -74,14 +74,35 @@ void ResourceShaderPhong::TakeTextureNames() {
 void ResourceShaderPhong::DeclareVariables() {
     ResourceShader::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    set->Add(new PQVariableTexture(kDiffuseTexture));
-    set->Add(new PQVariableTexture(kNormalTexture));
-    for (const char* name : {kAmbient, kDiffuse, kSpecular}) set->Add(new PQVariableColour(name));
-    for (const char* name : {kAlphaBlended, kAlphaTested, kGenerateShadows}) set->Add(new PQVariableBool(name));
-    for (const char* name : kScales) set->Add(new PQVariableFloat(name, 1.0f));
-    for (const char* name : kOffsets) set->Add(new PQVariableFloat(name, 0.0f));
-    for (const char* name : {kDoubleFaced, kIgnoreMipmaps, kBlended}) set->Add(new PQVariableBool(name));
-    WriteVariables();
+    // Each property is made with the value WriteVariables would give it from the shader (the
+    // default without one), rather than found by name and set afterwards.
+    RenShaderBumpSpecular* shader = GetBumpShader();
+    const auto texture = [set](const char* name, const TextureHandle* handle) {
+        auto* v = new PQVariableTexture(name);
+        if (handle && !handle->GetName().empty()) v->FromString(handle->GetName(), false);
+        set->Add(v);
+    };
+    texture(kDiffuseTexture, shader ? &shader->GetDiffuseTexture() : nullptr);
+    texture(kNormalTexture, shader ? &shader->GetNormalMap() : nullptr);
+    const RenMaterial* material = shader ? &shader->GetMaterial() : nullptr;
+    const auto colour = [set](const char* name, const Vec4* value) {
+        set->Add(new PQVariableColour(name, value ? FloatsToColour(*value) : PQColour{0}));
+    };
+    colour(kAmbient, material ? &material->ambient : nullptr);
+    colour(kDiffuse, material ? &material->diffuse : nullptr);
+    colour(kSpecular, material ? &material->specular : nullptr);
+    set->Add(new PQVariableBool(kAlphaBlended, material && material->alphaBlended));
+    set->Add(new PQVariableBool(kAlphaTested, material && material->alphaTested));
+    set->Add(new PQVariableBool(kGenerateShadows, material && material->generateShadows));
+    for (int i = 0; i < 4; ++i) set->Add(new PQVariableFloat(kScales[i], shader ? shader->uvScale[i] : 1.0f));
+    for (int i = 0; i < 4; ++i) set->Add(new PQVariableFloat(kOffsets[i], shader ? shader->uvOffset[i] : 0.0f));
+    set->Add(new PQVariableBool(kDoubleFaced, shader && shader->doubleFaced));
+    set->Add(new PQVariableBool(kIgnoreMipmaps, shader && shader->ignoreMipmaps));
+    auto* blended = new PQVariableBool(kBlended, shader && shader->IsBlended());
+    // Shown as the shader was made; text read later cannot change it.
+    if (shader) blended->SetLockState(kVariableValueLocked);
+    set->Add(blended);
+    ResourceShader::WriteVariables();
 }
 
 void ResourceShaderPhong::ReadVariables() {

@@ -41,6 +41,63 @@ TEST(VariableSet, AddingAnOwnedMemberAgainKeepsItOnceAndAlive) {
     EXPECT_EQ(speed->ToString(), "3");
 }
 
+// A look-up compares names only where their keys agree: names that differ only past their
+// first and last eight letters share a key, and a member renamed after it joined the set must be
+// found by its new name alone, whichever way the name changed.
+TEST(VariableSet, FindFollowsRenamesAfterAdd) {
+    struct Case {
+        const char* before;
+        const char* after;
+        const char* neighbour;  // shares the new name's key or length where it can
+    };
+    const Case cases[] = {
+        {"Hp", "Ok", "Oh"},
+        {"DiffuseUScale", "DiffuseVScale", "DiffuseWScale"},
+        {"Lantern_SOUTH_of_the_Wing", "Lantern_WEST_of_the_Wing", "Lantern_EAST_of_the_Wing"},
+        {"", "Named", "Namer"},
+    };
+    for (const Case& c : cases) {
+        for (bool copied : {false, true}) {
+            SCOPED_TRACE(std::string(c.before) + " -> " + c.after + (copied ? " by copy" : " by SetName"));
+            auto* moved = new PQVariableFloat(c.before, 1.0f);
+            auto* neighbour = new PQVariableFloat(c.neighbour, 2.0f);
+            auto set = MakeSet("S", {neighbour, moved});
+            if (copied)
+                moved->CopyNameAndFlags(PQVariableFloat(c.after));
+            else
+                moved->SetName(c.after);
+            EXPECT_EQ(set->Find(c.after), moved);
+            EXPECT_EQ(set->Find(c.before), nullptr);
+            EXPECT_EQ(set->Find(c.neighbour), neighbour);
+            set->RemoveByName(c.after);
+            EXPECT_EQ(Names(*set), (std::vector<std::string>{c.neighbour}));
+        }
+    }
+}
+
+// A rename can give two members one name: Find, RemoveByName and Add's replacement all take the
+// first of them in the order of adding, as a walk of the members would.
+TEST(VariableSet, DuplicateNamesAfterRenameGiveTheFirst) {
+    auto* first = new PQVariableFloat("Ember", 1.0f);
+    auto* second = new PQVariableFloat("Cinder", 2.0f);
+    auto* third = new PQVariableFloat("Ash", 3.0f);
+    auto set = MakeSet("S", {first, second, third});
+    third->SetName("Ember");
+    EXPECT_EQ(set->Find("Ember"), first);
+    first->SetName("Soot");
+    EXPECT_EQ(set->Find("Ember"), third);
+    second->SetName("Ember");
+    EXPECT_EQ(set->Find("Ember"), second);
+    set->RemoveByName("Ember");
+    EXPECT_EQ(Names(*set), (std::vector<std::string>{"Soot", "Ember"}));
+    EXPECT_EQ(set->Find("Ember"), third);
+    first->SetName("Ember");
+    set->Add(new PQVariableFloat("Ember", 4.0f));
+    EXPECT_EQ(Names(*set), (std::vector<std::string>{"Ember", "Ember"}));
+    EXPECT_EQ(set->Find("Ember"), third);
+    EXPECT_EQ(set->GetMembers()[1]->ToString(), "4");
+}
+
 TEST(VariableSet, LocksKeepNamesAndNestedMembers) {
     auto* inner = new PQVariableSet("Inner");
     inner->Add(new PQVariableInt("Deep"));
