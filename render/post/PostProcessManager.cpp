@@ -202,7 +202,24 @@ void PostProcessManager::AddEffect(PostProcessEffect* effect, int list) {
 void PostProcessManager::RunEffect(PostProcessEffect& effect) {
     if (m_SourceA) m_SourceA->CopyFromBackBuffer();
     RestoreBackBuffer();
+    ApplyOnCopy(effect);
+}
+
+void PostProcessManager::ApplyOnCopy(PostProcessEffect& effect) {
+    m_Mirror = nullptr;
+    gfx::Device* device = post::Device();
+    gfx::Ref<gfx::Surface> back;
+    if (m_SourceA && device && !FSAAActive() && device->GetRenderTarget(0, back) == gfx::kOk && back) {
+        const gfx::SurfaceDesc desc = back->GetDesc();
+        if (desc.width == m_SourceA->GetWidth() && desc.height == m_SourceA->GetHeight()) m_Mirror = m_SourceA;
+    }
+    back = nullptr;
     effect.Apply(m_SourceA);
+    m_Mirror = nullptr;
+}
+
+bool PostProcessManager::SourceMirrorsBackBuffer(const RenTargetHandle* source) const {
+    return source && source == m_Mirror && !RenTexRenderTarget::GetCurrent();
 }
 
 void PostProcessManager::Apply(int list) {
@@ -222,7 +239,7 @@ void PostProcessManager::ApplyList(const PostProcessEffectList& list) {
     for (PostProcessEffect* effect : effects) {
         RestoreBackBuffer();
         if (m_SourceA) m_SourceA->CopyFromBackBuffer();
-        effect->Apply(m_SourceA);
+        ApplyOnCopy(*effect);
     }
 }
 

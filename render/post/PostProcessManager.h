@@ -81,6 +81,11 @@ public:
     RenTargetHandle* GetSourceTargetA() const { return m_SourceA; }
     RenTargetHandle* GetSourceTargetB() const { return m_SourceB; }
     void SwapSourceTargets();
+    // True while an effect runs on the copy of the back buffer it was handed, with the back
+    // buffer still current and nothing drawn since: the copy holds the back buffer's own pixels
+    // (of its size, with no full-scene anti-aliasing, whose samples a copy would merge), so a
+    // pass that would only write the copy back onto the back buffer changes nothing.
+    bool SourceMirrorsBackBuffer(const RenTargetHandle* source) const;
     static RenStateBlock& GetStateBlock();
 
     // ---- Pictures
@@ -109,6 +114,8 @@ private:
     void End(Redirect& pass);
     // Back buffer into SourceTargetA, back buffer current, the effect on the copy.
     void RunEffect(PostProcessEffect& effect);
+    // The effect on SourceTargetA, just copied from the back buffer, which is current.
+    void ApplyOnCopy(PostProcessEffect& effect);
 
     std::array<PostProcessEffectList, kListCount> m_Lists;
     PostProcessEffectList m_Scratch;
@@ -120,4 +127,6 @@ private:
     Redirect m_Glow;
     Redirect m_Distortion;
     Redirect m_Atlas;
+    // SourceTargetA while an effect runs on it as a copy of the back buffer's own pixels.
+    const RenTargetHandle* m_Mirror = nullptr;
 };

@@ -161,9 +161,14 @@ void PostProcessEffectDarkenShadows::Apply(RenTargetHandle* source) {
     RenTargetHandle* atlas = ShadowAtlas();
     if (!ShadowAtlasCase() || !atlas) {
         source->SetTexture(0);
-        post::SetState(gfx::kRsStencilFunc, gfx::kCmpEqual);
+        // The lit pixels (stencil 0) take the scene as it is: when the source is the back
+        // buffer's own copy they hold it already, and a full-screen pass would only write it back.
+        PostProcessManager* manager = PostProcessManager::FindInstance();
         SetPixelShaderCached(nullptr);
-        post::DrawTriangle(m_Triangle.get(), m_Indices.get());
+        if (!manager || !manager->SourceMirrorsBackBuffer(source)) {
+            post::SetState(gfx::kRsStencilFunc, gfx::kCmpEqual);
+            post::DrawTriangle(m_Triangle.get(), m_Indices.get());
+        }
         post::SetState(gfx::kRsStencilFunc, gfx::kCmpLess);
         ShadowsSetProgram(ShadowsPrograms().darken);
         post::DrawTriangle(m_Triangle.get(), m_Indices.get());

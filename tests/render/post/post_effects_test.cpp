@@ -210,23 +210,43 @@ TEST_F(PostEffectsTest, ShadowLightTermsShareAmbientAndDiffuse) {
     EXPECT_FLOAT_EQ(none.c2.x, 0.5f);
 }
 
-TEST_F(PostEffectsTest, DarkeningDrawsLitThenShadowedPixelsWithTheLightsShares) {
+// On the manager's copy of the back buffer the lit pixels (stencil 0) already hold the scene: only
+// the shadowed ones are drawn. On another source the lit pixels take it first.
+TEST_F(PostEffectsTest, DarkeningDrawsLitPixelsOnlyFromASourceOtherThanTheBackBuffersCopy) {
     PostProcessEffectDarkenShadows darken;
     const std::unique_ptr<RenLight> light = MakeLight({0.2f, 0.2f, 0.2f, 1}, {0.6f, 0.6f, 0.6f, 1});
     CurrentLight = light.get();
     PostProcessManager& manager = PostProcessManager::Instance();
     manager.AddEffect(&darken, PostProcessManager::kShadows);
-    system->Log().Clear();
-    manager.Apply(PostProcessManager::kShadows);
     const std::string func = "SetRenderState " + std::to_string(gfx::kRsStencilFunc) + " ";
-    EXPECT_EQ(Calls({"SetRenderState"}).size() > 0, true);
-    Strings funcs;
-    for (const std::string& call : Calls({"SetRenderState", "DrawIndexedPrimitive"}))
-        if (call.rfind(func, 0) == 0 || call.rfind("Draw", 0) == 0) funcs.push_back(call);
-    EXPECT_EQ(funcs, (Strings{func + std::to_string(gfx::kCmpEqual), "DrawIndexedPrimitive 5 0 0 3 0 1",
-                              func + std::to_string(gfx::kCmpLess), "DrawIndexedPrimitive 5 0 0 3 0 1"}));
-    EXPECT_FLOAT_EQ(Rec().Mirror().pixelConstants[3][0], 0.25f);
-    EXPECT_EQ(Rec().Mirror().renderStates[gfx::kRsStencilEnable], 0u);
+    const std::string draw = "DrawIndexedPrimitive 5 0 0 3 0 1";
+    const struct {
+        const char* what;
+        bool throughManager;
+        Strings calls;
+    } cases[] = {
+        {"the back buffer's copy", true, {func + std::to_string(gfx::kCmpLess), draw}},
+        {"another target", false,
+         {func + std::to_string(gfx::kCmpEqual), draw, func + std::to_string(gfx::kCmpLess), draw}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        system->Log().Clear();
+        if (c.throughManager) {
+            manager.Apply(PostProcessManager::kShadows);
+        } else {
+            EXPECT_FALSE(manager.SourceMirrorsBackBuffer(manager.GetSourceTargetB()));
+            darken.Apply(manager.GetSourceTargetB());
+        }
+        Strings funcs;
+        for (const std::string& call : Calls({"SetRenderState", "DrawIndexedPrimitive"}))
+            if (call.rfind(func, 0) == 0 || call.rfind("Draw", 0) == 0) funcs.push_back(call);
+        EXPECT_EQ(funcs, c.calls);
+        EXPECT_FLOAT_EQ(Rec().Mirror().pixelConstants[3][0], 0.25f);
+        EXPECT_EQ(Rec().Mirror().renderStates[gfx::kRsStencilEnable], 0u);
+    }
+    // The copy counts as the back buffer's only while an effect runs on it.
+    EXPECT_FALSE(manager.SourceMirrorsBackBuffer(manager.GetSourceTargetA()));
 }
 
 TEST_F(PostEffectsTest, SoftShadowIterationsAreKeptWithinSixteen) {
