@@ -19,12 +19,14 @@
 // wrapper round each such hook as it is installed, so that a run can say which hooks it never
 // called. The wrapper costs one increment a call, and nothing at all until it is asked for. A
 // run asks again every frame (hooks are installed anew as screens and sessions start), so the
-// asking is kept cheap: a table is read once for all its members, and a hook whose wrapping
-// itself leaves an empty hook alone is not asked first whether it is installed.
+// asking is kept cheap: a table is read once for all its members (and not at all while its
+// bytes are as the last asking left them), and a hook whose wrapping itself leaves an empty hook
+// alone is not asked first whether it is installed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -253,11 +255,23 @@ public:
             // (A name declared before keeps its first entry, and is counted as that entry says.)
             if (member.count && calls) counted.push_back({member.isSet, member.count, member.wrapsOnlyInstalled, calls});
         }
+        // The table as the last step left it: every member installed then was counting, and each
+        // member's counting (a wrapper, a trampoline) follows that member's own bytes alone. A
+        // member installed anew changes its bytes (a wrapper's manager, a trampoline's address),
+        // so while the table's bytes stay as they were left, the step has nothing to do.
+        struct Left {
+            const Table* at = nullptr;
+            unsigned char bytes[sizeof(Table)];
+        };
         if (!counted.empty())
-            DeclareHookTableCounting([table, counted = std::move(counted)] {
+            DeclareHookTableCounting([table, counted = std::move(counted), left = std::make_shared<Left>()] {
                 Table& now = const_cast<Table&>(table());
+                const void* const bytes = &now;
+                if (left->at == &now && std::memcmp(left->bytes, bytes, sizeof(Table)) == 0) return;
                 for (const Counted& member : counted)
                     if (member.wrapsOnlyInstalled || member.isSet(now)) member.count(now, member.calls);
+                left->at = &now;
+                std::memcpy(left->bytes, bytes, sizeof(Table));
             });
         if (named != sizeof(Table))
             DeclareHook(std::string(setter) + ".<a member this table's declaration does not name>",
