@@ -20,13 +20,28 @@ uint64_t** UseSlot(const std::string& name) {
     return &(*slots)[name];
 }
 
+// The tables' counting steps, in declaration order, each with the number of hooks declared
+// before it (its members among them): it is taken there in the walk of the hooks, so hooks are
+// wrapped in the order they were declared. Never destroyed, as the hooks.
+std::vector<std::pair<size_t, std::function<void()>>>& TableCountings() {
+    static auto* steps = new std::vector<std::pair<size_t, std::function<void()>>>;
+    return *steps;
+}
+
 }  // namespace
 
-void DeclareHook(const std::string& name, std::function<bool()> isInstalled,
-                 std::function<void(const HookCallCounter&)> countCalls) {
+HookCallCounter DeclareHook(const std::string& name, std::function<bool()> isInstalled,
+                            std::function<void(const HookCallCounter&)> countCalls, DeclaredHook::Counting counting) {
     for (const DeclaredHook& hook : Hooks())
-        if (hook.name == name) return;
-    Hooks().push_back({name, std::move(isInstalled), std::move(countCalls)});
+        if (hook.name == name) return nullptr;
+    DeclaredHook hook{name, std::move(isInstalled), std::move(countCalls)};
+    hook.counting = counting;
+    Hooks().push_back(std::move(hook));
+    return Hooks().back().calls;
+}
+
+void DeclareHookTableCounting(std::function<void()> countMembers) {
+    TableCountings().emplace_back(Hooks().size(), std::move(countMembers));
 }
 
 HookUseCounter::HookUseCounter(const char* name, std::function<bool()> isInstalled) {
@@ -38,8 +53,18 @@ HookUseCounter::HookUseCounter(const char* name, std::function<bool()> isInstall
 }
 
 void CountHookCalls() {
-    for (const DeclaredHook& hook : Hooks())
-        if (hook.countCalls && hook.isInstalled()) hook.countCalls(hook.calls);
+    using Counting = DeclaredHook::Counting;
+    const std::vector<DeclaredHook>& hooks = Hooks();
+    const auto& tables = TableCountings();
+    size_t table = 0;
+    for (size_t i = 0; i <= hooks.size(); ++i) {
+        for (; table < tables.size() && tables[table].first == i; ++table) tables[table].second();
+        if (i == hooks.size()) break;
+        const DeclaredHook& hook = hooks[i];
+        if (hook.counting != Counting::kWithItsTable && hook.countCalls &&
+            (hook.counting == Counting::kWrapped || hook.isInstalled()))
+            hook.countCalls(hook.calls);
+    }
 }
 
 const std::vector<DeclaredHook>& GetDeclaredHooks() {

@@ -17,11 +17,16 @@
 //
 // A hook held in a std::function can also count its calls: CountHookCalls puts a counting
 // wrapper round each such hook as it is installed, so that a run can say which hooks it never
-// called. The wrapper costs one increment a call, and nothing at all until it is asked for.
+// called. The wrapper costs one increment a call, and nothing at all until it is asked for. A
+// run asks again every frame (hooks are installed anew as screens and sessions start), so the
+// asking is kept cheap: a table is read once for all its members (and not at all while its
+// bytes are as the last asking left them), and a hook whose wrapping itself leaves an empty hook
+// alone is not asked first whether it is installed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -39,11 +44,20 @@ struct DeclaredHook {
     // a hook whose calls cannot be counted from outside (an interface, a plain function pointer).
     std::function<void(const HookCallCounter&)> countCalls;
     HookCallCounter calls = std::make_shared<uint64_t>(0);
+    // How CountHookCalls reaches the hook: `countCalls` after `isInstalled` (kAsked), or
+    // `countCalls` alone, which leaves an empty hook as it is (kWrapped), or along with the rest
+    // of its table, through the table's own step (kWithItsTable).
+    enum class Counting { kAsked, kWrapped, kWithItsTable } counting = Counting::kAsked;
 };
 
-// Adds the hook to the list; a name declared twice keeps its first entry.
-void DeclareHook(const std::string& name, std::function<bool()> isInstalled,
-                 std::function<void(const HookCallCounter&)> countCalls = {});
+// Adds the hook to the list and gives its counter; a name declared twice keeps its first entry
+// (the second gets no counter).
+HookCallCounter DeclareHook(const std::string& name, std::function<bool()> isInstalled,
+                            std::function<void(const HookCallCounter&)> countCalls = {},
+                            DeclaredHook::Counting counting = DeclaredHook::Counting::kAsked);
+// A step CountHookCalls takes for the hooks declared kWithItsTable: it counts the calls of every
+// member of one table, reading the table once.
+void DeclareHookTableCounting(std::function<void()> countMembers);
 // Every hook declared so far, in declaration order.
 const std::vector<DeclaredHook>& GetDeclaredHooks();
 // From now on every installed hook that can count its calls counts them. A hook installed again
@@ -125,7 +139,8 @@ struct HookDeclaration {
             name, [storage] { return static_cast<bool>(storage()); },
             [storage](const HookCallCounter& calls) {
                 HookCallWrapper<std::function<Signature>>::Wrap(storage(), calls);
-            });
+            },
+            DeclaredHook::Counting::kWrapped);
     }
 };
 
@@ -189,10 +204,12 @@ public:
             : name(memberName),
               size(sizeof(Field)),
               isSet([field](const Table& table) { return static_cast<bool>(table.*field); }) {
-            if constexpr (HookCallWrapper<Field>::kCountable)
+            if constexpr (HookCallWrapper<Field>::kCountable) {
                 count = [field](Table& table, const HookCallCounter& calls) {
                     HookCallWrapper<Field>::Wrap(table.*field, calls);
                 };
+                wrapsOnlyInstalled = true;
+            }
         }
         // A member kept as a plain function pointer, counted by `countCalls` (CountPointerHook
         // on the member's storage).
@@ -200,17 +217,28 @@ public:
         Member(const char* memberName, Field Table::*field, void (*countCalls)(const HookCallCounter&))
             : Member(memberName, field) {
             count = [countCalls](Table&, const HookCallCounter& calls) { countCalls(calls); };
+            wrapsOnlyInstalled = false;
         }
         const char* name;
         size_t size;
         std::function<bool(const Table&)> isSet;
         std::function<void(Table&, const HookCallCounter&)> count;  // empty when not countable
+        // Whether `count` leaves the member alone while it is empty, as a wrapper does: then it
+        // need not be asked whether it is set first.
+        bool wrapsOnlyInstalled = false;
     };
 
     // `table` gives the table as it stands (the hook's storage).
     HookTableDeclaration(const char* setter, std::function<const Table&()> table,
                          std::initializer_list<Member> members) {
         size_t named = 0;
+        struct Counted {
+            std::function<bool(const Table&)> isSet;
+            std::function<void(Table&, const HookCallCounter&)> count;
+            bool wrapsOnlyInstalled;
+            HookCallCounter calls;
+        };
+        std::vector<Counted> counted;
         for (const Member& member : members) {
             named += member.size;
             std::function<void(const HookCallCounter&)> countCalls;
@@ -220,9 +248,31 @@ public:
                 countCalls = [table, count = member.count](const HookCallCounter& calls) {
                     count(const_cast<Table&>(table()), calls);
                 };
-            DeclareHook(std::string(setter) + "." + member.name,
-                        [table, isSet = member.isSet] { return isSet(table()); }, std::move(countCalls));
+            HookCallCounter calls =
+                DeclareHook(std::string(setter) + "." + member.name,
+                            [table, isSet = member.isSet] { return isSet(table()); }, std::move(countCalls),
+                            member.count ? DeclaredHook::Counting::kWithItsTable : DeclaredHook::Counting::kAsked);
+            // (A name declared before keeps its first entry, and is counted as that entry says.)
+            if (member.count && calls) counted.push_back({member.isSet, member.count, member.wrapsOnlyInstalled, calls});
         }
+        // The table as the last step left it: every member installed then was counting, and each
+        // member's counting (a wrapper, a trampoline) follows that member's own bytes alone. A
+        // member installed anew changes its bytes (a wrapper's manager, a trampoline's address),
+        // so while the table's bytes stay as they were left, the step has nothing to do.
+        struct Left {
+            const Table* at = nullptr;
+            unsigned char bytes[sizeof(Table)];
+        };
+        if (!counted.empty())
+            DeclareHookTableCounting([table, counted = std::move(counted), left = std::make_shared<Left>()] {
+                Table& now = const_cast<Table&>(table());
+                const void* const bytes = &now;
+                if (left->at == &now && std::memcmp(left->bytes, bytes, sizeof(Table)) == 0) return;
+                for (const Counted& member : counted)
+                    if (member.wrapsOnlyInstalled || member.isSet(now)) member.count(now, member.calls);
+                left->at = &now;
+                std::memcpy(left->bytes, bytes, sizeof(Table));
+            });
         if (named != sizeof(Table))
             DeclareHook(std::string(setter) + ".<a member this table's declaration does not name>",
                         [] { return false; });
