@@ -15,6 +15,7 @@
 #include "core/StringUtil.h"
 #include "core/TextObjectReader.h"
 #include "game/GameSession.h"
+#include "objectives/ObjectiveManager.h"
 #include "packages/FileSystem.h"
 #include "packages/ScriptLoader.h"
 #include "platform/os/Os.h"
@@ -133,6 +134,10 @@ void GameInfoManager::BuildLevelList(const std::string& productFolder,
     // and a session would retire the running one. Both are left out.
     const ScopedBuildFilter onlyGameInfos(&IsGameInfo);
     const GameSession::FileSessionBlock noSession;
+    // An objective registers with the objectives' manager as it is made, and makes the manager
+    // when there is none: one made here only for objectives that were left out would hold its
+    // chime's waiting reference until the next game ended.
+    const bool hadObjectiveManager = ObjectiveManager::FindInstance() != nullptr;
     for (const std::string& level : levelNames) {
         const std::string name = productFolder + level + "\\Scripts\\" + level + ".gameinfo";
         if (!FileSystem::HasFile(name)) continue;
@@ -157,6 +162,7 @@ void GameInfoManager::BuildLevelList(const std::string& productFolder,
                                     "the level is not offered");
     }
     LoadedObjectList().swap(others);
+    if (!hadObjectiveManager && ObjectiveManager::FindInstance()) ObjectiveManager::DestroyInstance();
 }
 
 void GameInfoManager::Add(GameInfo* info) {

@@ -12,6 +12,7 @@
 #include "core/TextObjectReader.h"
 #include "game/GameInfo.h"
 #include "game/LevelStats.h"
+#include "objectives/ObjectiveManager.h"
 #include "game/objects/PackageManager.h"
 #include "resources/ResourceManager.h"
 #include "session_support.h"
@@ -262,6 +263,32 @@ TEST_F(GameInfoTest, AGameInfoFileBuildsNothingButItsGameInfos) {
     GameSession::DestroyCurrent();
     session_test::DestroySessionManagers();
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+}
+
+// An objective in a game info file is left out like any stray object, and the objectives'
+// manager its making called up goes with it; one already there stays.
+TEST_F(GameInfoTest, AnObjectiveLeftOutLeavesNoObjectiveManagerBehind) {
+    WriteLevel("Level_Fenmoor", GameInfoText("GI_Fenmoor", "GITYPE_SINGLEPLAYER", 3, "Level_Fenmoor") +
+                                    "class_Objective:\n{\n\t__GUID: { \"Stray_Goal\" }\n}\n");
+    ASSERT_EQ(ObjectiveManager::FindInstance(), nullptr);
+    const size_t pending = ObjectRegistry::Instance().GetPendingCount();
+    {
+        const StderrCapture quiet;
+        GameInfoManager::Instance()->BuildLevelList(ProductFolder(), {"Level_Fenmoor"});
+    }
+    EXPECT_NE(GameInfoManager::Instance()->FindByID(3), nullptr);
+    EXPECT_EQ(ObjectRegistry::Instance().FindByName("Stray_Goal"), nullptr);
+    EXPECT_EQ(ObjectiveManager::FindInstance(), nullptr);
+    GameInfoManager::Instance()->Clear();
+    EXPECT_EQ(ObjectRegistry::Instance().GetPendingCount(), pending);
+
+    ObjectiveManager& kept = ObjectiveManager::Instance();
+    {
+        const StderrCapture quiet;
+        GameInfoManager::Instance()->BuildLevelList(ProductFolder(), {"Level_Fenmoor"});
+    }
+    EXPECT_EQ(ObjectiveManager::FindInstance(), &kept);
+    ObjectiveManager::DestroyInstance();
 }
 
 TEST_F(GameInfoTest, TheSampleInstallationOffersItsLevels) {
