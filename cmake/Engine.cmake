@@ -180,7 +180,8 @@ endfunction()
 # fill the end of the run. ctest starts tests of equal cost in the order they were added: with
 # no cost they started last, and the longest ran alone on two cores for the last 70 s of a
 # 1,625 s run (-j4); with the game runs' cost they went first and held back the longest game
-# run, which started at 1,230 s instead of 800 s, and the run was past 1,800 s.
+# run, which started at 1,230 s instead of 800 s, and the run was past 1,800 s; of half their
+# cost the run took 1,570 s, 262 s of it after the last game run against 342 s with no cost.
 # OWN_UNITS keeps each source a unit of its own when ENGINE_TEST_UNITY_BATCH is set: a folder
 # whose sources each keep file-local helpers by the same names (frame limits, waits, scripts).
 function(engine_test name)
