@@ -171,13 +171,21 @@ function(engine_link_all target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# engine_test(<folder-name> [GAME_RUNS] [OWN_UNITS]): one test executable per source folder, from
-# tests/<folder>/*.cpp. GAME_RUNS marks a program whose tests run the game executable: each of
-# its tests is a ctest test of its own (with ENGINE_TEST_SUITES too), costly, so started first.
+# engine_test(<folder-name> [GAME_RUNS] [GAME_SUITES] [OWN_UNITS]): one test executable per
+# source folder, from tests/<folder>/*.cpp. GAME_RUNS marks a program whose tests run the game
+# executable: each of its tests is a ctest test of its own (with ENGINE_TEST_SUITES too), costly,
+# so started first. GAME_SUITES marks a program whose suites play the game in its own process
+# (seconds to a couple of minutes each): they stay one ctest test a suite, of half a game run's
+# cost, so that they start after every game run has started and before the quick suites, which
+# fill the end of the run. ctest starts tests of equal cost in the order they were added: with
+# no cost they started last, and the longest ran alone on two cores for the last 70 s of a
+# 1,625 s run (-j4); with the game runs' cost they went first and held back the longest game
+# run, which started at 1,230 s instead of 800 s, and the run was past 1,800 s; of half their
+# cost the run took 1,570 s, 262 s of it after the last game run against 342 s with no cost.
 # OWN_UNITS keeps each source a unit of its own when ENGINE_TEST_UNITY_BATCH is set: a folder
 # whose sources each keep file-local helpers by the same names (frame limits, waits, scripts).
 function(engine_test name)
-  cmake_parse_arguments(ARG "GAME_RUNS;OWN_UNITS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "GAME_RUNS;GAME_SUITES;OWN_UNITS" "" "" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -198,8 +206,12 @@ function(engine_test name)
     # suite. ctest lists the program's suites before it runs, when the program is newer than
     # the list (as gtest_discover_tests does in its PRE_TEST mode).
     set(each FALSE)
+    set(cost 0)
     if(ARG_GAME_RUNS)
       set(each TRUE)
+      set(cost 1000)
+    elseif(ARG_GAME_SUITES)
+      set(cost 500)
     endif()
     set(suites "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")
     set(includeFile "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake")
@@ -211,6 +223,7 @@ if(NOT EXISTS \"\${TEST_FILE}\" OR \"\${TEST_PROGRAM}\" IS_NEWER_THAN \"\${TEST_
   set(TEST_ENVIRONMENT [==[${environment}]==])
   set(TEST_FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==])
   set(TEST_EACH ${each})
+  set(TEST_COST ${cost})
   include([==[${PROJECT_SOURCE_DIR}/cmake/EngineTestSuites.cmake]==])
 endif()
 include(\"\${TEST_FILE}\")
@@ -226,6 +239,8 @@ include(\"\${TEST_FILE}\")
   # default five seconds; a timeout there fails the whole run without running a test.
   if(ARG_GAME_RUNS)
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES COST 1000)
+  elseif(ARG_GAME_SUITES)
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES COST 500)
   else()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
   endif()

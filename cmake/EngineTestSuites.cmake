@@ -7,6 +7,9 @@
 #                 COST: the tests of programs that run the game itself take seconds to minutes
 #                 each, far beyond a process's start, and ctest starts the costliest first, so
 #                 that on few cores they do not queue behind the quick suites and run last.
+#   TEST_COST     the COST of each suite's test when not TEST_EACH (0 when not given): a
+#                 program whose suites play the game in its own process has them started after
+#                 the game runs and before the quick suites.
 # A network game's test (a suite named Multiplayer...) runs a host and up to four clients at
 # once, but each machine lives out every frame to a sixtieth of a second and sleeps the rest:
 # together they keep little more than one processor busy, so it asks ctest for no more than any
@@ -19,6 +22,10 @@ if(NOT result EQUAL 0)
 endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
+set(suiteCost 0)
+if(TEST_COST)
+  set(suiteCost ${TEST_COST})
+endif()
 set(script "")
 set(suite "")
 foreach(line IN LISTS lines)
@@ -30,7 +37,7 @@ foreach(line IN LISTS lines)
       string(APPEND script
         "add_test([==[${TEST_PREFIX}${suite}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${TEST_PREFIX}${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_FOLDER}]==]"
-        " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==])\n")
+        " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] COST ${suiteCost})\n")
     endif()
   elseif(TEST_EACH AND suite AND line MATCHES "^  ([^ #]+)( .*)?$")
     set(name "${suite}.${CMAKE_MATCH_1}")

@@ -54,7 +54,14 @@ fi
 jobs=$(nproc)
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs"
+# On few cores ctest runs more tests than there are cores: much of a game-process test is paced
+# by the clock, not by its work (a network game's machines each live out a sixtieth of a second
+# a frame; a run without a player waits out its sound's time), and while one sleeps another runs.
+# Every wait of theirs is on the game's state, with limits far beyond a slow frame's delay. On
+# two cores the sanitised tests took 1,625 s at -j4 against 1,860 s at -j2, both cores busy
+# throughout, at most 7 GB resident.
+tests=$(( jobs < 4 ? 4 : jobs ))
+ctest --output-on-failure -j "$tests"
 
 if [ "${CI:-}" = "true" ]; then
   # Every fuzz target replays its corpus (seeds and regression cases) and then fuzzes for a
