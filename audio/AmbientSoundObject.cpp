@@ -17,7 +17,7 @@ const char* const kPlaySound = "Play Sound";
 const char* const kStartImmediately = "Start Immediately";
 const char* const kPosition = "Position";
 const char* const kLoopDelayLength = "Loop Delay Length";
-const char* const kAtmospheric = "Atmospheric";
+const char* const kAtmosphericName = "Atmospheric";
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void AmbientSoundObject::DeclareVariables() {
     set->Add(new PQVariableBool(kStartImmediately));
     set->Add(new PQVariableSetVector3(kPosition));
     set->Add(new PQVariableDouble(kLoopDelayLength));
-    set->Add(new PQVariableBool(kAtmospheric));
+    set->Add(new PQVariableBool(kAtmosphericName));
 }
 
 void AmbientSoundObject::ReadVariables() {
@@ -52,7 +52,7 @@ void AmbientSoundObject::ReadVariables() {
     if (auto* v = set->FindAs<PQVariableBool>(kStartImmediately)) m_StartImmediately = v->Get();
     if (auto* v = set->FindAs<PQVariableSetVector3>(kPosition)) SetPosition(v->GetValue());
     if (auto* v = set->FindAs<PQVariableDouble>(kLoopDelayLength)) SetLoopDelayLength(v->Get());
-    if (auto* v = set->FindAs<PQVariableBool>(kAtmospheric)) m_Atmospheric = v->Get();
+    if (auto* v = set->FindAs<PQVariableBool>(kAtmosphericName)) m_Atmospheric = v->Get();
 }
 
 void AmbientSoundObject::WriteVariables() {
@@ -67,7 +67,7 @@ void AmbientSoundObject::WriteVariables() {
     if (auto* v = set->FindAs<PQVariableBool>(kStartImmediately)) v->SetValue(m_StartImmediately);
     if (auto* v = set->FindAs<PQVariableSetVector3>(kPosition)) v->SetValue(GetPosition());
     if (auto* v = set->FindAs<PQVariableDouble>(kLoopDelayLength)) v->SetValue(m_LoopDelayLength);
-    if (auto* v = set->FindAs<PQVariableBool>(kAtmospheric)) v->SetValue(m_Atmospheric);
+    if (auto* v = set->FindAs<PQVariableBool>(kAtmosphericName)) v->SetValue(m_Atmospheric);
 }
 
 void AmbientSoundObject::UpdateBounds() {

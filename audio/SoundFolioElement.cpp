@@ -7,7 +7,7 @@ PQ_REGISTER_BUILDER(SoundFolioElement, 1);
 
 namespace {
 
-const char* const kSound = "Sound";
+const char* const kFolioSound = "Sound";
 
 }  // namespace
 
@@ -17,24 +17,24 @@ SoundFolioElement::SoundFolioElement() {
 
 void SoundFolioElement::DeclareVariables() {
     ResourceObject::DeclareVariables();
-    GetVariableSet()->Add(new PQVariableAbstractRef(kSound));
+    GetVariableSet()->Add(new PQVariableAbstractRef(kFolioSound));
 }
 
 void SoundFolioElement::ReadVariables() {
     ResourceObject::ReadVariables();
-    if (auto* sound = GetVariableSet()->FindAs<PQVariableAbstractRef>(kSound))
+    if (auto* sound = GetVariableSet()->FindAs<PQVariableAbstractRef>(kFolioSound))
         m_Sound.SetByName(sound->ToString());
 }
 
 void SoundFolioElement::WriteVariables() {
     ResourceObject::WriteVariables();
-    auto* sound = GetVariableSet()->FindAs<PQVariableAbstractRef>(kSound);
+    auto* sound = GetVariableSet()->FindAs<PQVariableAbstractRef>(kFolioSound);
     if (sound && sound->GetKeptName().empty() && !m_Sound.GetKeptName().empty())
         sound->FromString(m_Sound.GetKeptName(), true);
 }
 
 void SoundFolioElement::Load() {
-    auto* sound = GetVariableSet()->FindAs<PQVariableAbstractRef>(kSound);
+    auto* sound = GetVariableSet()->FindAs<PQVariableAbstractRef>(kFolioSound);
     std::string name = sound ? sound->ToString() : std::string();
     if (name.empty()) name = m_Sound.GetKeptName();  // a set made afresh: the sound held
     Unload();

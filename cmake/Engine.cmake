@@ -115,13 +115,15 @@ function(engine_precompile_headers target kind)
     target_precompile_headers(${target} REUSE_FROM engine_pch_test)
   elseif(kind STREQUAL "bench")
     # The benchmarks' own: the tests' header carries the test framework's definitions, which a
-    # source that does not include it would then contradict.
+    # source that does not include it would then contradict. It holds the benchmark framework
+    # and the standard headers most benchmarks add: each benchmark is a program of one source,
+    # so nothing else parses them once for several.
     if(NOT TARGET engine_pch_bench)
       file(WRITE ${CMAKE_BINARY_DIR}/engine_pch_bench.cpp "// Makes the benchmarks' precompiled header.\n")
       add_executable(engine_pch_bench ${CMAKE_BINARY_DIR}/engine_pch_bench.cpp)
       target_link_libraries(engine_pch_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
       engine_no_fuzz_coverage(engine_pch_bench)
-      target_precompile_headers(engine_pch_bench PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EnginePch.h)
+      target_precompile_headers(engine_pch_bench PRIVATE ${PROJECT_SOURCE_DIR}/cmake/EngineBenchPch.h)
     endif()
     target_precompile_headers(${target} REUSE_FROM engine_pch_bench)
   elseif(kind STREQUAL "fuzz")

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const kLockedMessage = "Variable locked - cannot assign by validation\n";
+const char* const kEntryLockedMessage = "Variable locked - cannot assign by validation\n";
 
 // Holds the table for as long as it lives: the first hold loads it.
 class TableHold {
@@ -31,7 +31,7 @@ PQVariableStringTableEntry::PQVariableStringTableEntry(const std::string& name)
     : PQVariable(name) {}
 
 bool PQVariableStringTableEntry::FromString(const std::string& text, bool force) {
-    if (!force && GetLockState() == kVariableValueLocked) throw std::string(kLockedMessage);
+    if (!force && GetLockState() == kVariableValueLocked) throw std::string(kEntryLockedMessage);
     if (text == ":") {
         m_Table.FromString(std::string(), false);
         m_Key.clear();

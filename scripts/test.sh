@@ -18,11 +18,13 @@ if [ "${CI:-}" = "true" ]; then
   # libraries compile with -O1: under the sanitizers the game runs several times faster, which
   # the game-process tests, most of the test time, repay many times over; the test sources stay
   # unoptimised, where -O1 would only add compile time. The test sources and the libraries'
-  # sources, nearly all of a cold build's compile time, compile eight to a unit.
+  # sources, nearly all of a cold build's compile time, compile sixteen to a unit: most of a
+  # unit's time is code generation, and the inline functions of the headers (the standard
+  # library's containers, the engine's templates) are generated and instrumented once per unit.
   opts=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCH=ON -DENGINE_WERROR=ON
         -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DENGINE_PRECOMPILED_HEADERS=ON
-        -DENGINE_TEST_SUITES=ON -DENGINE_LIBRARY_OPTIMIZE=-O1 -DENGINE_TEST_UNITY_BATCH=8
-        -DENGINE_LIBRARY_UNITY_BATCH=8)
+        -DENGINE_TEST_SUITES=ON -DENGINE_LIBRARY_OPTIMIZE=-O1 -DENGINE_TEST_UNITY_BATCH=16
+        -DENGINE_LIBRARY_UNITY_BATCH=16)
   fuzz_here=false
   if [[ "$CXX" == *clang* ]]; then
     fuzz_here=true

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kBlackAtlas[4] = {1, 1, 14, 14};
 constexpr uint32_t kClearAll = gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil;
-constexpr uint32_t kOpaqueBlack = 0xFF000000;
+constexpr uint32_t kVideoOpaqueBlack = 0xFF000000;
 
 // The whole screen, its texels the picture's top left 1024 x 768.
 void FullScreen(UIQuad& quad) {
@@ -133,7 +133,7 @@ void UIVideo::Render() {
     RenderDevice& renderer = RenderDevice::Instance();
     gfx::Device* device = renderer.GetDevice();
     if (!device) return;
-    device->Clear(0, nullptr, kClearAll, kOpaqueBlack, 1.0f, 0);
+    device->Clear(0, nullptr, kClearAll, kVideoOpaqueBlack, 1.0f, 0);
     if (!gfx::Failed(device->BeginScene())) {
         backdrop->Draw();
         movie->Draw();

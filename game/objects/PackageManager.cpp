@@ -6,7 +6,7 @@
 
 namespace {
 
-PackageManager*& Singleton() {
+PackageManager*& ManagerSingleton() {
     static PackageManager* manager = nullptr;
     return manager;
 }
@@ -31,16 +31,16 @@ void EnterPackagePhase() {
 }  // namespace
 
 PackageManager& PackageManager::Instance() {
-    if (!Singleton()) Singleton() = new MadePackageManager;
-    return *Singleton();
+    if (!ManagerSingleton()) ManagerSingleton() = new MadePackageManager;
+    return *ManagerSingleton();
 }
 
 PackageManager* PackageManager::FindInstance() {
-    return Singleton();
+    return ManagerSingleton();
 }
 
 void PackageManager::DestroyInstance() {
-    delete Singleton();  // the destructor forgets the singleton
+    delete ManagerSingleton();  // the destructor forgets the singleton
 }
 
 PackageManager::PackageManager() {
@@ -56,7 +56,7 @@ PackageManager::~PackageManager() {
     }
     m_Packages.clear();
     m_DefaultPackage = m_CurrentPackage = m_LastFound = nullptr;
-    if (Singleton() == this) Singleton() = nullptr;
+    if (ManagerSingleton() == this) ManagerSingleton() = nullptr;
 }
 
 Package* PackageManager::FindLowered(const std::string& lowered) const {

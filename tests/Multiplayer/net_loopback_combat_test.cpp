@@ -79,14 +79,14 @@ bool NearSpawn(const Skirmisher& s, int team) {
     return std::fabs(s.at[0] - c) < 0.5f && std::fabs(s.at[2] - c) < 0.5f && std::fabs(s.at[1] - 0.1f) < 0.01f;
 }
 
-struct World {
+struct CombatWorld {
     Skirmisher players[3];
     std::vector<std::string> lines;
-    World() {
+    CombatWorld() {
         const char* names[3] = {"Skirmisher One", "Skirmisher Two", "Skirmisher Three"};
         for (int i = 0; i < 3; ++i) players[i].SetName(names[i]);
     }
-    ~World() {
+    ~CombatWorld() {
         for (Skirmisher& p : players) {
             p.DeleteNetObject();
             p.SetNetGhost(nullptr);
@@ -95,7 +95,7 @@ struct World {
     Skirmisher& Player(int32_t id) { return players[id - 1]; }
 };
 
-MultiplayerHost Hooks(World& world, const char* profile) {
+MultiplayerHost Hooks(CombatWorld& world, const char* profile) {
     MultiplayerHost hooks;
     hooks.lastUsedProfile = [profile] { return std::string(profile); };
     hooks.findPlayerEntity = [&world](int32_t id) -> Abstract* {
@@ -111,10 +111,10 @@ MultiplayerHost Hooks(World& world, const char* profile) {
     return hooks;
 }
 
-constexpr int kWaitSteps = 15000;  // 1 ms apart: 15 s at the most
+constexpr int kCombatWaitSteps = 15000;  // 1 ms apart: 15 s at the most
 
-bool Wait(const std::function<void()>& tick, const std::function<bool()>& done) {
-    return forkedpeers::WaitSteps(tick, done, kWaitSteps);
+bool WaitForCombat(const std::function<void()>& tick, const std::function<bool()>& done) {
+    return forkedpeers::WaitSteps(tick, done, kCombatWaitSteps);
 }
 
 using forkedpeers::Stage;
@@ -126,8 +126,8 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 // A client: joins the host on the port read from the pipe, then plays its part.
-int RunClient(int pipeIn, const char* name, int32_t expectedId) {
-    World world;
+int RunCombatClient(int pipeIn, const char* name, int32_t expectedId) {
+    CombatWorld world;
     uint16_t port = 0;
     if (::read(pipeIn, &port, sizeof port) != ssize_t(sizeof port)) return 20;
     ::fcntl(pipeIn, F_SETFL, O_NONBLOCK);
@@ -148,7 +148,7 @@ int RunClient(int pipeIn, const char* name, int32_t expectedId) {
         }
         return true;
     };
-    if (!Wait(tick, seesEveryone)) return 22;
+    if (!WaitForCombat(tick, seesEveryone)) return 22;
     if (game->GetLocalPlayerNumber() != expectedId) return 23;
     Stage(side, "joined as player " + std::to_string(expectedId) + " and sees all three players");
     int status = 0;
@@ -157,7 +157,7 @@ int RunClient(int pipeIn, const char* name, int32_t expectedId) {
     if (expectedId == 2) {
         // The host says when every machine holds every player, so that nobody misses a call.
         char go = 0;
-        if (!Wait(tick, [&] { return ::read(pipeIn, &go, 1) == 1; })) return 27;
+        if (!WaitForCombat(tick, [&] { return ::read(pipeIn, &go, 1) == 1; })) return 27;
         MultiplayerNetObject* own = two.GetNetGhost();
         // The team is stored here before it is sent; then a weapon, a press and a release.
         game->FindPlayerSlot(2)->team = 1;
@@ -174,18 +174,18 @@ int RunClient(int pipeIn, const char* name, int32_t expectedId) {
             const PlayerSlot* b = game->FindPlayerSlot(3);
             return a && b && a->frags == 1 && b->deaths == 1 && Contains(world.lines, "Arno downs Sefa");
         };
-        if (!Wait(tick, scored)) return 24;
+        if (!WaitForCombat(tick, scored)) return 24;
         Stage(side, "its scoreboard: Arno 1 frag, Sefa 1 death; the kill line shown");
         // Its own echoes changed nothing here.
         if (!two.fired.empty() || two.weapon != -1) status = 25;
-        if (!Wait(tick, [&] { return three.mode == 1 && NearSpawn(three, 0); })) return 26;
+        if (!WaitForCombat(tick, [&] { return three.mode == 1 && NearSpawn(three, 0); })) return 26;
         Stage(side, "player 3 came back at a spawn point of team 0");
     } else {
         const auto relayed = [&] {
             const PlayerSlot* a = game->FindPlayerSlot(2);
             return a && a->team == 1 && two.weapon == 5 && two.fired == std::vector<uint8_t>{0x02, 0x01};
         };
-        if (!Wait(tick, relayed)) return 30;
+        if (!WaitForCombat(tick, relayed)) return 30;
         Stage(side, "player 2 is on team 1, holds the carbine, pressed and released");
         const auto killed = [&] {
             const PlayerSlot* a = game->FindPlayerSlot(2);
@@ -193,10 +193,10 @@ int RunClient(int pipeIn, const char* name, int32_t expectedId) {
             return three.mode == 6 && a && b && a->frags == 1 && b->deaths == 1 &&
                    Contains(world.lines, "Arno downs Sefa");
         };
-        if (!Wait(tick, killed)) return 31;
+        if (!WaitForCombat(tick, killed)) return 31;
         Stage(side, "its player is dead; its scoreboard: Arno 1 frag, Sefa 1 death; the kill line shown");
         if (!game->RequestRespawn(&three, 0.0)) return 32;
-        if (!Wait(tick, [&] { return three.mode == 1 && three.health == 1.0f && NearSpawn(three, 0); })) return 33;
+        if (!WaitForCombat(tick, [&] { return three.mode == 1 && three.health == 1.0f && NearSpawn(three, 0); })) return 33;
         Stage(side, "came back at a spawn point of its team");
     }
     ::close(pipeIn);
@@ -207,20 +207,20 @@ int RunClient(int pipeIn, const char* name, int32_t expectedId) {
     return status;
 }
 
-pid_t Spawn(int fds[2], const char* name, int32_t id) {
-    return forkedpeers::SpawnClient(fds, [name, id](int readEnd) { return RunClient(readEnd, name, id); });
+pid_t SpawnCombatClient(int fds[2], const char* name, int32_t id) {
+    return forkedpeers::SpawnClient(fds, [name, id](int readEnd) { return RunCombatClient(readEnd, name, id); });
 }
 
 TEST(NetLoopbackCombatTest, AClientShootsAnotherToDeathAndTheDeadPlayerComesBackEverywhere) {
     int first[2], second[2];
-    const pid_t a = Spawn(first, "Arno", 2);
+    const pid_t a = SpawnCombatClient(first, "Arno", 2);
     ASSERT_GT(a, 0);
-    const pid_t b = Spawn(second, "Sefa", 3);
+    const pid_t b = SpawnCombatClient(second, "Sefa", 3);
     ASSERT_GT(b, 0);
     // A failed check below leaves early: the client processes do not outlive the test.
     forkedpeers::Reap reapA{a}, reapB{b};
 
-    World world;
+    CombatWorld world;
     SetMultiplayerHost(Hooks(world, "Vell"));
     auto* game = new MultiplayerServerGame;
     MultiplayerSettings rules;
@@ -241,7 +241,7 @@ TEST(NetLoopbackCombatTest, AClientShootsAnotherToDeathAndTheDeadPlayerComesBack
     const auto tick = [game] { game->Update(); };
     // The first client joins first, so that it is player 2.
     ASSERT_EQ(::write(first[1], &port, sizeof port), ssize_t(sizeof port));
-    ASSERT_TRUE(Wait(tick, [game] { return game->FindPlayerSlot(2) != nullptr; }));
+    ASSERT_TRUE(WaitForCombat(tick, [game] { return game->FindPlayerSlot(2) != nullptr; }));
     ASSERT_EQ(::write(second[1], &port, sizeof port), ssize_t(sizeof port));
     ::close(second[1]);
     const auto everyoneEverywhere = [&] {
@@ -253,7 +253,7 @@ TEST(NetLoopbackCombatTest, AClientShootsAnotherToDeathAndTheDeadPlayerComesBack
             }
         return true;
     };
-    ASSERT_TRUE(Wait(tick, everyoneEverywhere));
+    ASSERT_TRUE(WaitForCombat(tick, everyoneEverywhere));
     Stage("host", "players 2 and 3 joined and hold every player");
     const char go = 1;
     ASSERT_EQ(::write(first[1], &go, 1), 1);
@@ -274,7 +274,7 @@ TEST(NetLoopbackCombatTest, AClientShootsAnotherToDeathAndTheDeadPlayerComesBack
         if (statusB < 0 && ::waitpid(b, &status, WNOHANG) == b) statusB = WIFEXITED(status) ? WEXITSTATUS(status) : 99;
         return statusA >= 0 && statusB >= 0;
     };
-    ASSERT_TRUE(Wait(watch, bothDone));
+    ASSERT_TRUE(WaitForCombat(watch, bothDone));
     reapA.pid = reapB.pid = 0;
     EXPECT_EQ(statusA, 0);
     EXPECT_EQ(statusB, 0);

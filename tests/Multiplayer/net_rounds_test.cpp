@@ -17,8 +17,8 @@
 
 namespace {
 
-uint64_t g_Ms = 1000;
-uint64_t TestNow() { return g_Ms; }
+uint64_t g_RoundsMs = 1000;
+uint64_t RoundsTestNow() { return g_RoundsMs; }
 
 class Crate : public Abstract {
     PQ_DECLARE_CLASS(Crate)
@@ -32,8 +32,8 @@ public:
 class NetRoundsTest : public ::testing::Test {
 protected:
     NetRoundsTest() {
-        g_Ms = 1000;
-        SetPerfCounterSource(TestNow, 1000);
+        g_RoundsMs = 1000;
+        SetPerfCounterSource(RoundsTestNow, 1000);
         MultiplayerHost host;
         host.findPlayerEntity = [this](int32_t id) -> Abstract* { return id == 1 && hostHasEntity ? &lookout : nullptr; };
         host.showRespawnedItem = [this](Abstract* item) { shown.push_back(item->GetName()); };
@@ -77,7 +77,7 @@ TEST_F(NetRoundsTest, TakenItemsComeBackAtTheFirstFrameTheirTimeIsOver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_Ms = 1000;
+        g_RoundsMs = 1000;
         shown.clear();
         hostHasEntity = c.hostEntity;
         MultiplayerServerGame* game = Host();
@@ -95,11 +95,11 @@ TEST_F(NetRoundsTest, TakenItemsComeBackAtTheFirstFrameTheirTimeIsOver) {
         list.SetPresent(index, false);
         EXPECT_EQ(list.GetPresent(index), nullptr);
         EXPECT_EQ(list.GetEntry(index), &item);
-        g_Ms += c.notYetMs;
+        g_RoundsMs += c.notYetMs;
         game->Update();
         EXPECT_FALSE(list.IsPresent(index));
         if (c.backMs) {
-            g_Ms = 1000 + c.backMs;
+            g_RoundsMs = 1000 + c.backMs;
             game->Update();
             EXPECT_EQ(list.GetPresent(index), &item);
             EXPECT_EQ(shown, std::vector<std::string>{"Grist Carbine"});
@@ -196,7 +196,7 @@ TEST_F(NetRoundsTest, ARoundEndsOnTheFragLimitOrTheClock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_Ms = 1000;
+        g_RoundsMs = 1000;
         auto* game = new MultiplayerServerGame;
         EXPECT_FALSE(game->CheckRoundEnd());  // no round runs yet
         MultiplayerSettings settings;
@@ -215,7 +215,7 @@ TEST_F(NetRoundsTest, ARoundEndsOnTheFragLimitOrTheClock) {
             if (c.slots[i].inRound) slot->flags |= PlayerSlot::kInRound;
         }
         game->FindPlayerSlot(1)->flags &= uint8_t(~PlayerSlot::kInRound);  // the host plays no part here
-        g_Ms += c.afterMs;
+        g_RoundsMs += c.afterMs;
         EXPECT_EQ(game->CheckRoundEnd(), c.ends);
         DestroyMultiplayerGames();
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-AABoundingBox Box(Vec3 minimum, Vec3 maximum) {
+AABoundingBox FittingBox(Vec3 minimum, Vec3 maximum) {
     AABoundingBox box;
     box.Set(minimum, maximum);
     return box;
@@ -30,7 +30,7 @@ protected:
         m_Store = std::make_unique<CollisionCellStore>();
         CollisionCellStore::SetCurrent(m_Store.get());
         m_Root = new WorldObjectContext;
-        m_Root->GetWorldBox() = Box({-1000, -1000, -1000}, {1000, 1000, 1000});
+        m_Root->GetWorldBox() = FittingBox({-1000, -1000, -1000}, {1000, 1000, 1000});
         WorldObjectContext::SetRoot(m_Root);
     }
     void TearDown() override {
@@ -70,14 +70,14 @@ protected:
         cell->SetMesh(std::move(triangles), triangleCount, std::move(vertices), side * side,
                       std::make_unique<const ResourceMaterial*[]>(triangleCount));
         cell->BuildMeshModel();
-        terrain->SetModelBox(Box({-kSize / 2, -100, -kSize / 2}, {kSize / 2, 100, kSize / 2}));
+        terrain->SetModelBox(FittingBox({-kSize / 2, -100, -kSize / 2}, {kSize / 2, 100, kSize / 2}));
         terrain->UpdateContext();
     }
 
     // An entity 2 wide and 4 long at the point.
     AIEntity* Place(const Vec3& at) {
         auto* entity = new AITestEntity;
-        entity->SetModelBox(Box({-1, 0, -2}, {1, 2, 2}));
+        entity->SetModelBox(FittingBox({-1, 0, -2}, {1, 2, 2}));
         entity->SetPosition(at);
         return entity;
     }
@@ -156,7 +156,7 @@ TEST_F(GroundFittingTest, FailuresLeaveTheMatrixAndNeverGiveNaN) {
     AIEntity* point = Place({0, 0.5f, 0});
     Matrix44 out;
     EXPECT_FALSE(point->ComputeGroundMatrix(out, 0, 0));
-    point->SetModelBox(Box({0, 0, 0}, {0, 0, 0}));
+    point->SetModelBox(FittingBox({0, 0, 0}, {0, 0, 0}));
     // Snapping falls back on the ray, which needs no plane.
     ASSERT_TRUE(point->SnapToGround());
     EXPECT_TRUE(Finite(point->GetMatrix()));

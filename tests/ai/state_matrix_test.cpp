@@ -52,7 +52,7 @@ bool SameBytes(const Matrix44& a, const Matrix44& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void ExpectNear(const Vec3& got, const Vec3& want, float tolerance, const std::string& what) {
+void ExpectMatrixNear(const Vec3& got, const Vec3& want, float tolerance, const std::string& what) {
     EXPECT_NEAR(got.x, want.x, tolerance) << what;
     EXPECT_NEAR(got.y, want.y, tolerance) << what;
     EXPECT_NEAR(got.z, want.z, tolerance) << what;
@@ -252,7 +252,7 @@ TEST_F(StateMatrixTest, KeysIntervalsAndWeights) {
             EXPECT_TRUE(SameBytes(got, row.expected)) << row.name;
             continue;
         }
-        for (int r = 0; r < 4; ++r) ExpectNear(Row(got, r), Row(row.expected, r), 2e-3f, row.name);
+        for (int r = 0; r < 4; ++r) ExpectMatrixNear(Row(got, r), Row(row.expected, r), 2e-3f, row.name);
         for (float v : got.m[0]) EXPECT_TRUE(std::isfinite(v)) << row.name;
     }
 }
@@ -318,7 +318,7 @@ TEST_F(StateMatrixTest, InitialValuesAndApplyingWritesTheOwnersMatrix) {
     two.SetOwner(owner);
     At(0.5);
     two.ApplyAtGameTime();
-    ExpectNear(owner->GetPosition(), {2, 0, 0}, 1e-5f, "half way");
+    ExpectMatrixNear(owner->GetPosition(), {2, 0, 0}, 1e-5f, "half way");
 }
 
 TEST_F(StateMatrixTest, QuickSavesKeepTheKeysWithTimesInSinglePrecision) {
@@ -382,7 +382,7 @@ TEST_F(StateMatrixTest, FlyerWithCoincidentKeysTurnsInPlaceWithoutItsVelocities)
     Step(0.1);
     Matrix44 m;
     flyer.Evaluate(m, 0.5, true);
-    ExpectNear(Row(m, 3), {3, 4, 5.00025f}, 1e-5f, "the positions blended");
+    ExpectMatrixNear(Row(m, 3), {3, 4, 5.00025f}, 1e-5f, "the positions blended");
     EXPECT_NEAR(Heading(m), 45.0f, 0.01f);
     EXPECT_EQ(flyer.GetLastRoll(), 0.0f);
     EXPECT_EQ(flyer.GetLastPosition(), (Vec3{0, 0, 0}));  // nothing remembered
@@ -405,8 +405,8 @@ TEST_F(StateMatrixTest, FlyerFollowsItsHermitePathAndBanksIntoTurns) {
         for (int r = 0; r < 3; ++r) EXPECT_NEAR(Vec3Length(Row(m, r)), 1.0f, 1e-4f) << frame;
     }
     // The Hermite curve: at s = 0.5 the middle of the chords plus the tangents' pull.
-    ExpectNear(path[4], {3.75f, 10, 6.25f}, 1e-3f, "s = 0.5");
-    ExpectNear(path[9], {10, 10, 10}, 1e-3f, "s = 1");
+    ExpectMatrixNear(path[4], {3.75f, 10, 6.25f}, 1e-3f, "s = 0.5");
+    ExpectMatrixNear(path[9], {10, 10, 10}, 1e-3f, "s = 1");
     // Turning to the right, the bank rolls the body: its right axis leaves the horizontal.
     EXPECT_NE(flyer.GetLastRoll(), 0.0f);
     EXPECT_GT(std::fabs(owner->GetMatrix().m[0][1]), 1e-3f);
@@ -440,7 +440,7 @@ TEST_F(StateMatrixTest, FlyerStandingAtItsNextPositionKeepsItsForwardAxis) {
     for (int r = 0; r < 4; ++r)
         for (float v : m.m[r]) EXPECT_TRUE(std::isfinite(v));
     EXPECT_NEAR(Heading(m), 30.0f, 1e-3f);  // its own forward axis
-    ExpectNear(Row(m, 3), {0, 0, 2}, 1e-5f, "on the path");
+    ExpectMatrixNear(Row(m, 3), {0, 0, 2}, 1e-5f, "on the path");
 }
 
 TEST_F(StateMatrixTest, FlyerMidpointOffsetBulgesThePathAndShiftingClearsIt) {
@@ -451,7 +451,7 @@ TEST_F(StateMatrixTest, FlyerMidpointOffsetBulgesThePathAndShiftingClearsIt) {
     Step(0.5);
     Matrix44 m;
     flyer.Evaluate(m, 0.5, false);
-    ExpectNear(Row(m, 3), {1, 3, 2}, 1e-5f, "the middle raised and pushed");
+    ExpectMatrixNear(Row(m, 3), {1, 3, 2}, 1e-5f, "the middle raised and pushed");
     flyer.ShiftKeys();
     EXPECT_EQ(flyer.GetMidpointOffset(), (Vec3{0, 0, 0}));
 }
@@ -485,11 +485,11 @@ TEST_F(StateMatrixTest, KeysFollowTheComponentTheyStandOn) {
     platform->GetRenderInstance()->GetMatrices()[1] = MatrixTranslation(0, 0, 5);
     At(0.25);
     keys.FollowAttachedObject(platform);
-    ExpectNear(Row(keys.GetKeyMatrix(0), 3), {0, 0, 5}, 1e-5f, "key 0");
-    ExpectNear(Row(keys.GetKeyMatrix(1), 3), {1, 0, 5}, 1e-5f, "key 1");
-    ExpectNear(Row(keys.GetKeyMatrix(2), 3), {30, 0, 0}, 1e-5f, "key 2");
+    ExpectMatrixNear(Row(keys.GetKeyMatrix(0), 3), {0, 0, 5}, 1e-5f, "key 0");
+    ExpectMatrixNear(Row(keys.GetKeyMatrix(1), 3), {1, 0, 5}, 1e-5f, "key 1");
+    ExpectMatrixNear(Row(keys.GetKeyMatrix(2), 3), {30, 0, 0}, 1e-5f, "key 2");
     Matrix44 now;
-    ExpectNear(rider->GetPosition(), Row(keys.Evaluate(now, 0.25), 3), 1e-6f, "applied");
+    ExpectMatrixNear(rider->GetPosition(), Row(keys.Evaluate(now, 0.25), 3), 1e-6f, "applied");
 
     // A model without that component any more frees the keys rather than reading past it.
     platform->GetRenderInstance()->SetModel(nullptr);

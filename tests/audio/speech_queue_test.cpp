@@ -26,7 +26,7 @@ namespace {
 
 using namespace sound_test;
 
-constexpr uint32_t kFrame = 1470;  // a 30th of a second at 44,100 Hz
+constexpr uint32_t kSpeechFrame = 1470;  // a 30th of a second at 44,100 Hz
 
 // A talking entity; dies when told.
 class Talker : public WorldObject {
@@ -168,7 +168,7 @@ protected:
         SpeechQueueManager::Instance().UpdateAll();
         AudioManager::Instance().Update();
         listener->Commit();
-        device->Advance(kFrame);
+        device->Advance(kSpeechFrame);
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) Frame();

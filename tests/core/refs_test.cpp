@@ -13,7 +13,7 @@
 
 namespace {
 
-ObjectRegistry& Registry() {
+ObjectRegistry& RefsRegistry() {
     return ObjectRegistry::Instance();
 }
 
@@ -41,7 +41,7 @@ void ExpectFiled(const PQVariableAbstractRef& ref) {
     }
     if (state == PQVariableAbstractRef::STATE_WAITING ||
         state == PQVariableAbstractRef::STATE_ORPHANED) {
-        ASSERT_GT(Registry().GetPendingCount(ref.GetKeptName()), 0u);
+        ASSERT_GT(RefsRegistry().GetPendingCount(ref.GetKeptName()), 0u);
         auto position = ref.GetPendingPosition();
         EXPECT_EQ(ObjectRegistry::GetPendingReference(position), &ref);
         EXPECT_EQ(ObjectRegistry::GetPendingName(position), ref.GetKeptName());
@@ -133,8 +133,8 @@ TEST(ReferenceStates, EveryAssignmentFromEveryState) {
         EXPECT_EQ(ref.GetKeptName(), wasBound ? "_NULL_" : start.keptName);
         ExpectFiled(ref);
     }
-    EXPECT_EQ(Registry().GetPendingCount("RefNobody"), 0u);
-    EXPECT_EQ(Registry().GetPendingCount("RefGone"), 0u);
+    EXPECT_EQ(RefsRegistry().GetPendingCount("RefNobody"), 0u);
+    EXPECT_EQ(RefsRegistry().GetPendingCount("RefGone"), 0u);
     EXPECT_TRUE(a.GetBackReferences().empty());
     EXPECT_TRUE(b.GetBackReferences().empty());
 }
@@ -232,12 +232,12 @@ TEST(ReferenceCopies, CopyAssignAndClone) {
         EXPECT_EQ(copy.GetLockState(), 0);
         EXPECT_EQ(target.GetBackReferences().size(), 2u);
         PQVariableAbstractRef waitingCopy(waiting);
-        EXPECT_EQ(Registry().GetPendingCount("RefCopyWaits"), 2u);
+        EXPECT_EQ(RefsRegistry().GetPendingCount("RefCopyWaits"), 2u);
         ExpectFiled(waitingCopy);
     }
     EXPECT_EQ(target.GetBackReferences().size(), 1u);
     EXPECT_EQ(bound.GetTarget(), &target);
-    EXPECT_EQ(Registry().GetPendingCount("RefCopyWaits"), 1u);
+    EXPECT_EQ(RefsRegistry().GetPendingCount("RefCopyWaits"), 1u);
 
     // Assign takes the other's variable name too, but never its lock.
     PQVariableAbstractRef assigned("Mine");
@@ -246,12 +246,12 @@ TEST(ReferenceCopies, CopyAssignAndClone) {
     EXPECT_EQ(assigned.GetName(), "Owner");
     EXPECT_EQ(assigned.GetLockState(), 0);
     EXPECT_EQ(assigned.GetTarget(), &target);
-    EXPECT_EQ(Registry().GetPendingCount("RefCopyWaits"), 1u);
+    EXPECT_EQ(RefsRegistry().GetPendingCount("RefCopyWaits"), 1u);
     assigned.Assign(assigned);
     ExpectFiled(assigned);
     assigned.Assign(waiting);
     EXPECT_EQ(assigned.GetState(), PQVariableAbstractRef::STATE_WAITING);
-    EXPECT_EQ(Registry().GetPendingCount("RefCopyWaits"), 2u);
+    EXPECT_EQ(RefsRegistry().GetPendingCount("RefCopyWaits"), 2u);
     ExpectFiled(assigned);
 
     std::unique_ptr<PQVariable> clone(bound.Clone());
@@ -285,7 +285,7 @@ TEST(ReferencePhases, GetTargetAndKeptDeletedName) {
                           Case{PHASE_QUICKSAVE_WRITE, nullptr, PendingMarker(), PendingMarker()},
                           Case{PHASE_QUICKSAVE_READ, nullptr, PendingMarker(), PendingMarker()}}) {
         SCOPED_TRACE(c.phase);
-        Registry().SetPhase(c.phase);
+        RefsRegistry().SetPhase(c.phase);
         EXPECT_EQ(fresh.GetTarget(), c.fresh);
         EXPECT_EQ(nulled.GetTarget(), c.nulled);
         EXPECT_EQ(waiting.GetTarget(), c.waiting);
@@ -295,7 +295,7 @@ TEST(ReferencePhases, GetTargetAndKeptDeletedName) {
 
     // A class that stores the marker in its field and writes it back empties the reference; it
     // never touches the marker as an object.
-    Registry().SetPhase(PHASE_QUICKSAVE_READ);
+    RefsRegistry().SetPhase(PHASE_QUICKSAVE_READ);
     Abstract* field = waiting.GetTarget();
     EXPECT_FALSE(waiting.Set(field));
     EXPECT_EQ(waiting.GetKeptName(), "_NULL_");
@@ -305,18 +305,18 @@ TEST(ReferencePhases, GetTargetAndKeptDeletedName) {
     ASSERT_TRUE(blank.SetName(""));
     PQVariableAbstractRef keeps;
     for (int phase : {PHASE_QUICKSAVE_WRITE, PHASE_QUICKSAVE_READ}) {
-        Registry().SetPhase(phase);
+        RefsRegistry().SetPhase(phase);
         keeps.Set(nullptr, true);
         EXPECT_TRUE(keeps.SetKeepDeletedName(&blank));
         EXPECT_EQ(keeps.GetKeptName(), "_DELETED_OBJECT_");
         keeps.Set(&target);
     }
-    Registry().SetPhase(PHASE_RUNNING);
+    RefsRegistry().SetPhase(PHASE_RUNNING);
     keeps.Set(&target);
     EXPECT_TRUE(keeps.SetKeepDeletedName(&blank));
     EXPECT_EQ(keeps.GetKeptName(), "");
     // No object given: nothing to keep, also during a quick save.
-    Registry().SetPhase(PHASE_QUICKSAVE_WRITE);
+    RefsRegistry().SetPhase(PHASE_QUICKSAVE_WRITE);
     PQVariableAbstractRef none;
     EXPECT_TRUE(none.SetKeepDeletedName(nullptr));
     EXPECT_EQ(none.GetKeptName(), "");
@@ -362,7 +362,7 @@ TEST(ReferenceLists, ElementsFollowTheirTargets) {
     copy.Clear();
     EXPECT_TRUE(second.GetBackReferences().empty());
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(Registry().GetPendingCount("RefLink" + std::to_string(i)), 0u);
+        EXPECT_EQ(RefsRegistry().GetPendingCount("RefLink" + std::to_string(i)), 0u);
     }
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 using Storm = ParticleSystemDustStorm;
 
-std::string Property(const std::string& name, const std::string& value) {
+std::string DustProperty(const std::string& name, const std::string& value) {
     return "\t" + name + ": { \"" + value + "\" }\n";
 }
 
@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(DustStormTest, RateEmissionStartsOnTheSecondStepAndCarriesTheFraction) {
-    Storm& storm = Blowing(Property("KickupRate", "20"));
+    Storm& storm = Blowing(DustProperty("KickupRate", "20"));
     EXPECT_EQ(storm.m_LastT, Storm::kNever);
     storm.Simulate(10.0, 0.0f);
     EXPECT_EQ(storm.GetDust().GetLiveCount(), 0u) << "the first step only sets the clock";
@@ -124,7 +124,7 @@ TEST_F(DustStormTest, EffectQualityThinsTheDustAndCarriesTheRest) {
 }
 
 TEST_F(DustStormTest, DustDiesAtItsLifeTimeAndIsBornRoundTheViewer) {
-    Storm& storm = Blowing(Property("LifeTime", "4") + Property("KickupRate", "0"));
+    Storm& storm = Blowing(DustProperty("LifeTime", "4") + DustProperty("KickupRate", "0"));
     s_Viewer = {100.0f, 5.0f, -40.0f};
     storm.Emit(50);
     ASSERT_EQ(storm.GetDust().GetLiveCount(), 50u);
@@ -148,10 +148,10 @@ TEST_F(DustStormTest, RainStreaksAreQuadsAlongTheirVelocity) {
     } cases[] = {{"4294967295", false}, {"16777215", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
-        const std::string rain = std::string("\tRain Data:\n\t{\n") + Property("RainActive", "1") + Property("LaunchNum", "0") +
-                                 Property("RainLife", "5") + Property("LenScale", "0.5") + Property("WidScale", "0.25") +
-                                 Property("ColourStart", "4294967295") + Property("ColourEnd", c.end) + "\t}\n";
-        Storm& storm = Blowing(Property("Drag", "0") + Property("Gravity", "0") + Property("KickupRate", "0") + rain);
+        const std::string rain = std::string("\tRain Data:\n\t{\n") + DustProperty("RainActive", "1") + DustProperty("LaunchNum", "0") +
+                                 DustProperty("RainLife", "5") + DustProperty("LenScale", "0.5") + DustProperty("WidScale", "0.25") +
+                                 DustProperty("ColourStart", "4294967295") + DustProperty("ColourEnd", c.end) + "\t}\n";
+        Storm& storm = Blowing(DustProperty("Drag", "0") + DustProperty("Gravity", "0") + DustProperty("KickupRate", "0") + rain);
         storm.EmitRain(1);
         ASSERT_EQ(storm.GetRain().GetLiveCount(), 1u);
         StormRainParticle& drop = storm.GetRain()[storm.GetRain().GetFirstLive()];
@@ -220,7 +220,7 @@ TEST_F(DustStormTest, FarDustIsMirroredOnlyWhenTheViewerMoves) {
 }
 
 TEST_F(DustStormTest, DrawingWithinTheRadiusLeavesOutDustExactlyOnIt) {
-    Storm& storm = Blowing(Property("KickupRate", "0"));
+    Storm& storm = Blowing(DustProperty("KickupRate", "0"));
     Storm::GetSwitches().onlyGetInReflectRadius = true;
     storm.Emit(3);
     const Vec3 at[3] = {{4.0f, 0.0f, 0.0f}, {0.0f, 3.99f, 0.0f}, {0.0f, 0.0f, -5.0f}};
@@ -234,7 +234,7 @@ TEST_F(DustStormTest, DrawingWithinTheRadiusLeavesOutDustExactlyOnIt) {
 }
 
 TEST_F(DustStormTest, AStormSwitchedOffFreezesButIsStillDrawn) {
-    Storm& storm = Blowing(Property("KickupRate", "20"));
+    Storm& storm = Blowing(DustProperty("KickupRate", "20"));
     storm.Simulate(10.0, 0.1f);
     storm.Simulate(10.5, 0.1f);
     const size_t live = storm.GetDust().GetLiveCount();
@@ -256,7 +256,7 @@ TEST_F(DustStormTest, AStormSwitchedOffFreezesButIsStillDrawn) {
 }
 
 TEST_F(DustStormTest, NoViewerSkipsTheFrame) {
-    Storm& storm = Blowing(Property("KickupRate", "20"));
+    Storm& storm = Blowing(DustProperty("KickupRate", "20"));
     SetParticlePlayerPositionSource(nullptr);  // no soldier, and no camera is current
     storm.Simulate(10.0, 0.1f);
     EXPECT_EQ(storm.m_LastT, Storm::kNever);
@@ -343,8 +343,8 @@ TEST_F(DustStormTest, TheSkyBlendsFromBlackToWhiteAndEndsOnTheResourcesColour) {
     air.m_RayleighColour = {0.0f, 0.0f, 0.0f, 1.0f};
     air.m_RayleighCoefficient = 0.0f;
     ResourceParticleDustStorm* white =
-            Weather("Storm_White", Property("RayLeigh Colour", "4294967295") + Property("Change Time", "4") +
-                                           Property("Fog Half Distance", "10") + Property("Fog Percent Mie", "25"));
+            Weather("Storm_White", DustProperty("RayLeigh Colour", "4294967295") + DustProperty("Change Time", "4") +
+                                           DustProperty("Fog Half Distance", "10") + DustProperty("Fog Percent Mie", "25"));
     Storm& storm = Storm::Instance();
     storm.SetResource(white);
     Storm::SetStormActive(true);
@@ -373,17 +373,17 @@ TEST_F(DustStormTest, BackToTheLevelsSkyTheRainThinsAndTheColourStaysTheResource
     const Vec4 level = air.m_RayleighColour;
     const float levelDensity = air.m_RayleighCoefficient;
     Storm& storm = Storm::Instance();
-    storm.SetResource(Weather("Storm_Ash", Property("RayLeigh Colour", "4287396454") + Property("Change Time", "0") +
-                                                   "\tRain Data:\n\t{\n" + Property("LaunchNum", "250") + "\t}\n"));
+    storm.SetResource(Weather("Storm_Ash", DustProperty("RayLeigh Colour", "4287396454") + DustProperty("Change Time", "0") +
+                                                   "\tRain Data:\n\t{\n" + DustProperty("LaunchNum", "250") + "\t}\n"));
     Storm::SetStormActive(true);
     storm.UpdateAtmosphere();  // a change time of 0: at once
     EXPECT_FALSE(storm.m_InterpolatingAtmosphere);
     EXPECT_EQ(storm.m_CurrentColour, 4287396454u);
     EXPECT_EQ(storm.m_OldRainLaunchNum, 250);
     EXPECT_NE(air.m_RayleighColour.x, level.x);
-    storm.SetResource(Weather("Storm_Clear", Property("RayLeigh Colour", "4278190335") + Property("Change Time", "8") +
-                                                     Property("Use Atmosphere Settings", "1") + "\tRain Data:\n\t{\n" +
-                                                     Property("LaunchNum", "250") + "\t}\n"));
+    storm.SetResource(Weather("Storm_Clear", DustProperty("RayLeigh Colour", "4278190335") + DustProperty("Change Time", "8") +
+                                                     DustProperty("Use Atmosphere Settings", "1") + "\tRain Data:\n\t{\n" +
+                                                     DustProperty("LaunchNum", "250") + "\t}\n"));
     Storm::SetStormActive(true);
     storm.UpdateAtmosphere();
     m_Clock.Reset(12.0);

@@ -47,8 +47,8 @@ namespace {
 using namespace models_test;
 
 // An object of no class of the family, to hold a name or a package.
-class Bystander : public GameObject {
-    PQ_DECLARE_CLASS(Bystander)
+class EffectBystander : public GameObject {
+    PQ_DECLARE_CLASS(EffectBystander)
 };
 
 // The scripts below make quiet sounds by name.
@@ -211,7 +211,7 @@ TEST_F(EffectResourcesTest, EachClassIsBuiltByItsKeyAndTakesItsNamesAsTheCurrent
         EXPECT_EQ(resource->GetKeyName(), row.keyName);
         EXPECT_EQ(resource->GetName(), row.objectName);
         // The package is found case-blind: another object naming it in other letters joins it.
-        Bystander other;
+        EffectBystander other;
         std::string shouted = row.package;
         for (char& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
         other.SetPackageByName(shouted);
@@ -227,7 +227,7 @@ TEST_F(EffectResourcesTest, EachClassIsBuiltByItsKeyAndTakesItsNamesAsTheCurrent
         EXPECT_EQ(row.current(), nullptr);
 
         // A default name already taken is left alone; the object is still made and current.
-        Bystander holder;
+        EffectBystander holder;
         ASSERT_TRUE(holder.SetName(row.objectName));
         Abstract* second = BuilderRegistry::Instance().CreateByName(
             InternedName(std::string("class_") + row.className));

@@ -21,7 +21,7 @@
 namespace player_test {
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
+constexpr float kProcessFrame = 1.0f / 30.0f;
 
 // Something the player can use, that counts the uses and may do more when used.
 class Lever : public AIUsable {
@@ -59,7 +59,7 @@ protected:
     }
     // A frame with the controls the test sets; the movement of a player without a collider does
     // nothing, so what is seen is the frame's own work.
-    void Frame(const std::function<void(ControlInput&)>& controls = {}, float dt = kFrame) {
+    void Frame(const std::function<void(ControlInput&)>& controls = {}, float dt = kProcessFrame) {
         m_Player->m_ControlInput.ClearActions();
         if (controls) controls(m_Player->m_ControlInput);
         m_Now += dt;
@@ -79,9 +79,9 @@ TEST_F(ProcessTest, TheControlsAreSmoothedBeforeTheMovementReadsThem) {
         float move0, move1, look0, look1;  // the smoothed values the frame kept
     };
     const Case cases[] = {
-        {"a diagonal is no faster", {1, 0, 1}, {}, kFrame, 1000.0f, {0, 0}, {0, 0}, 0.70710677f, 0.70710677f, 0, 0},
-        {"the axes change at the move lag's rate", {1, 0, -1}, {}, kFrame, 8.0f, {0, 0}, {0, 0},
-         8.0f * kFrame, -8.0f * kFrame, 0, 0},
+        {"a diagonal is no faster", {1, 0, 1}, {}, kProcessFrame, 1000.0f, {0, 0}, {0, 0}, 0.70710677f, 0.70710677f, 0, 0},
+        {"the axes change at the move lag's rate", {1, 0, -1}, {}, kProcessFrame, 8.0f, {0, 0}, {0, 0},
+         8.0f * kProcessFrame, -8.0f * kProcessFrame, 0, 0},
         {"a turn lag of a whole frame passes the look", {}, {0.3f, -0.2f, 0}, 0.04f, 8.0f, {0, 0}, {1, 1}, 0, 0,
          0.3f, -0.2f},
         {"a frame of no time repeats the last look", {}, {0.3f, -0.2f, 0}, 0.0f, 8.0f, {0, 0}, {0.5f, 0.25f}, 0, 0,

@@ -27,7 +27,7 @@ namespace {
 
 constexpr float kEps = 1e-4f;
 
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = kEps) {
+void ExpectCollisionNear(const Vec3& a, const Vec3& b, float eps = kEps) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -89,11 +89,11 @@ TEST(ModelCollisionCell, RecordsAndDegenerateTriangles) {
     PQColCell cell;
     ASSERT_TRUE(cell.AddTriangle({0, 0, 0}, {0, 0, 2}, {2, 0, 0}, nullptr));
     const ColTriangle& r = cell.GetTriangleRecords()[0];
-    ExpectNear(r.normal, {0, 1, 0});
-    ExpectNear(r.centre, {1, 0, 1});
+    ExpectCollisionNear(r.normal, {0, 1, 0});
+    ExpectCollisionNear(r.centre, {1, 0, 1});
     EXPECT_NEAR(r.radius, std::sqrt(2.0f), kEps);
-    ExpectNear(cell.GetMin(), {0, 0, 0});
-    ExpectNear(cell.GetMax(), {2, 0, 2});
+    ExpectCollisionNear(cell.GetMin(), {0, 0, 0});
+    ExpectCollisionNear(cell.GetMax(), {2, 0, 2});
     // All three points equal: dropped. Collinear points are kept with a zero normal and never hit.
     EXPECT_FALSE(cell.AddTriangle({1, 1, 1}, {1, 1, 1}, {1, 1, 1}, nullptr));
     EXPECT_TRUE(cell.AddTriangle({0, 1, 0}, {1, 1, 0}, {2, 1, 0}, nullptr));
@@ -144,7 +144,7 @@ TEST(ModelCollisionCell, InsideTrianglesMoveToChildrenSpanningOnesStay) {
     EXPECT_EQ(cell.GetTriangleRecordCount(), 1u);
     ASSERT_NE(cell.GetChild(0), nullptr);
     EXPECT_EQ(cell.GetChild(0)->GetTriangleRecordCount(), 16u);
-    ExpectNear(cell.GetChild(0)->GetMax(), {2, 1, 1});
+    ExpectCollisionNear(cell.GetChild(0)->GetMax(), {2, 1, 1});
     EXPECT_EQ(cell.GetChild(1), nullptr);
     EXPECT_EQ(cell.GetChild(99), nullptr);
     int ix, iy, iz;
@@ -204,10 +204,10 @@ TEST(ModelCollisionCell, QueryKinds) {
         CollisionQuery q = Query(c.start, c.end, c.radius);
         EXPECT_EQ(cell.TestHierarchy(q), c.hit);
         if (c.hit) {
-            ExpectNear(q.m_Contact, c.contact);
-            ExpectNear(q.m_Normal, {0, 1, 0});
+            ExpectCollisionNear(q.m_Contact, c.contact);
+            ExpectCollisionNear(q.m_Normal, {0, 1, 0});
         }
-        ExpectNear(q.m_End, c.endAfter);
+        ExpectCollisionNear(q.m_End, c.endAfter);
     }
 }
 
@@ -220,14 +220,14 @@ TEST(ModelCollisionCell, TestInFrameCarriesTheQueryIntoTheBone) {
     CollisionQuery ray = Query({5, 0.5f, 1}, {15, 0.5f, 1}, 0);
     // Bone-local up is world (-1, 0, 0): the ray travelling +x meets the face from the front.
     ASSERT_TRUE(cell.TestInFrame(ray, bone));
-    ExpectNear(ray.m_Contact, {10, 0.5f, 1});
-    ExpectNear(ray.m_Normal, {-1, 0, 0});
-    ExpectNear(ray.m_End, {10, 0.5f, 1});
+    ExpectCollisionNear(ray.m_Contact, {10, 0.5f, 1});
+    ExpectCollisionNear(ray.m_Normal, {-1, 0, 0});
+    ExpectCollisionNear(ray.m_End, {10, 0.5f, 1});
     // A static query that already holds a nearer contact keeps it.
     CollisionQuery sphere = Query({9.5f, 1, 1}, {9.5f, 1, 1}, 1);
     sphere.SetContact({9.4f, 1, 1}, {-1, 0, 0});
     ASSERT_FALSE(cell.TestInFrame(sphere, bone));
-    ExpectNear(sphere.m_Contact, {9.4f, 1, 1});
+    ExpectCollisionNear(sphere.m_Contact, {9.4f, 1, 1});
     // An empty cell never hits.
     PQColCell empty;
     CollisionQuery again = Query({5, 0.5f, 1}, {15, 0.5f, 1}, 0);
@@ -295,7 +295,7 @@ TEST(ModelCollisionCell, RaysAgreeWithTheQueryCarriedIntoTheBoneByHand) {
             }
             ++hits;
             Vec3 end;
-            ExpectNear(ray.m_End, TransformPoint(byHand.m_End, c.bone, end), 1e-3f);
+            ExpectCollisionNear(ray.m_End, TransformPoint(byHand.m_End, c.bone, end), 1e-3f);
         }
         EXPECT_GT(hits, 50) << c.name;
         EXPECT_GT(misses, 50) << c.name;
@@ -417,8 +417,8 @@ TEST(ModelCollisionCell, RandomisedQueriesAgreeWithBruteForce) {
         ASSERT_EQ(ha, brute) << i;
         if (ha) {
             ++rayHits;
-            ExpectNear(a.m_End, b.m_End, 1e-3f);
-            ExpectNear(a.m_End, s + (e - s) * t, 1e-3f);
+            ExpectCollisionNear(a.m_End, b.m_End, 1e-3f);
+            ExpectCollisionNear(a.m_End, s + (e - s) * t, 1e-3f);
         }
         // Swept spheres: the grid finds the same first contact as the plain list.
         CollisionQuery c = Query(s, e, 0.3f), d = Query(s, e, 0.3f);
@@ -426,14 +426,14 @@ TEST(ModelCollisionCell, RandomisedQueriesAgreeWithBruteForce) {
         ASSERT_EQ(hc, hd) << i;
         if (hc) {
             ++sphereHits;
-            ExpectNear(c.m_End, d.m_End, 1e-3f);
+            ExpectCollisionNear(c.m_End, d.m_End, 1e-3f);
         }
         CollisionQuery f = Query(s, s, 0.5f), g = Query(s, s, 0.5f);
         const bool hf = grid.TestHierarchy(f), hg = flat.TestHierarchy(g);
         ASSERT_EQ(hf, hg) << i;
         if (hf) {
             ++staticHits;
-            ExpectNear(f.m_Contact, g.m_Contact, 1e-3f);
+            ExpectCollisionNear(f.m_Contact, g.m_Contact, 1e-3f);
         }
     }
     EXPECT_GT(rayHits, 20);
@@ -627,8 +627,8 @@ TEST_F(MovingShape, AWorldModelIsHitOnItsOwnTriangles) {
     Collider collider;
     collider.m_Query.Set({0, -0.5f, -0.3f}, {10, -0.5f, -0.3f}, 0, 1, 1, 1);
     EXPECT_EQ(WorldQueryManager::Instance().Collide(collider, nullptr), model);
-    ExpectNear(collider.m_Query.m_Contact, {5, -0.5f, -0.3f});
-    ExpectNear(collider.m_Query.m_Normal, {-1, 0, 0});
+    ExpectCollisionNear(collider.m_Query.m_Contact, {5, -0.5f, -0.3f});
+    ExpectCollisionNear(collider.m_Query.m_Normal, {-1, 0, 0});
     EXPECT_EQ(model->GetCollisionInfo().GetHitPart(), 1);
     // Past the wall's edge the box alone would have hit; the triangles do not.
     collider.m_Query.Set({0, 0.9f, 0.9f}, {10, 0.9f, 0.9f}, 0, 1, 1, 1);

@@ -13,8 +13,8 @@
 
 namespace {
 
-float g_LeftStack = ObjectiveMarker::kEdgeStackStart;
-float g_RightStack = ObjectiveMarker::kEdgeStackStart;
+float g_MarkerLeftStack = ObjectiveMarker::kEdgeStackStart;
+float g_MarkerRightStack = ObjectiveMarker::kEdgeStackStart;
 
 // The camera's world-to-screen product, as a projection through an identity world makes it,
 // kept for the matrices it was made from: every marker of a pass projects through the same
@@ -61,11 +61,11 @@ void ObjectiveMarker::SetOverlayState(bool shown) {
     if (blip) blip->SetShown(shown);
 }
 
-void ObjectiveMarker::BeginPass() { g_LeftStack = g_RightStack = kEdgeStackStart; }
+void ObjectiveMarker::BeginPass() { g_MarkerLeftStack = g_MarkerRightStack = kEdgeStackStart; }
 
-float ObjectiveMarker::GetLeftStack() { return g_LeftStack; }
+float ObjectiveMarker::GetLeftStack() { return g_MarkerLeftStack; }
 
-float ObjectiveMarker::GetRightStack() { return g_RightStack; }
+float ObjectiveMarker::GetRightStack() { return g_MarkerRightStack; }
 
 void ObjectiveMarker::Update(float, const HUDPlayerView& player) {
     const Vec3 d = position - player.position;
@@ -100,13 +100,13 @@ void ObjectiveMarker::Update(float, const HUDPlayerView& player) {
         constexpr float kQuarter = std::numbers::pi_v<float> * 0.5f;
         if (angle < 0.0f) {
             x = area.left;
-            y = g_LeftStack;
-            g_LeftStack += kEdgeStackStep;
+            y = g_MarkerLeftStack;
+            g_MarkerLeftStack += kEdgeStackStep;
             rotation = -kQuarter;
         } else {
             x = area.right;
-            y = g_RightStack;
-            g_RightStack += kEdgeStackStep;
+            y = g_MarkerRightStack;
+            g_MarkerRightStack += kEdgeStackStep;
             rotation = kQuarter;
         }
         // In front and between the sides, only above or below the area: its top or bottom edge;

@@ -49,7 +49,7 @@ protected:
     }
 };
 
-struct Kind {
+struct ShaderKind {
     const char* what;
     std::function<ResourceShader*()> make;
     const char* keyName;
@@ -61,7 +61,7 @@ struct Kind {
     std::function<void(RenShader&)> check;
 };
 
-std::vector<Kind> Kinds() {
+std::vector<ShaderKind> ShaderKinds() {
     return {
         {"two-texture blend", [] { return new ResourceShaderBumpTexBlend2; }, "ShaderBumpTexBlend2", false,
          "TexBlend", 5,
@@ -210,7 +210,7 @@ TEST_F(ResourceKindsTest, TheSampleDefinesItsShadersInText) {
 }
 
 TEST_F(ResourceKindsTest, PropertiesMakeTheKindsShaderAndComeBack) {
-    for (const Kind& k : Kinds()) {
+    for (const ShaderKind& k : ShaderKinds()) {
         SCOPED_TRACE(k.what);
         ResourceShader* resource = k.make();
         EXPECT_EQ(resource->GetKeyName(), k.keyName);
@@ -264,7 +264,7 @@ TEST_F(ResourceKindsTest, PropertiesMakeTheKindsShaderAndComeBack) {
 // property of its own class gave) and keeps its text through a write; the next resource of the
 // kind, whose properties are of their own classes again, still reads them.
 TEST_F(ResourceKindsTest, AMemberOfAnotherClassUnderAPropertysNameIsPassedOver) {
-    for (const Kind& k : Kinds()) {
+    for (const ShaderKind& k : ShaderKinds()) {
         SCOPED_TRACE(k.what);
         for (const bool replaced : {false, true, false}) {
             SCOPED_TRACE(replaced ? "replaced by texts" : "own classes");
@@ -287,7 +287,7 @@ TEST_F(ResourceKindsTest, AMemberOfAnotherClassUnderAPropertysNameIsPassedOver) 
 }
 
 TEST_F(ResourceKindsTest, RecordsAreTheShadersAndReadBackWhole) {
-    for (const Kind& k : Kinds()) {
+    for (const ShaderKind& k : ShaderKinds()) {
         SCOPED_TRACE(k.what);
         std::unique_ptr<ResourceShader> empty(k.make());
         FileWriter nothing;
@@ -329,7 +329,7 @@ TEST_F(ResourceKindsTest, RecordsAreTheShadersAndReadBackWhole) {
 // texture names are left out: no such file is here, so the shader keeps none.
 TEST_F(ResourceKindsTest, ARecordReadShowsItsValuesInAFreshOrAnEarlierSet) {
     const auto texture = [](const char* text) { return std::string(text).ends_with(".tga"); };
-    for (const Kind& k : Kinds()) {
+    for (const ShaderKind& k : ShaderKinds()) {
         SCOPED_TRACE(k.what);
         ResourceShader* made = k.make();
         ASSERT_TRUE(made->SetName(std::string("Shader_sluice_") + k.keyName));

@@ -16,7 +16,7 @@
 
 namespace {
 
-using Score = UIScreenLevelAttackScore;
+using AttackScore = UIScreenLevelAttackScore;
 
 class LevelAttackScoreScreenTest : public LevelScreensFixture {
 protected:
@@ -28,14 +28,14 @@ protected:
         MakeProfile("VERANTH").SetDifficulty(PlayerProfile::DIFFICULTY_NORMAL);
         record = &Unlock("Level_Emberfall");
     }
-    static Score& Screen() { return FrontEndFixture::Screen<Score>(Score::kScreenId); }
+    static AttackScore& Screen() { return FrontEndFixture::Screen<AttackScore>(AttackScore::kScreenId); }
     // The run's end: its time on the session's clock and its outcome, the screen opened over
     // the level and faded in.
     void RunEnds(double seconds, bool success) {
         session->GetClock().Reset(seconds);
         RegisterManager::Instance()->SetModeWon(success);
         log.clear();
-        Show(Score::kScreenId);
+        Show(AttackScore::kScreenId);
     }
     int Saves() const { return static_cast<int>(std::count(log.begin(), log.end(), "save VERANTH")); }
     std::vector<std::wstring> Messages() {
@@ -129,7 +129,7 @@ TEST_F(LevelAttackScoreScreenTest, TheExtrasOfTheRunAreAddedOnceAndNamedUnderThe
         extras.clear();
         for (const auto& e : c.extras) AddExtra(e[0], e[1], e[2], e.size() > 3 ? e[3] : -1);
         RunEnds(100.0, true);
-        EXPECT_EQ(Score::GetUnlockedCount(), c.unlocked);
+        EXPECT_EQ(AttackScore::GetUnlockedCount(), c.unlocked);
         EXPECT_EQ(profile->GetUnlockedItemIDs().size(), static_cast<size_t>(c.unlocked));
         EXPECT_EQ(Messages(), c.messages);
         // Both "new" lines put the unlock line at 570.
@@ -140,7 +140,7 @@ TEST_F(LevelAttackScoreScreenTest, TheExtrasOfTheRunAreAddedOnceAndNamedUnderThe
         // An extra held already is not counted again.
         record->ResetLevelAttack();
         RunEnds(100.0, true);
-        EXPECT_EQ(Score::GetUnlockedCount(), 0);
+        EXPECT_EQ(AttackScore::GetUnlockedCount(), 0);
         Leave();
     }
 }
@@ -157,7 +157,7 @@ TEST_F(LevelAttackScoreScreenTest, WithoutARecordOfTheLevelNoBestIsBookedButTheE
 
 TEST_F(LevelAttackScoreScreenTest, TheLinesShowOneByOneCountingUpAndSelectFinishesEachAtOnce) {
     RunEnds(100.0, true);
-    Score& screen = Screen();
+    AttackScore& screen = Screen();
     const std::vector<UIWidget*>& values = screen.GetRevealList();
     ASSERT_EQ(values.size(), 8u);
     // The bugs killed (none) show first and count nothing; the next line follows after a second.
@@ -201,7 +201,7 @@ TEST_F(LevelAttackScoreScreenTest, ContinueLeavesForTheLevelAttackListInTheFront
 TEST_F(LevelAttackScoreScreenTest, TheLevelGoesToBlackInHalfASecondThenThePictureBrightens) {
     session->GetClock().Reset(100.0);
     RegisterManager::Instance()->SetModeWon(true);
-    UI().ShowScreen(Score::kScreenId);
+    UI().ShowScreen(AttackScore::kScreenId);
     EXPECT_TRUE(UI().showLevelBehind);
     const UIQuad& backdrop = Screen().GetBackdrop()->GetQuad();
     struct Step {
