@@ -59,6 +59,42 @@ inline __m128 Load3(const float* p) {
 }
 #endif
 
+// A box the triangles of a walk's leaves are first tested against: a triangle whose own box lies
+// wholly at or above the box's top, or at or below its bottom, on some axis cannot meet what the
+// box bounds. The triangle's box is std::min and std::max over its corners in turn (a later value
+// replaces only when it compares below, or above).
+class TriangleCull {
+public:
+    TriangleCull(const float low[3], const float high[3]) {
+#if defined(__SSE2__)
+        m_Low = _mm_setr_ps(low[0], low[1], low[2], 0);
+        m_High = _mm_setr_ps(high[0], high[1], high[2], 0);
+#else
+        for (int k = 0; k < 3; ++k) m_Low[k] = low[k], m_High[k] = high[k];
+#endif
+    }
+    bool Beyond(const float* pa, const float* pb, const float* pc) const {
+#if defined(__SSE2__)
+        const __m128 a = Load3(pa), b = Load3(pb), c = Load3(pc);
+        const __m128 lo = _mm_min_ps(c, _mm_min_ps(b, a));
+        const __m128 hi = _mm_max_ps(c, _mm_max_ps(b, a));
+        return (_mm_movemask_ps(_mm_or_ps(_mm_cmpge_ps(lo, m_High), _mm_cmple_ps(hi, m_Low))) & 7) != 0;
+#else
+        for (int k = 0; k < 3; ++k)
+            if (std::min({pa[k], pb[k], pc[k]}) >= m_High[k] || std::max({pa[k], pb[k], pc[k]}) <= m_Low[k])
+                return true;
+        return false;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 m_Low, m_High;
+#else
+    float m_Low[3], m_High[3];
+#endif
+};
+
 // Squared distance from a point to a box given as six floats, centre then half extents: the
 // sum over x, y and z in turn of the squared distance beyond each slab.
 inline float BoxDistanceSq(const float* box, const Vec3& p) {
@@ -868,10 +904,8 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
                               model.FirstStepAtOrAbove(2, highZ)};
     const int32_t below[3] = {model.LastStepAtOrBelow(0, lowX), model.LastStepAtOrBelow(1, lowY),
                               model.LastStepAtOrBelow(2, lowZ)};
-#if defined(__SSE2__)
-    const __m128 sphereLow = _mm_setr_ps(lowX, lowY, lowZ, 0);
-    const __m128 sphereHigh = _mm_setr_ps(highX, highY, highZ, 0);
-#endif
+    const float sphereLow[3] = {lowX, lowY, lowZ}, sphereHigh[3] = {highX, highY, highZ};
+    const TriangleCull cull(sphereLow, sphereHigh);
     model.Walk([&](const float* box, float& key) { return (key = BoxDistanceSq(box, centre)) < r2; },
                [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
                    for (uint32_t i = 0; i < count && !done; ++i) {
@@ -882,26 +916,7 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
                        const float* pb = mesh.vertices + size_t(t[1]) * 3;
                        const float* pc = mesh.vertices + size_t(t[2]) * 3;
                        // The triangle's box first: most triangles of a leaf lie beyond it.
-#if defined(__SSE2__)
-                       {
-                           // As std::min and std::max over a, b, c in turn: a later value
-                           // replaces only when it compares below (above).
-                           const __m128 a = Load3(pa), b = Load3(pb), c = Load3(pc);
-                           const __m128 lo = _mm_min_ps(c, _mm_min_ps(b, a));
-                           const __m128 hi = _mm_max_ps(c, _mm_max_ps(b, a));
-                           const __m128 beyond = _mm_or_ps(_mm_cmpge_ps(lo, sphereHigh),
-                                                           _mm_cmple_ps(hi, sphereLow));
-                           if (_mm_movemask_ps(beyond) & 7) continue;
-                       }
-#else
-                       if (std::min({pa[0], pb[0], pc[0]}) >= highX ||
-                           std::max({pa[0], pb[0], pc[0]}) <= lowX ||
-                           std::min({pa[2], pb[2], pc[2]}) >= highZ ||
-                           std::max({pa[2], pb[2], pc[2]}) <= lowZ ||
-                           std::min({pa[1], pb[1], pc[1]}) >= highY ||
-                           std::max({pa[1], pb[1], pc[1]}) <= lowY)
-                           continue;
-#endif
+                       if (cull.Beyond(pa, pb, pc)) continue;
                        const Vec3 a{pa[0], pa[1], pa[2]}, b{pb[0], pb[1], pb[2]}, c{pc[0], pc[1], pc[2]};
                        const Vec3 p = ClosestPointOnTriangle(centre, a, b, c);
                        const Vec3 d = p - centre;
@@ -962,10 +977,7 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
                               model.FirstStepAtOrAbove(2, rayHigh[2])};
     const int32_t below[3] = {model.LastStepAtOrBelow(0, rayLow[0]), model.LastStepAtOrBelow(1, rayLow[1]),
                               model.LastStepAtOrBelow(2, rayLow[2])};
-#if defined(__SSE2__)
-    const __m128 boxLow = _mm_setr_ps(rayLow[0], rayLow[1], rayLow[2], 0);
-    const __m128 boxHigh = _mm_setr_ps(rayHigh[0], rayHigh[1], rayHigh[2], 0);
-#endif
+    const TriangleCull cull(rayLow, rayHigh);
     model.Walk(
         [&](const float* box, float& key) {
             return slabs.Hits(box, reach, key);
@@ -977,20 +989,7 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
                 const float* pa = mesh.vertices + size_t(t[0]) * 3;
                 const float* pb = mesh.vertices + size_t(t[1]) * 3;
                 const float* pc = mesh.vertices + size_t(t[2]) * 3;
-#if defined(__SSE2__)
-                {
-                    const __m128 va = Load3(pa), vb = Load3(pb), vc = Load3(pc);
-                    const __m128 lo = _mm_min_ps(vc, _mm_min_ps(vb, va));
-                    const __m128 hi = _mm_max_ps(vc, _mm_max_ps(vb, va));
-                    const __m128 beyond = _mm_or_ps(_mm_cmpge_ps(lo, boxHigh), _mm_cmple_ps(hi, boxLow));
-                    if (_mm_movemask_ps(beyond) & 7) continue;
-                }
-#else
-                if (std::min({pa[0], pb[0], pc[0]}) >= rayHigh[0] || std::max({pa[0], pb[0], pc[0]}) <= rayLow[0] ||
-                    std::min({pa[1], pb[1], pc[1]}) >= rayHigh[1] || std::max({pa[1], pb[1], pc[1]}) <= rayLow[1] ||
-                    std::min({pa[2], pb[2], pc[2]}) >= rayHigh[2] || std::max({pa[2], pb[2], pc[2]}) <= rayLow[2])
-                    continue;
-#endif
+                if (cull.Beyond(pa, pb, pc)) continue;
                 const Vec3 a = mesh.Vertex(t[0]);
                 const Vec3 e1 = mesh.Vertex(t[1]) - a, e2 = mesh.Vertex(t[2]) - a;
                 const Vec3 h = Vec3Cross(direction, e2);
