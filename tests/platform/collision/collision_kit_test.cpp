@@ -45,6 +45,33 @@ struct Terrain {
     }
 };
 
+// Terrains placed and sized to try the leaf grid's and the boxes' rounding, for the sphere and
+// ray tables below.
+struct TerrainPlace {
+    const char* name;
+    float offset;  // added to x and z
+    float step;    // the grid's cell
+    float lift;    // heights times this, plus the offset
+};
+constexpr TerrainPlace kTerrainPlaces[] = {
+    {"at the origin", 0, 1, 1},
+    {"far from the origin", 1e5f, 1, 1},
+    {"flat", 0, 1, 0},
+    {"flat and far", -3e4f, 0.5f, 0},
+    {"vast", 0, 5e3f, 4e3f},
+    {"tiny", 7, 1e-3f, 1e-3f},
+};
+
+Terrain PlacedTerrain(const TerrainPlace& c) {
+    Terrain t(24, c.step, 5);
+    for (size_t v = 0; v < t.vertices.size(); v += 3) {
+        t.vertices[v] += c.offset;
+        t.vertices[v + 1] = t.vertices[v + 1] * c.lift + c.offset;
+        t.vertices[v + 2] += c.offset;
+    }
+    return t;
+}
+
 struct Material {
     uint32_t before = 0;
     uint32_t flags = 0;
@@ -200,27 +227,8 @@ TEST(CollisionKit, QueriesAgreeWithBruteForce) {
 // mesh's place and size, and on an axis where it does not spread at all, no sphere may lose a
 // triangle it touches.
 TEST(CollisionKit, SpheresLoseNoTriangleToTheLeafGrid) {
-    struct Case {
-        const char* name;
-        float offset;  // added to x and z
-        float step;    // the grid's cell
-        float lift;    // heights times this, plus the offset
-    };
-    const Case cases[] = {
-        {"at the origin", 0, 1, 1},
-        {"far from the origin", 1e5f, 1, 1},
-        {"flat", 0, 1, 0},
-        {"flat and far", -3e4f, 0.5f, 0},
-        {"vast", 0, 5e3f, 4e3f},
-        {"tiny", 7, 1e-3f, 1e-3f},
-    };
-    for (const Case& c : cases) {
-        Terrain t(24, c.step, 5);
-        for (size_t v = 0; v < t.vertices.size(); v += 3) {
-            t.vertices[v] += c.offset;
-            t.vertices[v + 1] = t.vertices[v + 1] * c.lift + c.offset;
-            t.vertices[v + 2] += c.offset;
-        }
+    for (const TerrainPlace& c : kTerrainPlaces) {
+        const Terrain t = PlacedTerrain(c);
         HybridModel model;
         ASSERT_TRUE(model.Build(t.mesh)) << c.name;
         // Every triangle through the same triangle test: a single-node model over the mesh.
@@ -274,14 +282,6 @@ TEST(CollisionKit, SpheresLoseNoTriangleToTheLeafGrid) {
 // short of it, some along the axes (their box flat on two of them); the answer is checked
 // against the triangle test run over every triangle without any box.
 TEST(CollisionKit, RaysLoseNoFaceToTheirOwnBox) {
-    struct Case {
-        const char* name;
-        float offset, step, lift;  // as the spheres' table
-    };
-    const Case cases[] = {
-        {"at the origin", 0, 1, 1}, {"far from the origin", 1e5f, 1, 1}, {"flat", 0, 1, 0},
-        {"flat and far", -3e4f, 0.5f, 0}, {"vast", 0, 5e3f, 4e3f}, {"tiny", 7, 1e-3f, 1e-3f},
-    };
     // The nearest face over every triangle, by the triangle test's own arithmetic.
     const auto nearest = [](const Mesh& m, const Vec3& o, const Vec3& d, float reach, float& best) {
         bool found = false;
@@ -306,13 +306,8 @@ TEST(CollisionKit, RaysLoseNoFaceToTheirOwnBox) {
         }
         return found;
     };
-    for (const Case& c : cases) {
-        Terrain t(24, c.step, 5);
-        for (size_t v = 0; v < t.vertices.size(); v += 3) {
-            t.vertices[v] += c.offset;
-            t.vertices[v + 1] = t.vertices[v + 1] * c.lift + c.offset;
-            t.vertices[v + 2] += c.offset;
-        }
+    for (const TerrainPlace& c : kTerrainPlaces) {
+        const Terrain t = PlacedTerrain(c);
         HybridModel model;
         ASSERT_TRUE(model.Build(t.mesh)) << c.name;
         RayQuery ray;
