@@ -206,20 +206,19 @@ void PostProcessManager::RunEffect(PostProcessEffect& effect) {
 }
 
 void PostProcessManager::ApplyOnCopy(PostProcessEffect& effect) {
-    m_Mirror = nullptr;
-    gfx::Device* device = post::Device();
-    gfx::Ref<gfx::Surface> back;
-    if (m_SourceA && device && !FSAAActive() && device->GetRenderTarget(0, back) == gfx::kOk && back) {
-        const gfx::SurfaceDesc desc = back->GetDesc();
-        if (desc.width == m_SourceA->GetWidth() && desc.height == m_SourceA->GetHeight()) m_Mirror = m_SourceA;
-    }
-    back = nullptr;
+    m_Mirror = m_SourceA;
     effect.Apply(m_SourceA);
     m_Mirror = nullptr;
 }
 
 bool PostProcessManager::SourceMirrorsBackBuffer(const RenTargetHandle* source) const {
-    return source && source == m_Mirror && !RenTexRenderTarget::GetCurrent();
+    // Asked by the effect that can use it, so the other effects' runs pay nothing for it.
+    if (!source || source != m_Mirror || RenTexRenderTarget::GetCurrent() || FSAAActive()) return false;
+    gfx::Device* device = post::Device();
+    gfx::Ref<gfx::Surface> back;
+    if (!device || device->GetRenderTarget(0, back) != gfx::kOk || !back) return false;
+    const gfx::SurfaceDesc desc = back->GetDesc();
+    return desc.width == source->GetWidth() && desc.height == source->GetHeight();
 }
 
 void PostProcessManager::Apply(int list) {

@@ -127,6 +127,6 @@ private:
     Redirect m_Glow;
     Redirect m_Distortion;
     Redirect m_Atlas;
-    // SourceTargetA while an effect runs on it as a copy of the back buffer's own pixels.
+    // SourceTargetA while an effect runs on it just after it was copied from the back buffer.
     const RenTargetHandle* m_Mirror = nullptr;
 };
