@@ -175,8 +175,12 @@ InputScript PlayedRoundHostScript() {
     host.ClickAt(13100, 880.0f, 500.0f).Line(13600, Wait("screen 12"));
     host.Line(14000, Wait("players " + std::to_string(kPlayedRoundPlayers)));
     IntoTheRound(host, 15000, kPlayedRoundPlayers);
+    // Nobody steps off a spawn point before every machine has shown the others standing on
+    // theirs: a joiner's third body can come in late over a lossy network, and the first places
+    // are checked from that first look.
+    host.Line(15800, Heard(kTarget, "SEEN")).Line(15900, Heard(kPlayedRoundBystander, "SEEN")).Line(16000, Heard(kShooter, "SEEN"));
     // Off the first spawn point to port, onto the beacon.
-    int at = Walk(host, 16000, kPlayedRoundPortKey, Near(kOnBeacon));
+    int at = Walk(host, 16100, kPlayedRoundPortKey, Near(kOnBeacon));
     host.Line(at, Wait("taken 1"));
     at = SayInRound(host, at + 100, "ON");
     // Once the shooter has looked, the host falls by its own hand: back to the deck's forward
@@ -205,9 +209,12 @@ InputScript PlayedRoundHostScript() {
 InputScript PlayedRoundClientScript(int me) {
     InputScript client;
     JoinServer(ToMultiplayerMenu(client, kPlayedRoundNames[me]), false).Line(15000, Wait("players " + std::to_string(kPlayedRoundPlayers)));
-    // The host's beacon is seen taken on every machine.
-    IntoTheRound(client, 15500, kPlayedRoundPlayers).Line(16300, Wait("taken 1"));
-    int at = 16500;
+    // Having shown the others where they stand, it says so (the host waits for that before it
+    // moves); the host's beacon is seen taken on every machine.
+    IntoTheRound(client, 15500, kPlayedRoundPlayers);
+    int at = SayInRound(client, 16300, "SEEN");
+    client.Line(at, Wait("taken 1"));
+    at += 200;
     if (me == kShooter) {
         // Once the others are off their points it looks at them; once the host has fallen it
         // steps straight back to its firing place, and once the host is up again and off the
