@@ -1,11 +1,11 @@
 #include "render/scene/RenItemDrawing.h"
 
+RenItemModels* RenItemModels::s_Installed = nullptr;
+
 namespace {
-RenItemModels* g_Models = nullptr;
 RenItemDrawer* g_Drawer = nullptr;
 }  // namespace
 
-RenItemModels* RenItemModels::Get() { return g_Models; }
-void RenItemModels::Install(RenItemModels* models) { g_Models = models; }
+void RenItemModels::Install(RenItemModels* models) { s_Installed = models; }
 RenItemDrawer* RenItemDrawer::Get() { return g_Drawer; }
 void RenItemDrawer::Install(RenItemDrawer* drawer) { g_Drawer = drawer; }

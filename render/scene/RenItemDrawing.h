@@ -17,7 +17,8 @@ struct RenModelComponentRef;
 
 class RenItemModels {
 public:
-    static RenItemModels* Get();
+    // Read for every item a pass draws: inline, so that the read is no call into this library.
+    static RenItemModels* Get() { return s_Installed; }
     static void Install(RenItemModels* models);
 
     // The type of the model that owns the component.
@@ -40,6 +41,9 @@ public:
 
 protected:
     ~RenItemModels() = default;
+
+private:
+    static RenItemModels* s_Installed;
 };
 
 class RenItemDrawer {

@@ -179,6 +179,8 @@ RenShaderImpCore::~RenShaderImpCore() {
     m_Class.pixelPrograms.clear();
     m_Class.states.reset();
     m_Class.paletteReported = false;
+    m_Class.itemDevice = nullptr;
+    m_Class.itemTable = nullptr;
 }
 
 bool RenShaderImpCore::Query() const {
@@ -192,6 +194,7 @@ int32_t RenShaderImpCore::PreLitPass() const {
 }
 
 void RenShaderImpCore::BuildSets() {
+    m_Class.itemTable = nullptr;
     m_Class.tables.clear();
     m_Class.setCount = m_Class.vertexPrograms.size();
     const bool hasUvOffset = m_Family == ImpFamily::kBumpSpecular || m_Family == ImpFamily::kOverlay;
@@ -314,6 +317,15 @@ void RenShaderImpCore::Begin(RenShader* shader) {
     // here rather than at each item.
     m_DarkenInstances = ShadowsDarkenInstances();
     const RenProgramSet& set = m_Class.current;
+    // The items' matrices go to the device found here while the current set's vertex program
+    // keeps the table it has now, which a change of device would have released: each item then
+    // needs no call to find the device.
+    m_Class.itemDevice = gfx::Ref<gfx::Device>(CommonDevice());
+    m_Class.itemTable = nullptr;
+    const size_t vertexIndex = m_Class.currentIndex - 1;
+    if (m_Class.currentIndex > 0 && vertexIndex < m_Class.tables.size() && set.vertex &&
+        m_Class.tables[vertexIndex].get() == set.vertex->GetConstantTable())
+        m_Class.itemTable = m_Class.tables[vertexIndex].get();
     RenVertexShader::SetCached(set.vertex);
     SetPixelShaderCached(set.pixel);
 
@@ -423,6 +435,8 @@ void RenShaderImpCore::EndMaterial(RenShader* shader) {
 }
 
 void RenShaderImpCore::End(RenShader*) {
+    m_Class.itemDevice = nullptr;
+    m_Class.itemTable = nullptr;
     if (m_Family == ImpFamily::kTexBlend2) return;
     if (m_Family == ImpFamily::kOverlay) {
         SetRenderState(gfx::kRsDepthBias, 0);
@@ -633,8 +647,14 @@ void SendPalette(gfx::Device& device, uint32_t reg, const Matrix44* matrices, ui
     // array (whole matrices only: the test above keeps it inside the constant), and, as the
     // table's writes, not at all while the program has no table or there is no device. A rigid
     // part's one matrix, the common case, is built in a small buffer of its own.
-    gfx::Device* device = CommonDevice();
-    if (!device || !set.vertex->GetConstantTable()) return true;
+    const gfx::ConstantTable* table = set.vertex->GetConstantTable();
+    if (!table) return true;
+    gfx::Device* device = nullptr;
+    if (table == m_Class.itemTable) [[likely]]
+        device = m_Class.itemDevice.Get();
+    else
+        device = CommonDevice();
+    if (!device) return true;
     if (count > 1) {
         SendPalette(*device, set.boneMat->reg, matrices, count);
         return true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/math/MathTypes.h"
+#include "platform/os/RefCounted.h"
 #include "render/shaders/RenShader.h"
 
 class RenItemModels;
@@ -27,6 +28,7 @@ class RenVertexShader;
 class TextureHandle;
 namespace gfx {
 class ConstantTable;
+class Device;
 struct ProgramConstant;
 }  // namespace gfx
 
@@ -85,6 +87,13 @@ struct ImpClassState {
     std::vector<std::shared_ptr<const gfx::ConstantTable>> tables;
     // A part with more matrices than "g_BoneMat" or the register file holds is reported once.
     bool paletteReported = false;
+    // The device the last Begin found, for the items' matrices until the End, and the table the
+    // current set's vertex program had then (one of `tables`, so no later table can take its
+    // address). Every change of device releases the programs' tables first: while the vertex
+    // program still has that table, the device is the one found. The reference keeps the device
+    // object alive should the render device go while a shader is current.
+    plat::Ref<gfx::Device> itemDevice;
+    const gfx::ConstantTable* itemTable = nullptr;
 };
 
 // The names of the programs, in the order they are made, and the pairs of the sets (1-based).

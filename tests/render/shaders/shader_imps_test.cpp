@@ -760,6 +760,41 @@ TEST_F(ShaderImpsTest, APaletteIsWrittenWholeAndTransposed) {
     EXPECT_EQ(models.draws, 1);
 }
 
+// The items of a pass write their matrices to the device the Begin found while the programs keep
+// the tables they had then. A device made again, with the programs built on it, takes the next
+// item's matrix; with the render device gone the item is still drawn; a device gone while a
+// shader is current stays alive, unused, until the End.
+TEST_F(ShaderImpsTest, ItemMatricesGoToTheCurrentDevice) {
+    RenShaderImpBumpSpecularSM2 bump;
+    auto shader = BumpSpecular(false);
+    CurrentLight = MakeLight(RenLight::kPoint);
+    CurrentPassId = 5;
+    item.shader = shader.get();
+    bump.Begin(shader.get());
+    bump.BindMaterial(shader.get());
+    const uint32_t reg = VertexReg("g_BoneMat");
+    ASSERT_GT(reg, 0u);
+    TestInstance instance;
+    instance.matrices = {Translation(3.0f)};
+    bump.DrawItem(item, &instance);
+    EXPECT_VEC4(VertexRegister(reg), 1, 0, 0, 3);
+
+    RenderDevice::DestroyInstance();
+    Start();
+    RenVertexShader::ReloadAll();
+    instance.matrices = {Translation(4.0f)};
+    bump.DrawItem(item, &instance);
+    EXPECT_VEC4(VertexRegister(reg), 1, 0, 0, 4);
+    EXPECT_EQ(models.draws, 2);
+
+    bump.Begin(shader.get());
+    RenderDevice::DestroyInstance();
+    bump.DrawItem(item, &instance);
+    EXPECT_EQ(models.draws, 3);
+    bump.End(shader.get());
+    EXPECT_EQ(system->CurrentDevice(), nullptr);
+}
+
 TEST_F(ShaderImpsTest, PaletteBeyondTheConstantIsNotDrawnAndReportedOnce) {
     RenShaderImpBumpSpecularSM2 bump;
     auto shader = BumpSpecular(true);
