@@ -191,6 +191,11 @@ void SetModelVertexProgram(const ShaderProgramSet& programs, bool blended, size_
 
 Vec3 CameraPosition() { return View::GetCameraPosition(); }
 
+namespace textureclock {
+double (*g_TestClock)() = nullptr;
+bool g_HighResolutionScreenshot = false;
+}  // namespace textureclock
+
 double ClassClockNow(const Timer& classTimer) { return static_cast<double>(classTimer.GetElapsedSeconds()); }
 
 void SetTestClock(double (*clock)()) { textureclock::g_TestClock = clock; }

@@ -106,11 +106,12 @@ void SetModelVertexProgram(const ShaderProgramSet& programs, bool blended, size_
 // The camera position of the current view.
 Vec3 CameraPosition();
 
-// What the texture clock and the scroll below read. They are inline: a scrolling material takes
-// the time and scrolls at every bind, and an instance's shader override binds it twice more.
+// What the texture clock and the scroll below read (set through SetTestClock and
+// SetHighResolutionScreenshot). The two are inline: a scrolling material takes the time and
+// scrolls at every bind, and an instance's shader override binds it twice more.
 namespace textureclock {
-inline double (*g_TestClock)() = nullptr;
-inline bool g_HighResolutionScreenshot = false;
+extern double (*g_TestClock)();
+extern bool g_HighResolutionScreenshot;
 }  // namespace textureclock
 
 // The class timer's time, for the texture clock when no session runs.
