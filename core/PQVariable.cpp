@@ -94,7 +94,19 @@ void PQVariable::CopyNameAndFlags(const PQVariable& other) {
 
 // ---- PQVariableSet ----------------------------------------------------------------------------
 
-PQVariableSet::PQVariableSet() : PQVariable("UnnamedVariableSet") {}
+namespace {
+
+// Every object's own set takes this name, longer than a string holds without allocating: it is
+// copied from one made once rather than made from its text for each set first. Never freed:
+// objects may still be made while the program exits.
+const std::string& UnnamedSetName() {
+    static const std::string& name = *new std::string("UnnamedVariableSet");
+    return name;
+}
+
+}  // namespace
+
+PQVariableSet::PQVariableSet() : PQVariable(UnnamedSetName()) {}
 
 PQVariableSet::PQVariableSet(const std::string& name) : PQVariable(name) {}
 

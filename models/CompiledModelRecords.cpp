@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/FileReader.h"
@@ -166,7 +167,7 @@ bool ReadResourceRefMap(FileReader& reader, ResourceShaderMap& map, bool merge) 
             continue;
         }
         if (resource->SetName(name)) {
-            map[key].Set(resource);
+            map[std::move(key)].Set(resource);
             continue;
         }
         if (merge) {
@@ -175,7 +176,7 @@ bool ReadResourceRefMap(FileReader& reader, ResourceShaderMap& map, bool merge) 
             continue;
         }
         TakeShaderName(resource, name, &RepointShaderParams);
-        map[key].Set(resource);
+        map[std::move(key)].Set(resource);
     }
     return true;
 }

@@ -29,7 +29,9 @@ ResourceObject* ResourceBasePtr::Convert(Abstract* object) const {
 void ResourceBasePtr::Hold(ResourceObject* resource) {
     ReleaseResource(GetResource());
     // A resource that is gone or was never tracked cannot be followed: hold nothing instead.
-    m_Held = ObjectRegistry::Instance().FindLiveAs<ResourceObject>(resource);
+    // The class test is kept per class, as GetResource's is (a model's load holds each of its
+    // shaders this way).
+    m_Held = KeptCast<ResourceObject>(ObjectRegistry::Instance().FindLive(resource));
     PQVariableAbstractRef::Set(m_Held, false);
     AddRefResource(m_Held);
 }

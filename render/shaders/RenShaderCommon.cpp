@@ -103,8 +103,6 @@ gfx::Device* Device() {
     return device ? device->GetDevice() : nullptr;
 }
 
-double (*g_TestClock)() = nullptr;
-bool g_HighResolutionScreenshot = false;
 bool g_PaletteReported = false;
 
 }  // namespace
@@ -193,28 +191,15 @@ void SetModelVertexProgram(const ShaderProgramSet& programs, bool blended, size_
 
 Vec3 CameraPosition() { return View::GetCameraPosition(); }
 
-double TextureNow(const Timer& classTimer) {
-    if (g_TestClock) return g_TestClock();
-    if (const GameTime* clock = GameTime::GetSessionClock()) return clock->GetGameTime();
-    return static_cast<double>(classTimer.GetElapsedSeconds());
-}
+namespace textureclock {
+double (*g_TestClock)() = nullptr;
+bool g_HighResolutionScreenshot = false;
+}  // namespace textureclock
 
-void SetTestClock(double (*clock)()) { g_TestClock = clock; }
-void SetHighResolutionScreenshot(bool on) { g_HighResolutionScreenshot = on; }
-bool IsHighResolutionScreenshot() { return g_HighResolutionScreenshot; }
+double ClassClockNow(const Timer& classTimer) { return static_cast<double>(classTimer.GetElapsedSeconds()); }
 
-void Scroll(float velocityU, float velocityV, float dt, float& offsetU, float& offsetV) {
-    velocityU = Finite(velocityU);
-    velocityV = Finite(velocityV);
-    if (!g_HighResolutionScreenshot && (std::fabs(velocityU) > 0.0001f || std::fabs(velocityV) > 0.0001f)) {
-        offsetU += dt * velocityU;
-        offsetV += dt * velocityV;
-    }
-    for (float* offset : {&offsetU, &offsetV}) {
-        if (!std::isfinite(*offset)) *offset = 0.0f;
-        if (*offset > 1.0f) *offset -= std::trunc(*offset);
-        if (*offset < 0.0f) *offset -= std::trunc(*offset);
-    }
-}
+void SetTestClock(double (*clock)()) { textureclock::g_TestClock = clock; }
+void SetHighResolutionScreenshot(bool on) { textureclock::g_HighResolutionScreenshot = on; }
+bool IsHighResolutionScreenshot() { return textureclock::g_HighResolutionScreenshot; }
 
 }  // namespace ShaderCommon

@@ -3,6 +3,7 @@
 // with its last; the constants every one of them loads; the texture clock and scrolling.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/Timer.h"
+#include "game/objects/GameTime.h"
 #include "platform/math/MathTypes.h"
 
 class RenPixelShader;
@@ -104,9 +106,24 @@ void SetModelVertexProgram(const ShaderProgramSet& programs, bool blended, size_
 // The camera position of the current view.
 Vec3 CameraPosition();
 
+// What the texture clock and the scroll below read (set through SetTestClock and
+// SetHighResolutionScreenshot). The two are inline: a scrolling material takes the time and
+// scrolls at every bind, and an instance's shader override binds it twice more.
+namespace textureclock {
+extern double (*g_TestClock)();
+extern bool g_HighResolutionScreenshot;
+}  // namespace textureclock
+
+// The class timer's time, for the texture clock when no session runs.
+double ClassClockNow(const Timer& classTimer);
+
 // The texture clock: the session's game time when a session runs, else the class timer. Tests
 // set their own clock (null: the normal one).
-double TextureNow(const Timer& classTimer);
+inline double TextureNow(const Timer& classTimer) {
+    if (textureclock::g_TestClock) return textureclock::g_TestClock();
+    if (const GameTime* clock = GameTime::GetSessionClock()) return clock->GetGameTime();
+    return ClassClockNow(classTimer);
+}
 void SetTestClock(double (*clock)());
 // While a high-resolution screenshot is drawn the textures stand still.
 void SetHighResolutionScreenshot(bool on);
@@ -124,6 +141,18 @@ inline void SetScrollVelocity(float u, float v, float& velocityU, float& velocit
 }
 // Moves the offsets by dt x velocity when either velocity is above 0.0001 and no screenshot is
 // drawn, then wraps each: above 1 it loses its integer part, and below 0 too (into (-1, 0]).
-void Scroll(float velocityU, float velocityV, float dt, float& offsetU, float& offsetV);
+inline void Scroll(float velocityU, float velocityV, float dt, float& offsetU, float& offsetV) {
+    velocityU = Finite(velocityU);
+    velocityV = Finite(velocityV);
+    if (!textureclock::g_HighResolutionScreenshot && (std::fabs(velocityU) > 0.0001f || std::fabs(velocityV) > 0.0001f)) {
+        offsetU += dt * velocityU;
+        offsetV += dt * velocityV;
+    }
+    for (float* offset : {&offsetU, &offsetV}) {
+        if (!std::isfinite(*offset)) *offset = 0.0f;
+        if (*offset > 1.0f) *offset -= std::trunc(*offset);
+        if (*offset < 0.0f) *offset -= std::trunc(*offset);
+    }
+}
 
 }  // namespace ShaderCommon

@@ -32,8 +32,13 @@ ResourceShader::~ResourceShader() {
 void ResourceShader::DeclareVariables() {
     ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    for (const char* name : {kTypeRenderMode, kInstanceRenderMode}) {
-        auto* mode = new RenderModeVariable(name, SHADERRENDERMODE_NORMAL);
+    // Both names are longer than a string holds without allocating: each declaration copies
+    // names made once, instead of making each from its text first and copying that. Never
+    // freed: resources may still be made while the program exits.
+    static const std::string& typeName = *new std::string(kTypeRenderMode);
+    static const std::string& instanceName = *new std::string(kInstanceRenderMode);
+    for (const std::string* name : {&typeName, &instanceName}) {
+        auto* mode = new RenderModeVariable(*name, SHADERRENDERMODE_NORMAL);
         mode->SetWriteFlag(false);
         set->Add(mode);
     }

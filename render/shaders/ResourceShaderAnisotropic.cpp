@@ -15,12 +15,12 @@ constexpr uint32_t kPass = 5;
 }  // namespace
 
 ResourceShaderAnisotropic::ResourceShaderAnisotropic() {
-    m_KeyName = InternedName("ShaderAnisotropic");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderAnisotropic>("ShaderAnisotropic");
     m_bPreload = false;
 }
 
 ResourceShaderAnisotropic::ResourceShaderAnisotropic(RenShaderBumpAnisotropic* shader) : ResourceShaderLinked(shader) {
-    m_KeyName = InternedName("ShaderAnisotropic");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderAnisotropic>("ShaderAnisotropic");
     AdoptShaderName();
 }
 

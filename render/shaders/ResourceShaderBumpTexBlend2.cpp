@@ -15,12 +15,12 @@ constexpr uint32_t kBumpTexBlend2Pass = 5;
 }  // namespace
 
 ResourceShaderBumpTexBlend2::ResourceShaderBumpTexBlend2() {
-    m_KeyName = InternedName("ShaderBumpTexBlend2");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderBumpTexBlend2>("ShaderBumpTexBlend2");
     m_bPreload = false;
 }
 
 ResourceShaderBumpTexBlend2::ResourceShaderBumpTexBlend2(RenShaderBumpTexBlend2* shader) : ResourceShaderLinked(shader) {
-    m_KeyName = InternedName("ShaderBumpTexBlend2_LowQ");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderBumpTexBlend2, 1>("ShaderBumpTexBlend2_LowQ");
     AdoptShaderName();
 }
 

@@ -9,12 +9,12 @@
 PQ_REGISTER_BUILDER(ResourceShaderGlow, 1);
 
 ResourceShaderGlow::ResourceShaderGlow() {
-    m_KeyName = InternedName("ShaderGlow");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderGlow>("ShaderGlow");
     m_bPreload = false;
 }
 
 ResourceShaderGlow::ResourceShaderGlow(RenShaderGlow* shader) : ResourceShaderLinked(shader) {
-    m_KeyName = InternedName("ShaderGlow");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderGlow>("ShaderGlow");
     AdoptShaderName();
 }
 

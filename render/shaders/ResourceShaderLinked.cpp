@@ -21,7 +21,10 @@ void ResourceShaderLinked::DeclareVariables() {
     PQVariableSet* set = GetVariableSet();
     // The links are declared with the shader's values already: what WriteVariables adds beyond
     // them is written here, and the links are not looked up again by name.
-    shaderprops::Declare(set, Links());
+    if (m_ReadLinks)
+        shaderprops::Declare(set, *m_ReadLinks);
+    else
+        shaderprops::Declare(set, Links());
     DeclareExtras(set);
     if (HasBlendedProperty()) shaderprops::DeclareBlended(set);
     ResourceShader::WriteVariables();
@@ -66,13 +69,21 @@ void ResourceShaderLinked::LoadTextures() {
 bool ResourceShaderLinked::Read(FileReader& reader) {
     if (!ReadShaderRecord(MakeEmptyShader(), reader)) return false;
     if (KindShader()) OnRecordRead();
-    shaderprops::TakeTextureNames(Links());
+    const ShaderPropertyLinks links = Links();
+    shaderprops::TakeTextureNames(links);
     // A set made now is filled by its own declaration, which ends by writing the shader's
     // values; only a set made before the read needs them written again.
-    if (FindVariableSet())
+    if (FindVariableSet()) {
         WriteVariables();
-    else
+    } else {
+        // Taken back however the declaration ends: the links live only for this call.
+        struct Lend {
+            const ShaderPropertyLinks*& slot;
+            ~Lend() { slot = nullptr; }
+        } lend{m_ReadLinks};
+        m_ReadLinks = &links;
         GetVariableSet();
+    }
     return true;
 }
 

@@ -60,4 +60,8 @@ protected:
 private:
     // With a shader of the kind: the extras and "Blended" from it.
     void WriteBeyondLinks(PQVariableSet* set);
+
+    // While a record's read declares the properties: the links it made for the shader just
+    // read, which the declaration takes instead of making them again.
+    const ShaderPropertyLinks* m_ReadLinks = nullptr;
 };

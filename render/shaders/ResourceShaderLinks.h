@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/InternedName.h"
 #include "core/KeptCast.h"
 #include "core/PQVariableTemplate.h"
 #include "platform/math/MathTypes.h"
@@ -36,6 +37,16 @@ struct ShaderPropertyLink {
 using ShaderPropertyLinks = std::vector<ShaderPropertyLink>;
 
 namespace shaderprops {
+
+// A kind's key name, interned once (the text of the first call): each resource of the kind made
+// takes a copy, a count raised, rather than looking its text up in the intern table again (a
+// model's load makes one per shader). Never freed: resources may still be made while the program
+// exits. Variant tells apart the key names of one class.
+template <class Kind, int Variant = 0>
+const InternedName& KindKeyName(const char* text) {
+    static const InternedName& name = *new InternedName(text);
+    return name;
+}
 
 inline constexpr const char* kTextureVelocity = "TextureVelocity";
 inline constexpr const char* kBlended = "Blended";

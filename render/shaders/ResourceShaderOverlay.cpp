@@ -15,12 +15,12 @@ constexpr uint32_t kOverlayPass = 8;
 }  // namespace
 
 ResourceShaderOverlay::ResourceShaderOverlay() {
-    m_KeyName = InternedName("ShaderOverlay");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderOverlay>("ShaderOverlay");
     m_bPreload = false;
 }
 
 ResourceShaderOverlay::ResourceShaderOverlay(RenShaderOverlay* shader) : ResourceShaderLinked(shader) {
-    m_KeyName = InternedName("ShaderOverlay");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderOverlay>("ShaderOverlay");
     AdoptShaderName();
 }
 

@@ -39,12 +39,12 @@ uint32_t ChannelByte(float value) {
 }  // namespace
 
 ResourceShaderPhong::ResourceShaderPhong() {
-    m_KeyName = InternedName("ShaderPhong");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderPhong>("ShaderPhong");
     m_bPreload = false;
 }
 
 ResourceShaderPhong::ResourceShaderPhong(RenShaderBumpSpecular* shader) : ResourceShader(shader) {
-    m_KeyName = InternedName("ShaderPhong");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderPhong>("ShaderPhong");
     TakeTextureNames();
 }
 

@@ -9,12 +9,12 @@
 PQ_REGISTER_BUILDER(ResourceShaderTintDistort, 1);
 
 ResourceShaderTintDistort::ResourceShaderTintDistort() {
-    m_KeyName = InternedName("ShaderTintDistort");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderTintDistort>("ShaderTintDistort");
     m_bPreload = false;
 }
 
 ResourceShaderTintDistort::ResourceShaderTintDistort(RenShaderTintDistort* shader) : ResourceShaderLinked(shader) {
-    m_KeyName = InternedName("ShaderTintDistort");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderTintDistort>("ShaderTintDistort");
     AdoptShaderName();
 }
 

@@ -15,12 +15,12 @@ const char* const kPulseFrequency = "PulseFrequency";
 }  // namespace
 
 ResourceShaderUnlit::ResourceShaderUnlit() {
-    m_KeyName = InternedName("ShaderUnlit");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderUnlit>("ShaderUnlit");
     m_bPreload = false;
 }
 
 ResourceShaderUnlit::ResourceShaderUnlit(RenShaderUnlit* shader) : ResourceShaderLinked(shader) {
-    m_KeyName = InternedName("ShaderUnlit");
+    m_KeyName = shaderprops::KindKeyName<ResourceShaderUnlit>("ShaderUnlit");
     AdoptShaderName();
 }
 

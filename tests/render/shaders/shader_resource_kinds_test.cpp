@@ -325,8 +325,10 @@ TEST_F(ResourceKindsTest, RecordsAreTheShadersAndReadBackWhole) {
 }
 
 // A record read shows its values in the properties, whether the read makes the property set
-// (the set's own declaration fills it) or the set was made before, holding other values. The
-// texture names are left out: no such file is here, so the shader keeps none.
+// (the set's own declaration fills it) or the set was made before, holding other values; and a
+// set declared again after the read (the read lends its links to its own declaration only)
+// shows them too. The texture names are left out: no such file is here, so the shader keeps
+// none.
 TEST_F(ResourceKindsTest, ARecordReadShowsItsValuesInAFreshOrAnEarlierSet) {
     const auto texture = [](const char* text) { return std::string(text).ends_with(".tga"); };
     for (const ShaderKind& k : ShaderKinds()) {
@@ -353,15 +355,22 @@ TEST_F(ResourceKindsTest, ARecordReadShowsItsValuesInAFreshOrAnEarlierSet) {
             EXPECT_EQ(read->FindVariableSet() != nullptr, earlierSet);
             FileReader reader = FileReader::FromBytes(writer.GetBytes());
             ASSERT_TRUE(read->Read(reader));
-            const PQVariableSet* shown = read->FindVariableSet();
-            ASSERT_NE(shown, nullptr);
-            for (const auto& [name, text] : k.properties) {
-                if (texture(text)) continue;
-                const PQVariable* value = shown->Find(name);
-                ASSERT_NE(value, nullptr) << name;
-                EXPECT_EQ(value->ToString(), made->GetVariableSet()->Find(name)->ToString()) << name;
+            for (const bool declaredAgain : {false, true}) {
+                SCOPED_TRACE(declaredAgain ? "set declared again after the read" : "set of the read");
+                if (declaredAgain) {
+                    read->FreeVariableSet();
+                    read->GetVariableSet();
+                }
+                const PQVariableSet* shown = read->FindVariableSet();
+                ASSERT_NE(shown, nullptr);
+                for (const auto& [name, text] : k.properties) {
+                    if (texture(text)) continue;
+                    const PQVariable* value = shown->Find(name);
+                    ASSERT_NE(value, nullptr) << name;
+                    EXPECT_EQ(value->ToString(), made->GetVariableSet()->Find(name)->ToString()) << name;
+                }
+                EXPECT_EQ(shown->GetCount(), made->GetVariableSet()->GetCount());
             }
-            EXPECT_EQ(shown->GetCount(), made->GetVariableSet()->GetCount());
         }
     }
 }
