@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/StreamDataVorbisFile.h"
+#include "tests/support/MixSearch.h"
 
 // A sound is heard at its own pitch, so one stored at a lower rate than the mix's is stretched
 // to it (the mixer interpolates between its samples). Empty when the file is not a mono 16-bit
@@ -43,18 +44,11 @@ inline std::pair<size_t, double> Onset(const std::vector<int16_t>& mix,
     // The sound's own power is the same at every place: summed once, in the same order.
     double soundPower = 0;
     for (size_t i = 0; i < span; i += 2) soundPower += sound[i] * sound[i];
-    // Read through plain pointers: a search of a second of mix is millions of reads, and an
-    // unoptimised build calls a function for each through the vectors.
-    const int16_t* left = mix.data();
-    const double* heard = sound.data();
+    // The sums at each start are the support library's (optimised): a search of a second of mix
+    // is millions of reads.
     for (size_t at = from; at < to && 2 * (at + span) < mix.size(); ++at) {
-        double cross = 0, power = 0;
-        for (size_t i = 0; i < span; i += 2) {
-            const double m = left[2 * (at + i)];
-            cross += m * heard[i];
-            power += m * m;
-        }
-        const double match = power > 0 ? cross / std::sqrt(power * soundPower) : 0.0;
+        const testsupport::LeftSums sums = testsupport::LeftSumsAt(mix, sound, at, span, 2);
+        const double match = sums.power > 0 ? sums.cross / std::sqrt(sums.power * soundPower) : 0.0;
         if (match > best.second) best = {at, match};
     }
     return best;

@@ -28,6 +28,7 @@
 #include "tests/app/AppHooksSupport.h"
 #include "tests/app/HeardSound.h"
 #include "tests/entry/GameProcess.h"
+#include "tests/support/MixSearch.h"
 #include "tests/support/SampleDataCopy.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WavSamples.h"
@@ -57,9 +58,8 @@ Found FindLine(const std::vector<int16_t>& mix, const std::vector<double>& line)
     Found best;
     if (frames < span) return best;
     // The line's own power at a stride is the same at every place: summed once, in the same
-    // order. The reads go through plain pointers: the coarse pass alone is millions of them, and
-    // an unoptimised build calls a function for each through the vectors.
-    const int16_t* left = mix.data();
+    // order. The sums at each place are the support library's (optimised): the coarse pass alone
+    // is millions of reads.
     const double* heard = line.data();
     auto linePowerAt = [&](size_t stride) {
         double linePower = 0;
@@ -67,13 +67,8 @@ Found FindLine(const std::vector<int16_t>& mix, const std::vector<double>& line)
         return linePower;
     };
     auto match = [&](size_t at, size_t stride, double linePower) {
-        double cross = 0, power = 0;
-        for (size_t i = 0; i < span; i += stride) {
-            const double m = left[2 * (at + i)];
-            cross += m * heard[i];
-            power += m * m;
-        }
-        return power > 0 && linePower > 0 ? cross / std::sqrt(power * linePower) : 0.0;
+        const testsupport::LeftSums sums = testsupport::LeftSumsAt(mix, line, at, span, stride);
+        return sums.power > 0 && linePower > 0 ? sums.cross / std::sqrt(sums.power * linePower) : 0.0;
     };
     const double coarsePower = linePowerAt(6);
     for (size_t at = 0; at + span <= frames; at += 8) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "tests/support/TempFolder.h"
@@ -46,10 +47,15 @@ public:
 
     const std::string& Path() const { return m_Folder.Path(); }
 
-    // A file of the copy (a path below the installation), read whole.
+    // A file of the copy (a path below the installation), read whole (empty when it cannot be
+    // read). Through the stream's buffer at once: taken a character at a time by an unoptimised,
+    // sanitised test build, the level files that the tests edit, each edit a read, were a second
+    // of a suite's run.
     std::string Read(const std::string& file) const {
         std::ifstream in(Path() + "/" + file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        return text.str();
     }
     // Every occurrence of `from` in the copy's file becomes `to`; a failure when there is none.
     void Replace(const std::string& file, const std::string& from, const std::string& to) const {
