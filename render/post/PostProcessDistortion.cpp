@@ -101,6 +101,7 @@ void PostProcessEffectDistort::RestoreDeviceObjects() {
         }
     m_Triangle = std::make_unique<RenVertexBuffer>(sizeof(PostProcessVertex), 3, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
     post::Upload(m_Triangle.get(), triangle, sizeof triangle);
+    m_Quad = std::make_unique<RenVertexBuffer>(sizeof(PostProcessVertex), 4, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
     DistortShared& shared = Distort();
     if (!shared.sm1) {
         shared.sm1 = std::make_unique<RenPixelShader>("Programs\\PPE_Distort_SM1.psh");
@@ -113,6 +114,7 @@ void PostProcessEffectDistort::RestoreDeviceObjects() {
 
 void PostProcessEffectDistort::InvalidateDeviceObjects() {
     m_Triangle.reset();
+    m_Quad.reset();
     m_Indices.reset();
     DistortShared& shared = Distort();
     shared.sm1.reset();
@@ -125,9 +127,46 @@ void PostProcessEffectDistort::InvalidateDeviceObjects() {
     }
 }
 
+bool PostProcessEffectDistort::ReadsSource() const {
+    const PostProcessManager* manager = PostProcessManager::FindInstance();
+    return !manager || !manager->GetDistortionArea().known || !manager->GetDistortionArea().Empty();
+}
+
+void PostProcessEffectDistort::DrawRect(const gfx::Rect& rect) {
+    gfx::Device* device = post::Device();
+    if (!device || !m_Quad) return;
+    float w = 1, h = 1;
+    post::ScreenSize(w, h);
+    // As the full-screen triangle maps them: a pixel's centre reads its own texel's.
+    PostProcessVertex quad[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = float((i & 1) ? rect.right : rect.left), y = float((i & 2) ? rect.bottom : rect.top);
+        PostProcessVertex& v = quad[i];
+        std::memset(&v, 0, sizeof v);
+        v.x = x - 0.5f;
+        v.y = y - 0.5f;
+        v.colour0 = v.colour1 = kWhite;
+        for (auto& uv : v.uv) {
+            uv[0] = x / w;
+            uv[1] = y / h;
+        }
+        if (m_ShaderModel1) {
+            v.uv[1][0] -= kStrength;
+            v.uv[1][1] -= kStrength;
+        }
+    }
+    if (!post::Upload(m_Quad.get(), quad, sizeof quad)) return;
+    PostProcessVertexDecl().Set();
+    m_Quad->Set(0);
+    device->DrawPrimitive(gfx::kPtTriangleStrip, 0, 2);
+}
+
 void PostProcessEffectDistort::Apply(RenTargetHandle* source) {
     DistortShared& shared = Distort();
     if (!shared.target || !source) return;
+    const PostProcessManager* manager = PostProcessManager::FindInstance();
+    const PostProcessManager::ChangedArea area = manager ? manager->GetDistortionArea() : PostProcessManager::ChangedArea{};
+    if (area.known && area.Empty()) return;
     post::SetState(gfx::kRsZEnable, 0);
     post::SetState(gfx::kRsZWriteEnable, 0);
     post::SetState(gfx::kRsAlphaBlendEnable, 0);
@@ -149,7 +188,17 @@ void PostProcessEffectDistort::Apply(RenTargetHandle* source) {
         if (shared.sm15) shared.sm15->Set();
         post::SetPixelConstant(0, kStrength, kStrength, 0, 0);
     }
-    post::DrawTriangle(m_Triangle.get(), m_Indices.get());
+    if (area.known) {
+        // A pixel's offset is read where the pixel is: outside the changed rectangle (and a
+        // pixel's margin, for the filtering) every offset is none.
+        float w = 1, h = 1;
+        post::ScreenSize(w, h);
+        const gfx::Rect r{std::max(area.rect.left - 1, 0), std::max(area.rect.top - 1, 0),
+                          std::min(area.rect.right + 1, int32_t(w)), std::min(area.rect.bottom + 1, int32_t(h))};
+        DrawRect(r);
+    } else {
+        post::DrawTriangle(m_Triangle.get(), m_Indices.get());
+    }
     post::Unbind(0, 1);
     if (m_ShaderModel1) SetBumpMatrix(1, 0.0f);
     post::SetState(gfx::kRsZEnable, 1);

@@ -1,6 +1,7 @@
 // PostProcessEffect: one full-screen effect. Its one working operation draws into the current
 // render target (the back buffer, made current by the post-process manager) while it reads the
-// source target the manager passes: a copy of the back buffer taken just before. Effects that own
+// source target the manager passes: a copy of the back buffer taken just before (for an effect
+// that reads no source, the source target as it was). Effects that own
 // device objects are render resources too: their buffers, programs and targets are made when the
 // device is (and after every reset) and given back before every reset.
 //
@@ -23,6 +24,9 @@ public:
     // Draws into the current render target, reading the source (null when the manager has no
     // source target: an effect that needs one then draws nothing).
     virtual void Apply(RenTargetHandle* source) = 0;
+    // Whether Apply reads the source it is handed. The manager copies the back buffer only for
+    // an effect that does: the copy is a whole-screen pass that nothing else reads.
+    virtual bool ReadsSource() const { return true; }
 };
 
 using PostProcessEffectList = std::list<PostProcessEffect*>;

@@ -32,6 +32,7 @@ public:
     void ProcessGlowTarget();
     // The source is not used: the glow target is.
     void Apply(RenTargetHandle* source) override;
+    bool ReadsSource() const override { return false; }
 
     void RestoreDeviceObjects() override;
     void InvalidateDeviceObjects() override;

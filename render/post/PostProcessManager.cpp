@@ -15,6 +15,8 @@
 namespace {
 
 constexpr uint32_t kManagerWhite = 0xFFFFFFFF;
+// The distortion target's "no offset" colour.
+constexpr uint32_t kNoOffsetColour = 0x007F7F00u;
 
 bool Is8888(uint32_t format) {
     return format == gfx::kFmtX8R8G8B8 || format == gfx::kFmtA8R8G8B8;
@@ -182,6 +184,7 @@ void PostProcessManager::InvalidateDeviceObjects() {
     m_Atlas = {};
     m_Distortion.previous = nullptr;
     m_Distortion.begun = false;
+    m_DistortionArea = {};
     Release(m_SourceA);
     Release(m_SourceB);
 }
@@ -200,13 +203,14 @@ void PostProcessManager::AddEffect(PostProcessEffect* effect, int list) {
 }
 
 void PostProcessManager::RunEffect(PostProcessEffect& effect) {
-    if (m_SourceA) m_SourceA->CopyFromBackBuffer();
+    const bool copy = effect.ReadsSource();
+    if (copy && m_SourceA) m_SourceA->CopyFromBackBuffer();
     RestoreBackBuffer();
-    ApplyOnCopy(effect);
+    ApplyOnCopy(effect, copy);
 }
 
-void PostProcessManager::ApplyOnCopy(PostProcessEffect& effect) {
-    m_Mirror = m_SourceA;
+void PostProcessManager::ApplyOnCopy(PostProcessEffect& effect, bool copied) {
+    m_Mirror = copied ? m_SourceA : nullptr;
     effect.Apply(m_SourceA);
     m_Mirror = nullptr;
 }
@@ -237,8 +241,9 @@ void PostProcessManager::ApplyList(const PostProcessEffectList& list) {
     const std::vector<PostProcessEffect*> effects(list.begin(), list.end());
     for (PostProcessEffect* effect : effects) {
         RestoreBackBuffer();
-        if (m_SourceA) m_SourceA->CopyFromBackBuffer();
-        ApplyOnCopy(*effect);
+        const bool copy = effect->ReadsSource();
+        if (copy && m_SourceA) m_SourceA->CopyFromBackBuffer();
+        ApplyOnCopy(*effect, copy);
     }
 }
 
@@ -292,9 +297,70 @@ void PostProcessManager::EndGlow() { End(m_Glow); }
 
 void PostProcessManager::ReleaseGlowTarget() { Release(m_Glow.target); }
 
-void PostProcessManager::BeginDistortion() { Begin(m_Distortion); }
+void PostProcessManager::BeginDistortion() {
+    m_DistortionArea = {};
+    Begin(m_Distortion);
+}
 
-void PostProcessManager::EndDistortion() { End(m_Distortion); }
+void PostProcessManager::EndDistortion() {
+    const bool drawn = m_Distortion.begun;
+    End(m_Distortion);
+    if (drawn && MeasuresPasses()) m_DistortionArea = MeasureChange(m_Distortion.target, kNoOffsetColour);
+}
+
+bool PostProcessManager::MeasuresPasses() const {
+    if (m_MeasureChoice >= 0) return m_MeasureChoice == 1;
+    RenderDevice* device = RenderDevice::Existing();
+    gfx::System* system = device ? device->GetD3D() : nullptr;
+    gfx::AdapterIdentifier adapter;
+    if (!system || gfx::Failed(system->GetAdapterIdentifier(0, 0, adapter))) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (adapter.description.find(name) != std::string::npos) return true;
+    return false;
+}
+
+PostProcessManager::ChangedArea PostProcessManager::MeasureChange(RenTargetHandle* target, uint32_t colour) {
+    ChangedArea area;
+    auto* single = dynamic_cast<RenTargetHandleSingle*>(target);
+    gfx::Surface* surface = single && single->GetTarget() ? single->GetTarget()->GetSurface() : nullptr;
+    gfx::Device* device = post::Device();
+    if (!surface || !device) return area;
+    const gfx::SurfaceDesc desc = surface->GetDesc();
+    if (!Is8888(desc.format)) return area;
+    gfx::Ref<gfx::Surface> copy;
+    if (gfx::Failed(device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gfx::kPoolSystemMem, copy)) ||
+        gfx::Failed(device->GetRenderTargetData(surface, copy.Get())))
+        return area;
+    gfx::LockedRect locked;
+    if (gfx::Failed(copy->LockRect(locked, nullptr, gfx::kLockReadOnly)) || !locked.bits || locked.pitch <= 0) return area;
+    // Red and green only: the colour's other channels are read by no effect.
+    constexpr uint32_t kMask = 0x00FFFF00u;
+    const uint32_t wanted = colour & kMask;
+    const auto differs = [&](const uint8_t* row, uint32_t x) {
+        uint32_t value;
+        std::memcpy(&value, row + size_t{x} * 4, 4);
+        return (value & kMask) != wanted;
+    };
+    const auto width = static_cast<int32_t>(desc.width), height = static_cast<int32_t>(desc.height);
+    gfx::Rect rect{width, height, 0, 0};
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
+        // From each side to the first changed pixel: only the rows' unchanged margins are walked.
+        int32_t left = 0;
+        while (left < width && !differs(row, uint32_t(left))) ++left;
+        if (left == width) continue;
+        int32_t right = width;
+        while (right > left && !differs(row, uint32_t(right - 1))) --right;
+        rect.left = std::min(rect.left, left);
+        rect.right = std::max(rect.right, right);
+        rect.top = std::min(rect.top, y);
+        rect.bottom = y + 1;
+    }
+    copy->UnlockRect();
+    area.known = true;
+    area.rect = rect.right > rect.left ? rect : gfx::Rect{};
+    return area;
+}
 
 void PostProcessManager::BeginShadowAtlas() {
     ReleaseShadowAtlas();

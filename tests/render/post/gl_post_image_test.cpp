@@ -168,6 +168,48 @@ TEST_F(GLPostTest, ADistortionPastThePicturesEdgeReadsTheEdge) {
     }
 }
 
+// A pass that bends a rectangle of the picture: measured, the effect draws over that rectangle
+// alone and the picture is the one the whole-screen pass gives; a pass that bends nothing
+// measures empty, and the effect then asks for no copy and leaves the picture as it was.
+TEST_F(GLPostTest, AMeasuredDistortionDrawsOnlyWhereThePassBentThePicture) {
+    const Rect bent{int32_t(width_) / 4, int32_t(height_) / 4 + 3, int32_t(width_) / 2 + 5, int32_t(height_) / 2 + 7};
+    for (const bool shaderModel1 : {false, true}) {
+        SCOPED_TRACE(shaderModel1 ? "shader model 1" : "shader model 1.5");
+        PostProcessEffectDistort distortion(shaderModel1);
+        PostProcessManager& manager = PostProcessManager::Instance();
+        const auto frame = [&](int measure, bool bend) {
+            manager.SetMeasuresPasses(measure);
+            DrawBlocks();
+            manager.BeginDistortion();
+            device->Clear(0, nullptr, kClearTarget, 0x007F7F00u, 1.0f, 0);
+            // Offsets right and down, across the blocks' borders.
+            if (bend) device->Clear(1, &bent, kClearTarget, 0x00FFC000u, 1.0f, 0);
+            manager.EndDistortion();
+            Run(distortion, PostProcessManager::kDistortion);
+            return ReadBack();
+        };
+        const gltest::Image whole = frame(0, true);
+        EXPECT_FALSE(manager.GetDistortionArea().known);
+        const gltest::Image measured = frame(1, true);
+        const PostProcessManager::ChangedArea area = manager.GetDistortionArea();
+        ASSERT_TRUE(area.known);
+        EXPECT_EQ(std::vector<int32_t>({area.rect.left, area.rect.top, area.rect.right, area.rect.bottom}),
+                  std::vector<int32_t>({bent.left, bent.top, bent.right, bent.bottom}));
+        ExpectPicture(measured, whole, std::string("post measured distortion") + (shaderModel1 ? " sm1" : ""), 1);
+        // The bend shows: the measurement did not leave the rectangle out.
+        DrawBlocks();
+        EXPECT_NE(measured, ReadBack());
+
+        const gltest::Image unbent = frame(1, false);
+        ASSERT_TRUE(manager.GetDistortionArea().known);
+        EXPECT_TRUE(manager.GetDistortionArea().Empty());
+        EXPECT_FALSE(distortion.ReadsSource());
+        DrawBlocks();
+        ExpectPicture(unbent, ReadBack(), std::string("post unbent distortion") + (shaderModel1 ? " sm1" : ""), 0);
+        manager.SetMeasuresPasses(-1);
+    }
+}
+
 TEST_F(GLPostTest, TheBlurWeighsItsFourTapsAndMixesInItsTint) {
     PostProcessEffectBlur blur;
     // Weights that do not add up to 1 show that all four taps are weighed: 0.5 + 3 x 0.1.
