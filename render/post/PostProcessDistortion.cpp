@@ -132,35 +132,6 @@ bool PostProcessEffectDistort::ReadsSource() const {
     return !manager || !manager->GetDistortionArea().known || !manager->GetDistortionArea().Empty();
 }
 
-void PostProcessEffectDistort::DrawRect(const gfx::Rect& rect) {
-    gfx::Device* device = post::Device();
-    if (!device || !m_Quad) return;
-    float w = 1, h = 1;
-    post::ScreenSize(w, h);
-    // As the full-screen triangle maps them: a pixel's centre reads its own texel's.
-    PostProcessVertex quad[4];
-    for (int i = 0; i < 4; ++i) {
-        const float x = float((i & 1) ? rect.right : rect.left), y = float((i & 2) ? rect.bottom : rect.top);
-        PostProcessVertex& v = quad[i];
-        std::memset(&v, 0, sizeof v);
-        v.x = x - 0.5f;
-        v.y = y - 0.5f;
-        v.colour0 = v.colour1 = kWhite;
-        for (auto& uv : v.uv) {
-            uv[0] = x / w;
-            uv[1] = y / h;
-        }
-        if (m_ShaderModel1) {
-            v.uv[1][0] -= kStrength;
-            v.uv[1][1] -= kStrength;
-        }
-    }
-    if (!post::Upload(m_Quad.get(), quad, sizeof quad)) return;
-    PostProcessVertexDecl().Set();
-    m_Quad->Set(0);
-    device->DrawPrimitive(gfx::kPtTriangleStrip, 0, 2);
-}
-
 void PostProcessEffectDistort::Apply(RenTargetHandle* source) {
     DistortShared& shared = Distort();
     if (!shared.target || !source) return;
@@ -195,7 +166,7 @@ void PostProcessEffectDistort::Apply(RenTargetHandle* source) {
         post::ScreenSize(w, h);
         const gfx::Rect r{std::max(area.rect.left - 1, 0), std::max(area.rect.top - 1, 0),
                           std::min(area.rect.right + 1, int32_t(w)), std::min(area.rect.bottom + 1, int32_t(h))};
-        DrawRect(r);
+        post::DrawPixelRect(m_Quad.get(), r, m_ShaderModel1 ? kStrength : 0.0f);
     } else {
         post::DrawTriangle(m_Triangle.get(), m_Indices.get());
     }

@@ -41,9 +41,6 @@ public:
     static RenTargetHandle* GetTarget();
 
 private:
-    // The quad over the rectangle (in pixels, right and bottom exclusive), drawn as a strip.
-    void DrawRect(const gfx::Rect& rect);
-
     bool m_ShaderModel1;
     std::unique_ptr<RenIndexBuffer> m_Indices;
     std::unique_ptr<RenVertexBuffer> m_Triangle;

@@ -13,6 +13,7 @@
 #include <list>
 
 #include "platform/gfx/Gfx.h"
+#include "platform/gfx/GfxTypes.h"
 
 class RenIndexBuffer;
 class RenTargetHandle;
@@ -71,6 +72,10 @@ void DrawTriangle(RenVertexBuffer* vertices, RenIndexBuffer* indices, uint32_t b
 // coordinates of every set (u0, v0), (u0 + du, v0), (u0, v0 + dv), each set moved by its tap.
 void FillTriangle(PostProcessVertex* out, float x0, float y0, float x1, float y1, float u0, float v0, float du,
                   float dv, const float taps[4][2] = nullptr);
+// The quad over a rectangle of the screen in pixels (right and bottom exclusive) that reads each
+// pixel's own texel, as the full-screen triangles do, with coordinate set 1 moved up and left by
+// `shift1`: written into the 4-vertex buffer and drawn as a strip in PostProcessVertexDecl.
+void DrawPixelRect(RenVertexBuffer* quad, const gfx::Rect& rect, float shift1);
 // Writes the vertices into the buffer; false when it does not lock.
 bool Upload(RenVertexBuffer* buffer, const void* vertices, uint32_t bytes);
 // A 3-index buffer holding 0, 1, 2.

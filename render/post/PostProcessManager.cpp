@@ -115,6 +115,32 @@ void FillTriangle(PostProcessVertex* out, float x0, float y0, float x1, float y1
     }
 }
 
+void DrawPixelRect(RenVertexBuffer* quad, const gfx::Rect& rect, float shift1) {
+    gfx::Device* device = Device();
+    if (!device || !quad) return;
+    float w = 1, h = 1;
+    ScreenSize(w, h);
+    PostProcessVertex corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = float((i & 1) ? rect.right : rect.left), y = float((i & 2) ? rect.bottom : rect.top);
+        PostProcessVertex& v = corners[i];
+        std::memset(&v, 0, sizeof v);
+        v.x = x - 0.5f;
+        v.y = y - 0.5f;
+        v.colour0 = v.colour1 = kManagerWhite;
+        for (auto& uv : v.uv) {
+            uv[0] = x / w;
+            uv[1] = y / h;
+        }
+        v.uv[1][0] -= shift1;
+        v.uv[1][1] -= shift1;
+    }
+    if (!Upload(quad, corners, sizeof corners)) return;
+    PostProcessVertexDecl().Set();
+    quad->Set(0);
+    device->DrawPrimitive(gfx::kPtTriangleStrip, 0, 2);
+}
+
 bool Upload(RenVertexBuffer* buffer, const void* vertices, uint32_t bytes) {
     if (!buffer) return false;
     void* data = buffer->Lock(0);
@@ -305,7 +331,7 @@ void PostProcessManager::BeginDistortion() {
 void PostProcessManager::EndDistortion() {
     const bool drawn = m_Distortion.begun;
     End(m_Distortion);
-    if (drawn && MeasuresPasses()) m_DistortionArea = MeasureChange(m_Distortion.target, kNoOffsetColour);
+    if (drawn && MeasuresPasses()) m_DistortionArea = MeasureChange(m_Distortion.target, kNoOffsetColour, false);
 }
 
 bool PostProcessManager::MeasuresPasses() const {
@@ -319,33 +345,42 @@ bool PostProcessManager::MeasuresPasses() const {
     return false;
 }
 
-PostProcessManager::ChangedArea PostProcessManager::MeasureChange(RenTargetHandle* target, uint32_t colour) {
+PostProcessManager::ChangedArea PostProcessManager::MeasureChange(RenTargetHandle* target, uint32_t colour,
+                                                                  bool withAlpha) {
     ChangedArea area;
     auto* single = dynamic_cast<RenTargetHandleSingle*>(target);
     gfx::Surface* surface = single && single->GetTarget() ? single->GetTarget()->GetSurface() : nullptr;
     gfx::Device* device = post::Device();
     if (!surface || !device) return area;
     const gfx::SurfaceDesc desc = surface->GetDesc();
-    if (!Is8888(desc.format)) return area;
+    // A target without alpha keeps none to compare (and reads back whatever its fourth byte holds).
+    const bool alpha = desc.format == gfx::kFmtA8R8G8B8;
+    if (!Is8888(desc.format) || (withAlpha && !alpha)) return area;
     gfx::Ref<gfx::Surface> copy;
     if (gfx::Failed(device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gfx::kPoolSystemMem, copy)) ||
         gfx::Failed(device->GetRenderTargetData(surface, copy.Get())))
         return area;
     gfx::LockedRect locked;
-    if (gfx::Failed(copy->LockRect(locked, nullptr, gfx::kLockReadOnly)) || !locked.bits || locked.pitch <= 0) return area;
-    // Red and green only: the colour's other channels are read by no effect.
-    constexpr uint32_t kMask = 0x00FFFF00u;
-    const uint32_t wanted = colour & kMask;
+    if (gfx::Failed(copy->LockRect(locked, nullptr, gfx::kLockReadOnly)) || !locked.bits ||
+        locked.pitch < int32_t(desc.width * 4)) {
+        if (locked.bits) copy->UnlockRect();
+        return area;
+    }
+    const uint32_t mask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    const uint32_t wanted = colour & mask;
+    // Rows of the colour alone are passed over whole, compared with one such row.
+    const std::vector<uint32_t> plain(desc.width, colour);
     const auto differs = [&](const uint8_t* row, uint32_t x) {
         uint32_t value;
         std::memcpy(&value, row + size_t{x} * 4, 4);
-        return (value & kMask) != wanted;
+        return (value & mask) != wanted;
     };
     const auto width = static_cast<int32_t>(desc.width), height = static_cast<int32_t>(desc.height);
     gfx::Rect rect{width, height, 0, 0};
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
-        // From each side to the first changed pixel: only the rows' unchanged margins are walked.
+        if (alpha && std::memcmp(row, plain.data(), size_t(width) * 4) == 0) continue;
+        // From each side to the first changed pixel: only the row's unchanged margins are walked.
         int32_t left = 0;
         while (left < width && !differs(row, uint32_t(left))) ++left;
         if (left == width) continue;

@@ -92,9 +92,10 @@ public:
     // What the last distortion pass changed from "no offset" (0x007F7F00): unknown until a pass
     // ends measured, and again once a pass begins.
     const ChangedArea& GetDistortionArea() const { return m_DistortionArea; }
-    // Measures the target's pixels against the colour (read through its red and green); unknown
-    // for a format other than the two 32-bit 8-8-8 ones or when a device step fails.
-    static ChangedArea MeasureChange(RenTargetHandle* target, uint32_t colour);
+    // Measures the target's pixels against the colour (without alpha in a target that keeps
+    // none); unknown for a format other than the two 32-bit 8-8-8 ones, for one without alpha
+    // when `withAlpha`, or when a device step fails.
+    static ChangedArea MeasureChange(RenTargetHandle* target, uint32_t colour, bool withAlpha);
 
     // ---- What the effects draw with
     RenIndexBuffer* GetIndexBuffer() const { return m_Indices; }

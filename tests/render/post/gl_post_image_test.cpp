@@ -597,6 +597,45 @@ gltest::Image ToImage(const Plane& plane) {
 }
 
 // A screen whose sides halve evenly down the whole chain.
+// The glow measured against the glow drawn whole: a glowing square (its pixels counted in the
+// stencil) takes its glow colour and bleeds its glow alike, and a glow target left clear draws
+// nothing measured, the picture as the whole glow leaves it, which is the scene's.
+TEST_F(GLPostTest, AMeasuredGlowShowsWhereItemsGlowAndDrawsNothingWhereNoneDoes) {
+    PostProcessEffectAlphaGlow glow;
+    PostProcessManager& manager = PostProcessManager::Instance();
+    const Rect square{int32_t(width_) / 8 + 3, int32_t(height_) / 8 + 1, int32_t(width_) / 2 - 5, int32_t(height_) / 2 + 2};
+    DrawBlocks();
+    const gltest::Image scene = ReadBack();
+    for (const bool glows : {true, false}) {
+        SCOPED_TRACE(glows ? "a glowing square" : "nothing glows");
+        bool drewNothing = false;
+        const auto frame = [&](int measure) {
+            manager.SetMeasuresPasses(measure);
+            DrawBlocks();
+            manager.BeginGlow();
+            ASSERT_NE(manager.GetGlowTarget(), nullptr);
+            device->Clear(0, nullptr, kClearTarget | kClearStencil, 0, 1.0f, 0);
+            if (glows) device->Clear(1, &square, kClearTarget | kClearStencil, 0x80402010u, 1.0f, 1);
+            drewNothing = glow.MeasureGlowTarget(true);
+            glow.ProcessGlowTarget();
+            manager.EndGlow();
+            Run(glow, PostProcessManager::kGlow);
+        };
+        frame(0);
+        EXPECT_FALSE(drewNothing);
+        const gltest::Image whole = ReadBack();
+        frame(1);
+        EXPECT_EQ(drewNothing, !glows);
+        const gltest::Image measured = ReadBack();
+        ExpectPicture(measured, whole, std::string("post measured glow") + (glows ? "" : " none"), 1);
+        if (glows)
+            EXPECT_NE(measured, scene);
+        else
+            ExpectPicture(measured, scene, "post measured glow scene", 0);
+    }
+    manager.SetMeasuresPasses(-1);
+}
+
 class GLGlowTest : public GLPostTest {
 protected:
     std::string DisplayMode() const override { return "1024 768 60 X8R8G8B8"; }
