@@ -101,6 +101,7 @@ void PostProcessEffectDistort::RestoreDeviceObjects() {
         }
     m_Triangle = std::make_unique<RenVertexBuffer>(sizeof(PostProcessVertex), 3, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
     post::Upload(m_Triangle.get(), triangle, sizeof triangle);
+    m_Quad = std::make_unique<RenVertexBuffer>(sizeof(PostProcessVertex), 4, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
     DistortShared& shared = Distort();
     if (!shared.sm1) {
         shared.sm1 = std::make_unique<RenPixelShader>("Programs\\PPE_Distort_SM1.psh");
@@ -113,6 +114,7 @@ void PostProcessEffectDistort::RestoreDeviceObjects() {
 
 void PostProcessEffectDistort::InvalidateDeviceObjects() {
     m_Triangle.reset();
+    m_Quad.reset();
     m_Indices.reset();
     DistortShared& shared = Distort();
     shared.sm1.reset();
@@ -125,9 +127,17 @@ void PostProcessEffectDistort::InvalidateDeviceObjects() {
     }
 }
 
+bool PostProcessEffectDistort::ReadsSource() const {
+    const PostProcessManager* manager = PostProcessManager::FindInstance();
+    return !manager || !manager->GetDistortionArea().known || !manager->GetDistortionArea().Empty();
+}
+
 void PostProcessEffectDistort::Apply(RenTargetHandle* source) {
     DistortShared& shared = Distort();
     if (!shared.target || !source) return;
+    const PostProcessManager* manager = PostProcessManager::FindInstance();
+    const PostProcessManager::ChangedArea area = manager ? manager->GetDistortionArea() : PostProcessManager::ChangedArea{};
+    if (area.known && area.Empty()) return;
     post::SetState(gfx::kRsZEnable, 0);
     post::SetState(gfx::kRsZWriteEnable, 0);
     post::SetState(gfx::kRsAlphaBlendEnable, 0);
@@ -149,7 +159,17 @@ void PostProcessEffectDistort::Apply(RenTargetHandle* source) {
         if (shared.sm15) shared.sm15->Set();
         post::SetPixelConstant(0, kStrength, kStrength, 0, 0);
     }
-    post::DrawTriangle(m_Triangle.get(), m_Indices.get());
+    if (area.known) {
+        // A pixel's offset is read where the pixel is: outside the changed rectangle (and a
+        // pixel's margin, for the filtering) every offset is none.
+        float w = 1, h = 1;
+        post::ScreenSize(w, h);
+        const gfx::Rect r{std::max(area.rect.left - 1, 0), std::max(area.rect.top - 1, 0),
+                          std::min(area.rect.right + 1, int32_t(w)), std::min(area.rect.bottom + 1, int32_t(h))};
+        post::DrawPixelRect(m_Quad.get(), r, m_ShaderModel1 ? kStrength : 0.0f);
+    } else {
+        post::DrawTriangle(m_Triangle.get(), m_Indices.get());
+    }
     post::Unbind(0, 1);
     if (m_ShaderModel1) SetBumpMatrix(1, 0.0f);
     post::SetState(gfx::kRsZEnable, 1);

@@ -1,6 +1,8 @@
 // Screen distortion and the player's hit effect.
 // - PostProcessEffectDistort (list 2) reads the picture through the offsets the distortion pass
-//   drew into the distortion target (0x007F7F00 everywhere: no offset).
+//   drew into the distortion target (0x007F7F00 everywhere: no offset). Where the manager measured
+//   what the pass changed, it draws over that rectangle alone, and nothing (not even the copy of
+//   the picture) when the pass changed nothing: elsewhere it would write the picture's own pixels.
 // - PostProcessEffectHit (the final list): a tinted, blurred copy of the picture blended with a
 //   directional hit texture; while the player is hurt it also draws a turning swirl into the
 //   distortion target (DrawDistortion, inside the distortion pass).
@@ -12,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/gfx/GfxTypes.h"
 #include "render/device/RenResource.h"
 #include "render/post/PostProcessEffect.h"
 #include "render/scene/RenParticles.h"
@@ -29,6 +32,8 @@ public:
     ~PostProcessEffectDistort() override;
 
     void Apply(RenTargetHandle* source) override;
+    // False when the last distortion pass was measured to have changed nothing.
+    bool ReadsSource() const override;
     void RestoreDeviceObjects() override;
     void InvalidateDeviceObjects() override;
 
@@ -39,6 +44,7 @@ private:
     bool m_ShaderModel1;
     std::unique_ptr<RenIndexBuffer> m_Indices;
     std::unique_ptr<RenVertexBuffer> m_Triangle;
+    std::unique_ptr<RenVertexBuffer> m_Quad;
 };
 
 class PostProcessEffectHit : public PostProcessEffect, public RenResource {
@@ -113,6 +119,7 @@ private:
 class PostProcessEffectDistortionParticles : public PostProcessEffect {
 public:
     void Apply(RenTargetHandle* source) override;
+    bool ReadsSource() const override { return false; }
     const ParticleBucket& GetCollected() const { return m_Collected; }
 
     std::set<RenParticleSystem*> systems;  // not owned; a system leaves before it dies

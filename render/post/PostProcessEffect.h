@@ -1,6 +1,7 @@
 // PostProcessEffect: one full-screen effect. Its one working operation draws into the current
 // render target (the back buffer, made current by the post-process manager) while it reads the
-// source target the manager passes: a copy of the back buffer taken just before. Effects that own
+// source target the manager passes: a copy of the back buffer taken just before (for an effect
+// that reads no source, the source target as it was). Effects that own
 // device objects are render resources too: their buffers, programs and targets are made when the
 // device is (and after every reset) and given back before every reset.
 //
@@ -12,6 +13,7 @@
 #include <list>
 
 #include "platform/gfx/Gfx.h"
+#include "platform/gfx/GfxTypes.h"
 
 class RenIndexBuffer;
 class RenTargetHandle;
@@ -23,6 +25,9 @@ public:
     // Draws into the current render target, reading the source (null when the manager has no
     // source target: an effect that needs one then draws nothing).
     virtual void Apply(RenTargetHandle* source) = 0;
+    // Whether Apply reads the source it is handed. The manager copies the back buffer only for
+    // an effect that does: the copy is a whole-screen pass that nothing else reads.
+    virtual bool ReadsSource() const { return true; }
 };
 
 using PostProcessEffectList = std::list<PostProcessEffect*>;
@@ -67,6 +72,10 @@ void DrawTriangle(RenVertexBuffer* vertices, RenIndexBuffer* indices, uint32_t b
 // coordinates of every set (u0, v0), (u0 + du, v0), (u0, v0 + dv), each set moved by its tap.
 void FillTriangle(PostProcessVertex* out, float x0, float y0, float x1, float y1, float u0, float v0, float du,
                   float dv, const float taps[4][2] = nullptr);
+// The quad over a rectangle of the screen in pixels (right and bottom exclusive) that reads each
+// pixel's own texel, as the full-screen triangles do, with coordinate set 1 moved up and left by
+// `shift1`: written into the 4-vertex buffer and drawn as a strip in PostProcessVertexDecl.
+void DrawPixelRect(RenVertexBuffer* quad, const gfx::Rect& rect, float shift1);
 // Writes the vertices into the buffer; false when it does not lock.
 bool Upload(RenVertexBuffer* buffer, const void* vertices, uint32_t bytes);
 // A 3-index buffer holding 0, 1, 2.

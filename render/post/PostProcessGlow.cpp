@@ -116,6 +116,7 @@ void PostProcessEffectAlphaGlow::RestoreDeviceObjects() {
     post::FillTriangle(emissive, -0.5f, -0.5f, 2 * W - 0.5f, 2 * H - 0.5f, 0, 0, 2, 2);
     m_Quarter = makeBuffer(3, quarter);
     m_Emissive = makeBuffer(3, emissive);
+    m_Rect = std::make_unique<RenVertexBuffer>(sizeof(PostProcessVertex), 4, gfx::kUsageWriteOnly, 0, gfx::kPoolDefault);
     m_Indices.reset(post::MakeTriangleIndices());
 
     GlowPrograms& programs = Programs();
@@ -146,11 +147,35 @@ void PostProcessEffectAlphaGlow::InvalidateDeviceObjects() {
     m_BlendUp.reset();
     m_Quarter.reset();
     m_Emissive.reset();
+    m_Rect.reset();
     m_Tiles.reset();
+    m_GlowRectKnown = m_DrawsNothing = false;
     Programs() = GlowPrograms{};
 }
 
 bool PostProcessEffectAlphaGlow::TrailOn() const { return RenderSettings::GlowTrail() == 1 && !s_TrailSuppressed; }
+
+bool PostProcessEffectAlphaGlow::TrailHoldsNothing() const {
+    if (!TrailOn() || !m_Trail) return true;
+    // A trail not cleared yet is cleared before the blend reads it, where the fade runs.
+    const bool fades = (RenderDevice::Instance().GetCaps().destBlendCaps & gfx::kBlendCapsBlendFactor) != 0;
+    if (!m_TrailCleared && fades) return true;
+    const PostProcessManager::ChangedArea trail = PostProcessManager::MeasureChange(m_Trail, 0, true);
+    return trail.known && trail.Empty();
+}
+
+bool PostProcessEffectAlphaGlow::MeasureGlowTarget(bool mayDrawNothing) {
+    m_GlowRectKnown = m_DrawsNothing = false;
+    PostProcessManager* manager = PostProcessManager::FindInstance();
+    RenTargetHandle* glow = manager ? manager->GetGlowTarget() : nullptr;
+    if (!glow || !manager->MeasuresPasses() || s_CaptureActive || RenderDevice::Instance().IsFSAAActive()) return false;
+    const PostProcessManager::ChangedArea area = PostProcessManager::MeasureChange(glow, 0, true);
+    if (!area.known) return false;
+    m_GlowRectKnown = true;
+    m_GlowRect = area.rect;
+    m_DrawsNothing = mayDrawNothing && area.Empty() && TrailHoldsNothing();
+    return m_DrawsNothing;
+}
 
 void PostProcessEffectAlphaGlow::ProcessGlowTarget() {
     PostProcessManager* manager = PostProcessManager::FindInstance();
@@ -195,7 +220,14 @@ void PostProcessEffectAlphaGlow::ProcessGlowTarget() {
     post::SetState(gfx::kRsStencilRef, 0);
     post::SetState(gfx::kRsStencilFunc, gfx::kCmpNotEqual);
     post::SetState(gfx::kRsStencilPass, gfx::kStencilOpZero);
-    post::DrawTriangle(m_Emissive.get(), m_Indices.get());
+    if (!m_GlowRectKnown) {
+        post::DrawTriangle(m_Emissive.get(), m_Indices.get());
+    } else if (m_GlowRect.right > m_GlowRect.left && m_GlowRect.bottom > m_GlowRect.top) {
+        // Outside the glow target's changed rectangle its alpha is 0, which the alpha test passes
+        // nowhere.
+        post::DrawPixelRect(m_Rect.get(), m_GlowRect, 0);
+    }
+    m_GlowRectKnown = false;
     post::SetState(gfx::kRsStencilEnable, 0);
     post::SetState(gfx::kRsAlphaTestEnable, 0);
     if (fsaa)
@@ -260,6 +292,16 @@ void PostProcessEffectAlphaGlow::Apply(RenTargetHandle*) {
     for (uint32_t stage = 0; stage < 4; ++stage) {
         post::SetSampler(stage, gfx::kSampAddressU, gfx::kTAddressClamp);
         post::SetSampler(stage, gfx::kSampAddressV, gfx::kTAddressClamp);
+    }
+    if (m_DrawsNothing) {
+        // A clear chain would add nothing, and fade a clear trail into a clear one.
+        m_DrawsNothing = false;
+        post::Unbind(0, 7);
+        post::SetState(gfx::kRsZEnable, 1);
+        post::SetState(gfx::kRsZWriteEnable, 1);
+        post::SetState(gfx::kRsAlphaBlendEnable, 0);
+        manager->ReleaseGlowTarget();
+        return;
     }
     BlurDown(glow);
     const bool blendFactor = (renderDevice.GetCaps().destBlendCaps & gfx::kBlendCapsBlendFactor) != 0;

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr uint32_t kManagerWhite = 0xFFFFFFFF;
+// The distortion target's "no offset" colour.
+constexpr uint32_t kNoOffsetColour = 0x007F7F00u;
 
 bool Is8888(uint32_t format) {
     return format == gfx::kFmtX8R8G8B8 || format == gfx::kFmtA8R8G8B8;
@@ -113,6 +115,32 @@ void FillTriangle(PostProcessVertex* out, float x0, float y0, float x1, float y1
     }
 }
 
+void DrawPixelRect(RenVertexBuffer* quad, const gfx::Rect& rect, float shift1) {
+    gfx::Device* device = Device();
+    if (!device || !quad) return;
+    float w = 1, h = 1;
+    ScreenSize(w, h);
+    PostProcessVertex corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = float((i & 1) ? rect.right : rect.left), y = float((i & 2) ? rect.bottom : rect.top);
+        PostProcessVertex& v = corners[i];
+        std::memset(&v, 0, sizeof v);
+        v.x = x - 0.5f;
+        v.y = y - 0.5f;
+        v.colour0 = v.colour1 = kManagerWhite;
+        for (auto& uv : v.uv) {
+            uv[0] = x / w;
+            uv[1] = y / h;
+        }
+        v.uv[1][0] -= shift1;
+        v.uv[1][1] -= shift1;
+    }
+    if (!Upload(quad, corners, sizeof corners)) return;
+    PostProcessVertexDecl().Set();
+    quad->Set(0);
+    device->DrawPrimitive(gfx::kPtTriangleStrip, 0, 2);
+}
+
 bool Upload(RenVertexBuffer* buffer, const void* vertices, uint32_t bytes) {
     if (!buffer) return false;
     void* data = buffer->Lock(0);
@@ -182,6 +210,7 @@ void PostProcessManager::InvalidateDeviceObjects() {
     m_Atlas = {};
     m_Distortion.previous = nullptr;
     m_Distortion.begun = false;
+    m_DistortionArea = {};
     Release(m_SourceA);
     Release(m_SourceB);
 }
@@ -200,13 +229,14 @@ void PostProcessManager::AddEffect(PostProcessEffect* effect, int list) {
 }
 
 void PostProcessManager::RunEffect(PostProcessEffect& effect) {
-    if (m_SourceA) m_SourceA->CopyFromBackBuffer();
+    const bool copy = effect.ReadsSource();
+    if (copy && m_SourceA) m_SourceA->CopyFromBackBuffer();
     RestoreBackBuffer();
-    ApplyOnCopy(effect);
+    ApplyOnCopy(effect, copy);
 }
 
-void PostProcessManager::ApplyOnCopy(PostProcessEffect& effect) {
-    m_Mirror = m_SourceA;
+void PostProcessManager::ApplyOnCopy(PostProcessEffect& effect, bool copied) {
+    m_Mirror = copied ? m_SourceA : nullptr;
     effect.Apply(m_SourceA);
     m_Mirror = nullptr;
 }
@@ -237,8 +267,9 @@ void PostProcessManager::ApplyList(const PostProcessEffectList& list) {
     const std::vector<PostProcessEffect*> effects(list.begin(), list.end());
     for (PostProcessEffect* effect : effects) {
         RestoreBackBuffer();
-        if (m_SourceA) m_SourceA->CopyFromBackBuffer();
-        ApplyOnCopy(*effect);
+        const bool copy = effect->ReadsSource();
+        if (copy && m_SourceA) m_SourceA->CopyFromBackBuffer();
+        ApplyOnCopy(*effect, copy);
     }
 }
 
@@ -292,9 +323,79 @@ void PostProcessManager::EndGlow() { End(m_Glow); }
 
 void PostProcessManager::ReleaseGlowTarget() { Release(m_Glow.target); }
 
-void PostProcessManager::BeginDistortion() { Begin(m_Distortion); }
+void PostProcessManager::BeginDistortion() {
+    m_DistortionArea = {};
+    Begin(m_Distortion);
+}
 
-void PostProcessManager::EndDistortion() { End(m_Distortion); }
+void PostProcessManager::EndDistortion() {
+    const bool drawn = m_Distortion.begun;
+    End(m_Distortion);
+    if (drawn && MeasuresPasses()) m_DistortionArea = MeasureChange(m_Distortion.target, kNoOffsetColour, false);
+}
+
+bool PostProcessManager::MeasuresPasses() const {
+    if (m_MeasureChoice >= 0) return m_MeasureChoice == 1;
+    RenderDevice* device = RenderDevice::Existing();
+    gfx::System* system = device ? device->GetD3D() : nullptr;
+    gfx::AdapterIdentifier adapter;
+    if (!system || gfx::Failed(system->GetAdapterIdentifier(0, 0, adapter))) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (adapter.description.find(name) != std::string::npos) return true;
+    return false;
+}
+
+PostProcessManager::ChangedArea PostProcessManager::MeasureChange(RenTargetHandle* target, uint32_t colour,
+                                                                  bool withAlpha) {
+    ChangedArea area;
+    auto* single = dynamic_cast<RenTargetHandleSingle*>(target);
+    gfx::Surface* surface = single && single->GetTarget() ? single->GetTarget()->GetSurface() : nullptr;
+    gfx::Device* device = post::Device();
+    if (!surface || !device) return area;
+    const gfx::SurfaceDesc desc = surface->GetDesc();
+    // A target without alpha keeps none to compare (and reads back whatever its fourth byte holds).
+    const bool alpha = desc.format == gfx::kFmtA8R8G8B8;
+    if (!Is8888(desc.format) || (withAlpha && !alpha)) return area;
+    gfx::Ref<gfx::Surface> copy;
+    if (gfx::Failed(device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gfx::kPoolSystemMem, copy)) ||
+        gfx::Failed(device->GetRenderTargetData(surface, copy.Get())))
+        return area;
+    gfx::LockedRect locked;
+    if (gfx::Failed(copy->LockRect(locked, nullptr, gfx::kLockReadOnly)) || !locked.bits ||
+        locked.pitch < int32_t(desc.width * 4)) {
+        if (locked.bits) copy->UnlockRect();
+        return area;
+    }
+    const uint32_t mask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    const uint32_t wanted = colour & mask;
+    // Rows of the colour alone are passed over whole, compared with one such row.
+    const std::vector<uint32_t> plain(desc.width, colour);
+    const auto differs = [&](const uint8_t* row, uint32_t x) {
+        uint32_t value;
+        std::memcpy(&value, row + size_t{x} * 4, 4);
+        return (value & mask) != wanted;
+    };
+    const auto width = static_cast<int32_t>(desc.width), height = static_cast<int32_t>(desc.height);
+    gfx::Rect rect{width, height, 0, 0};
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
+        if (alpha && std::memcmp(row, plain.data(), size_t(width) * 4) == 0) continue;
+        // From each side to the first changed pixel: only the row's unchanged margins are walked.
+        int32_t left = 0;
+        while (left < width && !differs(row, uint32_t(left))) ++left;
+        if (left == width) continue;
+        int32_t right = width;
+        while (right > left && !differs(row, uint32_t(right - 1))) --right;
+        rect.left = std::min(rect.left, left);
+        rect.right = std::max(rect.right, right);
+        rect.top = std::min(rect.top, y);
+        rect.bottom = y + 1;
+    }
+    copy->UnlockRect();
+    area.known = true;
+    area.rect = rect.right > rect.left ? rect : gfx::Rect{};
+    return area;
+}
 
 void PostProcessManager::BeginShadowAtlas() {
     ReleaseShadowAtlas();

@@ -1,7 +1,7 @@
 // PostProcessManager: the full-screen effects drawn over the picture the frame pipelines made,
 // made on first use. It keeps four ordered lists of effects (0 shadows, 1 glow, 2 distortion,
-// 3 final), which it never owns; before each effect it copies the back buffer into its first source
-// target, makes the back buffer current and hands the effect that copy. It also owns the
+// 3 final), which it never owns; before each effect that reads its source it copies the back buffer
+// into its first source target, makes the back buffer current and hands the effect that copy. It also owns the
 // full-screen triangle, its index buffer and vertex program that the effects draw with, and the
 // begin and end operations that send one pass (glow, distortion, shadow atlas) into a target of its
 // own. Under full-scene anti-aliasing such a pass draws into the back buffer instead, whose scene
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/ProgramSingleton.h"
+#include "platform/gfx/GfxTypes.h"
 #include "render/device/RenResource.h"
 #include "render/post/PostProcessEffect.h"
 
@@ -74,6 +75,28 @@ public:
     void SetDistortionTarget(RenTargetHandle* target) { m_Distortion.target = target; }
     RenTargetHandle* GetDistortionTarget() const { return m_Distortion.target; }
 
+    // ---- What a pass changed
+    // The pixels of a target whose red and green (what the distortion reads) differ from a
+    // colour, as a rectangle (right and bottom exclusive); unknown where it was not measured.
+    struct ChangedArea {
+        bool known = false;
+        gfx::Rect rect;
+        bool Empty() const { return rect.right <= rect.left || rect.bottom <= rect.top; }
+    };
+    // Whether EndDistortion measures what its pass changed, reading the target back: where the
+    // renderer rasterises on the CPU, the read is a copy and every pixel a full-screen effect
+    // draws is CPU time; a GPU would stall for it. `choice` -1 decides by the renderer (the
+    // default), 0 never, 1 always.
+    void SetMeasuresPasses(int choice) { m_MeasureChoice = choice; }
+    bool MeasuresPasses() const;
+    // What the last distortion pass changed from "no offset" (0x007F7F00): unknown until a pass
+    // ends measured, and again once a pass begins.
+    const ChangedArea& GetDistortionArea() const { return m_DistortionArea; }
+    // Measures the target's pixels against the colour (without alpha in a target that keeps
+    // none); unknown for a format other than the two 32-bit 8-8-8 ones, for one without alpha
+    // when `withAlpha`, or when a device step fails.
+    static ChangedArea MeasureChange(RenTargetHandle* target, uint32_t colour, bool withAlpha);
+
     // ---- What the effects draw with
     RenIndexBuffer* GetIndexBuffer() const { return m_Indices; }
     RenVertexBuffer* GetVertexBuffer() const { return m_Triangle; }
@@ -112,10 +135,12 @@ private:
     };
     void Begin(Redirect& pass);
     void End(Redirect& pass);
-    // Back buffer into SourceTargetA, back buffer current, the effect on the copy.
+    // Back buffer into SourceTargetA (for an effect that reads its source), back buffer
+    // current, the effect on the copy.
     void RunEffect(PostProcessEffect& effect);
-    // The effect on SourceTargetA, just copied from the back buffer, which is current.
-    void ApplyOnCopy(PostProcessEffect& effect);
+    // The effect on SourceTargetA, just copied from the back buffer (when `copied`), which is
+    // current.
+    void ApplyOnCopy(PostProcessEffect& effect, bool copied);
 
     std::array<PostProcessEffectList, kListCount> m_Lists;
     PostProcessEffectList m_Scratch;
@@ -129,4 +154,6 @@ private:
     Redirect m_Atlas;
     // SourceTargetA while an effect runs on it just after it was copied from the back buffer.
     const RenTargetHandle* m_Mirror = nullptr;
+    int m_MeasureChoice = -1;
+    ChangedArea m_DistortionArea;
 };

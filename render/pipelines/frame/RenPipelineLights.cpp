@@ -422,7 +422,14 @@ void RenPipelineLights::BeginGlowTarget() {
 }
 
 void RenPipelineLights::FinishGlowTarget() {
-    if (m_GlowEffect) m_GlowEffect->ProcessGlowTarget();
+    if (m_GlowEffect) {
+        // Measured, a glow that would change nothing draws nothing: unless glow particles are to
+        // go into the target after the colour pass, or another effect waits in the glow list.
+        const PostProcessEffectList& list = PostProcessManager::Instance().GetList(PostProcessManager::kGlow);
+        const bool onlyGlow = list.size() == 1 && list.front() == m_GlowEffect.get();
+        m_GlowEffect->MeasureGlowTarget(onlyGlow && !ParticleGlowPassWanted);
+        m_GlowEffect->ProcessGlowTarget();
+    }
     // Draws the glow particles only when the frame asked for them; the pass's states are set
     // either way, as what follows expects them.
     ParticleManager::s_GlowPass = true;

@@ -183,8 +183,10 @@ protected:
     // "Glow" 2: the glow items added straight onto the picture.
     void AddGlowOntoPicture();
     // The glow target made current and cleared with its stencil, the glow items drawn into it,
-    // each pixel counted in the stencil. FinishGlowTarget blurs it (the glow effect), adds the
-    // glow particles, gives the target up and applies the glow list.
+    // each pixel counted in the stencil. FinishGlowTarget blurs it (the glow effect, which first
+    // measures the target where the post-process manager measures passes, and draws nothing when
+    // it would change nothing), adds the glow particles, gives the target up and applies the glow
+    // list.
     void BeginGlowTarget();
     void FinishGlowTarget();
 

@@ -168,6 +168,48 @@ TEST_F(GLPostTest, ADistortionPastThePicturesEdgeReadsTheEdge) {
     }
 }
 
+// A pass that bends a rectangle of the picture: measured, the effect draws over that rectangle
+// alone and the picture is the one the whole-screen pass gives; a pass that bends nothing
+// measures empty, and the effect then asks for no copy and leaves the picture as it was.
+TEST_F(GLPostTest, AMeasuredDistortionDrawsOnlyWhereThePassBentThePicture) {
+    const Rect bent{int32_t(width_) / 4, int32_t(height_) / 4 + 3, int32_t(width_) / 2 + 5, int32_t(height_) / 2 + 7};
+    for (const bool shaderModel1 : {false, true}) {
+        SCOPED_TRACE(shaderModel1 ? "shader model 1" : "shader model 1.5");
+        PostProcessEffectDistort distortion(shaderModel1);
+        PostProcessManager& manager = PostProcessManager::Instance();
+        const auto frame = [&](int measure, bool bend) {
+            manager.SetMeasuresPasses(measure);
+            DrawBlocks();
+            manager.BeginDistortion();
+            device->Clear(0, nullptr, kClearTarget, 0x007F7F00u, 1.0f, 0);
+            // Offsets right and down, across the blocks' borders.
+            if (bend) device->Clear(1, &bent, kClearTarget, 0x00FFC000u, 1.0f, 0);
+            manager.EndDistortion();
+            Run(distortion, PostProcessManager::kDistortion);
+            return ReadBack();
+        };
+        const gltest::Image whole = frame(0, true);
+        EXPECT_FALSE(manager.GetDistortionArea().known);
+        const gltest::Image measured = frame(1, true);
+        const PostProcessManager::ChangedArea area = manager.GetDistortionArea();
+        ASSERT_TRUE(area.known);
+        EXPECT_EQ(std::vector<int32_t>({area.rect.left, area.rect.top, area.rect.right, area.rect.bottom}),
+                  std::vector<int32_t>({bent.left, bent.top, bent.right, bent.bottom}));
+        ExpectPicture(measured, whole, std::string("post measured distortion") + (shaderModel1 ? " sm1" : ""), 1);
+        // The bend shows: the measurement did not leave the rectangle out.
+        DrawBlocks();
+        EXPECT_NE(measured, ReadBack());
+
+        const gltest::Image unbent = frame(1, false);
+        ASSERT_TRUE(manager.GetDistortionArea().known);
+        EXPECT_TRUE(manager.GetDistortionArea().Empty());
+        EXPECT_FALSE(distortion.ReadsSource());
+        DrawBlocks();
+        ExpectPicture(unbent, ReadBack(), std::string("post unbent distortion") + (shaderModel1 ? " sm1" : ""), 0);
+        manager.SetMeasuresPasses(-1);
+    }
+}
+
 TEST_F(GLPostTest, TheBlurWeighsItsFourTapsAndMixesInItsTint) {
     PostProcessEffectBlur blur;
     // Weights that do not add up to 1 show that all four taps are weighed: 0.5 + 3 x 0.1.
@@ -555,6 +597,45 @@ gltest::Image ToImage(const Plane& plane) {
 }
 
 // A screen whose sides halve evenly down the whole chain.
+// The glow measured against the glow drawn whole: a glowing square (its pixels counted in the
+// stencil) takes its glow colour and bleeds its glow alike, and a glow target left clear draws
+// nothing measured, the picture as the whole glow leaves it, which is the scene's.
+TEST_F(GLPostTest, AMeasuredGlowShowsWhereItemsGlowAndDrawsNothingWhereNoneDoes) {
+    PostProcessEffectAlphaGlow glow;
+    PostProcessManager& manager = PostProcessManager::Instance();
+    const Rect square{int32_t(width_) / 8 + 3, int32_t(height_) / 8 + 1, int32_t(width_) / 2 - 5, int32_t(height_) / 2 + 2};
+    DrawBlocks();
+    const gltest::Image scene = ReadBack();
+    for (const bool glows : {true, false}) {
+        SCOPED_TRACE(glows ? "a glowing square" : "nothing glows");
+        bool drewNothing = false;
+        const auto frame = [&](int measure) {
+            manager.SetMeasuresPasses(measure);
+            DrawBlocks();
+            manager.BeginGlow();
+            ASSERT_NE(manager.GetGlowTarget(), nullptr);
+            device->Clear(0, nullptr, kClearTarget | kClearStencil, 0, 1.0f, 0);
+            if (glows) device->Clear(1, &square, kClearTarget | kClearStencil, 0x80402010u, 1.0f, 1);
+            drewNothing = glow.MeasureGlowTarget(true);
+            glow.ProcessGlowTarget();
+            manager.EndGlow();
+            Run(glow, PostProcessManager::kGlow);
+        };
+        frame(0);
+        EXPECT_FALSE(drewNothing);
+        const gltest::Image whole = ReadBack();
+        frame(1);
+        EXPECT_EQ(drewNothing, !glows);
+        const gltest::Image measured = ReadBack();
+        ExpectPicture(measured, whole, std::string("post measured glow") + (glows ? "" : " none"), 1);
+        if (glows)
+            EXPECT_NE(measured, scene);
+        else
+            ExpectPicture(measured, scene, "post measured glow scene", 0);
+    }
+    manager.SetMeasuresPasses(-1);
+}
+
 class GLGlowTest : public GLPostTest {
 protected:
     std::string DisplayMode() const override { return "1024 768 60 X8R8G8B8"; }

@@ -25,15 +25,18 @@ using Strings = std::vector<std::string>;
 // after reading the centre of its source.
 class LogEffect : public PostProcessEffect {
 public:
-    LogEffect(DeviceFixture& fixture, std::string name, uint32_t clearTo = 0)
-        : m_Fixture(fixture), m_Name(std::move(name)), m_ClearTo(clearTo) {}
+    LogEffect(DeviceFixture& fixture, std::string name, uint32_t clearTo = 0, bool readsSource = true)
+        : m_Fixture(fixture), m_Name(std::move(name)), m_ClearTo(clearTo), m_ReadsSource(readsSource) {}
     void Apply(RenTargetHandle* source) override;
+    bool ReadsSource() const override { return m_ReadsSource; }
     std::vector<uint32_t> seen;
+    std::vector<bool> mirrored;  // what the manager answered about the source, run by run
 
 private:
     DeviceFixture& m_Fixture;
     std::string m_Name;
     uint32_t m_ClearTo;
+    bool m_ReadsSource;
 };
 
 // The pixel of a surface (its colour without alpha).
@@ -59,6 +62,7 @@ gfx::Surface* TargetSurface(RenTargetHandle* handle) {
 
 void LogEffect::Apply(RenTargetHandle* source) {
     m_Fixture.Log("effect " + m_Name);
+    mirrored.push_back(PostProcessManager::Instance().SourceMirrorsBackBuffer(source));
     if (gfx::Surface* surface = TargetSurface(source)) seen.push_back(Pixel(surface, 10, 10));
     if (m_ClearTo) RenderDevice::Instance().GetDevice()->Clear(0, nullptr, gfx::kClearTarget, m_ClearTo, 1.0f, 0);
 }
@@ -113,6 +117,38 @@ TEST_F(PostManagerTest, AnEmptyListMakesNoDeviceCallAndAnEffectTwiceRunsTwiceOnF
     EXPECT_EQ(system->Log().Only({"StretchRect", "effect"}), (Strings{"StretchRect", "effect red", "StretchRect", "effect red"}));
     // The second copy holds what the first run left.
     EXPECT_EQ(red.seen, (std::vector<uint32_t>{0x102030, 0xFF0000}));
+}
+
+// An effect that reads no source (the glow reads its own target) gets no copy of the back buffer,
+// in a list of the manager's and in one of the caller's, and is never told that the source target
+// mirrors the back buffer: the target holds what the last copy left.
+TEST_F(PostManagerTest, AnEffectThatReadsNoSourceGetsNoCopy) {
+    PostProcessManager& manager = PostProcessManager::Instance();
+    ClearBackBuffer(0xFF102030);
+    LogEffect reader(*this, "reader", 0xFF405060), other(*this, "other", 0, false);
+    for (bool ownList : {true, false}) {
+        SCOPED_TRACE(ownList);
+        reader.mirrored.clear();
+        other.mirrored.clear();
+        PostProcessEffectList list{&other, &reader, &other};
+        system->Log().Clear();
+        if (ownList) {
+            manager.GetList(PostProcessManager::kGlow) = list;
+            manager.Apply(PostProcessManager::kGlow);
+            manager.GetList(PostProcessManager::kGlow).clear();
+        } else {
+            manager.ApplyList(list);
+        }
+        EXPECT_EQ(system->Log().Only({"StretchRect", "effect"}),
+                  (Strings{"effect other", "StretchRect", "effect reader", "effect other"}));
+        EXPECT_EQ(reader.mirrored, (std::vector<bool>{true}));
+        EXPECT_EQ(other.mirrored, (std::vector<bool>{false, false}));
+    }
+    // The effect that reads none sees the last copy, made for the reader before it drew, not the
+    // back buffer the reader left.
+    ASSERT_EQ(other.seen.size(), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(other.seen.begin() + 1, other.seen.end()),
+              (std::vector<uint32_t>{0x102030, 0x102030, 0x405060}));
 }
 
 TEST_F(PostManagerTest, AnotherListRunsWithThePostProcessingStatesAndNoPrograms) {
