@@ -380,9 +380,13 @@ void PutSteps(float* at, const uint32_t* q) {
 
 // The bounds of the vertices named by corners[begin, end) into box: the lowest corner in its
 // first three floats, the highest in its fifth to seventh (the fourth and eighth are not
-// bounds). False when a coordinate is not a finite number. Every level load makes the walk
-// again: the bounds stay in registers while the corners are read, three coordinates at once.
-bool LeafBounds(const float* vertices, const uint32_t* corners, size_t begin, size_t end, float* box) {
+// bounds). False when a coordinate is not a finite number; a caller that knows every vertex
+// finite asks for no check. Every level load makes the walk again: the bounds stay in registers
+// while the corners are read, three coordinates at once (a vertex before the last one read with
+// the next one's x, in a lane that is never a bound).
+template <bool kCheckFinite>
+bool LeafBounds(const float* vertices, uint32_t vertexCount, const uint32_t* corners, size_t begin, size_t end,
+                float* box) {
     constexpr float kHuge = std::numeric_limits<float>::infinity();
 #if defined(__SSE2__)
     __m128 low = _mm_set1_ps(kHuge), high = _mm_set1_ps(-kHuge);
@@ -390,9 +394,11 @@ bool LeafBounds(const float* vertices, const uint32_t* corners, size_t begin, si
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
     for (size_t v = begin; v < end; ++v) {
-        const __m128 p = Load3(vertices + size_t(corners[v]) * 3);
+        const uint32_t corner = corners[v];
+        const float* at = vertices + size_t(corner) * 3;
+        const __m128 p = corner + 1 < vertexCount ? _mm_loadu_ps(at) : Load3(at);
         // Not a number compares false, as an infinity does against the largest float.
-        finite = _mm_and_ps(finite, _mm_cmple_ps(_mm_and_ps(p, absMask), largest));
+        if constexpr (kCheckFinite) finite = _mm_and_ps(finite, _mm_cmple_ps(_mm_and_ps(p, absMask), largest));
         low = _mm_min_ps(p, low);    // p < low ? p : low, as std::min(low, p)
         high = _mm_max_ps(p, high);  // p > high ? p : high, as std::max(high, p)
     }
@@ -408,13 +414,26 @@ bool LeafBounds(const float* vertices, const uint32_t* corners, size_t begin, si
     for (size_t v = begin; v < end; ++v) {
         const float* p = vertices + size_t(corners[v]) * 3;
         for (int k = 0; k < 3; ++k) {
-            finite &= std::isfinite(p[k]);
+            if constexpr (kCheckFinite) finite &= std::isfinite(p[k]);
             lo[k] = std::min(lo[k], p[k]);
             hi[k] = std::max(hi[k], p[k]);
         }
     }
+    (void)vertexCount;
     return finite;
 #endif
+}
+
+// Whether all count floats are finite numbers: one pass without a branch.
+bool AllFinite(const float* values, size_t count) {
+    uint32_t outside = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, values + i, 4);
+        // The exponent all ones: an infinity or not a number.
+        outside |= uint32_t((bits & 0x7F800000u) == 0x7F800000u);
+    }
+    return !outside;
 }
 
 #if defined(__SSE2__)
@@ -453,7 +472,8 @@ public:
         int beside = 3;
         for (int r = 0; r < 3; ++r) {
             const __m128d v = values[r];
-            const __m128d room = _mm_mul_pd(_mm_mul_pd(four, _mm_add_pd(_mm_and_pd(v, absMask), m_AbsBase[r])), epsilon);
+            const __m128d sum = _mm_add_pd(_mm_and_pd(v, absMask), m_AbsBase[r]);
+            const __m128d room = _mm_mul_pd(_mm_mul_pd(four, sum), epsilon);
             const __m128d bound = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_sub_pd(v, room)),
                                             _mm_andnot_pd(m_Lowest[r], _mm_add_pd(v, room)));
             // q > 0 ? (q < top ? q : top) : 0; a q that is not a number gives 0, as max's
@@ -512,6 +532,7 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     // Each leaf's exact bounds, from the same floats the queries read. A corner that is not a
     // finite number leaves the leaf unbounded.
     const size_t leafCount = tree.leaves.size();
+    const bool finiteMesh = AllFinite(m_Mesh.vertices, size_t(m_Mesh.vertexCount) * 3);
     // Eight floats a leaf, as LeafBounds writes them.
     std::vector<float> bounds(leafCount * 8);
     std::vector<uint8_t> bounded(leafCount, 1);
@@ -528,8 +549,11 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
         const uint32_t first = tree.leaves[l] / kMaxLeafTriangles;
         const uint32_t count = tree.leaves[l] % kMaxLeafTriangles + 1;
         float* box = &bounds[l * 8];
-        bounded[l] = LeafBounds(m_Mesh.vertices, m_Corners.data(), std::min(size_t(first) * 3, m_Corners.size()),
-                                std::min(size_t(first + count) * 3, m_Corners.size()), box);
+        const size_t begin = std::min(size_t(first) * 3, m_Corners.size());
+        const size_t end = std::min(size_t(first + count) * 3, m_Corners.size());
+        const uint32_t* corners = m_Corners.data();
+        bounded[l] = finiteMesh ? LeafBounds<false>(m_Mesh.vertices, m_Mesh.vertexCount, corners, begin, end, box)
+                                : LeafBounds<true>(m_Mesh.vertices, m_Mesh.vertexCount, corners, begin, end, box);
         if (!bounded[l]) continue;
 #if defined(__SSE2__)
         lowest = _mm_min_ps(_mm_loadu_ps(box), lowest);
@@ -618,6 +642,17 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
         }
     };
 
+    // Each leaf's entry, in the order of the leaf records: one pass over the bounds as they lie.
+    std::vector<float> leafEntries(leafCount * kLeafEntryWords);
+    for (size_t l = 0; l < leafCount; ++l) {
+        const float* lo = &bounds[l * 8];
+        uint32_t q[6] = {kGridTop, kGridTop, kGridTop, 0, 0, 0};
+        if (bounded[l]) leafSteps(lo, lo + 4, q);
+        float* entry = &leafEntries[l * kLeafEntryWords];
+        PutSteps(entry, q);
+        PutWord(entry + 3, tree.leaves[l]);
+    }
+
     // Where each node's words start.
     std::vector<uint32_t> start(nodes.size() + 1, 0);
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -636,13 +671,7 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
         float* at = m_Walk.data() + start[i];
         for (uint32_t ref : {nodes[i].positive, nodes[i].negative}) {
             if (ref & 1) {
-                const uint32_t leaf = ref >> 1;
-                const float* lo = &bounds[size_t(leaf) * 8];
-                const float* hi = lo + 4;
-                uint32_t q[6] = {kGridTop, kGridTop, kGridTop, 0, 0, 0};
-                if (bounded[leaf]) leafSteps(lo, hi, q);
-                PutSteps(at, q);
-                PutWord(at + 3, tree.leaves[leaf]);
+                std::copy_n(&leafEntries[size_t(ref >> 1) * kLeafEntryWords], kLeafEntryWords, at);
                 at += kLeafEntryWords;
             } else {
                 const Node& child = nodes[ref / sizeof(Node)];
