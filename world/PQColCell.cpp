@@ -53,6 +53,7 @@ struct In {
     // count little-endian words into out, which Has(count * 4) has found there: on a
     // little-endian machine the stored bytes are the words.
     void Words(void* out, size_t count) {
+        if (count == 0) return;  // out may be an empty array's null
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(out, data + pos, count * 4);
             pos += count * 4;
