@@ -394,10 +394,25 @@ bool LeafBounds(const float* vertices, uint32_t vertexCount, const uint32_t* cor
     __m128 finite = _mm_castsi128_ps(_mm_set1_epi32(-1));
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-    for (size_t v = begin; v < end; ++v) {
+    auto load = [&](size_t v) {
         const uint32_t corner = corners[v];
         const float* at = vertices + size_t(corner) * 3;
-        const __m128 p = corner + 1 < vertexCount ? _mm_loadu_ps(at) : Load3(at);
+        return corner + 1 < vertexCount ? _mm_loadu_ps(at) : Load3(at);
+    };
+    size_t v = begin;
+    if constexpr (!kCheckFinite) {
+        // A triangle's three corners at a time, so that the bounds wait on one min and one max
+        // a triangle. Without a coordinate that is not a number, p < low ? p : low in turn keeps
+        // the first of the lowest values, as taking the first of each triangle's lowest and then
+        // the first of those does.
+        for (; v + 3 <= end; v += 3) {
+            const __m128 a = load(v), b = load(v + 1), c = load(v + 2);
+            low = _mm_min_ps(_mm_min_ps(c, _mm_min_ps(b, a)), low);
+            high = _mm_max_ps(_mm_max_ps(c, _mm_max_ps(b, a)), high);
+        }
+    }
+    for (; v < end; ++v) {
+        const __m128 p = load(v);
         // Not a number compares false, as an infinity does against the largest float.
         if constexpr (kCheckFinite) finite = _mm_and_ps(finite, _mm_cmple_ps(_mm_and_ps(p, absMask), largest));
         low = _mm_min_ps(p, low);    // p < low ? p : low, as std::min(low, p)
