@@ -12,6 +12,7 @@
 #include "core/FileWriter.h"
 #include "core/ObjectRegistry.h"
 #include "core/PQVariablePath.h"
+#include "core/StringUtil.h"
 #include "models/CompiledModelRecords.h"
 #include "models/ResourceObjectModel.h"
 #include "packages/CompiledFiles.h"
@@ -248,8 +249,11 @@ bool CompiledTerrain::Read(FileReader& reader) {
         return false;
     }
     ReportLoadingProgress(kLoading, 1, 0);
+    // Package names are lower case: given in lower case, every object after the first finds the
+    // package the manager found last without searching its packages again.
+    const std::string packageName = LowercaseAscii(GetBaseName());
     for (auto& entry : m_References)
-        if (ResourceShader* resource = entry.second.Get()) resource->SetPackageByName(GetBaseName());
+        if (ResourceShader* resource = entry.second.Get()) resource->SetPackageByName(packageName);
     if (!ReadMaterialMap(reader)) {
         DropRead();
         return false;
@@ -268,7 +272,7 @@ bool CompiledTerrain::Read(FileReader& reader) {
             DropRead();
             return false;
         }
-        object->SetPackageByName(GetBaseName());
+        object->SetPackageByName(packageName);
         m_Objects.push_back(object);
     }
     // The records share the map, and a later one can enter another resource under a key an

@@ -1,5 +1,6 @@
 #include "world/PQColCell.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -48,6 +49,18 @@ struct In {
         float f;
         std::memcpy(&f, &v, 4);
         return f;
+    }
+    // count little-endian words into out, which Has(count * 4) has found there: on a
+    // little-endian machine the stored bytes are the words.
+    void Words(void* out, size_t count) {
+        if (count == 0) return;  // out may be an empty array's null
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, data + pos, count * 4);
+            pos += count * 4;
+        } else {
+            auto* words = static_cast<uint32_t*>(out);
+            for (size_t i = 0; i < count; ++i) words[i] = U32();
+        }
     }
     // A trailing field: taken only when all of it remains.
     void OptionalVec(Vec3& v) {
@@ -210,12 +223,13 @@ bool PQColCell::Read(FileReader& reader) {
     const uint64_t arrays = uint64_t(vertexCount) * 12 + uint64_t(triangleCount) * 16;
     if (!in.Has(arrays)) return Refuse("mesh arrays run past the end of the record");
     if (triangleCount == 0 || vertexCount == 0) return Refuse("empty mesh");
-    auto vertices = std::make_unique<float[]>(size_t(vertexCount) * 3);
-    for (size_t i = 0; i < size_t(vertexCount) * 3; ++i) vertices[i] = in.F32();
-    auto triangles = std::make_unique<uint32_t[]>(size_t(triangleCount) * 3);
-    for (size_t i = 0; i < size_t(triangleCount) * 3; ++i) triangles[i] = in.U32();
+    // Each array is written over in full, so none is cleared first.
+    auto vertices = std::make_unique_for_overwrite<float[]>(size_t(vertexCount) * 3);
+    in.Words(vertices.get(), size_t(vertexCount) * 3);
+    auto triangles = std::make_unique_for_overwrite<uint32_t[]>(size_t(triangleCount) * 3);
+    in.Words(triangles.get(), size_t(triangleCount) * 3);
     std::vector<uint32_t> stored(triangleCount);
-    for (uint32_t& m : stored) m = in.U32();
+    in.Words(stored.data(), triangleCount);
     in.OptionalVec(m_Min);
     in.OptionalVec(m_Max);
     in.OptionalVec(m_Centre);

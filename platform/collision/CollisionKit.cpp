@@ -1,7 +1,9 @@
 #include "platform/collision/CollisionKit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -48,6 +50,18 @@ struct Cursor {
         float f;
         std::memcpy(&f, &v, 4);
         return f;
+    }
+    // count little-endian words into out, which count * 4 bytes must remain for: on a
+    // little-endian machine the stored bytes are the words.
+    void Words(void* out, size_t count) {
+        if (count == 0) return;  // out may be an empty array's null
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, data + pos, count * 4);
+            pos += count * 4;
+        } else {
+            auto* words = static_cast<uint32_t*>(out);
+            for (size_t i = 0; i < count; ++i) words[i] = U32();
+        }
     }
 };
 
@@ -251,7 +265,12 @@ bool Mesh::CheckIndices(std::string& error) const {
         error = "vertex array missing";
         return false;
     }
-    for (uint64_t i = 0; i < uint64_t(triangleCount) * 3; ++i) {
+    // Whether any index is out first, a pass without branches; only then where it is.
+    const size_t indices = size_t(triangleCount) * 3;
+    uint32_t outside = 0;
+    for (size_t i = 0; i < indices; ++i) outside |= uint32_t(triangles[i] >= vertexCount);
+    if (!outside) return true;
+    for (size_t i = 0; i < indices; ++i) {
         if (triangles[i] >= vertexCount) {
             error = "triangle " + std::to_string(i / 3) + " refers to vertex " +
                     std::to_string(triangles[i]) + " of " + std::to_string(vertexCount);
@@ -329,8 +348,11 @@ bool HybridModel::Build(const Mesh& mesh, const BuildOptions& options) {
 void HybridModel::GatherCorners() {
     m_Corners.resize(m_Order.size() * 3);
     m_Corners.shrink_to_fit();
-    for (size_t i = 0; i < m_Order.size(); ++i)
-        std::copy_n(m_Mesh.triangles + size_t(m_Order[i]) * 3, 3, m_Corners.begin() + i * 3);
+    for (size_t i = 0; i < m_Order.size(); ++i) {
+        const uint32_t* from = m_Mesh.triangles + size_t(m_Order[i]) * 3;
+        uint32_t* to = m_Corners.data() + i * 3;
+        to[0] = from[0], to[1] = from[1], to[2] = from[2];
+    }
 }
 
 namespace {
@@ -345,45 +367,164 @@ uint32_t GetWord(const float* at) {
     std::memcpy(&v, at, 4);
     return v;
 }
+// Six grid steps as the walk reads them, an array of 16-bit values over three words. Written
+// a word at a time: six 16-bit stores read back as words stall the next loads.
+void PutSteps(float* at, const uint32_t* q) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int w = 0; w < 3; ++w) PutWord(at + w, q[2 * w] | q[2 * w + 1] << 16);
+    } else {
+        uint16_t steps[6];
+        for (int i = 0; i < 6; ++i) steps[i] = uint16_t(q[i]);
+        std::memcpy(at, steps, sizeof steps);
+    }
+}
 
-// The bounds of the vertices named by corners[begin, end): false when a coordinate is not a
-// finite number. Every level load makes the walk again: the bounds stay in registers while the
-// corners are read, three coordinates at once.
-bool LeafBounds(const float* vertices, const uint32_t* corners, size_t begin, size_t end, float* lo, float* hi) {
+// The bounds of the vertices named by corners[begin, end) into box: the lowest corner in its
+// first three floats, the highest in its fifth to seventh (the fourth and eighth are not
+// bounds). False when a coordinate is not a finite number; a caller that knows every vertex
+// finite asks for no check. Every level load makes the walk again: the bounds stay in registers
+// while the corners are read, three coordinates at once (a vertex before the last one read with
+// the next one's x, in a lane that is never a bound).
+template <bool kCheckFinite>
+bool LeafBounds(const float* vertices, uint32_t vertexCount, const uint32_t* corners, size_t begin, size_t end,
+                float* box) {
     constexpr float kHuge = std::numeric_limits<float>::infinity();
 #if defined(__SSE2__)
     __m128 low = _mm_set1_ps(kHuge), high = _mm_set1_ps(-kHuge);
     __m128 finite = _mm_castsi128_ps(_mm_set1_epi32(-1));
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-    for (size_t v = begin; v < end; ++v) {
-        const __m128 p = Load3(vertices + size_t(corners[v]) * 3);
+    auto load = [&](size_t v) {
+        const uint32_t corner = corners[v];
+        const float* at = vertices + size_t(corner) * 3;
+        return corner + 1 < vertexCount ? _mm_loadu_ps(at) : Load3(at);
+    };
+    size_t v = begin;
+    if constexpr (!kCheckFinite) {
+        // A triangle's three corners at a time, so that the bounds wait on one min and one max
+        // a triangle. Without a coordinate that is not a number, p < low ? p : low in turn keeps
+        // the first of the lowest values, as taking the first of each triangle's lowest and then
+        // the first of those does.
+        for (; v + 3 <= end; v += 3) {
+            const __m128 a = load(v), b = load(v + 1), c = load(v + 2);
+            low = _mm_min_ps(_mm_min_ps(c, _mm_min_ps(b, a)), low);
+            high = _mm_max_ps(_mm_max_ps(c, _mm_max_ps(b, a)), high);
+        }
+    }
+    for (; v < end; ++v) {
+        const __m128 p = load(v);
         // Not a number compares false, as an infinity does against the largest float.
-        finite = _mm_and_ps(finite, _mm_cmple_ps(_mm_and_ps(p, absMask), largest));
+        if constexpr (kCheckFinite) finite = _mm_and_ps(finite, _mm_cmple_ps(_mm_and_ps(p, absMask), largest));
         low = _mm_min_ps(p, low);    // p < low ? p : low, as std::min(low, p)
         high = _mm_max_ps(p, high);  // p > high ? p : high, as std::max(high, p)
     }
-    float out[8];
-    _mm_storeu_ps(out, low);
-    _mm_storeu_ps(out + 4, high);
-    std::copy(out, out + 3, lo);
-    std::copy(out + 4, out + 7, hi);
+    _mm_storeu_ps(box, low);
+    _mm_storeu_ps(box + 4, high);
     return (_mm_movemask_ps(finite) & 7) == 7;
 #else
+    float* lo = box;
+    float* hi = box + 4;
     bool finite = true;
     std::fill(lo, lo + 3, kHuge);
     std::fill(hi, hi + 3, -kHuge);
     for (size_t v = begin; v < end; ++v) {
         const float* p = vertices + size_t(corners[v]) * 3;
         for (int k = 0; k < 3; ++k) {
-            finite &= std::isfinite(p[k]);
+            if constexpr (kCheckFinite) finite &= std::isfinite(p[k]);
             lo[k] = std::min(lo[k], p[k]);
             hi[k] = std::max(hi[k], p[k]);
         }
     }
+    (void)vertexCount;
     return finite;
 #endif
 }
+
+// Whether all count floats are finite numbers: one pass without a branch.
+bool AllFinite(const float* values, size_t count) {
+    uint32_t outside = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, values + i, 4);
+        // The exponent all ones: an infinity or not a number.
+        outside |= uint32_t((bits & 0x7F800000u) == 0x7F800000u);
+    }
+    return !outside;
+}
+
+#if defined(__SSE2__)
+// MakeWalkTree's two tests beside each start of a leaf's six step searches, two bounds to a
+// register: the lowest corner's x and y, its z with the highest corner's x, then the highest
+// corner's y and z. Each lane takes the scalar steps in the same order: the room
+// 4 * (|v| + |base|) * epsilon, the bound v - room (lowest) or v + room (highest), the start
+// (bound - base) * inverse step held to 0 .. 65535, and the grid values base + float(q) * step
+// at the start and the step after it, tested against the bound as doubles: above it for a
+// lowest bound, at or above it for a highest one.
+class BesideSteps {
+public:
+    BesideSteps(const float* base, const float* step, const double* inverse) {
+        constexpr int kAxis[3][2] = {{0, 1}, {2, 0}, {1, 2}};
+        for (int r = 0; r < 3; ++r) {
+            const int a = kAxis[r][0], b = kAxis[r][1];
+            m_Base[r] = _mm_setr_pd(base[a], base[b]);
+            m_AbsBase[r] = _mm_setr_pd(std::fabs(double(base[a])), std::fabs(double(base[b])));
+            m_Inverse[r] = _mm_setr_pd(inverse[a], inverse[b]);
+            m_BaseF[r] = _mm_setr_ps(base[a], base[b], 0, 0);
+            m_StepF[r] = _mm_setr_ps(step[a], step[b], 0, 0);
+        }
+        // Lanes of lowest bounds: all of the first register, the first of the second.
+        m_Lowest[0] = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        m_Lowest[1] = _mm_castsi128_pd(_mm_setr_epi32(-1, -1, 0, 0));
+        m_Lowest[2] = _mm_setzero_pd();
+    }
+    // The steps into q (lowest x, y, z, then highest) when every search ends beside its start;
+    // false, q unfinished, otherwise.
+    bool Beside(const float* lo, const float* hi, uint32_t* q) const {
+        const __m128d values[3] = {_mm_setr_pd(lo[0], lo[1]), _mm_setr_pd(lo[2], hi[0]), _mm_setr_pd(hi[1], hi[2])};
+        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+        const __m128d four = _mm_set1_pd(4.0), epsilon = _mm_set1_pd(std::numeric_limits<float>::epsilon());
+        const __m128d top = _mm_set1_pd(double(kGridTop));
+        int32_t starts[6];
+        int beside = 3;
+        for (int r = 0; r < 3; ++r) {
+            const __m128d v = values[r];
+            const __m128d sum = _mm_add_pd(_mm_and_pd(v, absMask), m_AbsBase[r]);
+            const __m128d room = _mm_mul_pd(_mm_mul_pd(four, sum), epsilon);
+            const __m128d bound = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_sub_pd(v, room)),
+                                            _mm_andnot_pd(m_Lowest[r], _mm_add_pd(v, room)));
+            // q > 0 ? (q < top ? q : top) : 0; a q that is not a number gives 0, as max's
+            // second operand.
+            __m128d start = _mm_mul_pd(_mm_sub_pd(bound, m_Base[r]), m_Inverse[r]);
+            start = _mm_min_pd(_mm_max_pd(start, _mm_setzero_pd()), top);
+            const __m128i at = _mm_cvttpd_epi32(start);
+            const __m128i next = _mm_add_epi32(at, _mm_set1_epi32(1));
+            const __m128d here =
+                _mm_cvtps_pd(_mm_add_ps(m_BaseF[r], _mm_mul_ps(_mm_cvtepi32_ps(at), m_StepF[r])));
+            const __m128d after =
+                _mm_cvtps_pd(_mm_add_ps(m_BaseF[r], _mm_mul_ps(_mm_cvtepi32_ps(next), m_StepF[r])));
+            const __m128d passHere = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_cmpgt_pd(here, bound)),
+                                               _mm_andnot_pd(m_Lowest[r], _mm_cmpge_pd(here, bound)));
+            const __m128d passAfter = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_cmpgt_pd(after, bound)),
+                                                _mm_andnot_pd(m_Lowest[r], _mm_cmpge_pd(after, bound)));
+            beside &= _mm_movemask_pd(_mm_andnot_pd(passHere, passAfter));
+            int32_t two[4];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(two), at);
+            starts[2 * r] = two[0];
+            starts[2 * r + 1] = two[1];
+        }
+        if (beside != 3) return false;
+        for (int k = 0; k < 3; ++k) {
+            q[k] = uint32_t(starts[k]);
+            q[k + 3] = std::min(uint32_t(starts[k + 3]) + 1, kGridTop);
+        }
+        return true;
+    }
+
+private:
+    __m128d m_Base[3], m_AbsBase[3], m_Inverse[3], m_Lowest[3];
+    __m128 m_BaseF[3], m_StepF[3];
+};
+#endif
 
 }  // namespace
 
@@ -407,25 +548,48 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     // Each leaf's exact bounds, from the same floats the queries read. A corner that is not a
     // finite number leaves the leaf unbounded.
     const size_t leafCount = tree.leaves.size();
-    std::vector<float> bounds(leafCount * 6);
+    const bool finiteMesh = AllFinite(m_Mesh.vertices, size_t(m_Mesh.vertexCount) * 3);
+    // Eight floats a leaf, as LeafBounds writes them.
+    std::vector<float> bounds(leafCount * 8);
     std::vector<uint8_t> bounded(leafCount, 1);
     float gridLow[3], gridHigh[3];
     constexpr float kHuge = std::numeric_limits<float>::infinity();
+#if defined(__SSE2__)
+    // std::min(low, v) is v < low ? v : low, _mm_min_ps(v, low); the same for the highest.
+    __m128 lowest = _mm_set1_ps(kHuge), highest = _mm_set1_ps(-kHuge);
+#else
     std::fill(gridLow, gridLow + 3, kHuge);
     std::fill(gridHigh, gridHigh + 3, -kHuge);
+#endif
     for (size_t l = 0; l < leafCount; ++l) {
         const uint32_t first = tree.leaves[l] / kMaxLeafTriangles;
         const uint32_t count = tree.leaves[l] % kMaxLeafTriangles + 1;
-        float* lo = &bounds[l * 6];
-        float* hi = lo + 3;
-        bounded[l] = LeafBounds(m_Mesh.vertices, m_Corners.data(), std::min(size_t(first) * 3, m_Corners.size()),
-                                std::min(size_t(first + count) * 3, m_Corners.size()), lo, hi);
+        float* box = &bounds[l * 8];
+        const size_t begin = std::min(size_t(first) * 3, m_Corners.size());
+        const size_t end = std::min(size_t(first + count) * 3, m_Corners.size());
+        const uint32_t* corners = m_Corners.data();
+        bounded[l] = finiteMesh ? LeafBounds<false>(m_Mesh.vertices, m_Mesh.vertexCount, corners, begin, end, box)
+                                : LeafBounds<true>(m_Mesh.vertices, m_Mesh.vertexCount, corners, begin, end, box);
         if (!bounded[l]) continue;
+#if defined(__SSE2__)
+        lowest = _mm_min_ps(_mm_loadu_ps(box), lowest);
+        highest = _mm_max_ps(_mm_loadu_ps(box + 4), highest);
+#else
         for (int k = 0; k < 3; ++k) {
-            gridLow[k] = std::min(gridLow[k], lo[k]);
-            gridHigh[k] = std::max(gridHigh[k], hi[k]);
+            gridLow[k] = std::min(gridLow[k], box[k]);
+            gridHigh[k] = std::max(gridHigh[k], box[k + 4]);
         }
+#endif
     }
+#if defined(__SSE2__)
+    {
+        float out[8];
+        _mm_storeu_ps(out, lowest);
+        _mm_storeu_ps(out + 4, highest);
+        std::copy(out, out + 3, gridLow);
+        std::copy(out + 4, out + 7, gridHigh);
+    }
+#endif
     // The grid spans every bounded leaf; the step below its top must already reach the highest
     // bound.
     for (int k = 0; k < 3; ++k) {
@@ -443,17 +607,67 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
         return 4 * (std::fabs(double(v)) + std::fabs(double(m_GridBase[k]))) *
                std::numeric_limits<float>::epsilon();
     };
-    // The last step at or below v - room, and the first at or above v + room.
+    // The last step at or below v - room, and the first at or above v + room. Each search
+    // starts at the step the bound itself falls on, found by a multiply: the answer is the
+    // search's alone, and a start beside it takes two tests that nearly always go the same way.
+    double inverseStep[3];
+    for (int k = 0; k < 3; ++k) inverseStep[k] = m_GridStep[k] > 0 ? 1.0 / double(m_GridStep[k]) : 0.0;
+    auto guessAt = [&](int k, double bound) {
+        const double q = (bound - double(m_GridBase[k])) * inverseStep[k];
+        return q > 0 ? uint32_t(q < double(kGridTop) ? q : double(kGridTop)) : 0u;
+    };
     auto lowStep = [&](int k, float v) {
         const double below = double(v) - room(k, v);
-        const uint32_t s = FirstStep(k, v, [&](uint32_t q) { return double(GridValue(k, q)) > below; });
+        const uint32_t s =
+            FirstStepFrom(guessAt(k, below), [&](uint32_t q) { return double(GridValue(k, q)) > below; });
         return s > 0 ? s - 1 : 0u;
     };
     auto highStep = [&](int k, float v) {
         const double above = double(v) + room(k, v);
-        const uint32_t s = FirstStep(k, v, [&](uint32_t q) { return double(GridValue(k, q)) >= above; });
+        const uint32_t s =
+            FirstStepFrom(guessAt(k, above), [&](uint32_t q) { return double(GridValue(k, q)) >= above; });
         return std::min(s, kGridTop);
     };
+    // A leaf's six steps: the two tests beside each bound's start for all six at once, without a
+    // branch between them; only when some search does not end beside its start (a start
+    // clamped to the grid's ends, a bound within rounding of a step) are they searched in full.
+#if defined(__SSE2__)
+    const BesideSteps sideSteps(m_GridBase, m_GridStep, inverseStep);
+#endif
+    auto leafSteps = [&](const float* lo, const float* hi, uint32_t* q) {
+#if defined(__SSE2__)
+        if (sideSteps.Beside(lo, hi, q)) return;
+#else
+        uint32_t beside = 1;
+        for (int k = 0; k < 3; ++k) {
+            const double below = double(lo[k]) - room(k, lo[k]);
+            const double above = double(hi[k]) + room(k, hi[k]);
+            const uint32_t low = guessAt(k, below), high = guessAt(k, above);
+            beside &= uint32_t(!(double(GridValue(k, low)) > below)) &
+                      uint32_t(double(GridValue(k, low + 1)) > below) &
+                      uint32_t(!(double(GridValue(k, high)) >= above)) &
+                      uint32_t(double(GridValue(k, high + 1)) >= above);
+            q[k] = low;
+            q[k + 3] = std::min(high + 1, kGridTop);
+        }
+        if (beside) return;
+#endif
+        for (int k = 0; k < 3; ++k) {
+            q[k] = lowStep(k, lo[k]);
+            q[k + 3] = highStep(k, hi[k]);
+        }
+    };
+
+    // Each leaf's entry, in the order of the leaf records: one pass over the bounds as they lie.
+    std::vector<float> leafEntries(leafCount * kLeafEntryWords);
+    for (size_t l = 0; l < leafCount; ++l) {
+        const float* lo = &bounds[l * 8];
+        uint32_t q[6] = {kGridTop, kGridTop, kGridTop, 0, 0, 0};
+        if (bounded[l]) leafSteps(lo, lo + 4, q);
+        float* entry = &leafEntries[l * kLeafEntryWords];
+        PutSteps(entry, q);
+        PutWord(entry + 3, tree.leaves[l]);
+    }
 
     // Where each node's words start.
     std::vector<uint32_t> start(nodes.size() + 1, 0);
@@ -473,16 +687,7 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
         float* at = m_Walk.data() + start[i];
         for (uint32_t ref : {nodes[i].positive, nodes[i].negative}) {
             if (ref & 1) {
-                const uint32_t leaf = ref >> 1;
-                const float* lo = &bounds[size_t(leaf) * 6];
-                const float* hi = lo + 3;
-                uint16_t q[6];
-                for (int k = 0; k < 3; ++k) {
-                    q[k] = uint16_t(bounded[leaf] ? lowStep(k, lo[k]) : kGridTop);
-                    q[k + 3] = uint16_t(bounded[leaf] ? highStep(k, hi[k]) : 0);
-                }
-                std::memcpy(at, q, sizeof q);
-                PutWord(at + 3, tree.leaves[leaf]);
+                std::copy_n(&leafEntries[size_t(ref >> 1) * kLeafEntryWords], kLeafEntryWords, at);
                 at += kLeafEntryWords;
             } else {
                 const Node& child = nodes[ref / sizeof(Node)];
@@ -723,12 +928,12 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     const uint32_t indexCount = in.U32();
     if (!in.Has(size_t(indexCount) * 4 + 4)) return fail("triangle index array runs past the end");
     m_Order.resize(indexCount);
-    for (uint32_t& t : m_Order) t = in.U32();
+    in.Words(m_Order.data(), indexCount);
     const uint32_t leafCount = in.U32();
     if (leafCount != 1) {
         if (!in.Has(size_t(leafCount) * 4)) return fail("leaf records run past the end");
         m_Pending.leaves.resize(leafCount);
-        for (uint32_t& r : m_Pending.leaves) r = in.U32();
+        in.Words(m_Pending.leaves.data(), leafCount);
     }
     if (!in.Has(4)) return fail("model code missing");
     m_Code = in.U32();
@@ -753,12 +958,9 @@ bool HybridModel::Load(const uint8_t* data, size_t size, size_t& used, std::stri
     }
     std::vector<Node>& nodes = m_Pending.nodes;
     nodes.resize(nodeCount);
-    for (Node& n : nodes) {
-        for (float& c : n.centre) c = in.F32();
-        for (float& e : n.extents) e = in.F32();
-        n.positive = in.U32();
-        n.negative = in.U32();
-    }
+    // A node is stored as its eight words in their order.
+    static_assert(std::is_trivially_copyable_v<Node> && offsetof(Node, negative) == 28);
+    in.Words(nodes.data(), size_t(nodeCount) * (sizeof(Node) / 4));
     // Children must point forward, each node and leaf reached exactly once from the root: a
     // tree, so a walk ends and visits each triangle run once.
     std::vector<uint8_t> nodeSeen(nodeCount, 0), leafSeen(leafCount, 0);
@@ -804,18 +1006,22 @@ bool HybridModel::Attach(const Mesh& mesh, std::string& error) {
             error = "collision model: triangle index count differs from the mesh's triangle count";
             return false;
         }
-        for (uint32_t t : m_Order) {
-            if (t >= mesh.triangleCount) {
-                Clear();
-                error = "collision model: triangle index " + std::to_string(t) + " outside the mesh";
-                return false;
-            }
+        uint32_t outside = 0;
+        for (uint32_t t : m_Order) outside |= uint32_t(t >= mesh.triangleCount);
+        if (outside) {
+            const uint32_t t = *std::find_if(m_Order.begin(), m_Order.end(),
+                                             [&](uint32_t i) { return i >= mesh.triangleCount; });
+            Clear();
+            error = "collision model: triangle index " + std::to_string(t) + " outside the mesh";
+            return false;
         }
     } else {
         m_All.resize(mesh.triangleCount);
         for (uint32_t i = 0; i < mesh.triangleCount; ++i) m_All[i] = i;
     }
-    StoredTree tree = m_Code == kCodeNoLeafTree ? Stored() : StoredTree{};
+    // A tree read and not yet walked is taken as it is; an attached one is written back out of
+    // its walk.
+    StoredTree tree = m_Code != kCodeNoLeafTree ? StoredTree{} : m_Walk.empty() ? std::move(m_Pending) : Stored();
     m_Pending = {};
     m_Mesh = mesh;
     GatherCorners();

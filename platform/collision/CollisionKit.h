@@ -165,19 +165,24 @@ private:
     // false up to some step and true from there on; v is where to look first.
     template <class Rises>
     uint32_t FirstStep(int k, float v, Rises&& rises) const {
-        constexpr uint32_t kTop = 0xFFFF;
         uint32_t guess = 0;
         if (m_GridStep[k] > 0) {
             const double q = (double(v) - m_GridBase[k]) / m_GridStep[k];
-            guess = q > 0 ? uint32_t(q < double(kTop) ? q : double(kTop)) : 0;
+            guess = q > 0 ? uint32_t(q < double(kGridLast) ? q : double(kGridLast)) : 0;
         }
-        uint32_t lo = 0, hi = kTop + 1;  // the answer lies in [lo, hi]
+        return FirstStepFrom(guess, rises);
+    }
+    // The same, looking first at step guess (0 to 65535): the answer does not depend on it, only
+    // the number of tests does.
+    template <class Rises>
+    static uint32_t FirstStepFrom(uint32_t guess, Rises&& rises) {
+        uint32_t lo = 0, hi = kGridLast + 1;  // the answer lies in [lo, hi]
         if (rises(guess)) {
             hi = guess;
             if (guess == 0 || !rises(guess - 1)) return guess;
         } else {
             lo = guess + 1;
-            if (lo > kTop || rises(lo)) return lo;
+            if (lo > kGridLast || rises(lo)) return lo;
         }
         while (lo < hi) {
             const uint32_t mid = lo + (hi - lo) / 2;
@@ -186,6 +191,8 @@ private:
         }
         return lo;
     }
+    // The highest grid step.
+    static constexpr uint32_t kGridLast = 0xFFFF;
 
     Mesh m_Mesh;
     uint32_t m_LeafSize = kMaxLeafTriangles;

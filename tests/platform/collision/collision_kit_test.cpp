@@ -276,6 +276,103 @@ TEST(CollisionKit, SpheresLoseNoTriangleToTheLeafGrid) {
     }
 }
 
+// The walk as a level load makes it answers every question as it did when it was made in
+// several passes with a search per bound: on each placed terrain of a few thousand cells (and one
+// with a vertex that is not a number, whose leaves stay unbounded), built and read back, every
+// node box and leaf grid step the walk meets, the grid look-ups at every vertex, and a table of
+// rays and spheres. The digests are those answers from before.
+TEST(CollisionKit, WalkTreeAnswersAsBefore) {
+    struct Case {
+        TerrainPlace place;
+        bool hole;  // one vertex's height not a number
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {kTerrainPlaces[0], false, 0x06a2567ed52d5056ull},
+        {kTerrainPlaces[1], false, 0x8fece6ceec18192dull},
+        {kTerrainPlaces[2], false, 0xeab5a6dc178e17d9ull},
+        {kTerrainPlaces[3], false, 0x704a30f2822543c2ull},
+        {kTerrainPlaces[4], false, 0x941b642c3fd30871ull},
+        {kTerrainPlaces[5], false, 0x8aea69aa84b35ab1ull},
+        {kTerrainPlaces[0], true, 0x4032a354a5f597aaull},
+    };
+    for (const Case& c : cases) {
+        Terrain t(48, c.place.step, 11);
+        for (size_t v = 0; v < t.vertices.size(); v += 3) {
+            t.vertices[v] += c.place.offset;
+            t.vertices[v + 1] = t.vertices[v + 1] * c.place.lift + c.place.offset;
+            t.vertices[v + 2] += c.place.offset;
+        }
+        if (c.hole) t.vertices[3 * 1200 + 1] = std::numeric_limits<float>::quiet_NaN();
+        const std::string name = std::string(c.place.name) + (c.hole ? ", with a hole" : "");
+        HybridModel built;
+        ASSERT_TRUE(built.Build(t.mesh)) << name;
+        std::vector<uint8_t> bytes;
+        built.Save(bytes);
+        HybridModel read;
+        size_t used = 0;
+        std::string error;
+        ASSERT_TRUE(read.Load(bytes.data(), bytes.size(), used, error)) << name << ": " << error;
+        ASSERT_TRUE(read.Attach(t.mesh, error)) << name << ": " << error;
+
+        AnswerDigest digest;
+        digest.Bytes(bytes.data(), bytes.size());
+        const float span = 48 * c.place.step;
+        for (const HybridModel* model : {&built, &read}) {
+            // Every node entered, children in their order: the boxes, the leaves' steps (a leaf
+            // left unbounded is not tested) and the runs of triangles.
+            model->Walk(
+                [&](const float* box, float& key) {
+                    for (int i = 0; i < 6; ++i) digest.Float(box[i]);
+                    key = 0;
+                    return true;
+                },
+                [&](const uint32_t* triangles, const uint32_t* corners, uint32_t count) {
+                    digest.Number(count);
+                    for (uint32_t i = 0; i < count; ++i) digest.Number(triangles[i] * 3 + corners[i * 3]);
+                },
+                [](float) { return true; },
+                [&](const uint16_t* steps) {
+                    for (int i = 0; i < 6; ++i) digest.Number(steps[i]);
+                    return true;
+                });
+            for (uint32_t v = 0; v < t.mesh.vertexCount; v += 7) {
+                const Vec3 p = t.mesh.Vertex(v);
+                const float xyz[3] = {p.x, p.y, p.z};
+                for (int k = 0; k < 3; ++k) {
+                    digest.Number(uint64_t(int64_t(model->FirstStepAtOrAbove(k, xyz[k]))));
+                    digest.Number(uint64_t(int64_t(model->LastStepAtOrBelow(k, xyz[k]))));
+                }
+            }
+            RayQuery closest;
+            closest.SetClosestHit(true);
+            SphereQuery sphere;
+            std::mt19937 rng(23);
+            std::uniform_real_distribution<float> across(-0.1f, 1.1f), unit(-1, 1), radius(0.01f, 0.2f);
+            for (int q = 0; q < 200; ++q) {
+                const Vec3 at{c.place.offset + across(rng) * span, c.place.offset + 4 * c.place.step,
+                              c.place.offset + across(rng) * span};
+                const Vec3 d = Vec3Normalize(Vec3{unit(rng) * 0.5f, -1, unit(rng) * 0.5f});
+                StabbedFaces faces;
+                digest.Number(closest.Collide(faces, at, d, 20 * c.place.step, *model, nullptr, 0xFFFFFFFF));
+                for (const StabbedFace& f : faces) {
+                    digest.Number(f.triangle);
+                    digest.Float(f.distance);
+                }
+                SphereCache cache;
+                const Vec3 centre{at.x, c.place.offset + unit(rng) * c.place.step, at.z};
+                const SphereResult s =
+                    sphere.Collide(cache, centre, radius(rng) * span, *model, nullptr, 0xFFFFFFFF);
+                digest.Number(s.contact);
+                digest.Number(s.triangle);
+                for (float f : {s.point.x, s.point.y, s.point.z}) digest.Float(f);
+                for (uint32_t tri : cache.touched) digest.Number(tri);
+            }
+        }
+        EXPECT_EQ(digest.Value(), c.digest) << name << ": " << std::hex << digest.Value();
+    }
+}
+
 // A ray passes over the triangles and leaves that lie wholly beyond its own box: whatever the
 // mesh's place and size, no ray may lose a face the triangle test would strike. The rays are
 // short beside the grid, as a spark's is, and most of them end on a face or a hair beyond or
