@@ -29,6 +29,10 @@ bool Collidable::Test(CollisionQuery&) {
     return false;
 }
 
+bool Collidable::StrikeBounds(const CollisionQuery&, float*, float*) {
+    return false;
+}
+
 bool CollidableAABB::Test(CollisionQuery& query) {
     return query.TestAABB(m_Owner->GetWorldBox(), true);
 }
@@ -174,26 +178,52 @@ void CollidablePolygonMoving::GatherRunBones(const AABoundingBox& box) {
             m_RunPosed[size_t(a) * runRow + k] = m_Posed[size_t(a) * row + m_RunBones[k]];
 }
 
+bool CollidablePolygonMoving::PoseForRun(const CollisionQuery& ray, const CollisionPolygonData& data,
+                                         const AnimatedBoneBoxes& bones) {
+    Pose(data, bones);
+    const QueryRun* run = bones.stamp != 0 ? QueryRun::Open() : nullptr;
+    if (!run || !Holds(run->GetBox(), ray.m_SweptBox)) return false;
+    if (m_RunNumber != run->GetNumber() || m_RunVersion != m_PosedVersion) {
+        GatherRunBones(run->GetBox());
+        m_RunNumber = run->GetNumber();
+        m_RunVersion = m_PosedVersion;
+    }
+    return true;
+}
+
+bool CollidablePolygonMoving::StrikeBounds(const CollisionQuery& ray, float low[3], float high[3]) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (int a = 0; a < 3; ++a) {
+        low[a] = kInf;
+        high[a] = -kInf;
+    }
+    // Where Test turns every query away, the box holds nothing.
+    const CollisionPolygonData* data = m_Owner->GetCollisionPolygonData();
+    if (!data || data->GetCellCount() == 0) return true;
+    const AnimatedBoneBoxes* bones = m_Owner->GetAnimatedBoneBoxes();
+    if (!bones || !bones->enabled) return true;
+    if (ray.m_Radius != 0 || !PoseForRun(ray, *data, *bones)) return false;
+    const size_t count = m_RunBones.size(), row = (count + 3) / 4 * 4;
+    for (size_t k = 0; k < count; ++k)
+        for (int a = 0; a < 3; ++a) {
+            // A bound that is not a number never misses in the cull: the union is open there.
+            const float lo = m_RunPosed[size_t(a) * row + k], hi = m_RunPosed[size_t(3 + a) * row + k];
+            low[a] = std::min(low[a], std::isnan(lo) ? -kInf : lo);
+            high[a] = std::max(high[a], std::isnan(hi) ? kInf : hi);
+        }
+    return true;
+}
+
 bool CollidablePolygonMoving::Test(CollisionQuery& query) {
     const CollisionPolygonData* data = m_Owner->GetCollisionPolygonData();
     if (!data || data->GetCellCount() == 0) return false;
     const AnimatedBoneBoxes* bones = m_Owner->GetAnimatedBoneBoxes();
     if (!bones || !bones->enabled) return false;
     const bool ray = query.m_Radius == 0;
-    const QueryRun* run = nullptr;
-    if (ray) {
-        // Within an open run whose box holds the ray, only the bones whose posed bounds meet
-        // that box can pass the cull below: where none does the ray strikes nothing here.
-        Pose(*data, *bones);
-        run = bones->stamp != 0 ? QueryRun::Open() : nullptr;
-        if (run && !Holds(run->GetBox(), query.m_SweptBox)) run = nullptr;
-        if (run && (m_RunNumber != run->GetNumber() || m_RunVersion != m_PosedVersion)) {
-            GatherRunBones(run->GetBox());
-            m_RunNumber = run->GetNumber();
-            m_RunVersion = m_PosedVersion;
-        }
-        if (run && m_RunBones.empty()) return false;
-    }
+    // Within an open run whose box holds the ray, only the bones whose posed bounds meet that
+    // box can pass the cull below: where none does the ray strikes nothing here.
+    const bool run = ray && PoseForRun(query, *data, *bones);
+    if (run && m_RunBones.empty()) return false;
     if (!query.TestAABB(m_Owner->GetWorldBox(), false)) return false;
     bool result = false;
     const size_t n = bones->matrices.size();

@@ -44,6 +44,11 @@ public:
 
     // Never hits.
     virtual bool Test(CollisionQuery& query);
+    // Whether a box is known, within the open query run holding the ray, outside which no ray
+    // of the run strikes the shape: a ray whose swept box misses it (on some axis its low above
+    // the box's high or its high below the box's low) is turned away by Test. low > high on an
+    // axis: no ray of the run strikes it. None is known by default.
+    virtual bool StrikeBounds(const CollisionQuery& ray, float low[3], float high[3]);
     WorldObject* GetOwner() const { return m_Owner; }
 
 protected:
@@ -91,12 +96,18 @@ public:
     explicit CollidablePolygonMoving(WorldObject* owner);
     // The nearest hit over every collidable bone; the struck bone becomes the owner's hit part.
     bool Test(CollisionQuery& query) override;
+    // The union of the posed bounds of the run's bones: Test's cull turns away every ray that
+    // misses it.
+    bool StrikeBounds(const CollisionQuery& ray, float low[3], float high[3]) override;
 
 private:
     // Brings the posed bounds up to the owner's bones.
     void Pose(const CollisionPolygonData& data, const AnimatedBoneBoxes& bones);
     // Gathers the bones whose posed bounds meet the box.
     void GatherRunBones(const AABoundingBox& box);
+    // Brings the posed bounds up to the owner's bones; then whether an open query run's box
+    // holds the ray, and if so gathers the run's bones unless they stand.
+    bool PoseForRun(const CollisionQuery& ray, const CollisionPolygonData& data, const AnimatedBoneBoxes& bones);
 
     // Each bone cell's posed bounds (PQColCell::PosedBounds; a bone without a cell or
     // triangles has an inverted box) and their union: a ray that misses a bone's bounds cannot

@@ -92,6 +92,10 @@ public:
     // The object's test against a running collider: the shape its collision record selects
     // for its distance from the nearest player.
     bool TestCollider(Collider& collider);
+    // The box outside which the shape TestCollider would test strikes no ray of the collider's
+    // kind (its type mask and level bias) in the open query run (Collidable::StrikeBounds);
+    // inverted when it strikes none; false when no box is known.
+    bool StrikeBounds(const Collider& collider, float low[3], float high[3]);
     CollisionInfo& GetCollisionInfo() { return *m_CollisionInfo; }
     const CollisionInfo& GetCollisionInfo() const { return *m_CollisionInfo; }
 
