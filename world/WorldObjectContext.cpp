@@ -760,11 +760,16 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
                     if (!entry.strikeKnown || entry.strikeMask != collider.m_Query.m_TypeMask ||
                         entry.strikeBias != collider.m_LevelBias) {
                         // Asking moves nothing and kills nothing: what was gathered stands.
-                        if (!object->StrikeBounds(collider, entry.strikeLow, entry.strikeHigh))
+                        std::vector<StrikePart>& parts = run->m_StrikeParts;
+                        const size_t first = parts.size();
+                        if (!object->StrikeBounds(collider, entry.strikeLow, entry.strikeHigh, parts, entry.partsKnown))
                             for (int a = 0; a < 3; ++a) {
                                 entry.strikeLow[a] = -std::numeric_limits<float>::infinity();
                                 entry.strikeHigh[a] = std::numeric_limits<float>::infinity();
                             }
+                        if (!entry.partsKnown) parts.resize(first);
+                        entry.partsFirst = uint32_t(first);
+                        entry.partsCount = uint32_t(parts.size() - first);
                         entry.strikeKnown = true;
                         entry.strikeMask = collider.m_Query.m_TypeMask;
                         entry.strikeBias = collider.m_LevelBias;
@@ -773,6 +778,13 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
                     if (entry.strikeLow[0] > bx.x || entry.strikeLow[1] > bx.y || entry.strikeLow[2] > bx.z ||
                         entry.strikeHigh[0] < bn.x || entry.strikeHigh[1] < bn.y || entry.strikeHigh[2] < bn.z)
                         continue;
+                    if (entry.partsKnown) {
+                        const StrikePart* part = run->m_StrikeParts.data() + entry.partsFirst;
+                        const StrikePart* end = part + entry.partsCount;
+                        const Vec3 &from = collider.m_Query.m_Start, &to = collider.m_Query.m_End;
+                        while (part != end && !part->MayMeet(bn, bx, from, to)) ++part;
+                        if (part == end) continue;
+                    }
                 }
                 collider.Visit(object);
                 if (ObjectRegistry::DeathCount() != deaths || s_ListChanges != changes) {
@@ -829,6 +841,7 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
     if (Stale()) {
         m_Lists.clear();
         m_Entries.clear();
+        m_StrikeParts.clear();
         m_Deaths = ObjectRegistry::DeathCount();
         m_ListChanges = s_ListChanges;
         m_Number = ++s_Numbers;

@@ -15,6 +15,7 @@
 
 #include "core/PQEnumTable.h"
 #include "render/scene/RenderScene.h"
+#include "world/Collidable.h"
 #include "world/ContextChildIndex.h"
 #include "world/WorldObject.h"
 
@@ -200,6 +201,9 @@ public:
             uint32_t strikeMask = 0;
             int32_t strikeBias = 0;
             float strikeLow[3] = {}, strikeHigh[3] = {};
+            // The parts such a ray may strike (m_StrikeParts), when the shape tells them.
+            bool partsKnown = false;
+            uint32_t partsFirst = 0, partsCount = 0;
         };
         // The entries of the list whose objects meet the run's box (positions in m_Entries),
         // gathered at the first asking since the run began or the world last changed.
@@ -213,6 +217,7 @@ public:
         static inline uint64_t s_Numbers = 0;
         std::vector<Gathered> m_Lists;
         std::vector<Entry> m_Entries;
+        std::vector<StrikePart> m_StrikeParts;
     };
 
     // ---- Groups ---------------------------------------------------------------------------

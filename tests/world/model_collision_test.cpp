@@ -875,12 +875,13 @@ FirstHit CastCrowdRay(const Vec3& from, const Vec3& to, bool onlyStrikes) {
 }  // namespace
 
 // Inside a query run a ray that visits only for strikes skips the objects whose strike bounds
-// it misses: it must find the first hit each ray finds asked alone, for a table of rays through
-// a crowd of moving models whose world boxes all overlap (bones of several models crossing),
-// a model whose bones keep no stamp (nothing of them is kept from query to query), one with its
-// bones disabled, one without collision bits and a solid block among them; in a run holding
-// the whole crowd, in one holding part of it (rays reaching out of it asked the ordinary way),
-// and across a death during the run (what was gathered is dropped).
+// it misses, and those none of whose parts (bones carried into their frames) it may meet: it
+// must find the first hit each ray finds asked alone, for a table of rays through a crowd of
+// moving models whose world boxes all overlap (bones of several models crossing), scaled bones,
+// a bone flattened to a plane, a model whose bones keep no stamp (nothing of them is kept from
+// query to query), one with its bones disabled, one without collision bits and a solid block
+// among them; in a run holding the whole crowd, in one holding part of it (rays reaching out of
+// it asked the ordinary way), and across a death during the run (what was gathered is dropped).
 TEST_F(MovingShape, RaysVisitingOnlyForStrikesInARunFindEachSingleRaysFirstHit) {
     std::mt19937 rng(53);
     std::uniform_real_distribution<float> unit(-1, 1), fraction(0, 1);
@@ -890,9 +891,12 @@ TEST_F(MovingShape, RaysVisitingOnlyForStrikesInARunFindEachSingleRaysFirstHit) 
         auto* member = new CrowdMember(crowdBox, m == 5 ? 0u : CollisionInfo::kDefaultFlags);
         AnimatedBoneBoxes& bones = member->m_Shape.m_Bones;
         for (int b = 0; b < ManyBoned::kBones; ++b)
-            bones.matrices[size_t(b)] = MatrixRotationYawPitchRoll(3 * unit(rng), 3 * unit(rng), 3 * unit(rng)) *
+            bones.matrices[size_t(b)] = MatrixScaling(m == 1 ? 1.5f : 1.0f, 1.0f, m == 1 ? 0.7f : 1.0f) *
+                                        MatrixRotationYawPitchRoll(3 * unit(rng), 3 * unit(rng), 3 * unit(rng)) *
                                         MatrixTranslation(1.5f * float(b) - 7.0f + 0.7f * float(m), 2 * unit(rng),
                                                           2 * unit(rng));
+        // A bone flattened to a plane: its model's parts are not carried into their frames.
+        if (m == 2) bones.matrices[7] = MatrixScaling(1, 0, 1) * MatrixTranslation(4, 0.5f, 0);
         bones.stamp = m == 3 ? 0 : uint64_t(m + 1);
         if (m == 4) bones.enabled = false;
         member->UpdateContext();
