@@ -29,6 +29,32 @@ bool Collidable::Test(CollisionQuery&) {
     return false;
 }
 
+bool Collidable::StrikeBounds(const CollisionQuery&, float*, float*, std::vector<StrikePart>&, bool& partsKnown) {
+    partsKnown = false;
+    return false;
+}
+
+bool StrikePart::MayMeet(const Vec3& sweptMin, const Vec3& sweptMax, const Vec3& start, const Vec3& end) const {
+    if (posedLow[0] > sweptMax.x || posedLow[1] > sweptMax.y || posedLow[2] > sweptMax.z || posedHigh[0] < sweptMin.x ||
+        posedHigh[1] < sweptMin.y || posedHigh[2] < sweptMin.z)
+        return false;
+    const float s[3] = {start.x - origin[0], start.y - origin[1], start.z - origin[2]};
+    const float e[3] = {end.x - origin[0], end.y - origin[1], end.z - origin[2]};
+    for (int k = 0; k < 3; ++k) {
+        const float* a = axes[k];
+        const float ps = s[0] * a[0] + s[1] * a[1] + s[2] * a[2];
+        const float pe = e[0] * a[0] + e[1] * a[1] + e[2] * a[2];
+        // Carried with the axis over its squared length, not divided by it as the cell carries
+        // it: the two differ by a few roundings of the terms' sizes, far inside this margin.
+        const float margin = 1e-5f * (std::fabs(s[0] * a[0]) + std::fabs(s[1] * a[1]) + std::fabs(s[2] * a[2]) +
+                                      std::fabs(e[0] * a[0]) + std::fabs(e[1] * a[1]) + std::fabs(e[2] * a[2])) +
+                             1e-30f;
+        if ((ps < low[k] - margin && pe < low[k] - margin) || (ps > high[k] + margin && pe > high[k] + margin))
+            return false;
+    }
+    return true;
+}
+
 bool CollidableAABB::Test(CollisionQuery& query) {
     return query.TestAABB(m_Owner->GetWorldBox(), true);
 }
@@ -174,26 +200,89 @@ void CollidablePolygonMoving::GatherRunBones(const AABoundingBox& box) {
             m_RunPosed[size_t(a) * runRow + k] = m_Posed[size_t(a) * row + m_RunBones[k]];
 }
 
+bool CollidablePolygonMoving::PoseForRun(const CollisionQuery& ray, const CollisionPolygonData& data,
+                                         const AnimatedBoneBoxes& bones) {
+    Pose(data, bones);
+    const QueryRun* run = bones.stamp != 0 ? QueryRun::Open() : nullptr;
+    if (!run || !Holds(run->GetBox(), ray.m_SweptBox)) return false;
+    if (m_RunNumber != run->GetNumber() || m_RunVersion != m_PosedVersion) {
+        GatherRunBones(run->GetBox());
+        m_RunNumber = run->GetNumber();
+        m_RunVersion = m_PosedVersion;
+    }
+    return true;
+}
+
+bool CollidablePolygonMoving::StrikeBounds(const CollisionQuery& ray, float low[3], float high[3],
+                                           std::vector<StrikePart>& parts, bool& partsKnown) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    partsKnown = false;
+    for (int a = 0; a < 3; ++a) {
+        low[a] = kInf;
+        high[a] = -kInf;
+    }
+    // Where Test turns every query away, the box holds nothing.
+    const CollisionPolygonData* data = m_Owner->GetCollisionPolygonData();
+    partsKnown = true;
+    if (!data || data->GetCellCount() == 0) return true;
+    const AnimatedBoneBoxes* bones = m_Owner->GetAnimatedBoneBoxes();
+    if (!bones || !bones->enabled) return true;
+    partsKnown = false;
+    if (ray.m_Radius != 0 || !PoseForRun(ray, *data, *bones)) return false;
+    const size_t count = m_RunBones.size(), row = (count + 3) / 4 * 4;
+    const size_t first = parts.size();
+    bool framed = true;
+    for (size_t k = 0; k < count; ++k) {
+        StrikePart part;
+        for (int a = 0; a < 3; ++a) {
+            // A bound that is not a number never misses in the cull: the union is open there.
+            const float lo = m_RunPosed[size_t(a) * row + k], hi = m_RunPosed[size_t(3 + a) * row + k];
+            low[a] = std::min(low[a], std::isnan(lo) ? -kInf : lo);
+            high[a] = std::max(high[a], std::isnan(hi) ? kInf : hi);
+            part.posedLow[a] = lo;
+            part.posedHigh[a] = hi;
+        }
+        const uint32_t bone = m_RunBones[k];
+        const PQColCell* cell = data->GetCell(bone);
+        if (!cell || !cell->HoldsRecords() || bone >= bones->matrices.size()) continue;
+        const Matrix44& M = bones->matrices[bone];
+        for (int a = 0; a < 3; ++a) {
+            const float lengthSq = M.m[a][0] * M.m[a][0] + M.m[a][1] * M.m[a][1] + M.m[a][2] * M.m[a][2];
+            // A flattened or unbounded frame is not carried this way: nothing of the parts is told.
+            if (!(std::isnormal(lengthSq) && lengthSq < 1e30f)) framed = false;
+            for (int c = 0; c < 3; ++c) {
+                part.axes[a][c] = M.m[a][c] / lengthSq;
+                if (!std::isfinite(part.axes[a][c])) framed = false;
+            }
+            part.origin[a] = M.m[3][a];
+            if (!std::isfinite(part.origin[a])) framed = false;
+        }
+        const Vec3 &boxLow = cell->GetMin(), &boxHigh = cell->GetMax();
+        const float bl[3] = {boxLow.x, boxLow.y, boxLow.z}, bh[3] = {boxHigh.x, boxHigh.y, boxHigh.z};
+        for (int a = 0; a < 3; ++a) {
+            part.low[a] = bl[a];
+            part.high[a] = bh[a];
+        }
+        parts.push_back(part);
+    }
+    if (framed) {
+        partsKnown = true;
+    } else {
+        parts.resize(first);
+    }
+    return true;
+}
+
 bool CollidablePolygonMoving::Test(CollisionQuery& query) {
     const CollisionPolygonData* data = m_Owner->GetCollisionPolygonData();
     if (!data || data->GetCellCount() == 0) return false;
     const AnimatedBoneBoxes* bones = m_Owner->GetAnimatedBoneBoxes();
     if (!bones || !bones->enabled) return false;
     const bool ray = query.m_Radius == 0;
-    const QueryRun* run = nullptr;
-    if (ray) {
-        // Within an open run whose box holds the ray, only the bones whose posed bounds meet
-        // that box can pass the cull below: where none does the ray strikes nothing here.
-        Pose(*data, *bones);
-        run = bones->stamp != 0 ? QueryRun::Open() : nullptr;
-        if (run && !Holds(run->GetBox(), query.m_SweptBox)) run = nullptr;
-        if (run && (m_RunNumber != run->GetNumber() || m_RunVersion != m_PosedVersion)) {
-            GatherRunBones(run->GetBox());
-            m_RunNumber = run->GetNumber();
-            m_RunVersion = m_PosedVersion;
-        }
-        if (run && m_RunBones.empty()) return false;
-    }
+    // Within an open run whose box holds the ray, only the bones whose posed bounds meet that
+    // box can pass the cull below: where none does the ray strikes nothing here.
+    const bool run = ray && PoseForRun(query, *data, *bones);
+    if (run && m_RunBones.empty()) return false;
     if (!query.TestAABB(m_Owner->GetWorldBox(), false)) return false;
     bool result = false;
     const size_t n = bones->matrices.size();

@@ -35,6 +35,22 @@ struct AnimatedBoneBoxes {
     uint64_t stamp = 0;
 };
 
+// A part of a shape as a query run's rays meet it (a bone's cell): its posed bounds, compared as
+// the shape's cull compares them, and its box in its own frame, with the frame's axes each over
+// its squared length and the frame's origin. A ray whose ends, carried into the frame, lie
+// beyond the box on one side of some axis by more than the rounding of the carrying cannot
+// strike the part (PQColCell::TestInFrame would turn it away).
+struct StrikePart {
+    float posedLow[3], posedHigh[3];
+    float axes[3][3];
+    float origin[3];
+    float low[3], high[3];
+
+    // Whether a ray from start to end may strike the part; a number that is not one never turns
+    // the ray away.
+    bool MayMeet(const Vec3& sweptMin, const Vec3& sweptMax, const Vec3& start, const Vec3& end) const;
+};
+
 class Collidable {
 public:
     explicit Collidable(WorldObject* owner) : m_Owner(owner) {}
@@ -44,6 +60,14 @@ public:
 
     // Never hits.
     virtual bool Test(CollisionQuery& query);
+    // Whether a box is known, within the open query run holding the ray, outside which no ray
+    // of the run strikes the shape: a ray whose swept box misses it (on some axis its low above
+    // the box's high or its high below the box's low) is turned away by Test. low > high on an
+    // axis: no ray of the run strikes it. None is known by default. Where the shape can tell
+    // which of its parts a ray of the run may strike, it appends them to `parts` and sets
+    // `partsKnown`: a ray that may meet none of them strikes nothing.
+    virtual bool StrikeBounds(const CollisionQuery& ray, float low[3], float high[3], std::vector<StrikePart>& parts,
+                              bool& partsKnown);
     WorldObject* GetOwner() const { return m_Owner; }
 
 protected:
@@ -91,12 +115,20 @@ public:
     explicit CollidablePolygonMoving(WorldObject* owner);
     // The nearest hit over every collidable bone; the struck bone becomes the owner's hit part.
     bool Test(CollisionQuery& query) override;
+    // The union of the posed bounds of the run's bones: Test's cull turns away every ray that
+    // misses it.
+    // Its parts are the run's bones with triangles and a frame of finite, nonzero axes.
+    bool StrikeBounds(const CollisionQuery& ray, float low[3], float high[3], std::vector<StrikePart>& parts,
+                      bool& partsKnown) override;
 
 private:
     // Brings the posed bounds up to the owner's bones.
     void Pose(const CollisionPolygonData& data, const AnimatedBoneBoxes& bones);
     // Gathers the bones whose posed bounds meet the box.
     void GatherRunBones(const AABoundingBox& box);
+    // Brings the posed bounds up to the owner's bones; then whether an open query run's box
+    // holds the ray, and if so gathers the run's bones unless they stand.
+    bool PoseForRun(const CollisionQuery& ray, const CollisionPolygonData& data, const AnimatedBoneBoxes& bones);
 
     // Each bone cell's posed bounds (PQColCell::PosedBounds; a bone without a cell or
     // triangles has an inverted box) and their union: a ray that misses a bone's bounds cannot

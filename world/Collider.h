@@ -30,6 +30,11 @@ public:
     CollisionQuery m_Query;
     int32_t m_LevelBias = 0;
     WorldObject* m_Accepted = nullptr;
+    // Set by an asker whose collider keeps the base Visit, which does nothing but test the
+    // object's shapes: a ray of it inside an open query run skips an object whose shapes no ray
+    // of the run can strike where the ray lies (WorldObject::StrikeBounds), as the visit would
+    // have found no strike.
+    bool m_VisitOnlyStrikes = false;
 };
 
 // What the colliders need of AI entities and the running game, which live above the world.

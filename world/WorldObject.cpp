@@ -1,5 +1,7 @@
 #include "world/WorldObject.h"
 
+#include <limits>
+
 #include "Multiplayer/MultiplayerNetObject.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -255,6 +257,23 @@ bool WorldObject::TestCollider(Collider& collider) {
     const float distance = info.IsSingle() ? 0.0f : PlayerTransformList::Instance().MinDistanceToBox(m_Box);
     Collidable* shape = info.SelectCollidable(distance, collider.m_LevelBias);
     return shape && shape->Test(collider.m_Query);
+}
+
+bool WorldObject::StrikeBounds(const Collider& collider, float low[3], float high[3], std::vector<StrikePart>& parts,
+                               bool& partsKnown) {
+    const CollisionInfo& info = *m_CollisionInfo;
+    Collidable* shape = nullptr;
+    if (collider.m_Query.m_TypeMask & info.GetFlags()) {
+        const float distance = info.IsSingle() ? 0.0f : PlayerTransformList::Instance().MinDistanceToBox(m_Box);
+        shape = info.SelectCollidable(distance, collider.m_LevelBias);
+    }
+    if (shape) return shape->StrikeBounds(collider.m_Query, low, high, parts, partsKnown);
+    partsKnown = true;
+    for (int a = 0; a < 3; ++a) {
+        low[a] = std::numeric_limits<float>::infinity();
+        high[a] = -std::numeric_limits<float>::infinity();
+    }
+    return true;
 }
 
 void WorldObject::SetNetDirty() {

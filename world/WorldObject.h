@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "game/objects/GameObject.h"
 #include "platform/math/MathTypes.h"
 #include "world/AABoundingBox.h"
 #include "world/Positionable.h"
 
+struct StrikePart;
 class Collider;
 class CollisionInfo;
 class CollisionPolygonData;
@@ -92,6 +94,12 @@ public:
     // The object's test against a running collider: the shape its collision record selects
     // for its distance from the nearest player.
     bool TestCollider(Collider& collider);
+    // The box outside which the shape TestCollider would test strikes no ray of the collider's
+    // kind (its type mask and level bias) in the open query run (Collidable::StrikeBounds);
+    // inverted when it strikes none; false when no box is known. The parts such a ray may
+    // strike are appended to `parts` when the shape can tell them (`partsKnown`).
+    bool StrikeBounds(const Collider& collider, float low[3], float high[3], std::vector<StrikePart>& parts,
+                      bool& partsKnown);
     CollisionInfo& GetCollisionInfo() { return *m_CollisionInfo; }
     const CollisionInfo& GetCollisionInfo() const { return *m_CollisionInfo; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "core/Builder.h"
@@ -747,13 +748,44 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
             const uint64_t deaths = ObjectRegistry::DeathCount(), changes = s_ListChanges;
             // The strict overlap of AABoundingBox::Overlaps, against the gathered box.
             const Vec3 &bn = box.GetMin(), &bx = box.GetMax();
+            const bool strikes = collider.m_VisitOnlyStrikes && collider.m_Query.m_Radius == 0;
             for (size_t i = 0; i < gathered.count; ++i) {
-                const QueryRun::Entry& entry = run->m_Entries[gathered.first + i];
+                QueryRun::Entry& entry = run->m_Entries[gathered.first + i];
                 if (!(entry.low[0] < bx.x && bn.x < entry.high[0] && entry.low[1] < bx.y && bn.y < entry.high[1] &&
                       entry.low[2] < bx.z && bn.z < entry.high[2]))
                     continue;
                 WorldObject* object = entry.object;
                 if (object == ignored) continue;
+                if (strikes) {
+                    if (!entry.strikeKnown || entry.strikeMask != collider.m_Query.m_TypeMask ||
+                        entry.strikeBias != collider.m_LevelBias) {
+                        // Asking moves nothing and kills nothing: what was gathered stands.
+                        std::vector<StrikePart>& parts = run->m_StrikeParts;
+                        const size_t first = parts.size();
+                        if (!object->StrikeBounds(collider, entry.strikeLow, entry.strikeHigh, parts, entry.partsKnown))
+                            for (int a = 0; a < 3; ++a) {
+                                entry.strikeLow[a] = -std::numeric_limits<float>::infinity();
+                                entry.strikeHigh[a] = std::numeric_limits<float>::infinity();
+                            }
+                        if (!entry.partsKnown) parts.resize(first);
+                        entry.partsFirst = uint32_t(first);
+                        entry.partsCount = uint32_t(parts.size() - first);
+                        entry.strikeKnown = true;
+                        entry.strikeMask = collider.m_Query.m_TypeMask;
+                        entry.strikeBias = collider.m_LevelBias;
+                    }
+                    // The moving shapes' cull, which keeps what meets the bounds at a face.
+                    if (entry.strikeLow[0] > bx.x || entry.strikeLow[1] > bx.y || entry.strikeLow[2] > bx.z ||
+                        entry.strikeHigh[0] < bn.x || entry.strikeHigh[1] < bn.y || entry.strikeHigh[2] < bn.z)
+                        continue;
+                    if (entry.partsKnown) {
+                        const StrikePart* part = run->m_StrikeParts.data() + entry.partsFirst;
+                        const StrikePart* end = part + entry.partsCount;
+                        const Vec3 &from = collider.m_Query.m_Start, &to = collider.m_Query.m_End;
+                        while (part != end && !part->MayMeet(bn, bx, from, to)) ++part;
+                        if (part == end) continue;
+                    }
+                }
                 collider.Visit(object);
                 if (ObjectRegistry::DeathCount() != deaths || s_ListChanges != changes) {
                     // The visit changed the world: what was gathered may be stale, and the
@@ -809,6 +841,7 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
     if (Stale()) {
         m_Lists.clear();
         m_Entries.clear();
+        m_StrikeParts.clear();
         m_Deaths = ObjectRegistry::DeathCount();
         m_ListChanges = s_ListChanges;
         m_Number = ++s_Numbers;
@@ -822,7 +855,12 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
         const AABoundingBox& box = object->GetWorldBox();
         if (!box.Overlaps(m_Box)) continue;
         const Vec3 &low = box.GetMin(), &high = box.GetMax();
-        m_Entries.push_back({it, object, {low.x, low.y, low.z}, {high.x, high.y, high.z}});
+        Entry& entry = m_Entries.emplace_back();
+        entry.at = it;
+        entry.object = object;
+        const float bounds[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
+        std::copy(bounds, bounds + 3, entry.low);
+        std::copy(bounds + 3, bounds + 6, entry.high);
     }
     gathered.count = m_Entries.size() - gathered.first;
     m_Lists.push_back(gathered);

@@ -15,6 +15,7 @@
 
 #include "core/PQEnumTable.h"
 #include "render/scene/RenderScene.h"
+#include "world/Collidable.h"
 #include "world/ContextChildIndex.h"
 #include "world/WorldObject.h"
 
@@ -188,10 +189,21 @@ public:
         // A gathered entry: its place in the list, its object and the object's world box as
         // it was gathered (no object moves during a run), side by side, so that a query's
         // pass over the entries reads one array instead of a list node and an object apiece.
+        // Beside it, once a ray that visits only for strikes (Collider::m_VisitOnlyStrikes) has
+        // met it, the object's strike bounds for rays of that ray's type mask and level bias
+        // (open when none is known): of the crowd whose boxes a short ray enters, most have no
+        // part near it.
         struct Entry {
             ObjectList::iterator at;
-            WorldObject* object;
-            float low[3], high[3];
+            WorldObject* object = nullptr;
+            float low[3] = {}, high[3] = {};
+            bool strikeKnown = false;
+            uint32_t strikeMask = 0;
+            int32_t strikeBias = 0;
+            float strikeLow[3] = {}, strikeHigh[3] = {};
+            // The parts such a ray may strike (m_StrikeParts), when the shape tells them.
+            bool partsKnown = false;
+            uint32_t partsFirst = 0, partsCount = 0;
         };
         // The entries of the list whose objects meet the run's box (positions in m_Entries),
         // gathered at the first asking since the run began or the world last changed.
@@ -205,6 +217,7 @@ public:
         static inline uint64_t s_Numbers = 0;
         std::vector<Gathered> m_Lists;
         std::vector<Entry> m_Entries;
+        std::vector<StrikePart> m_StrikeParts;
     };
 
     // ---- Groups ---------------------------------------------------------------------------

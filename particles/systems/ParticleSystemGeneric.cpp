@@ -134,6 +134,7 @@ ParticleSystemGeneric::~ParticleSystemGeneric() {
 
 bool ParticleSystemGeneric::ProbeWorld(const Vec3& from, const Vec3& to, Vec3& end, Vec3& normal) const {
     Collider ray;
+    ray.m_VisitOnlyStrikes = true;
     ray.m_Query.Set(from, to, 0.0f, 1.0f, 1.0f, 1.0f);
     const bool hit = WorldQueryManager::Instance().Collide(ray, nullptr);
     end = ray.m_Query.m_End;

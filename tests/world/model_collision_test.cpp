@@ -831,3 +831,122 @@ TEST_F(MovingShape, RaysInsideAQueryRunAnswerAsEveryBoneCarriedInTurn) {
     }
     EXPECT_GT(hits, 25);
 }
+
+namespace {
+
+// A moving model of a crowd: ManyBoned's bones and triangles, filed in the world with the
+// moving shape and a world box far larger than its bones, as a crowd's boxes overlap where few
+// of its bones lie.
+class CrowdMember : public WorldObject {
+    PQ_DECLARE_CLASS(CrowdMember)
+public:
+    CrowdMember(const AABoundingBox& box, uint32_t flags) : m_Flags(flags) {
+        m_Box = box;
+        GetCollisionInfo().SetCollidable(0, COLLIDABLE_POLYGON, 1.0f);
+    }
+    bool HasCollisionPolygonSource() const override { return true; }
+    const CollisionPolygonData* GetCollisionPolygonData() const override { return &m_Shape.m_Data; }
+    const AnimatedBoneBoxes* GetAnimatedBoneBoxes() const override { return &m_Shape.m_Bones; }
+    uint32_t GetCollisionPolygonFlags() const override { return m_Flags; }
+
+    ManyBoned m_Shape;
+    uint32_t m_Flags;
+};
+
+// What a ray found: the object, its hit part and what the query kept, to the bit.
+struct FirstHit {
+    WorldObject* object = nullptr;
+    int part = -1;
+    std::array<uint32_t, 9> kept{};
+    bool operator==(const FirstHit&) const = default;
+};
+
+FirstHit CastCrowdRay(const Vec3& from, const Vec3& to, bool onlyStrikes) {
+    Collider ray;
+    ray.m_VisitOnlyStrikes = onlyStrikes;
+    ray.m_Query.Set(from, to, 0, 1, 1, 1);
+    FirstHit hit;
+    hit.object = WorldQueryManager::Instance().Collide(ray, nullptr);
+    if (hit.object) hit.part = hit.object->GetCollisionInfo().GetHitPart();
+    hit.kept = Kept(ray.m_Query);
+    return hit;
+}
+
+}  // namespace
+
+// Inside a query run a ray that visits only for strikes skips the objects whose strike bounds
+// it misses, and those none of whose parts (bones carried into their frames) it may meet: it
+// must find the first hit each ray finds asked alone, for a table of rays through a crowd of
+// moving models whose world boxes all overlap (bones of several models crossing), scaled bones,
+// a bone flattened to a plane, a model whose bones keep no stamp (nothing of them is kept from
+// query to query), one with its bones disabled, one without collision bits and a solid block
+// among them; in a run holding the whole crowd, in one holding part of it (rays reaching out of
+// it asked the ordinary way), and across a death during the run (what was gathered is dropped).
+TEST_F(MovingShape, RaysVisitingOnlyForStrikesInARunFindEachSingleRaysFirstHit) {
+    std::mt19937 rng(53);
+    std::uniform_real_distribution<float> unit(-1, 1), fraction(0, 1);
+    const AABoundingBox crowdBox = world_test::Box({-14, -6, -6}, {14, 6, 6});
+    std::vector<CrowdMember*> crowd;
+    for (int m = 0; m < 6; ++m) {
+        auto* member = new CrowdMember(crowdBox, m == 5 ? 0u : CollisionInfo::kDefaultFlags);
+        AnimatedBoneBoxes& bones = member->m_Shape.m_Bones;
+        for (int b = 0; b < ManyBoned::kBones; ++b)
+            bones.matrices[size_t(b)] = MatrixScaling(m == 1 ? 1.5f : 1.0f, 1.0f, m == 1 ? 0.7f : 1.0f) *
+                                        MatrixRotationYawPitchRoll(3 * unit(rng), 3 * unit(rng), 3 * unit(rng)) *
+                                        MatrixTranslation(1.5f * float(b) - 7.0f + 0.7f * float(m), 2 * unit(rng),
+                                                          2 * unit(rng));
+        // A bone flattened to a plane: its model's parts are not carried into their frames.
+        if (m == 2) bones.matrices[7] = MatrixScaling(1, 0, 1) * MatrixTranslation(4, 0.5f, 0);
+        bones.stamp = m == 3 ? 0 : uint64_t(m + 1);
+        if (m == 4) bones.enabled = false;
+        member->UpdateContext();
+        crowd.push_back(member);
+    }
+    Place(world_test::Box({2, -1, -1}, {3, 1, 1}));
+    // The table: short probes ending just past or just short of a point of a triangle of each
+    // model, rays across the crowd, and rays past every bone.
+    std::vector<std::pair<Vec3, Vec3>> rays;
+    for (int i = 0; i < 900; ++i) {
+        Vec3 from{13 * unit(rng), 5 * unit(rng), 5 * unit(rng)};
+        Vec3 to = from + Vec3{unit(rng), unit(rng), unit(rng)} * (i % 4 == 3 ? 10.0f : 0.6f);
+        if (i % 4 < 2) {
+            const ManyBoned& shape = crowd[size_t(i) % crowd.size()]->m_Shape;
+            const size_t t = size_t(i * 7) % (shape.m_Indices.size() / 3);
+            const Vertex* v[3] = {&shape.m_Vertices[shape.m_Indices[3 * t]],
+                                  &shape.m_Vertices[shape.m_Indices[3 * t + 1]],
+                                  &shape.m_Vertices[shape.m_Indices[3 * t + 2]]};
+            Vec3 at;
+            TransformPoint((v[0]->p + v[1]->p + v[2]->p) * (1.0f / 3.0f), shape.m_Bones.matrices[v[0]->blend[0]], at);
+            const Vec3 along = Vec3Normalize(Vec3{unit(rng), unit(rng), unit(rng)});
+            to = at + along * (i % 4 ? 0.004f : -0.004f) * (1.0f + fraction(rng));
+            from = to - along * 0.3f;
+        } else if (i % 8 == 2) {
+            from = Vec3{30, 8, 8} + from;
+            to = Vec3{30, 8, 8} + to;
+        }
+        rays.emplace_back(from, to);
+    }
+    std::vector<FirstHit> alone;
+    for (const auto& [from, to] : rays) alone.push_back(CastCrowdRay(from, to, false));
+    const struct {
+        const char* name;
+        AABoundingBox box;
+        int deathAt;
+    } runs[] = {
+        {"the whole crowd", world_test::Box({-20, -10, -10}, {50, 20, 20}), -1},
+        {"part of the crowd", world_test::Box({-3, -4, -4}, {5, 4, 4}), -1},
+        {"a death during the run", world_test::Box({-20, -10, -10}, {50, 20, 20}), 400},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        int hits = 0;
+        const WorldObjectContext::QueryRun open(run.box);
+        for (size_t i = 0; i < rays.size(); ++i) {
+            if (int(i) == run.deathAt) delete new CrowdMember(crowdBox, CollisionInfo::kDefaultFlags);
+            const FirstHit batched = CastCrowdRay(rays[i].first, rays[i].second, true);
+            EXPECT_TRUE(batched == alone[i]) << "ray " << i;
+            if (batched.object) ++hits;
+        }
+        EXPECT_GT(hits, 60);
+    }
+}
