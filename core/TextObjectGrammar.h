@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/SmallObjectPool.h"
+
 class PQVariable;
 
 // ---- Actions ----------------------------------------------------------------------------------
@@ -59,6 +61,12 @@ struct ScriptStructElement {
 
 class Decl {
 public:
+    // A parse makes a record for every value and block of the text and frees them all after the
+    // build, by the hundred thousand for a large level: from the plain heap, every free of one
+    // merged it with its freed neighbours and sorted the heap's lists again, a cost that grew
+    // with the text. The small-object pool hands them out and takes them back from lists by size.
+    PQ_SMALL_OBJECT_POOL
+
     // What the record is, without a run-time type test: each kind below is one final class.
     enum class Kind : uint8_t { kValue, kList, kStruct, kBlock };
 
