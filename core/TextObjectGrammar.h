@@ -77,17 +77,20 @@ public:
     // A new variable holding the parsed value, owned by the caller; none for an empty block.
     virtual PQVariable* MakeVariable() const = 0;
 
+protected:
+    explicit Decl(Kind kind) : m_Kind(kind) {}
+
+private:
+    // Beside the name: a build asks every record's kind and name together ("__GUID" values),
+    // and a level's records are cold by then.
+    Kind m_Kind;
+
+public:
     int m_Level = 0;
     std::string m_Name;
     std::string m_Note;
     // The declarations of a nested block, in reverse file order.
     std::vector<std::unique_ptr<Decl>> m_Children;
-
-protected:
-    explicit Decl(Kind kind) : m_Kind(kind) {}
-
-private:
-    Kind m_Kind;
 };
 
 class ValueDecl final : public Decl {
