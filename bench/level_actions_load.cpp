@@ -109,6 +109,13 @@ void BM_ActionsLoad(benchmark::State& state) {
     const int objects = int(state.range(0));
     const std::string actions = LevelText(objects, false);
     const std::string plain = LevelText(objects, true);
+    // One untimed read of each first: the first read of a process pays for the heap's growth
+    // from the kernel, which a loader reading level after level does not, and it would land on
+    // the actions alone (they go first in the first iteration), a quarter of their samples.
+    if (TimedRead(actions) < 0.0 || TimedRead(plain) < 0.0) {
+        state.SkipWithError("the level text did not read");
+        return;
+    }
     double actionSeconds = 0.0, plainSeconds = 0.0;
     bool actionsFirst = true;
     for (auto _ : state) {

@@ -175,7 +175,12 @@ Abstract::Links& Abstract::MakeLinks() {
 }
 
 Abstract::BackReferencePosition Abstract::AddReference(PQVariableAbstractRef* reference) {
-    return MakeLinks().backReferences.insert(reference).first;
+    // A load binds a target's references in the order their variables were made, which is
+    // mostly the order of their addresses: a reference after the last is put there at once,
+    // without a walk from the root of a set that grows by the thousand. Any other goes where
+    // it belongs, as before.
+    BackReferenceSet& references = MakeLinks().backReferences;
+    return references.insert(references.end(), reference);
 }
 
 const Abstract::BackReferenceSet& Abstract::GetBackReferences() const {

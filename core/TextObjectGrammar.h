@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/SmallObjectPool.h"
+
 class PQVariable;
 
 // ---- Actions ----------------------------------------------------------------------------------
@@ -59,6 +61,12 @@ struct ScriptStructElement {
 
 class Decl {
 public:
+    // A parse makes a record for every value and block of the text and frees them all after the
+    // build, by the hundred thousand for a large level: from the plain heap, every free of one
+    // merged it with its freed neighbours and sorted the heap's lists again, a cost that grew
+    // with the text. The small-object pool hands them out and takes them back from lists by size.
+    PQ_SMALL_OBJECT_POOL
+
     // What the record is, without a run-time type test: each kind below is one final class.
     enum class Kind : uint8_t { kValue, kList, kStruct, kBlock };
 
@@ -69,17 +77,20 @@ public:
     // A new variable holding the parsed value, owned by the caller; none for an empty block.
     virtual PQVariable* MakeVariable() const = 0;
 
+protected:
+    explicit Decl(Kind kind) : m_Kind(kind) {}
+
+private:
+    // Beside the name: a build asks every record's kind and name together ("__GUID" values),
+    // and a level's records are cold by then.
+    Kind m_Kind;
+
+public:
     int m_Level = 0;
     std::string m_Name;
     std::string m_Note;
     // The declarations of a nested block, in reverse file order.
     std::vector<std::unique_ptr<Decl>> m_Children;
-
-protected:
-    explicit Decl(Kind kind) : m_Kind(kind) {}
-
-private:
-    Kind m_Kind;
 };
 
 class ValueDecl final : public Decl {

@@ -766,14 +766,24 @@ void ReflectLoadedObjects(bool freeVariableSets) {
             Abstract* object = live(j);
             return object ? object->FindVariableSet() : nullptr;
         };
-        if (const PQVariableSet* set = setAt(i + kSet)) __builtin_prefetch(set);
+        // A set's member list may lie in the line after its first (sets are not aligned to
+        // lines), and a member's key in the line after the member's first: both are asked for.
+        if (const PQVariableSet* set = setAt(i + kSet)) {
+            __builtin_prefetch(set);
+            __builtin_prefetch(&set->GetMembers());
+        }
         if (const PQVariableSet* set = setAt(i + kList)) {
             if (!set->GetMembers().empty()) __builtin_prefetch(set->GetMembers().data());
         }
         if (const PQVariableSet* set = setAt(i + kMembers)) {
             const std::vector<PQVariable*>& members = set->GetMembers();
             const size_t count = members.size() < 8 ? members.size() : 8;
-            for (size_t m = 0; m < count; ++m) __builtin_prefetch(members[m]);
+            for (size_t m = 0; m < count; ++m) {
+                // The key a look-up by name compares follows the name.
+                const char* name = reinterpret_cast<const char*>(&members[m]->GetName());
+                __builtin_prefetch(members[m]);
+                __builtin_prefetch(name + sizeof(std::string));
+            }
         }
     };
     // An object built without a set is read from its declaration where its first reading
