@@ -7,6 +7,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/os/Os.h"
 
@@ -53,18 +59,81 @@ std::string Join(const std::string& base, const std::string& comp) {
     return base + "/" + comp;
 }
 
+// A folder's entry names as they were when it was listed, kept while the folder stays as it
+// was: a name that is missing on disk (a user copy never written, asked for at every load)
+// would otherwise list its folder at every call. Any change of a folder's entries sets its
+// modification time to the current time, so a listing is kept only when that time is older
+// than the listing by more than a timestamp's granularity: a later change then always gives
+// another time. The folder's identity and change time are compared too.
+struct FolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::shared_ptr<const std::vector<std::string>> names;
+};
+
+constexpr size_t kMaxFolderListings = 256;
+constexpr time_t kListingMarginSeconds = 2;
+
+std::mutex g_ListingMutex;
+std::unordered_map<std::string, FolderListing> g_Listings;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameFolder(const FolderListing& listing, const struct stat& st) {
+    return listing.device == st.st_dev && listing.inode == st.st_ino && SameTime(listing.modified, st.st_mtim) &&
+           SameTime(listing.changed, st.st_ctim);
+}
+
+// The names in `folder`, from the kept listing while the folder is unchanged; null when the
+// folder cannot be read.
+std::shared_ptr<const std::vector<std::string>> ListFolder(const std::string& folder) {
+    const std::string key = folder.empty() ? "." : folder;
+    struct stat st;
+    if (stat(key.c_str(), &st) != 0) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_ListingMutex);
+        auto it = g_Listings.find(key);
+        if (it != g_Listings.end()) {
+            if (SameFolder(it->second, st)) return it->second.names;
+            g_Listings.erase(it);
+        }
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    DIR* dir = opendir(key.c_str());
+    if (!dir) return nullptr;
+    // The folder as listed, taken before its entries: a change while they are read leaves a
+    // time the next look sees as another.
+    const bool described = fstat(dirfd(dir), &st) == 0;
+    auto names = std::make_shared<std::vector<std::string>>();
+    while (dirent* ent = readdir(dir)) names->emplace_back(ent->d_name);
+    closedir(dir);
+    if (described && st.st_mtim.tv_sec < now.tv_sec - kListingMarginSeconds) {
+        std::lock_guard<std::mutex> lock(g_ListingMutex);
+        if (g_Listings.size() >= kMaxFolderListings) g_Listings.clear();
+        FolderListing& kept = g_Listings[key];
+        kept.device = st.st_dev;
+        kept.inode = st.st_ino;
+        kept.modified = st.st_mtim;
+        kept.changed = st.st_ctim;
+        kept.names = names;
+    }
+    return names;
+}
+
 // The entry of `folder` whose name equals `comp` ignoring case. Several such entries: the
 // first in byte order, so the choice never depends on the order the disk lists them in.
 bool FindNoCase(const std::string& folder, const std::string& comp, std::string& found) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return false;
+    const std::shared_ptr<const std::vector<std::string>> names = ListFolder(folder);
+    if (!names) return false;
     bool any = false;
-    while (dirent* ent = readdir(dir)) {
-        if (!EqualNoCase(comp, ent->d_name)) continue;
-        if (!any || std::strcmp(ent->d_name, found.c_str()) < 0) found = ent->d_name;
+    for (const std::string& name : *names) {
+        if (!EqualNoCase(comp, name.c_str())) continue;
+        if (!any || name < found) found = name;
         any = true;
     }
-    closedir(dir);
     return any;
 }
 

@@ -75,6 +75,30 @@ bool WriteAll(Buffer* buffer, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// Copies the first `bytes` bytes of `source` into `target`, straight from one lock to the other:
+// a copy through a vector would make (and page in) fresh memory for every model. A source that
+// cannot be locked gives zeros, as an empty read did.
+template <class Buffer>
+bool CopyBytes(Buffer* source, Buffer* target, size_t bytes) {
+    if (bytes != target->GetSize()) return false;
+    if (bytes == 0) return true;
+    if (source->GetBuffer() && source->GetBuffer() == target->GetBuffer()) {
+        // Ranges of one device buffer, which locks once at a time.
+        std::vector<uint8_t> copy = ReadAll(source);
+        copy.resize(bytes);
+        return WriteAll(target, copy);
+    }
+    void* out = target->Lock(0);
+    if (!out) return false;
+    const void* in = source->GetSize() ? source->Lock(gfx::kLockReadOnly) : nullptr;
+    const size_t have = in ? std::min<size_t>(bytes, source->GetSize()) : 0;
+    if (have) std::memcpy(out, in, have);
+    if (have < bytes) std::memset(static_cast<uint8_t*>(out) + have, 0, bytes - have);
+    if (in) source->Unlock();
+    target->Unlock();
+    return true;
+}
+
 // A copy of the mesh in the pools; null when its stride is not the pool's or its buffers
 // cannot be made.
 std::unique_ptr<RenMesh> CopyToPools(const RenMesh& source, RenVertexBufferPool& vertexPool,
@@ -84,12 +108,9 @@ std::unique_ptr<RenMesh> CopyToPools(const RenMesh& source, RenVertexBufferPool&
     std::unique_ptr<RenVertexBuffer> vertices(vertexPool.Allocate(source.GetVertexCount()));
     std::unique_ptr<RenIndexBuffer> indices(indexPool.Allocate(source.GetIndexCount()));
     if (!vertices || !indices) return nullptr;
-    std::vector<uint8_t> vertexBytes = ReadAll(source.GetVertexBuffer());
-    vertexBytes.resize(size_t(source.GetVertexCount()) * source.GetStride());
-    if (!WriteAll(vertices.get(), vertexBytes)) return nullptr;
-    std::vector<uint8_t> indexBytes = ReadAll(source.GetIndexBuffer());
-    indexBytes.resize(size_t(source.GetIndexCount()) * 2);
-    if (!WriteAll(indices.get(), indexBytes)) return nullptr;
+    if (!CopyBytes(source.GetVertexBuffer(), vertices.get(), size_t(source.GetVertexCount()) * source.GetStride()))
+        return nullptr;
+    if (!CopyBytes(source.GetIndexBuffer(), indices.get(), size_t(source.GetIndexCount()) * 2)) return nullptr;
     auto mesh = std::make_unique<RenMesh>();
     mesh->SetBuffers(std::move(vertices), std::move(indices));
     return mesh;

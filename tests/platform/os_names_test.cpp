@@ -1,5 +1,12 @@
 // Windows-style names on a case-sensitive disk: the resolver, the lexical normaliser and the
 // wildcard matcher.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
 #include "os_support.h"
 #include "platform/os/Os.h"
 
@@ -85,6 +92,52 @@ TEST_F(OsResolve, FileTestsGoThroughTheResolver) {
     EXPECT_FALSE(plat::FolderExists(Root() + "\\data\\scripts\\level.txt"));
     EXPECT_FALSE(plat::FileExists(Root() + "\\data\\nothing.txt"));
     EXPECT_FALSE(plat::FileExists(""));
+}
+
+// A folder's listing is kept while the folder is unchanged: a name missing from it, asked again,
+// does not list it again. Each change below must still be seen, the folder's time put back to an
+// old one after it, so that the listing read after the change is kept in its turn.
+TEST_F(OsResolve, KeptFolderListingsFollowChangesToTheFolder) {
+    const std::string folder = Root() + "/Data/Textures";
+    const std::string asked = Root() + "\\data\\textures\\fresh.dds";
+    int age = 0;
+    auto ageFolder = [&] {
+        // Older than any timestamp granularity, and another time at every step.
+        const timespec times[2] = {{time(nullptr) - 3600 - ++age, 0}, {time(nullptr) - 3600 - age, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    };
+    ageFolder();
+    EXPECT_EQ(plat::ResolvePath(asked), folder + "/fresh.dds");  // missing: kept as given
+    EXPECT_EQ(plat::ResolvePath(asked), folder + "/fresh.dds");
+
+    // A new entry, the folder's time left as the change set it.
+    m_Tree.Write("Data/Textures/Fresh.DDS");
+    EXPECT_EQ(plat::ResolvePath(asked), folder + "/Fresh.DDS");
+    ageFolder();
+    EXPECT_EQ(plat::ResolvePath(asked), folder + "/Fresh.DDS");
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* expected;
+    } steps[] = {
+        {"renamed", [&] { std::filesystem::rename(folder + "/Fresh.DDS", folder + "/FRESH.dds"); }, "FRESH.dds"},
+        {"a twin earlier in byte order", [&] { m_Tree.Write("Data/Textures/FRESH.DDS"); }, "FRESH.DDS"},
+        {"removed", [&] {
+             std::filesystem::remove(folder + "/FRESH.DDS");
+             std::filesystem::remove(folder + "/FRESH.dds");
+         }, "fresh.dds"},
+        {"the folder made again", [&] {
+             std::filesystem::remove_all(folder);
+             m_Tree.Write("Data/Textures/fReSh.dds");
+         }, "fReSh.dds"},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        ageFolder();
+        EXPECT_EQ(plat::ResolvePath(asked), folder + "/" + step.expected) << step.what;
+        EXPECT_EQ(plat::ResolvePath(asked), folder + "/" + step.expected) << step.what << ", asked again";
+    }
 }
 
 TEST(OsNames, ResolvePathOfRelativeAndRootNames) {
