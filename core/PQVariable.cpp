@@ -51,7 +51,7 @@ uint32_t PQVariable::NameKey(std::string_view name) {
 
 PQVariable::PQVariable() : m_Name("UnnamedVariable"), m_NameKey(NameKey(m_Name)) {}
 
-PQVariable::PQVariable(const std::string& name) : m_Name(name), m_NameKey(NameKey(name)) {}
+PQVariable::PQVariable(std::string name) : m_Name(std::move(name)), m_NameKey(NameKey(m_Name)) {}
 
 PQVariable::~PQVariable() = default;
 

@@ -29,7 +29,7 @@ public:
     PQ_SMALL_OBJECT_POOL
 
     PQVariable();  // named "UnnamedVariable"
-    explicit PQVariable(const std::string& name);
+    explicit PQVariable(std::string name);  // moved in: a name given as text is built once
     virtual ~PQVariable();
 
     virtual std::string GetTypeName() const = 0;  // "float", "PQVariableSet", ...

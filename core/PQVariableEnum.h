@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/InternedName.h"
@@ -74,8 +75,8 @@ public:
 // The enumeration-independent part, kept out of the template.
 class PQVariableEnumBase : public PQVariable, public PQVariableEnumPure {
 public:
-    PQVariableEnumBase(const std::string& name, const PQEnumTable& table)
-        : PQVariable(name), m_Table(&table) {}
+    PQVariableEnumBase(std::string name, const PQEnumTable& table)
+        : PQVariable(std::move(name)), m_Table(&table) {}
 
     std::string GetTypeName() const override { return "enum"; }
     std::string ToString() const override { return m_Table->GetText(m_Value); }
@@ -101,8 +102,9 @@ template <class E>
 class PQVariableEnum : public PQVariableEnumBase {
 public:
     PQVariableEnum() : PQVariableEnum("UnnamedVariable") {}
-    explicit PQVariableEnum(const std::string& name) : PQVariableEnumBase(name, EnumTableOf<E>()) {}
-    PQVariableEnum(const std::string& name, E value) : PQVariableEnum(name) { Set(value); }
+    explicit PQVariableEnum(std::string name)
+        : PQVariableEnumBase(std::move(name), EnumTableOf<E>()) {}
+    PQVariableEnum(std::string name, E value) : PQVariableEnum(std::move(name)) { Set(value); }
 
     // Name, flags and index.
     PQVariable* Clone() const override {

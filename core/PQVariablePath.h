@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/PQVariable.h"
 
@@ -18,7 +19,7 @@ std::string RootedDataName(const std::string& stored);
 class PQVariablePathBase : public PQVariable {
 public:
     PQVariablePathBase() = default;
-    explicit PQVariablePathBase(const std::string& name) : PQVariable(name) {}
+    explicit PQVariablePathBase(std::string name) : PQVariable(std::move(name)) {}
 
     std::string ToString() const override { return m_Value; }
     void WriteValue(std::ostream& out) const override { out << m_Value; }
@@ -54,7 +55,7 @@ private:
 class PQVariableBoundPath : public PQVariablePathBase {
 public:
     PQVariableBoundPath() = default;
-    explicit PQVariableBoundPath(const std::string& name) : PQVariablePathBase(name) {}
+    explicit PQVariableBoundPath(std::string name) : PQVariablePathBase(std::move(name)) {}
 
     std::string GetValue() const override { return GetRootedValue(); }
     // The names the game's own code uses for the two operations above.
@@ -72,7 +73,7 @@ private:
 class PQVariableFileName : public PQVariableBoundPath {
 public:
     PQVariableFileName() = default;
-    explicit PQVariableFileName(const std::string& name) : PQVariableBoundPath(name) {}
+    explicit PQVariableFileName(std::string name) : PQVariableBoundPath(std::move(name)) {}
     std::string GetTypeName() const override { return "file"; }
     PQVariable* Clone() const override;
 };
@@ -80,7 +81,7 @@ public:
 class PQVariableDirName : public PQVariableBoundPath {
 public:
     PQVariableDirName() = default;
-    explicit PQVariableDirName(const std::string& name) : PQVariableBoundPath(name) {}
+    explicit PQVariableDirName(std::string name) : PQVariableBoundPath(std::move(name)) {}
     std::string GetTypeName() const override { return "dir"; }
     PQVariable* Clone() const override;
 };
@@ -88,7 +89,7 @@ public:
 class PQVariableTexture : public PQVariablePathBase {
 public:
     PQVariableTexture() = default;
-    explicit PQVariableTexture(const std::string& name) : PQVariablePathBase(name) {}
+    explicit PQVariableTexture(std::string name) : PQVariablePathBase(std::move(name)) {}
     std::string GetTypeName() const override { return "texture"; }
     std::string GetValue() const override { return m_Value; }
     PQVariable* Clone() const override;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/PQVariable.h"
 
@@ -75,9 +76,10 @@ template <class T>
 class PQVariableTemplate : public PQVariable {
 public:
     PQVariableTemplate() = default;
-    explicit PQVariableTemplate(const std::string& name) : PQVariable(name) {}
-    PQVariableTemplate(const std::string& name, const T& value)
-        : PQVariable(name), m_Value(value) {}
+    // Names are taken by value and moved, so a name given as text is built once.
+    explicit PQVariableTemplate(std::string name) : PQVariable(std::move(name)) {}
+    PQVariableTemplate(std::string name, const T& value)
+        : PQVariable(std::move(name)), m_Value(value) {}
     PQVariableTemplate(const PQVariableTemplate&) = default;
     PQVariableTemplate& operator=(const PQVariableTemplate&) = default;
 
@@ -120,8 +122,9 @@ private:
 class PQVariableBool : public PQVariableTemplate<bool> {
 public:
     PQVariableBool() = default;
-    explicit PQVariableBool(const std::string& name) : PQVariableTemplate<bool>(name) {}
-    PQVariableBool(const std::string& name, bool value) : PQVariableTemplate<bool>(name, value) {}
+    explicit PQVariableBool(std::string name) : PQVariableTemplate<bool>(std::move(name)) {}
+    PQVariableBool(std::string name, bool value)
+        : PQVariableTemplate<bool>(std::move(name), value) {}
 
     // Refused (false, no exception) when locked against validation and not forced; otherwise
     // exactly "0" and "False" give false and every other text true.
@@ -132,9 +135,10 @@ public:
 class PQVariableString : public PQVariableTemplate<std::string> {
 public:
     PQVariableString() = default;
-    explicit PQVariableString(const std::string& name) : PQVariableTemplate<std::string>(name) {}
-    PQVariableString(const std::string& name, const std::string& value)
-        : PQVariableTemplate<std::string>(name, value) {}
+    explicit PQVariableString(std::string name)
+        : PQVariableTemplate<std::string>(std::move(name)) {}
+    PQVariableString(std::string name, const std::string& value)
+        : PQVariableTemplate<std::string>(std::move(name), value) {}
 
     // Takes the whole text; ignores force and the lock state.
     bool FromString(const std::string& text, bool force) override;

@@ -224,16 +224,28 @@ float RenModelInstance::GetTerrainShadow() {
 }
 
 void RenModelInstance::AddShaderParams(RenShader* shader, RenShaderParams* params) {
-    RenShaderParams*& entry = m_ShaderParams[shader];
-    if (entry && entry != params) m_ReplacedShaderParams = true;
-    entry = params;
+    for (auto& [held, entry] : m_ShaderParams) {
+        if (held != shader) continue;
+        if (entry && entry != params) m_ReplacedShaderParams = true;
+        entry = params;
+        return;
+    }
+    m_ShaderParams.emplace_back(shader, params);
 }
 
-void RenModelInstance::RemoveShaderParams(RenShader* shader) { m_ShaderParams.erase(shader); }
+void RenModelInstance::RemoveShaderParams(RenShader* shader) {
+    for (auto& entry : m_ShaderParams) {
+        if (entry.first != shader) continue;
+        entry = m_ShaderParams.back();
+        m_ShaderParams.pop_back();
+        return;
+    }
+}
 
 RenShaderParams* RenModelInstance::FindShaderParams(RenShader* shader) const {
-    auto it = m_ShaderParams.find(shader);
-    return it == m_ShaderParams.end() ? nullptr : it->second;
+    for (const auto& [held, params] : m_ShaderParams)
+        if (held == shader) return params;
+    return nullptr;
 }
 
 RenModelInstance::AnimationCursor* RenModelInstance::GetAnimationCursor(const void* animation) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/math/MathTypes.h"
@@ -177,7 +178,9 @@ private:
     bool m_InDetailList = false;
     uint32_t m_RequestedLevel = 0;
     double m_RequestTime = 0.0;
-    std::map<RenShader*, RenShaderParams*> m_ShaderParams;
+    // One entry per shader, in no order. An instance holds a few blocks at most and every draw of
+    // one of its parts asks for its shader's: a scan of a short array beats a tree's look-up.
+    std::vector<std::pair<RenShader*, RenShaderParams*>> m_ShaderParams;
     // Whether a block was ever replaced in the map (it may still name this instance).
     bool m_ReplacedShaderParams = false;
     RenAnimator* m_Animator = nullptr;

@@ -1,5 +1,7 @@
 #include "render/shaders/ResourceShader.h"
 
+#include <utility>
+
 #include "core/PQVariableEnum.h"
 #include "render/shaders/RenShader.h"
 #include "resources/ResourceManager.h"
@@ -31,14 +33,19 @@ ResourceShader::~ResourceShader() {
 
 void ResourceShader::DeclareVariables() {
     ResourceObject::DeclareVariables();
-    PQVariableSet* set = GetVariableSet();
+    DeclareRenderModes(GetVariableSet(), nullptr);
+}
+
+void ResourceShader::DeclareRenderModes(PQVariableSet* set, const RenShader* from) {
     // Both names are longer than a string holds without allocating: each declaration copies
     // names made once, instead of making each from its text first and copying that. Never
     // freed: resources may still be made while the program exits.
     static const std::string& typeName = *new std::string(kTypeRenderMode);
     static const std::string& instanceName = *new std::string(kInstanceRenderMode);
-    for (const std::string* name : {&typeName, &instanceName}) {
-        auto* mode = new RenderModeVariable(*name, SHADERRENDERMODE_NORMAL);
+    const eShaderRenderMode type = from ? from->GetTypeRenderMode() : SHADERRENDERMODE_NORMAL;
+    const eShaderRenderMode instance = from ? from->GetInstanceRenderMode() : SHADERRENDERMODE_NORMAL;
+    for (auto [name, value] : {std::pair{&typeName, type}, std::pair{&instanceName, instance}}) {
+        auto* mode = new RenderModeVariable(*name, value);
         mode->SetWriteFlag(false);
         set->Add(mode);
     }

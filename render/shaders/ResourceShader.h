@@ -61,6 +61,9 @@ protected:
     // empty shader of the kind) filled by its own Read. A record that fails deletes `fresh` and
     // keeps the shader the resource had; otherwise `fresh` replaces it.
     bool ReadShaderRecord(RenShader* fresh, FileReader& reader);
+    // The two render modes as DeclareVariables adds them, showing `from`'s modes (both
+    // "Normal" without it): a declaration that shows the shader's values need not write them.
+    void DeclareRenderModes(PQVariableSet* set, const RenShader* from);
 
     RenShader* m_Shader = nullptr;  // owned
 

@@ -53,7 +53,8 @@ bool ResourceShaderGlow::IsShaderBlended() const {
 }
 
 void ResourceShaderGlow::DeclareExtras(PQVariableSet* set) {
-    shaderprops::DeclareVelocity(set);
+    const RenShaderGlow* shader = GetGlowShader();
+    shaderprops::DeclareVelocity(set, shader ? shader->GetVelocityU() : 0.0f, shader ? shader->GetVelocityV() : 0.0f);
 }
 
 void ResourceShaderGlow::ReadExtras(PQVariableSet* set) {

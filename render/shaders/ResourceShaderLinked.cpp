@@ -17,18 +17,20 @@ void ResourceShaderLinked::AdoptShaderName() {
 }
 
 void ResourceShaderLinked::DeclareVariables() {
-    ResourceShader::DeclareVariables();
+    ResourceObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    // The links are declared with the shader's values already: what WriteVariables adds beyond
-    // them is written here, and the links are not looked up again by name.
+    // The render modes, the links and the extras are declared with the shader's values already:
+    // what WriteVariables adds beyond them (the package, "Blended") is written here, and none of
+    // them is looked up again by name.
+    DeclareRenderModes(set, m_Shader);
     if (m_ReadLinks)
         shaderprops::Declare(set, *m_ReadLinks);
     else
         shaderprops::Declare(set, Links());
     DeclareExtras(set);
     if (HasBlendedProperty()) shaderprops::DeclareBlended(set);
-    ResourceShader::WriteVariables();
-    WriteBeyondLinks(set);
+    ResourceObject::WriteVariables();
+    if (KindShader() && HasBlendedProperty()) shaderprops::WriteBlended(set, IsShaderBlended());
 }
 
 void ResourceShaderLinked::ReadVariables() {

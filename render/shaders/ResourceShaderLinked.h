@@ -45,8 +45,9 @@ protected:
     // Whether the kind shows "Blended", and (with a shader of the kind) what it shows.
     virtual bool HasBlendedProperty() const { return true; }
     virtual bool IsShaderBlended() const { return false; }
-    // The properties beyond the table: declared after the links, read into the shader after
-    // them, written from it.
+    // The properties beyond the table: declared after the links (with the values of a shader of
+    // the kind, 0 or the kind's defaults without one), read into the shader after them, written
+    // from it.
     virtual void DeclareExtras(PQVariableSet*) {}
     virtual void ReadExtras(PQVariableSet*) {}
     virtual void WriteExtras(PQVariableSet*) {}

@@ -176,10 +176,10 @@ void TakeTextureNames(const ShaderPropertyLinks& links) {
             *link.pending = static_cast<TextureHandle*>(link.field)->GetName();
 }
 
-void DeclareVelocity(PQVariableSet* set) {
+void DeclareVelocity(PQVariableSet* set, float u, float v) {
     auto* velocity = new PQVariableSet(kTextureVelocity);
-    velocity->Add(new PQVariableFloat("U", 0.0f));
-    velocity->Add(new PQVariableFloat("V", 0.0f));
+    velocity->Add(new PQVariableFloat("U", u));
+    velocity->Add(new PQVariableFloat("V", v));
     set->Add(velocity);
 }
 

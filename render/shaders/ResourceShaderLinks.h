@@ -99,7 +99,8 @@ void Write(PQVariableSet* set, const ShaderPropertyLinks& links);
 void LoadTextures(const ShaderPropertyLinks& links);
 void TakeTextureNames(const ShaderPropertyLinks& links);
 
-void DeclareVelocity(PQVariableSet* set);
+// "TextureVelocity" showing (u, v).
+void DeclareVelocity(PQVariableSet* set, float u = 0.0f, float v = 0.0f);
 // False (u, v untouched) when the set lacks the property.
 bool ReadVelocity(PQVariableSet* set, float& u, float& v);
 void WriteVelocity(PQVariableSet* set, float u, float v);

@@ -69,7 +69,8 @@ bool ResourceShaderOverlay::IsShaderBlended() const {
 }
 
 void ResourceShaderOverlay::DeclareExtras(PQVariableSet* set) {
-    shaderprops::DeclareVelocity(set);
+    const RenShaderOverlay* shader = GetOverlayShader();
+    shaderprops::DeclareVelocity(set, shader ? shader->velocityU : 0.0f, shader ? shader->velocityV : 0.0f);
 }
 
 void ResourceShaderOverlay::ReadExtras(PQVariableSet* set) {

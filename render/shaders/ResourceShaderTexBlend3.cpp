@@ -42,8 +42,16 @@ ShaderPropertyLinks ResourceShaderTexBlend3::Links() {
 }
 
 void ResourceShaderTexBlend3::DeclareExtras(PQVariableSet* set) {
-    for (const char* name : kColours) set->Add(new PQVariableColour(name, PQColour{0}));
-    for (const char* name : kTexBlend3Scales) set->Add(new PQVariableFloat(name, 1.0f));
+    RenShaderTexBlend3* s = GetTexBlend3Shader();
+    for (int i = 0; i < 3; ++i) {
+        PQColour colour{0};
+        if (s) {
+            const gfx::ColorValue& c = *Colour(*s, i);
+            colour = shaderprops::TruncatedColour(Vec4{c.r, c.g, c.b, c.a});
+        }
+        set->Add(new PQVariableColour(kColours[i], colour));
+    }
+    for (int i = 0; i < 3; ++i) set->Add(new PQVariableFloat(kTexBlend3Scales[i], s ? s->scales[i] : 1.0f));
 }
 
 void ResourceShaderTexBlend3::ReadExtras(PQVariableSet* set) {

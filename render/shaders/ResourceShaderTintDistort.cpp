@@ -51,7 +51,8 @@ bool ResourceShaderTintDistort::IsShaderBlended() const {
 }
 
 void ResourceShaderTintDistort::DeclareExtras(PQVariableSet* set) {
-    shaderprops::DeclareVelocity(set);
+    const RenShaderTintDistort* shader = GetTintShader();
+    shaderprops::DeclareVelocity(set, shader ? shader->GetVelocityU() : 0.0f, shader ? shader->GetVelocityV() : 0.0f);
 }
 
 void ResourceShaderTintDistort::ReadExtras(PQVariableSet* set) {

@@ -65,8 +65,9 @@ bool ResourceShaderUnlit::IsShaderBlended() const {
 }
 
 void ResourceShaderUnlit::DeclareExtras(PQVariableSet* set) {
-    shaderprops::DeclareVelocity(set);
-    set->Add(new PQVariableFloat(kPulseFrequency, 0.0f));
+    const RenShaderUnlit* shader = GetUnlitShader();
+    shaderprops::DeclareVelocity(set, shader ? shader->GetVelocityU() : 0.0f, shader ? shader->GetVelocityV() : 0.0f);
+    set->Add(new PQVariableFloat(kPulseFrequency, shader ? shader->GetPulseFrequency() : 0.0f));
 }
 
 void ResourceShaderUnlit::ReadExtras(PQVariableSet* set) {

@@ -308,6 +308,33 @@ TEST_F(InstanceTest, ParameterBlocksLeaveTheirInstance) {
     EXPECT_EQ(other.FindShaderParams(lit.get()), nullptr);
 }
 
+// Blocks of several shaders on one instance: each is found by its own shader after another one
+// leaves (the first, the middle or the last held) and after a new block takes the place of the
+// one that left; the instance's end detaches every block it still holds.
+TEST_F(InstanceTest, EachShadersBlockIsFoundAfterAnotherLeaves) {
+    std::vector<std::unique_ptr<RenShader>> shaders;
+    for (const char* name : {"Lit_a", "Lit_b", "Lit_c"}) shaders.push_back(MakeShader(name, 5));
+    for (size_t leaving = 0; leaving < shaders.size(); ++leaving) {
+        SCOPED_TRACE(leaving);
+        std::vector<std::unique_ptr<RenShaderParams>> blocks;
+        auto instance = std::make_unique<RenModelInstance>();
+        for (const auto& shader : shaders) {
+            blocks.push_back(std::make_unique<RenShaderParams>(shader.get()));
+            blocks.back()->AttachTo(instance.get());
+        }
+        blocks[leaving]->AttachTo(nullptr);
+        for (size_t i = 0; i < shaders.size(); ++i)
+            EXPECT_EQ(instance->FindShaderParams(shaders[i].get()), i == leaving ? nullptr : blocks[i].get()) << i;
+        auto replacement = std::make_unique<RenShaderParams>(shaders[leaving].get());
+        replacement->AttachTo(instance.get());
+        EXPECT_EQ(instance->FindShaderParams(shaders[leaving].get()), replacement.get());
+        EXPECT_EQ(instance->FindShaderParams(lit.get()), nullptr);
+        instance.reset();
+        for (const auto& block : blocks) EXPECT_EQ(block->GetInstance(), nullptr);
+        EXPECT_EQ(replacement->GetInstance(), nullptr);
+    }
+}
+
 }  // namespace
 
 // A soldier at a mounted gun draws his model's first component set and goes back to the model

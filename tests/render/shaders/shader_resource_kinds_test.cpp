@@ -324,11 +324,25 @@ TEST_F(ResourceKindsTest, RecordsAreTheShadersAndReadBackWhole) {
     }
 }
 
+// Every member's text, those of the sets within included, in order.
+std::vector<std::string> ShownTexts(const PQVariableSet& set) {
+    std::vector<std::string> texts;
+    for (PQVariable* member : set.GetMembers()) {
+        if (PQVariableSet* inner = member->AsSet()) {
+            for (std::string& text : ShownTexts(*inner)) texts.push_back(member->GetName() + "." + text);
+        } else {
+            texts.push_back(member->GetName() + "=" + member->ToString());
+        }
+    }
+    return texts;
+}
+
 // A record read shows its values in the properties, whether the read makes the property set
 // (the set's own declaration fills it) or the set was made before, holding other values; and a
 // set declared again after the read (the read lends its links to its own declaration only)
-// shows them too. The texture names are left out: no such file is here, so the shader keeps
-// none.
+// shows them too. A declaration shows the shader's values as a write of the properties after it
+// would, the velocity and the render modes included. The texture names are left out: no such
+// file is here, so the shader keeps none.
 TEST_F(ResourceKindsTest, ARecordReadShowsItsValuesInAFreshOrAnEarlierSet) {
     const auto texture = [](const char* text) { return std::string(text).ends_with(".tga"); };
     for (const ShaderKind& k : ShaderKinds()) {
@@ -337,6 +351,9 @@ TEST_F(ResourceKindsTest, ARecordReadShowsItsValuesInAFreshOrAnEarlierSet) {
         ASSERT_TRUE(made->SetName(std::string("Shader_sluice_") + k.keyName));
         made->DeclareVariables();
         for (const auto& [name, text] : k.properties) made->GetVariableSet()->Find(name)->FromString(text, false);
+        // Values a declaration of zeros would not show.
+        if (auto* velocity = made->GetVariableSet()->FindAs<PQVariableSet>("TextureVelocity"))
+            velocity->FindAs<PQVariableFloat>("V")->SetValue(0.75f);
         made->ReadVariables();
         made->WriteVariables();
         FileWriter writer;
@@ -358,6 +375,8 @@ TEST_F(ResourceKindsTest, ARecordReadShowsItsValuesInAFreshOrAnEarlierSet) {
             for (const bool declaredAgain : {false, true}) {
                 SCOPED_TRACE(declaredAgain ? "set declared again after the read" : "set of the read");
                 if (declaredAgain) {
+                    // A mode the record does not hold: the declaration must show the shader's.
+                    read->GetShader()->SetInstanceRenderMode(SHADERRENDERMODE_LINES);
                     read->FreeVariableSet();
                     read->GetVariableSet();
                 }
@@ -370,6 +389,9 @@ TEST_F(ResourceKindsTest, ARecordReadShowsItsValuesInAFreshOrAnEarlierSet) {
                     EXPECT_EQ(value->ToString(), made->GetVariableSet()->Find(name)->ToString()) << name;
                 }
                 EXPECT_EQ(shown->GetCount(), made->GetVariableSet()->GetCount());
+                const std::vector<std::string> declared = ShownTexts(*shown);
+                read->WriteVariables();
+                EXPECT_EQ(declared, ShownTexts(*shown));
             }
         }
     }
