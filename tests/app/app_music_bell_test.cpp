@@ -28,6 +28,7 @@
 #include "platform/math/Math.h"
 #include "tests/app/AppHooksSupport.h"
 #include "tests/app/HeardSound.h"
+#include "tests/support/MixSearch.h"
 #include "tests/support/WavSamples.h"
 
 namespace {
@@ -50,16 +51,8 @@ std::vector<double> DecodedWav(const std::string& path) {
 // moving listener is shifted in pitch): how loud the sound is there, whatever else plays.
 double Gain(const std::vector<int16_t>& mix, int channel, size_t at, const std::vector<double>& sound, double from,
             double pitch, size_t span) {
-    double cross = 0, power = 0;
-    for (size_t i = 0; i < span && 2 * (at + i) + 1 < mix.size(); ++i) {
-        const double x = from + pitch * double(i);
-        const size_t j = size_t(x);
-        if (j + 1 >= sound.size()) break;
-        const double value = sound[j] + (sound[j + 1] - sound[j]) * (x - double(j));
-        cross += mix[2 * (at + i) + size_t(channel)] * value;
-        power += value * value;
-    }
-    return power > 0 ? cross / power : 0.0;
+    const testsupport::PitchedSums sums = testsupport::PitchedSumsAt(mix, channel, at, sound, from, pitch, span);
+    return sums.power > 0 ? sums.cross / sums.power : 0.0;
 }
 
 // What one frame saw.

@@ -27,6 +27,7 @@
 #include "platform/audio/HeadlessAudio.h"
 #include "player/AIPlayer.h"
 #include "tests/app/AppHooksSupport.h"
+#include "tests/support/MixSearch.h"
 #include "tests/support/WavSamples.h"
 #include "world/DamageInfo.h"
 #include "world/WorldObjectContext.h"
@@ -320,17 +321,7 @@ protected:
 // the sound leaves unexplained (0: the sound alone), and the gain.
 std::pair<double, double> Unexplained(const std::vector<int16_t>& mix, int channel, size_t at,
                                       const std::vector<int16_t>& sound, double pitch, size_t span) {
-    double cross = 0, power = 0, heard = 0;
-    for (size_t i = 0; i < span && 2 * (at + i) + 1 < mix.size(); ++i) {
-        const double x = pitch * double(i);
-        const size_t j = size_t(x);
-        if (j + 1 >= sound.size()) break;
-        const double value = sound[j] + (sound[j + 1] - sound[j]) * (x - double(j));
-        const double m = mix[2 * (at + i) + size_t(channel)];
-        cross += m * value;
-        power += value * value;
-        heard += m * m;
-    }
+    const auto [cross, power, heard] = testsupport::PitchedSumsAt(mix, channel, at, sound, 0.0, pitch, span);
     if (!(power > 0) || !(heard > 0)) return {1.0, 0.0};
     const double gain = cross / power;
     return {1.0 - gain * cross / heard, gain};

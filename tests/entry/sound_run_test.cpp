@@ -140,79 +140,17 @@ size_t ToneOnset(const std::vector<int16_t>& mix, double pitch, double share, si
     return mix.size() / 2;
 }
 
-// One sound of a model fitted to the mix: its mono samples and the mix's frame it starts at;
-// a looping one is heard again from its start at its end.
-struct Voice {
-    const std::vector<int16_t>* samples;
-    size_t start;
-    bool loops = false;
-};
-
-// The gains, channel by channel, of one or two voices that fit the stereo mix best over the
-// frames [from, to) (least squares), and the largest difference they leave: at most a rounding
-// step when the mix holds those voices alone there.
-struct VoiceFit {
-    double residual = 1e300;
-    double gains[2][2] = {};
-};
-VoiceFit FitVoices(const std::vector<int16_t>& mix, const std::vector<Voice>& voices, size_t from, size_t to) {
-    auto value = [](const Voice& voice, size_t frame) -> double {
-        if (frame < voice.start || voice.samples->empty()) return 0.0;
-        size_t i = frame - voice.start;
-        if (voice.loops) i %= voice.samples->size();
-        return i < voice.samples->size() ? double((*voice.samples)[i]) : 0.0;
-    };
-    VoiceFit fit;
-    if (voices.empty() || voices.size() > 2 || 2 * to > mix.size() || from >= to) return fit;
-    const size_t k = voices.size();
-    double worst = 0.0;
-    for (size_t channel = 0; channel < 2; ++channel) {
-        double xx[2][2] = {}, xy[2] = {};
-        for (size_t f = from; f < to; ++f) {
-            const double y = mix[2 * f + channel];
-            for (size_t p = 0; p < k; ++p) {
-                const double xp = value(voices[p], f);
-                xy[p] += xp * y;
-                for (size_t q = 0; q < k; ++q) xx[p][q] += xp * value(voices[q], f);
-            }
-        }
-        double* g = fit.gains[channel];
-        if (k == 1) {
-            g[0] = xx[0][0] > 0 ? xy[0] / xx[0][0] : 0.0;
-        } else {
-            const double det = xx[0][0] * xx[1][1] - xx[0][1] * xx[1][0];
-            if (det == 0.0) return fit;
-            g[0] = (xy[0] * xx[1][1] - xx[0][1] * xy[1]) / det;
-            g[1] = (xx[0][0] * xy[1] - xx[1][0] * xy[0]) / det;
-        }
-        for (size_t f = from; f < to; ++f) {
-            double model = 0.0;
-            for (size_t p = 0; p < k; ++p) model += g[p] * value(voices[p], f);
-            worst = std::max(worst, std::abs(double(mix[2 * f + channel]) - model));
-        }
-    }
-    fit.residual = worst;
-    return fit;
-}
+// The voice fits of the searches' library (support/MixSearch.h): one or two voices fitted to the
+// mix by least squares, and the start where they fit best.
+using testsupport::BestStart;
+using testsupport::FitVoices;
+using testsupport::Voice;
+using testsupport::VoiceFit;
 
 // The first frame from `from` on that is not silent on either channel; the mix's end when none.
 size_t FirstSound(const std::vector<int16_t>& mix, size_t from) {
     while (2 * from + 1 < mix.size() && mix[2 * from] == 0 && mix[2 * from + 1] == 0) ++from;
     return std::min(from, mix.size() / 2);
-}
-
-// Where, at most `back` frames before `at`, the voices (each starting there) fit best over the
-// `length` frames from there on; that start and its fit.
-std::pair<size_t, VoiceFit> BestStart(const std::vector<int16_t>& mix, const std::vector<Voice>& voices, size_t at,
-                                      size_t back, size_t length) {
-    std::pair<size_t, VoiceFit> best{at, {}};
-    for (size_t b = 0; b <= std::min(back, at); ++b) {
-        std::vector<Voice> placed = voices;
-        for (Voice& voice : placed) voice.start = at - b;
-        const VoiceFit fit = FitVoices(mix, placed, at - b, at - b + length);
-        if (fit.residual < best.second.residual) best = {at - b, fit};
-    }
-    return best;
 }
 
 }  // namespace

@@ -191,4 +191,89 @@ std::vector<Heard> HeardAt(const std::vector<int16_t>& mix, const std::vector<do
     return peaks;
 }
 
+namespace {
+
+// The same sums for a sound of whole samples and one read at the mix's rate already: the
+// difference of two neighbours is exact either way, so both give what the tests computed inline.
+template <class Sample>
+PitchedSums PitchedSumsOf(const std::vector<int16_t>& mix, int channel, size_t at, const std::vector<Sample>& sound,
+                          double from, double pitch, size_t span) {
+    PitchedSums sums;
+    for (size_t i = 0; i < span && 2 * (at + i) + 1 < mix.size(); ++i) {
+        const double x = from + pitch * double(i);
+        const size_t j = size_t(x);
+        if (j + 1 >= sound.size()) break;
+        const double value = sound[j] + (sound[j + 1] - sound[j]) * (x - double(j));
+        const double m = mix[2 * (at + i) + size_t(channel)];
+        sums.cross += m * value;
+        sums.power += value * value;
+        sums.heard += m * m;
+    }
+    return sums;
+}
+
+}  // namespace
+
+PitchedSums PitchedSumsAt(const std::vector<int16_t>& mix, int channel, size_t at, const std::vector<int16_t>& sound,
+                          double from, double pitch, size_t span) {
+    return PitchedSumsOf(mix, channel, at, sound, from, pitch, span);
+}
+
+PitchedSums PitchedSumsAt(const std::vector<int16_t>& mix, int channel, size_t at, const std::vector<double>& sound,
+                          double from, double pitch, size_t span) {
+    return PitchedSumsOf(mix, channel, at, sound, from, pitch, span);
+}
+
+VoiceFit FitVoices(const std::vector<int16_t>& mix, const std::vector<Voice>& voices, size_t from, size_t to) {
+    auto value = [](const Voice& voice, size_t frame) -> double {
+        if (frame < voice.start || voice.samples->empty()) return 0.0;
+        size_t i = frame - voice.start;
+        if (voice.loops) i %= voice.samples->size();
+        return i < voice.samples->size() ? double((*voice.samples)[i]) : 0.0;
+    };
+    VoiceFit fit;
+    if (voices.empty() || voices.size() > 2 || 2 * to > mix.size() || from >= to) return fit;
+    const size_t k = voices.size();
+    double worst = 0.0;
+    for (size_t channel = 0; channel < 2; ++channel) {
+        double xx[2][2] = {}, xy[2] = {};
+        for (size_t f = from; f < to; ++f) {
+            const double y = mix[2 * f + channel];
+            for (size_t p = 0; p < k; ++p) {
+                const double xp = value(voices[p], f);
+                xy[p] += xp * y;
+                for (size_t q = 0; q < k; ++q) xx[p][q] += xp * value(voices[q], f);
+            }
+        }
+        double* g = fit.gains[channel];
+        if (k == 1) {
+            g[0] = xx[0][0] > 0 ? xy[0] / xx[0][0] : 0.0;
+        } else {
+            const double det = xx[0][0] * xx[1][1] - xx[0][1] * xx[1][0];
+            if (det == 0.0) return fit;
+            g[0] = (xy[0] * xx[1][1] - xx[0][1] * xy[1]) / det;
+            g[1] = (xx[0][0] * xy[1] - xx[1][0] * xy[0]) / det;
+        }
+        for (size_t f = from; f < to; ++f) {
+            double model = 0.0;
+            for (size_t p = 0; p < k; ++p) model += g[p] * value(voices[p], f);
+            worst = std::max(worst, std::abs(double(mix[2 * f + channel]) - model));
+        }
+    }
+    fit.residual = worst;
+    return fit;
+}
+
+std::pair<size_t, VoiceFit> BestStart(const std::vector<int16_t>& mix, const std::vector<Voice>& voices, size_t at,
+                                      size_t back, size_t length) {
+    std::pair<size_t, VoiceFit> best{at, {}};
+    std::vector<Voice> placed = voices;
+    for (size_t b = 0; b <= std::min(back, at); ++b) {
+        for (Voice& voice : placed) voice.start = at - b;
+        const VoiceFit fit = FitVoices(mix, placed, at - b, at - b + length);
+        if (fit.residual < best.second.residual) best = {at - b, fit};
+    }
+    return best;
+}
+
 }  // namespace testsupport

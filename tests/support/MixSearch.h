@@ -14,6 +14,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -69,5 +70,44 @@ std::vector<Heard> MatchEach(const std::vector<int16_t>& mix, const std::vector<
 // another sound's likeness to it); in their order.
 std::vector<Heard> HeardAt(const std::vector<int16_t>& mix, const std::vector<double>& sound, size_t from,
                            size_t to, double least, size_t apart);
+
+// What a sound read from its sample `from` at `pitch` samples a frame (by linear interpolation:
+// a sound heard from a moving listener is shifted in pitch) has in common with one channel of
+// the mix from frame `at` on, over `span` frames or until the mix or the sound ends: cross the
+// sum of the mix's sample times the sound's, power that of the sound's squared, heard that of
+// the mix's squared, each in frame order. The run tests that measure a sound's gain or what it
+// leaves unexplained, start by start and pitch by pitch, call this for each.
+struct PitchedSums {
+    double cross = 0.0;
+    double power = 0.0;
+    double heard = 0.0;
+};
+PitchedSums PitchedSumsAt(const std::vector<int16_t>& mix, int channel, size_t at, const std::vector<int16_t>& sound,
+                          double from, double pitch, size_t span);
+PitchedSums PitchedSumsAt(const std::vector<int16_t>& mix, int channel, size_t at, const std::vector<double>& sound,
+                          double from, double pitch, size_t span);
+
+// One mono sound of a model fitted to the mix: its samples and the mix's frame it starts at; a
+// looping one is heard again from its start at its end.
+struct Voice {
+    const std::vector<int16_t>* samples;
+    size_t start;
+    bool loops = false;
+};
+
+// The gains, channel by channel, of one or two voices that fit the stereo mix best over the
+// frames [from, to) (least squares), and the largest difference they leave: at most a rounding
+// step when the mix holds those voices alone there. With no voices or more than two, no frames,
+// frames past the mix's end or two voices that cannot be told apart, the residual stays 1e300.
+struct VoiceFit {
+    double residual = 1e300;
+    double gains[2][2] = {};
+};
+VoiceFit FitVoices(const std::vector<int16_t>& mix, const std::vector<Voice>& voices, size_t from, size_t to);
+
+// Where, at most `back` frames before `at`, the voices (each starting there) fit best over the
+// `length` frames from there on; that start and its fit (the nearest to `at` of equal fits).
+std::pair<size_t, VoiceFit> BestStart(const std::vector<int16_t>& mix, const std::vector<Voice>& voices, size_t at,
+                                      size_t back, size_t length);
 
 }  // namespace testsupport
