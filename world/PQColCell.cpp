@@ -7,6 +7,7 @@
 
 #include "core/FileManager.h"
 #include "core/FileReader.h"
+#include "platform/math/LittleEndian.h"
 #include "platform/math/Math.h"
 #include "world/CollisionQuery.h"
 
@@ -50,17 +51,10 @@ struct In {
         std::memcpy(&f, &v, 4);
         return f;
     }
-    // count little-endian words into out, which Has(count * 4) has found there: on a
-    // little-endian machine the stored bytes are the words.
+    // count little-endian words into out, which Has(count * 4) has found there.
     void Words(void* out, size_t count) {
-        if (count == 0) return;  // out may be an empty array's null
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(out, data + pos, count * 4);
-            pos += count * 4;
-        } else {
-            auto* words = static_cast<uint32_t*>(out);
-            for (size_t i = 0; i < count; ++i) words[i] = U32();
-        }
+        plat::CopyLittleEndianWords(out, data + pos, count);
+        pos += count * 4;
     }
     // A trailing field: taken only when all of it remains.
     void OptionalVec(Vec3& v) {

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/math/LittleEndian.h"
 #include "platform/math/Math.h"
 
 namespace ckit {
@@ -51,17 +52,10 @@ struct Cursor {
         std::memcpy(&f, &v, 4);
         return f;
     }
-    // count little-endian words into out, which count * 4 bytes must remain for: on a
-    // little-endian machine the stored bytes are the words.
+    // count little-endian words into out, which count * 4 bytes must remain for.
     void Words(void* out, size_t count) {
-        if (count == 0) return;  // out may be an empty array's null
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(out, data + pos, count * 4);
-            pos += count * 4;
-        } else {
-            auto* words = static_cast<uint32_t*>(out);
-            for (size_t i = 0; i < count; ++i) words[i] = U32();
-        }
+        plat::CopyLittleEndianWords(out, data + pos, count);
+        pos += count * 4;
     }
 };
 
