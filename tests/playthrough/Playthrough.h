@@ -150,6 +150,11 @@ inline Script& QuitFromPlay(Script& script) {
 class PlayRun {
 public:
     explicit PlayRun(const std::string& name) : m_Home(name), m_Data(name + "data", SampleDataCopy::From::kCompiled) {}
+    PlayRun(const PlayRun&) = delete;
+    PlayRun& operator=(const PlayRun&) = delete;
+    // A failed test's pictures outlive its home: a picture check that fails once in many runs
+    // can then be looked at. They are copied beside the test program's working folder.
+    ~PlayRun() { KeepPicturesOfAFailure(); }
 
     // The arguments are the game's own (a level named with "-l" starts it from its briefing).
     GameRun Play(const Script& script,
@@ -182,6 +187,18 @@ public:
     }
 
 private:
+    void KeepPicturesOfAFailure() const {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (!test || !test->result()->Failed()) return;
+        const std::filesystem::path from = UserFolder("Screenshots");
+        std::error_code error;
+        if (!std::filesystem::is_directory(from, error)) return;
+        const std::filesystem::path to = std::filesystem::absolute("failed_pictures", error) / test->name();
+        std::filesystem::create_directories(to, error);
+        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+        std::printf("The failed run's pictures are kept in %s%s\n", to.c_str(), error ? " (not all)" : "");
+    }
+
     TempFolder m_Home;
     SampleDataCopy m_Data;
 };
