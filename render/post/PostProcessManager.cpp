@@ -191,10 +191,13 @@ void PostProcessManager::RestoreDeviceObjects() {
     // each texel's centre on its pixel's.
     post::FillTriangle(triangle, 0, 0, 2 * w, 2 * h, 0.5f / w, 0.5f / h, 2, 2);
     post::Upload(m_Triangle, triangle, sizeof triangle);
+    // The adapter is asked once per device, not at every pass of every frame.
+    m_RasterisesOnCpu = AdapterRasterisesOnCpu();
 }
 
 void PostProcessManager::InvalidateDeviceObjects() {
     RestoreBackBuffer();
+    m_RasterisesOnCpu = false;
     delete m_VertexShader;
     m_VertexShader = nullptr;
     delete m_Indices;
@@ -336,6 +339,10 @@ void PostProcessManager::EndDistortion() {
 
 bool PostProcessManager::MeasuresPasses() const {
     if (m_MeasureChoice >= 0) return m_MeasureChoice == 1;
+    return m_RasterisesOnCpu;
+}
+
+bool PostProcessManager::AdapterRasterisesOnCpu() {
     RenderDevice* device = RenderDevice::Existing();
     gfx::System* system = device ? device->GetD3D() : nullptr;
     gfx::AdapterIdentifier adapter;

@@ -89,6 +89,7 @@ public:
     // default), 0 never, 1 always.
     void SetMeasuresPasses(int choice) { m_MeasureChoice = choice; }
     bool MeasuresPasses() const;
+    static bool AdapterRasterisesOnCpu();
     // What the last distortion pass changed from "no offset" (0x007F7F00): unknown until a pass
     // ends measured, and again once a pass begins.
     const ChangedArea& GetDistortionArea() const { return m_DistortionArea; }
@@ -155,5 +156,7 @@ private:
     // SourceTargetA while an effect runs on it just after it was copied from the back buffer.
     const RenTargetHandle* m_Mirror = nullptr;
     int m_MeasureChoice = -1;
+    // The device's adapter rasterises on the CPU: found when the device objects are made.
+    bool m_RasterisesOnCpu = false;
     ChangedArea m_DistortionArea;
 };
