@@ -470,42 +470,18 @@ public:
         m_Lowest[0] = _mm_castsi128_pd(_mm_set1_epi32(-1));
         m_Lowest[1] = _mm_castsi128_pd(_mm_setr_epi32(-1, -1, 0, 0));
         m_Lowest[2] = _mm_setzero_pd();
+        const double room = 4.0 * double(std::numeric_limits<float>::epsilon());
+        for (int r = 0; r < 3; ++r)
+            m_SignedRoom[r] = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_set1_pd(-room)),
+                                        _mm_andnot_pd(m_Lowest[r], _mm_set1_pd(room)));
     }
     // The steps into q (lowest x, y, z, then highest) when every search ends beside its start;
     // false, q unfinished, otherwise.
     bool Beside(const float* lo, const float* hi, uint32_t* q) const {
-        const __m128d values[3] = {_mm_setr_pd(lo[0], lo[1]), _mm_setr_pd(lo[2], hi[0]), _mm_setr_pd(hi[1], hi[2])};
-        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
-        const __m128d four = _mm_set1_pd(4.0), epsilon = _mm_set1_pd(std::numeric_limits<float>::epsilon());
-        const __m128d top = _mm_set1_pd(double(kGridTop));
         int32_t starts[6];
-        int beside = 3;
-        for (int r = 0; r < 3; ++r) {
-            const __m128d v = values[r];
-            const __m128d sum = _mm_add_pd(_mm_and_pd(v, absMask), m_AbsBase[r]);
-            const __m128d room = _mm_mul_pd(_mm_mul_pd(four, sum), epsilon);
-            const __m128d bound = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_sub_pd(v, room)),
-                                            _mm_andnot_pd(m_Lowest[r], _mm_add_pd(v, room)));
-            // q > 0 ? (q < top ? q : top) : 0; a q that is not a number gives 0, as max's
-            // second operand.
-            __m128d start = _mm_mul_pd(_mm_sub_pd(bound, m_Base[r]), m_Inverse[r]);
-            start = _mm_min_pd(_mm_max_pd(start, _mm_setzero_pd()), top);
-            const __m128i at = _mm_cvttpd_epi32(start);
-            const __m128i next = _mm_add_epi32(at, _mm_set1_epi32(1));
-            const __m128d here =
-                _mm_cvtps_pd(_mm_add_ps(m_BaseF[r], _mm_mul_ps(_mm_cvtepi32_ps(at), m_StepF[r])));
-            const __m128d after =
-                _mm_cvtps_pd(_mm_add_ps(m_BaseF[r], _mm_mul_ps(_mm_cvtepi32_ps(next), m_StepF[r])));
-            const __m128d passHere = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_cmpgt_pd(here, bound)),
-                                               _mm_andnot_pd(m_Lowest[r], _mm_cmpge_pd(here, bound)));
-            const __m128d passAfter = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_cmpgt_pd(after, bound)),
-                                                _mm_andnot_pd(m_Lowest[r], _mm_cmpge_pd(after, bound)));
-            beside &= _mm_movemask_pd(_mm_andnot_pd(passHere, passAfter));
-            int32_t two[4];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(two), at);
-            starts[2 * r] = two[0];
-            starts[2 * r + 1] = two[1];
-        }
+        const int beside = Pair<kBothLowest>(0, _mm_setr_pd(lo[0], lo[1]), starts) &
+                           Pair<kMixed>(1, _mm_setr_pd(lo[2], hi[0]), starts + 2) &
+                           Pair<kBothHighest>(2, _mm_setr_pd(hi[1], hi[2]), starts + 4);
         if (beside != 3) return false;
         for (int k = 0; k < 3; ++k) {
             q[k] = uint32_t(starts[k]);
@@ -515,7 +491,47 @@ public:
     }
 
 private:
-    __m128d m_Base[3], m_AbsBase[3], m_Inverse[3], m_Lowest[3];
+    enum Lanes { kBothLowest, kMixed, kBothHighest };
+    // Register r's two starts into two, and a mask of the lanes whose search ends beside its
+    // start. The room is signed beside its lane (- for a lowest bound, + for a highest), which
+    // gives v - room and v + room exactly: 4 and epsilon are powers of two. Only the register of
+    // both kinds picks between the two tests lane by lane.
+    template <Lanes kLanes>
+    int Pair(int r, __m128d v, int32_t* two) const {
+        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+        const __m128d top = _mm_set1_pd(double(kGridTop));
+        const __m128d sum = _mm_add_pd(_mm_and_pd(v, absMask), m_AbsBase[r]);
+        const __m128d bound = _mm_add_pd(v, _mm_mul_pd(sum, m_SignedRoom[r]));
+        // q > 0 ? (q < top ? q : top) : 0; a q that is not a number gives 0, as max's second
+        // operand.
+        __m128d start = _mm_mul_pd(_mm_sub_pd(bound, m_Base[r]), m_Inverse[r]);
+        start = _mm_min_pd(_mm_max_pd(start, _mm_setzero_pd()), top);
+        const __m128i at = _mm_cvttpd_epi32(start);
+        const __m128i next = _mm_add_epi32(at, _mm_set1_epi32(1));
+        const __m128d here = _mm_cvtps_pd(_mm_add_ps(m_BaseF[r], _mm_mul_ps(_mm_cvtepi32_ps(at), m_StepF[r])));
+        const __m128d after = _mm_cvtps_pd(_mm_add_ps(m_BaseF[r], _mm_mul_ps(_mm_cvtepi32_ps(next), m_StepF[r])));
+        // Passing: above the bound for a lowest bound, at or above it for a highest one.
+        __m128d passHere, passAfter;
+        if constexpr (kLanes == kBothLowest) {
+            passHere = _mm_cmpgt_pd(here, bound);
+            passAfter = _mm_cmpgt_pd(after, bound);
+        } else if constexpr (kLanes == kBothHighest) {
+            passHere = _mm_cmpge_pd(here, bound);
+            passAfter = _mm_cmpge_pd(after, bound);
+        } else {
+            passHere = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_cmpgt_pd(here, bound)),
+                                 _mm_andnot_pd(m_Lowest[r], _mm_cmpge_pd(here, bound)));
+            passAfter = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_cmpgt_pd(after, bound)),
+                                  _mm_andnot_pd(m_Lowest[r], _mm_cmpge_pd(after, bound)));
+        }
+        int32_t four[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(four), at);
+        two[0] = four[0];
+        two[1] = four[1];
+        return _mm_movemask_pd(_mm_andnot_pd(passHere, passAfter));
+    }
+
+    __m128d m_Base[3], m_AbsBase[3], m_Inverse[3], m_Lowest[3], m_SignedRoom[3];
     __m128 m_BaseF[3], m_StepF[3];
 };
 #endif
@@ -652,24 +668,21 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
         }
     };
 
-    // Each leaf's entry, in the order of the leaf records: one pass over the bounds as they lie.
-    std::vector<float> leafEntries(leafCount * kLeafEntryWords);
-    for (size_t l = 0; l < leafCount; ++l) {
-        const float* lo = &bounds[l * 8];
-        uint32_t q[6] = {kGridTop, kGridTop, kGridTop, 0, 0, 0};
-        if (bounded[l]) leafSteps(lo, lo + 4, q);
-        float* entry = &leafEntries[l * kLeafEntryWords];
-        PutSteps(entry, q);
-        PutWord(entry + 3, tree.leaves[l]);
-    }
-
-    // Where each node's words start.
-    std::vector<uint32_t> start(nodes.size() + 1, 0);
+    // Where each node's words start, and where each leaf's entry lies among its parent's words
+    // (kUnplaced for a leaf no node refers to: its entry is not walked).
+    constexpr uint32_t kUnplaced = ~0u;
+    std::vector<uint32_t> start(nodes.size() + 1, 0), leafAt(leafCount, kUnplaced);
     for (size_t i = 0; i < nodes.size(); ++i) {
-        uint32_t size = 0;
-        for (uint32_t ref : {nodes[i].positive, nodes[i].negative})
-            size += ref & 1 ? kLeafEntryWords : kNodeEntryWords;
-        start[i + 1] = start[i] + size;
+        uint32_t at = start[i];
+        for (uint32_t ref : {nodes[i].positive, nodes[i].negative}) {
+            if (ref & 1) {
+                leafAt[ref >> 1] = at;
+                at += kLeafEntryWords;
+            } else {
+                at += kNodeEntryWords;
+            }
+        }
+        start[i + 1] = at;
     }
     auto walkRef = [&](size_t i) {
         return start[i] * 4 + (nodes[i].positive & 1) + (nodes[i].negative & 1) * 2;
@@ -677,48 +690,71 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     m_Walk.assign(start.back(), 0.0f);
     m_Walk.shrink_to_fit();
     m_RootRef = walkRef(0);
+    // Each leaf's entry straight into its place: one pass over the bounds as they lie.
+    for (size_t l = 0; l < leafCount; ++l) {
+        if (leafAt[l] == kUnplaced) continue;
+        const float* lo = &bounds[l * 8];
+        uint32_t q[6] = {kGridTop, kGridTop, kGridTop, 0, 0, 0};
+        if (bounded[l]) leafSteps(lo, lo + 4, q);
+        float* entry = m_Walk.data() + leafAt[l];
+        PutSteps(entry, q);
+        PutWord(entry + 3, tree.leaves[l]);
+    }
+    // The leaves in the order the walk meets them (child 0 first) are numbered from each node's
+    // first: a node's children come after it, so the leaves under each node are counted from
+    // the last node back, and each child's first number is then handed down in node order.
+    // When that numbering is not the stored one, the stored numbers are kept for writing the
+    // tree back. Below holds a node's count of leaves, and then its first number.
+    std::vector<uint32_t> below(nodes.size());
+    for (size_t i = nodes.size(); i-- > 0;) {
+        uint32_t count = 0;
+        for (uint32_t ref : {nodes[i].positive, nodes[i].negative})
+            count += ref & 1 ? 1 : below[ref / sizeof(Node)];
+        below[i] = count;
+    }
+    bool inOrder = below[0] == leafCount;
+    below[0] = 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
         float* at = m_Walk.data() + start[i];
+        uint32_t number = below[i];
         for (uint32_t ref : {nodes[i].positive, nodes[i].negative}) {
             if (ref & 1) {
-                std::copy_n(&leafEntries[size_t(ref >> 1) * kLeafEntryWords], kLeafEntryWords, at);
+                inOrder &= ref >> 1 == number;
+                ++number;
                 at += kLeafEntryWords;
             } else {
-                const Node& child = nodes[ref / sizeof(Node)];
-                std::copy(child.centre, child.centre + 3, at);
-                std::copy(child.extents, child.extents + 3, at + 3);
-                PutWord(at + 6, walkRef(ref / sizeof(Node)));
+                const size_t c = ref / sizeof(Node);
+                const Node& child = nodes[c];
+                // Copies of a known size: a copy of three floats otherwise became a call.
+                std::memcpy(at, child.centre, sizeof child.centre);
+                std::memcpy(at + 3, child.extents, sizeof child.extents);
+                PutWord(at + 6, walkRef(c));
                 at += kNodeEntryWords;
+                const uint32_t first = number;
+                number += below[c];
+                below[c] = first;
             }
         }
     }
-
-    // The leaves in the order the walk meets them (child 0 first). When that is not the stored
-    // numbering, the stored numbers are kept for writing the tree back.
-    std::vector<uint32_t> met;
-    met.reserve(leafCount);
-    struct Step {
-        uint32_t node;
-        int child;
-    };
-    std::vector<Step> path{{0, 0}};
-    while (!path.empty()) {
-        Step& step = path.back();
-        if (step.child == 2) {
-            path.pop_back();
-            continue;
-        }
-        const Node& node = nodes[step.node];
-        const uint32_t ref = step.child == 0 ? node.positive : node.negative;
-        ++step.child;
-        if (ref & 1)
-            met.push_back(ref >> 1);
-        else
-            path.push_back({ref / uint32_t(sizeof(Node)), 0});
-    }
-    bool inOrder = met.size() == leafCount;
-    for (size_t i = 0; i < met.size() && inOrder; ++i) inOrder = met[i] == i;
     if (!inOrder) {
+        // Counted again, each child's first number beside its count: the list of every leaf the
+        // walk meets, by its number in the walk.
+        std::vector<uint32_t> count(nodes.size()), first(nodes.size(), 0);
+        for (size_t i = nodes.size(); i-- > 0;)
+            for (uint32_t ref : {nodes[i].positive, nodes[i].negative})
+                count[i] += ref & 1 ? 1 : count[ref / sizeof(Node)];
+        std::vector<uint32_t> met(count[0], 0);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            uint32_t number = first[i];
+            for (uint32_t ref : {nodes[i].positive, nodes[i].negative}) {
+                if (ref & 1) {
+                    met[number++] = ref >> 1;
+                } else {
+                    first[ref / sizeof(Node)] = number;
+                    number += count[ref / sizeof(Node)];
+                }
+            }
+        }
         m_StoredLeaves = tree.leaves;
         m_LeafNumbers = std::move(met);
     }

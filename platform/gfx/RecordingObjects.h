@@ -1,6 +1,7 @@
 // The objects a recording device makes, shared by the backend's source files only.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,14 +226,18 @@ private:
     std::vector<Level> m_Levels;
 };
 
-// Vertex and index buffers: bytes in memory.
+// Vertex and index buffers: bytes in memory. A new buffer reads as zeros, as a device's fresh
+// memory would; the zeros are written only when something looks at the bytes first, so that a
+// buffer whose first lock discards the whole of it (a copy of a file's mesh, written in full at
+// once) is not cleared only to be written over.
 template <class Base>
 class RecBuffer : public Base, public Named {
 public:
     RecBuffer(std::shared_ptr<State> state, uint32_t length, uint32_t usage, uint32_t pool)
-        : Named(*state), m_Counted(std::move(state), pool == kPoolDefault), m_Bytes(length), m_Usage(usage),
+        : Named(*state), m_Counted(std::move(state), pool == kPoolDefault),
+          m_Bytes(std::make_unique_for_overwrite<uint8_t[]>(length)), m_Length(length), m_Usage(usage),
           m_Pool(pool) {}
-    uint32_t GetLength() const override { return static_cast<uint32_t>(m_Bytes.size()); }
+    uint32_t GetLength() const override { return m_Length; }
     uint32_t GetPool() const override { return m_Pool; }
     uint32_t GetUsage() const { return m_Usage; }
     Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override {
@@ -240,12 +245,17 @@ public:
         *data = nullptr;
         if (m_Locked) return kErrInvalidCall;
         if (offset == 0 && size == 0) size = GetLength();
-        if (static_cast<uint64_t>(offset) + size > m_Bytes.size()) return kErrInvalidCall;
+        if (static_cast<uint64_t>(offset) + size > m_Length) return kErrInvalidCall;
+        // Only a lock that may write, discards what was there and spans every byte leaves the
+        // bytes unread until they are written; any other first lock sees the zeros.
+        const bool discardsAll = (flags & kLockDiscard) && !(flags & kLockReadOnly) && offset == 0 && size == m_Length;
+        if (!discardsAll) Zeroed();
+        m_Cleared = true;
         m_Locked = true;
         m_LockOffset = offset;
         m_LockSize = size;
         m_LockReadOnly = (flags & kLockReadOnly) != 0;
-        *data = m_Bytes.data() + offset;
+        *data = m_Bytes.get() + offset;
         return kOk;
     }
     Result Unlock() override {
@@ -255,18 +265,29 @@ public:
         if (!m_LockReadOnly) Unlocked(m_LockOffset, m_LockSize);
         return kOk;
     }
-    const uint8_t* Bytes() const { return m_Bytes.data(); }
+    const uint8_t* Bytes() const {
+        Zeroed();
+        return m_Bytes.get();
+    }
 
 protected:
     // The range [offset, offset + size) may have changed.
     virtual void Unlocked(uint32_t, uint32_t) {}
 
 private:
+    // The zeros of a buffer nothing has looked at or written yet.
+    void Zeroed() const {
+        if (m_Cleared) return;
+        if (m_Length) std::memset(m_Bytes.get(), 0, m_Length);
+        m_Cleared = true;
+    }
     Counted m_Counted;
-    std::vector<uint8_t> m_Bytes;
+    std::unique_ptr<uint8_t[]> m_Bytes;
+    uint32_t m_Length;
     uint32_t m_Usage;
     uint32_t m_Pool;
     uint32_t m_LockOffset = 0, m_LockSize = 0;
+    mutable bool m_Cleared = false;
     bool m_Locked = false;
     bool m_LockReadOnly = false;
 };

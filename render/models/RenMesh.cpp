@@ -21,10 +21,12 @@ bool PeekU32(const FileReader& reader, uint64_t at, uint32_t& out) {
 }
 
 // Copies `size` bytes into the whole of a freshly made buffer; false when it cannot be locked.
+// A copy that covers every byte says so with a discarding lock: the device need not clear or
+// keep what the buffer held before.
 template <class Buffer>
 bool Fill(Buffer& buffer, const uint8_t* data, uint32_t size) {
     if (size == 0) return true;
-    void* out = buffer.Lock(0);
+    void* out = buffer.Lock(size == buffer.GetSize() ? gfx::kLockDiscard : 0);
     if (!out) return false;
     std::memcpy(out, data, size);
     buffer.Unlock();

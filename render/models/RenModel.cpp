@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/FileReader.h"
 #include "core/FileWriter.h"
@@ -40,6 +43,35 @@ bool ModelPeekU32(const FileReader& reader, uint64_t at, uint32_t& out) {
     const uint8_t* p = reader.Data() + at;
     out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     return true;
+}
+
+// The largest of the 16-bit indices [first, end) at data. Four running maxima of eight indices
+// each, which do not wait on one another: one running maximum would wait on the last at every
+// step.
+uint16_t LargestPartIndex(const uint8_t* data, uint64_t first, uint64_t end) {
+    uint64_t i = first;
+    uint16_t out = 0;
+#if defined(__SSE2__)
+    constexpr uint64_t kBlock = 32;
+    if (end - first >= kBlock) {
+        // max(a, b) is (a - b, held at 0) + b for unsigned 16-bit lanes.
+        auto max16 = [](__m128i a, __m128i b) { return _mm_add_epi16(_mm_subs_epu16(a, b), b); };
+        __m128i m[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+        for (; i + kBlock <= end; i += kBlock)
+            for (int r = 0; r < 4; ++r)
+                m[r] = max16(m[r], _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (i + 8 * r) * 2)));
+        __m128i all = max16(max16(m[0], m[1]), max16(m[2], m[3]));
+        uint16_t lanes[8];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), all);
+        for (uint16_t value : lanes) out = std::max(out, value);
+    }
+#endif
+    for (; i < end; ++i) {
+        uint16_t value = 0;
+        std::memcpy(&value, data + i * 2, 2);
+        out = std::max(out, value);
+    }
+    return out;
 }
 
 }  // namespace
@@ -140,12 +172,7 @@ bool RenModelComponent::FitsMesh() const {
     if (!data) return false;
     // The largest index decides: a loop without an early way out runs several indices a step, and
     // a part that does not fit is rare enough that reading it to its end costs nothing.
-    uint16_t largest = 0;
-    for (uint64_t i = start; i < indexEnd; ++i) {
-        uint16_t value = 0;
-        std::memcpy(&value, data + i * 2, 2);
-        largest = std::max(largest, value);
-    }
+    const uint16_t largest = LargestPartIndex(data, start, indexEnd);
     const bool fits = base + largest < vertexCount;
     indices->Unlock();
     m_LastScan = key;

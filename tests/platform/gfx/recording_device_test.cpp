@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "platform/gfx/RecordingGfx.h"
 #include "tests/support/TempFolder.h"
@@ -581,6 +582,53 @@ TEST_F(RecordingDeviceTest, LocksStayWithinTheirObjects) {
     const VertexElement layout[] = {{0, 0, 2, 0, 0, 0}, kVertexElementEnd};
     EXPECT_EQ(device->CreateVertexDeclaration(layout, decl), kOk);
     EXPECT_EQ(device->CreateVertexDeclaration(nullptr, decl), kErrInvalidCall);
+}
+
+// A fresh buffer reads as zeros through whatever lock comes first, and keeps them outside what
+// was written; only a discarding lock over all of it hands its bytes to the writer as they are.
+TEST_F(RecordingDeviceTest, FreshBuffersReadAsZerosUnlessTheFirstLockDiscardsAllOfThem) {
+    struct Case {
+        const char* what;
+        uint32_t offset, size, flags;
+    };
+    const Case cases[] = {
+        {"read-only, all", 0, 0, kLockReadOnly},
+        {"read-only discard, all", 0, 0, kLockReadOnly | kLockDiscard},
+        {"write, all", 0, 0, 0},
+        {"write, a middle range", 16, 8, 0},
+        {"discard, the first half", 0, 32, kLockDiscard},
+        {"discard, the second half", 32, 32, kLockDiscard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<IndexBuffer> ib;
+        ASSERT_EQ(device->CreateIndexBuffer(64, 0, kFmtIndex16, kPoolSystemMem, ib), kOk);
+        void* data = nullptr;
+        ASSERT_EQ(ib->Lock(c.offset, c.size, &data, c.flags), kOk);
+        const uint32_t size = c.size ? c.size : 64;
+        const std::vector<uint8_t> seen(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        EXPECT_EQ(seen, std::vector<uint8_t>(size, 0));
+        const bool writes = !(c.flags & kLockReadOnly);
+        if (writes) std::memset(data, 0xA5, size);
+        ASSERT_EQ(ib->Unlock(), kOk);
+        ASSERT_EQ(ib->Lock(0, 0, &data, kLockReadOnly), kOk);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (uint32_t i = 0; i < 64; ++i) {
+            const bool written = writes && i >= c.offset && i < c.offset + size;
+            ASSERT_EQ(bytes[i], written ? 0xA5 : 0) << "byte " << i;
+        }
+        ASSERT_EQ(ib->Unlock(), kOk);
+    }
+    // Written in full through a discard of all of it, then read back as written.
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, kPoolSystemMem, vb), kOk);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 64, &data, kLockDiscard), kOk);
+    for (uint32_t i = 0; i < 64; ++i) static_cast<uint8_t*>(data)[i] = uint8_t(i * 3 + 1);
+    ASSERT_EQ(vb->Unlock(), kOk);
+    ASSERT_EQ(vb->Lock(0, 0, &data, kLockReadOnly), kOk);
+    for (uint32_t i = 0; i < 64; ++i) ASSERT_EQ(static_cast<const uint8_t*>(data)[i], uint8_t(i * 3 + 1)) << i;
+    ASSERT_EQ(vb->Unlock(), kOk);
 }
 
 TEST(RecordingGfx, ConfigurationText) {

@@ -131,6 +131,33 @@ TEST_F(ModelTest, APartIsRefusedByAnIndexInsideItsRangeAlone) {
     }
 }
 
+// A long part is scanned in blocks of indices with a tail after them: an index one vertex too
+// far is found in the first or the last place of a block and of the tail, and the indices just
+// outside the range still do not count.
+TEST_F(ModelTest, ALongPartIsRefusedByAnIndexAnywhereInItsBlocksOrTail) {
+    struct Case {
+        const char* what;
+        uint32_t at;  // the part holds indices 5 to 184: five blocks of 32, then 20
+        bool fits;
+    };
+    const Case cases[] = {
+        {"none too far", 0, true},           {"first of the range", 5, false},
+        {"last of the first block", 36, false}, {"first of the second block", 37, false},
+        {"last of the last block", 164, false}, {"first of the tail", 165, false},
+        {"last of the range", 184, false},    {"just before the range", 4, true},
+        {"just after the range", 185, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint16_t> values(200);
+        for (size_t i = 0; i < values.size(); ++i) values[i] = uint16_t(i % 6);  // up to the last vertex
+        if (c.at) values[c.at] = 6;  // 6 vertices: one too far
+        auto mesh = MakeMesh(48, 6, values);
+        RenModelComponent part(nullptr, 0, 1, RENPT_TRIANGLELIST, 0, 0, 6, 5, 60, mesh.get());
+        EXPECT_EQ(part.FitsMesh(), c.fits);
+    }
+}
+
 TEST(ModelRecordTest, BoneInfosRoundTripAndUnterminatedNamesAreRefused) {
     Record record;
     record.U32(3).U32(77).Text("Jaw");
