@@ -475,8 +475,8 @@ public:
             m_SignedRoom[r] = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_set1_pd(-room)),
                                         _mm_andnot_pd(m_Lowest[r], _mm_set1_pd(room)));
     }
-    // The steps into q (lowest x, y, z, then highest) when every search ends beside its start;
-    // false, q unfinished, otherwise.
+    // The steps into q (lowest x, y, z, then highest) when every search ends beside its start or
+    // at an end of the grid; false, q unfinished, otherwise.
     bool Beside(const float* lo, const float* hi, uint32_t* q) const {
         int32_t starts[6];
         const int beside = Pair<kBothLowest>(0, _mm_setr_pd(lo[0], lo[1]), starts) &
@@ -524,11 +524,24 @@ private:
             passAfter = _mm_or_pd(_mm_and_pd(m_Lowest[r], _mm_cmpgt_pd(after, bound)),
                                   _mm_andnot_pd(m_Lowest[r], _mm_cmpge_pd(after, bound)));
         }
+        // A start held at an end of the grid needs no step beside it: when nothing up to the top
+        // step passes, the answer is the top step for either kind of bound; when the first step
+        // already passes a lowest bound, it is the first step. (A highest bound passes the first
+        // step never: the grid starts at the lowest bound of all.)
+        const __m128i atTop32 = _mm_cmpeq_epi32(at, _mm_set1_epi32(int32_t(kGridTop)));
+        const __m128d atTop = _mm_castsi128_pd(_mm_unpacklo_epi32(atTop32, atTop32));
+        __m128d found = _mm_andnot_pd(passHere, _mm_or_pd(passAfter, atTop));
+        if constexpr (kLanes != kBothHighest) {
+            const __m128i atFirst32 = _mm_cmpeq_epi32(at, _mm_setzero_si128());
+            __m128d first = _mm_and_pd(_mm_castsi128_pd(_mm_unpacklo_epi32(atFirst32, atFirst32)), passHere);
+            if constexpr (kLanes == kMixed) first = _mm_and_pd(first, m_Lowest[r]);
+            found = _mm_or_pd(found, first);
+        }
         int32_t four[4];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(four), at);
         two[0] = four[0];
         two[1] = four[1];
-        return _mm_movemask_pd(_mm_andnot_pd(passHere, passAfter));
+        return _mm_movemask_pd(found);
     }
 
     __m128d m_Base[3], m_AbsBase[3], m_Inverse[3], m_Lowest[3], m_SignedRoom[3];
@@ -639,8 +652,8 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
         return std::min(s, kGridTop);
     };
     // A leaf's six steps: the two tests beside each bound's start for all six at once, without a
-    // branch between them; only when some search does not end beside its start (a start
-    // clamped to the grid's ends, a bound within rounding of a step) are they searched in full.
+    // branch between them; only when some search ends neither beside its start nor at an end of
+    // the grid (a bound within rounding of a step) are they searched in full.
 #if defined(__SSE2__)
     const BesideSteps sideSteps(m_GridBase, m_GridStep, inverseStep);
 #endif
