@@ -585,7 +585,8 @@ TEST_F(RecordingDeviceTest, LocksStayWithinTheirObjects) {
 }
 
 // A fresh buffer reads as zeros through whatever lock comes first, and keeps them outside what
-// was written; only a discarding lock over all of it hands its bytes to the writer as they are.
+// was written, in whatever order its ranges are locked; only a discarding lock over all of it
+// hands its bytes to the writer as they are.
 TEST_F(RecordingDeviceTest, FreshBuffersReadAsZerosUnlessTheFirstLockDiscardsAllOfThem) {
     struct Case {
         const char* what;
@@ -618,6 +619,26 @@ TEST_F(RecordingDeviceTest, FreshBuffersReadAsZerosUnlessTheFirstLockDiscardsAll
             ASSERT_EQ(bytes[i], written ? 0xA5 : 0) << "byte " << i;
         }
         ASSERT_EQ(ib->Unlock(), kOk);
+    }
+    // Ranges written beyond and then before what earlier locks reached: each keeps its bytes,
+    // the gaps between and after them read as zeros.
+    {
+        Ref<VertexBuffer> vb;
+        ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, kPoolSystemMem, vb), kOk);
+        void* data = nullptr;
+        for (const auto& [offset, value] : {std::pair{40u, 0x11}, std::pair{8u, 0x22}, std::pair{56u, 0x33}}) {
+            ASSERT_EQ(vb->Lock(offset, 4, &data, 0), kOk);
+            EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + 4),
+                      std::vector<uint8_t>(4, 0));
+            std::memset(data, value, 4);
+            ASSERT_EQ(vb->Unlock(), kOk);
+        }
+        ASSERT_EQ(vb->Lock(0, 0, &data, kLockReadOnly), kOk);
+        for (uint32_t i = 0; i < 64; ++i) {
+            const int expected = i >= 40 && i < 44 ? 0x11 : i >= 8 && i < 12 ? 0x22 : i >= 56 && i < 60 ? 0x33 : 0;
+            ASSERT_EQ(static_cast<const uint8_t*>(data)[i], expected) << "byte " << i;
+        }
+        ASSERT_EQ(vb->Unlock(), kOk);
     }
     // Written in full through a discard of all of it, then read back as written.
     Ref<VertexBuffer> vb;
