@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -463,8 +464,8 @@ public:
             m_Base[r] = _mm_setr_pd(base[a], base[b]);
             m_AbsBase[r] = _mm_setr_pd(std::fabs(double(base[a])), std::fabs(double(base[b])));
             m_Inverse[r] = _mm_setr_pd(inverse[a], inverse[b]);
-            m_BaseF[r] = _mm_setr_ps(base[a], base[b], 0, 0);
-            m_StepF[r] = _mm_setr_ps(step[a], step[b], 0, 0);
+            m_BaseF[r] = _mm_setr_ps(base[a], base[b], base[a], base[b]);
+            m_StepF[r] = _mm_setr_ps(step[a], step[b], step[a], step[b]);
         }
         // Lanes of lowest bounds: all of the first register, the first of the second.
         m_Lowest[0] = _mm_castsi128_pd(_mm_set1_epi32(-1));
@@ -507,9 +508,11 @@ private:
         __m128d start = _mm_mul_pd(_mm_sub_pd(bound, m_Base[r]), m_Inverse[r]);
         start = _mm_min_pd(_mm_max_pd(start, _mm_setzero_pd()), top);
         const __m128i at = _mm_cvttpd_epi32(start);
-        const __m128i next = _mm_add_epi32(at, _mm_set1_epi32(1));
-        const __m128d here = _mm_cvtps_pd(_mm_add_ps(m_BaseF[r], _mm_mul_ps(_mm_cvtepi32_ps(at), m_StepF[r])));
-        const __m128d after = _mm_cvtps_pd(_mm_add_ps(m_BaseF[r], _mm_mul_ps(_mm_cvtepi32_ps(next), m_StepF[r])));
+        // The grid values at the start and the step after it, all four in one register.
+        const __m128i steps = _mm_unpacklo_epi64(at, _mm_add_epi32(at, _mm_set1_epi32(1)));
+        const __m128 values = _mm_add_ps(m_BaseF[r], _mm_mul_ps(_mm_cvtepi32_ps(steps), m_StepF[r]));
+        const __m128d here = _mm_cvtps_pd(values);
+        const __m128d after = _mm_cvtps_pd(_mm_movehl_ps(values, values));
         // Passing: above the bound for a lowest bound, at or above it for a highest one.
         __m128d passHere, passAfter;
         if constexpr (kLanes == kBothLowest) {
@@ -528,12 +531,11 @@ private:
         // step passes, the answer is the top step for either kind of bound; when the first step
         // already passes a lowest bound, it is the first step. (A highest bound passes the first
         // step never: the grid starts at the lowest bound of all.)
-        const __m128i atTop32 = _mm_cmpeq_epi32(at, _mm_set1_epi32(int32_t(kGridTop)));
-        const __m128d atTop = _mm_castsi128_pd(_mm_unpacklo_epi32(atTop32, atTop32));
+        // (The start is the top step exactly when it was held there, and step 0 when below 1.)
+        const __m128d atTop = _mm_cmpeq_pd(start, top);
         __m128d found = _mm_andnot_pd(passHere, _mm_or_pd(passAfter, atTop));
         if constexpr (kLanes != kBothHighest) {
-            const __m128i atFirst32 = _mm_cmpeq_epi32(at, _mm_setzero_si128());
-            __m128d first = _mm_and_pd(_mm_castsi128_pd(_mm_unpacklo_epi32(atFirst32, atFirst32)), passHere);
+            __m128d first = _mm_and_pd(_mm_cmplt_pd(start, _mm_set1_pd(1.0)), passHere);
             if constexpr (kLanes == kMixed) first = _mm_and_pd(first, m_Lowest[r]);
             found = _mm_or_pd(found, first);
         }
@@ -573,8 +575,9 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     const size_t leafCount = tree.leaves.size();
     const bool finiteMesh = AllFinite(m_Mesh.vertices, size_t(m_Mesh.vertexCount) * 3);
     // Eight floats a leaf, as LeafBounds writes them.
-    std::vector<float> bounds(leafCount * 8);
-    std::vector<uint8_t> bounded(leafCount, 1);
+    // Each written in full before it is read, so none is cleared first.
+    auto bounds = std::make_unique_for_overwrite<float[]>(leafCount * 8);
+    auto bounded = std::make_unique_for_overwrite<uint8_t[]>(leafCount);
     float gridLow[3], gridHigh[3];
     constexpr float kHuge = std::numeric_limits<float>::infinity();
 #if defined(__SSE2__)
@@ -718,7 +721,7 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     // the last node back, and each child's first number is then handed down in node order.
     // When that numbering is not the stored one, the stored numbers are kept for writing the
     // tree back. Below holds a node's count of leaves, and then its first number.
-    std::vector<uint32_t> below(nodes.size());
+    auto below = std::make_unique_for_overwrite<uint32_t[]>(nodes.size());
     for (size_t i = nodes.size(); i-- > 0;) {
         uint32_t count = 0;
         for (uint32_t ref : {nodes[i].positive, nodes[i].negative})
