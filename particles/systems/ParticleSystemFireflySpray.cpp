@@ -28,6 +28,11 @@ const char* const kGroup = "QUICKSAVE_ParticleSystemFireflySpray";
 constexpr int kMostPerFrame = 4096;
 
 float FireflySprayFraction() { return ParticleRandomUnit(); }
+// The same draw from the generator at hand: the per-particle loops take the generator once,
+// sparing each draw two calls (and the registers a call gives up).
+inline float FireflySprayFraction(RandomR250Generator& generator) {
+    return float(double(generator.Next()) / 4294967296.0);
+}
 float Offset() { return 0.5f - ParticleRandomUnit(); }
 
 void Flip(ParticleMoving& p, const ResourceParticleFireflySpray::Kind& k) {
@@ -153,6 +158,20 @@ inline void MoveInLine(ParticleMoving& p, float span, float drag, float gravityS
     p.m_Velocity = velocity;
 }
 
+// The system's box corners in locals while a loop grows them: the same picks as GrowBounds.
+struct SprayBox {
+    Vec3 lo, hi;
+    SprayBox(const Vec3& minimum, const Vec3& maximum) : lo(minimum), hi(maximum) {}
+    void Grow(const Vec3& point) {
+        lo = {point.x < lo.x ? point.x : lo.x, point.y < lo.y ? point.y : lo.y, point.z < lo.z ? point.z : lo.z};
+        hi = {hi.x < point.x ? point.x : hi.x, hi.y < point.y ? point.y : hi.y, hi.z < point.z ? point.z : hi.z};
+    }
+    void Put(Vec3& minimum, Vec3& maximum) const {
+        minimum = lo;
+        maximum = hi;
+    }
+};
+
 }  // namespace
 
 void ParticleSystemFireflySpray::Move(ParticleMoving& p, float span, float drag, float gravityStep) {
@@ -218,48 +237,68 @@ void ParticleSystemFireflySpray::Land(ParticleMoving& p, const Vec3& from, const
 }
 
 void ParticleSystemFireflySpray::UpdateLiquid(float dt, const ResourceParticleFireflySpray& r) {
+    // The loops below run over every droplet and flame of every spray each frame (some ten
+    // thousand in a crowded fight). Each particle is updated where it lies, moved down only
+    // when one before it has gone: copied out and back whole (a hundred bytes with its vtable)
+    // it cost more than its motion. The resource's numbers and the box are held in locals,
+    // which the stores into the particles cannot be taken to overwrite; the box goes back to
+    // the system before anything outside may look at it.
     const ResourceParticleFireflySpray::Kind& k = r.m_Liquid;
+    const float life = k.life, startSize = k.startSize, endSize = k.endSize, drag = k.drag;
+    const uint32_t startColour = k.startColour, endColour = k.endColour;
     const float gravity = dt * k.gravity * 10.0f;
     const float stillStep = r.m_TimeFactor > 0.0f ? dt / r.m_TimeFactor : dt;
+    const float flameChance = dt * r.m_Flame.launchRate;
+    const bool distortion = r.m_DistortionOn;
+    const float hazeChance = r.m_DistortionKickupPcent * 0.01f;
+    RandomR250Generator& random = ParticleRandomGenerator();
+    SprayBox box(m_BoxMinimum, m_BoxMaximum);
+    ParticleMoving* const liquid = m_Liquid.data();
+    const size_t count = m_Liquid.size();
     size_t kept = 0;
-    for (size_t i = 0; i < m_Liquid.size(); ++i) {
-        ParticleMoving p = m_Liquid[i];
+    for (size_t i = 0; i < count; ++i) {
+        ParticleMoving& p = liquid[i];
         const float span = p.m_Time < 0.0f ? dt + p.m_Time : dt;
         const bool still = IsStill(p);
-        p.m_Time += still ? stillStep : dt;
-        const float u = p.m_Time / k.life;
+        const float time = p.m_Time + (still ? stillStep : dt);
+        const float u = time / life;
         if (!(u < 1.0f)) continue;
-        p.m_Width = p.m_Height = (1.0f - u) * k.startSize + u * k.endSize;
+        p.m_Time = time;
+        p.m_Width = p.m_Height = (1.0f - u) * startSize + u * endSize;
         if (!still) {
             const Vec3 from = p.m_Position;
-            MoveInLine(p, span, k.drag, gravity);
+            MoveInLine(p, span, drag, gravity);
             Land(p, from, r);
         }
-        p.m_Colour = FireflySprayBlend(k.startColour, k.endColour, u);
-        GrowBounds(p.m_Position);
-        m_Liquid[kept++] = p;
-        if (FireflySprayFraction() < dt * r.m_Flame.launchRate) {
+        p.m_Colour = FireflySprayBlend(startColour, endColour, u);
+        box.Grow(p.m_Position);
+        if (kept != i) liquid[kept] = p;
+        const ParticleMoving& q = liquid[kept++];
+        if (FireflySprayFraction(random) < flameChance) {
             ParticleMoving f = m_FlameTemplate;
-            f.m_Position = p.m_Position;
-            f.m_Velocity = p.m_Velocity;
+            f.m_Position = q.m_Position;
+            f.m_Velocity = q.m_Velocity;
             Flip(f, r.m_Flame);
             f.m_Time = 0.0f;
             f.m_Width = f.m_Height = r.m_Flame.startSize;
             m_Flames.push_back(f);
         }
-        if (r.m_DistortionOn && FireflySprayFraction() < r.m_DistortionKickupPcent * 0.01f) {
+        if (distortion && FireflySprayFraction(random) < hazeChance) {
             ParticleMoving h = m_HazeTemplate;
-            h.m_Position = p.m_Position;
-            h.m_Velocity = p.m_Velocity;
+            h.m_Position = q.m_Position;
+            h.m_Velocity = q.m_Velocity;
             Flip(h, r.m_Flame);
             m_Haze.push_back(h);
         }
     }
     m_Liquid.resize(kept);
+    box.Put(m_BoxMinimum, m_BoxMaximum);
 }
 
 void ParticleSystemFireflySpray::UpdateFlames(float dt, const ResourceParticleFireflySpray& r) {
     const ResourceParticleFireflySpray::Kind& k = r.m_Flame;
+    const float life = k.life, startSize = k.startSize, endSize = k.endSize, drag = k.drag;
+    const uint32_t startColour = k.startColour, endColour = k.endColour;
     const float gravity = dt * k.gravity * 10.0f;
     // The damage values once a frame, missing ones from the tuning.
     const float blast = r.GetStrengthBlast(), heat = r.GetStrengthHeat(), corrosive = r.GetStrengthCorrosive();
@@ -271,28 +310,36 @@ void ParticleSystemFireflySpray::UpdateFlames(float dt, const ResourceParticleFi
     const float chance = always ? 1.0f : dt / delay;
     Abstract* owner = GetOwner();
     auto* spared = dynamic_cast<WorldObject*>(owner);
+    RandomR250Generator& random = ParticleRandomGenerator();
+    SprayBox box(m_BoxMinimum, m_BoxMaximum);
     size_t kept = 0;
+    // The blast below reaches into the world: the flames are indexed afresh after it.
     for (size_t i = 0; i < m_Flames.size(); ++i) {
-        ParticleMoving p = m_Flames[i];
-        p.m_Time += dt;
-        const float u = p.m_Time / k.life;
+        ParticleMoving& p = m_Flames[i];
+        const float time = p.m_Time + dt;
+        const float u = time / life;
         if (!(u < 1.0f)) continue;
-        p.m_Width = p.m_Height = (1.0f - u) * k.startSize + u * k.endSize;
-        MoveInLine(p, dt, k.drag, gravity);
-        p.m_Colour = FireflySprayBlend(k.startColour, k.endColour, u);
-        GrowBounds(p.m_Position);
-        m_Flames[kept++] = p;
-        if (FireflySprayFraction() < chance || always) {
-            DamageInfo info(p.m_Position, {0, 1, 0}, p.m_Position, owner, 1.0f);
+        p.m_Time = time;
+        p.m_Width = p.m_Height = (1.0f - u) * startSize + u * endSize;
+        MoveInLine(p, dt, drag, gravity);
+        p.m_Colour = FireflySprayBlend(startColour, endColour, u);
+        box.Grow(p.m_Position);
+        if (kept != i) m_Flames[kept] = p;
+        ++kept;
+        if (FireflySprayFraction(random) < chance || always) {
+            const Vec3 at = p.m_Position;
+            DamageInfo info(at, {0, 1, 0}, at, owner, 1.0f);
             info.m_Intensity[DAMAGETYPE_BLAST] = blast;
             info.m_Intensity[DAMAGETYPE_HEAT] = heat;
             info.m_Intensity[DAMAGETYPE_CORROSIVE] = corrosive;
             ColliderBlast burst(info, hotspot, falloff, nullptr, true, true);
+            box.Put(m_BoxMinimum, m_BoxMaximum);
             WorldQueryManager::Instance().Collide(burst, spared);
             ++s_Blasts;
         }
     }
     m_Flames.resize(kept);
+    box.Put(m_BoxMinimum, m_BoxMaximum);
 }
 
 void ParticleSystemFireflySpray::UpdateHaze(float dt, const ResourceParticleFireflySpray& r) {
@@ -300,23 +347,31 @@ void ParticleSystemFireflySpray::UpdateHaze(float dt, const ResourceParticleFire
     const float gravity = dt * k.gravity * 10.0f;
     const float stillStep = r.m_TimeFactor > 0.0f ? dt / r.m_TimeFactor : dt;
     const float life = r.m_DistortionLifeScale * k.life;
-    const float endSize = r.m_DistortionSizeScale * k.endSize;
+    const float startSize = k.startSize, endSize = r.m_DistortionSizeScale * k.endSize, drag = k.drag;
+    const uint32_t startAlpha = k.startColour & 0xFF000000u, endAlpha = k.endColour & 0xFF000000u;
+    const uint32_t hazeColour = r.m_DistortionStartColour & 0x00FFFFFFu;
+    SprayBox box(m_BoxMinimum, m_BoxMaximum);
+    ParticleMoving* const haze = m_Haze.data();
+    const size_t count = m_Haze.size();
     size_t kept = 0;
-    for (size_t i = 0; i < m_Haze.size(); ++i) {
-        ParticleMoving p = m_Haze[i];
+    for (size_t i = 0; i < count; ++i) {
+        ParticleMoving& p = haze[i];
         const float span = p.m_Time < 0.0f ? dt + p.m_Time : dt;
         const bool still = IsStill(p);
-        p.m_Time += still ? stillStep : dt;
-        const float u = p.m_Time / life;
+        const float time = p.m_Time + (still ? stillStep : dt);
+        const float u = time / life;
         if (!(u < 1.0f)) continue;
-        p.m_Width = p.m_Height = (1.0f - u) * k.startSize + u * endSize;
-        if (!still) MoveInLine(p, span, k.drag, gravity);
-        const uint32_t alpha = FireflySprayBlend(k.startColour & 0xFF000000u, k.endColour & 0xFF000000u, u) & 0xFF000000u;
-        p.m_Colour = (r.m_DistortionStartColour & 0x00FFFFFFu) | alpha;
-        GrowBounds(p.m_Position);
-        m_Haze[kept++] = p;
+        p.m_Time = time;
+        p.m_Width = p.m_Height = (1.0f - u) * startSize + u * endSize;
+        if (!still) MoveInLine(p, span, drag, gravity);
+        const uint32_t alpha = FireflySprayBlend(startAlpha, endAlpha, u) & 0xFF000000u;
+        p.m_Colour = hazeColour | alpha;
+        box.Grow(p.m_Position);
+        if (kept != i) haze[kept] = p;
+        ++kept;
     }
     m_Haze.resize(kept);
+    box.Put(m_BoxMinimum, m_BoxMaximum);
     if (!m_Haze.empty()) ParticleDistortPassWanted = true;
 }
 
@@ -346,10 +401,22 @@ void ParticleSystemFireflySpray::Process() {
     UpdateContext();
 }
 
+namespace {
+
+// A kind's particles onto a list, the list grown once for them all (as push_back grows it,
+// geometrically) rather than checked at each.
+void AppendSprayParticles(ParticleBucket& list, std::vector<ParticleMoving>& kind) {
+    const size_t at = list.size();
+    list.resize(at + kind.size());
+    RenParticle** out = list.data() + at;
+    for (ParticleMoving& p : kind) *out++ = &p;
+}
+
+}  // namespace
+
 void ParticleSystemFireflySpray::CollectParticles(ParticleBucket* lists, int32_t /*pass*/) {
     const auto put = [lists](std::vector<ParticleMoving>& kind, const ParticleMoving& t) {
-        ParticleBucket& list = lists[ParticleType::ListFor(t.m_RenderList, t.m_Type)];
-        for (ParticleMoving& p : kind) list.push_back(&p);
+        AppendSprayParticles(lists[ParticleType::ListFor(t.m_RenderList, t.m_Type)], kind);
     };
     put(m_Liquid, m_LiquidTemplate);
     put(m_Flames, m_FlameTemplate);
@@ -358,8 +425,8 @@ void ParticleSystemFireflySpray::CollectParticles(ParticleBucket* lists, int32_t
 }
 
 void ParticleSystemFireflySpray::CollectSecondPassParticles(ParticleBucket& list, int32_t /*flag*/) {
-    for (ParticleMoving& p : m_Liquid) list.push_back(&p);
-    for (ParticleMoving& p : m_Flames) list.push_back(&p);
+    AppendSprayParticles(list, m_Liquid);
+    AppendSprayParticles(list, m_Flames);
 }
 
 // ---- Quick saves ------------------------------------------------------------------------------------
