@@ -20,6 +20,8 @@ const char* const kDelayMin = "Delay_Min";
 const char* const kDelayMax = "Delay_Max";
 const char* const kActionRef = "ActionRef";
 const char* const kTriggererRef = "TriggererRef";
+// The members an action's set has room for from its start; most actions declare at most eight.
+constexpr size_t kDeclaredRoom = 8;
 
 // One draw of the game's generator as a unit value in [0, 1), in double precision.
 double DrawUnit() {
@@ -39,10 +41,14 @@ void AIAction::SetPercentChance(int32_t percent) {
 }
 
 void AIAction::DeclareVariables() {
-    GameObject::DeclareVariables();
     PQVariableSet* set = GetVariableSet();
-    // Made with the fields' values: a property the text leaves out keeps its default.
-    set->Add(new PQVariableInt(kPercentChance, m_PercentChance));
+    // The object's own property, these three and the target make five members already, more
+    // than a set first makes room for: room for a few more is made once, before the first.
+    set->Reserve(kDeclaredRoom);
+    GameObject::DeclareVariables();
+    // Bound to the fields, made with their values: a property the text leaves out keeps its
+    // default, and reading and writing need no search of the set.
+    AddBoundVariableAs<PQVariableInt>(set, kPercentChance, &m_PercentChance);
     AddBoundVariableAs<PQVariableDouble>(set, kDelayMin, &m_DelayMin);
     AddBoundVariableAs<PQVariableDouble>(set, kDelayMax, &m_DelayMax);
 }
@@ -52,16 +58,13 @@ void AIAction::ReadVariables() {
     PQVariableSet* set = FindVariableSet();
     if (!set) return;
     set->StoreAll();
-    if (auto* percent = set->FindAs<PQVariableInt>(kPercentChance))
-        SetPercentChance(percent->Get());
+    // The stored chance as the text gave it, kept within 0..100 (the property keeps the text's).
+    SetPercentChance(m_PercentChance);
 }
 
 void AIAction::WriteVariables() {
     GameObject::WriteVariables();
-    PQVariableSet* set = GetVariableSet();
-    if (auto* percent = set->FindAs<PQVariableInt>(kPercentChance))
-        percent->SetValue(m_PercentChance);
-    set->FetchAll();
+    GetVariableSet()->FetchAll();
 }
 
 int32_t AIAction::RollChance() {

@@ -8,11 +8,13 @@ void AIActionTarget::Declare(PQVariableSet& set) const {
 }
 
 void AIActionTarget::Read(GameObject& owner, const PQVariableSet& set) {
-    auto* reference = set.FindAs<PQVariableAbstractRef>(m_Property);
+    // Every action reads its target twice at each load: the class test is the kept one.
+    auto* reference = KeptCast<PQVariableAbstractRef>(set.Find(m_Property));
     if (!reference) return;
     m_Target = reference->GetTarget();
     owner.SetStorageClass(m_Target ? GameObject::STORAGE_STATIC_REREAD : GameObject::STORAGE_STATIC_KEPT);
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) m_KeptName = reference->ToString();
+    // Copied into the kept string, which keeps its room: no new string at each read.
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_QUICKSAVE_READ) m_KeptName = reference->GetKeptName();
 }
 
 void AIActionTarget::Write(PQVariableSet& set) const {

@@ -170,11 +170,24 @@ void PQVariableSet::SetLocked(int state) {
     for (PQVariable* member : m_Members) member->SetLockState(state);
 }
 
+namespace {
+
+// A set's members lie scattered, each call to one reaches its class through its first line,
+// and an object reading its properties reaches its set cold: all of those lines are asked for
+// at once before the first call waits for its own.
+void PrefetchMembers(const std::vector<PQVariable*>& members) {
+    for (const PQVariable* member : members) __builtin_prefetch(member);
+}
+
+}  // namespace
+
 void PQVariableSet::Store() {
+    PrefetchMembers(m_Members);
     for (PQVariable* member : m_Members) member->Store();
 }
 
 void PQVariableSet::Fetch() {
+    PrefetchMembers(m_Members);
     for (PQVariable* member : m_Members) member->Fetch();
 }
 

@@ -607,7 +607,13 @@ void BuildScriptObjects(ScriptContext& context) {
         const Builder* builder = nullptr;
         const DirectReader* direct = nullptr;
     };
-    std::unordered_map<std::string, KnownBuilder> known;
+    // Hashed as a set hashes its members' names (length and both ends): the keys are a hundred
+    // class names, and a hash of every byte of each object's class name cost more than the
+    // rest of finding its builder.
+    struct ClassNameHash {
+        size_t operator()(const std::string& name) const { return PQVariable::NameKey(name); }
+    };
+    std::unordered_map<std::string, KnownBuilder, ClassNameHash> known;
     const std::pair<const std::string, KnownBuilder>* last = nullptr;
     const uint64_t buildersVersion = builders.GetVersion();
     auto findBuilder = [&](const std::string& name) -> KnownBuilder {
