@@ -23,8 +23,19 @@ uint64_t ObjectNameIndex::HashOf(std::string_view name) {
         hash ^= hash >> 31;
     }
     if (left > 0) {
-        uint64_t word = 0;
-        std::memcpy(&word, at, left);
+        // The last bytes in whole loads (overlapping ones already mixed, when the name is long
+        // enough): the length is in the hash already, so the overlap loses nothing.
+        uint64_t word;
+        if (name.size() >= 8) {
+            std::memcpy(&word, at + left - 8, 8);
+        } else if (left >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, at, 4);
+            std::memcpy(&tail, at + left - 4, 4);
+            word = (uint64_t(head) << 32) | tail;
+        } else {
+            word = uint64_t(uint8_t(at[0])) | uint64_t(uint8_t(at[left / 2])) << 8 | uint64_t(uint8_t(at[left - 1])) << 16;
+        }
         hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
         hash ^= hash >> 31;
     }

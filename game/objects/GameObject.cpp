@@ -79,9 +79,10 @@ void GameObject::WriteVariables() {
     static const uint32_t key = PQVariable::NameKey(kPackageVariable);
     PQVariableString* variable = nullptr;
     const std::vector<PQVariable*>& members = set->GetMembers();
-    if (!members.empty() && members.front()->GetNameKey() == key && members.front()->GetName() == kPackageVariable &&
-        typeid(*members.front()) == typeid(PQVariableString))
-        variable = static_cast<PQVariableString*>(members.front());
+    PQVariable* const first = members.empty() ? nullptr : members.front();
+    if (first && first->GetNameKey() == key && first->GetName() == kPackageVariable &&
+        typeid(*first) == typeid(PQVariableString))
+        variable = static_cast<PQVariableString*>(first);
     else
         variable = set->FindAs<PQVariableString>(kPackageVariable);
     if (!variable) return;
