@@ -1,6 +1,7 @@
 #include "core/ObjectNameIndex.h"
 
 #include <chrono>
+#include <cstring>
 
 #include "core/Abstract.h"
 
@@ -10,10 +11,36 @@ ObjectNameIndex& ObjectNameIndex::Instance() {
 }
 
 uint64_t ObjectNameIndex::HashOf(std::string_view name) {
-    // FNV-1a, then a multiply so that the top bits (which pick the slot) see every byte.
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (char c : name) hash = (hash ^ uint8_t(c)) * 0x100000001b3ull;
-    return hash * 0x9E3779B97F4A7C15ull;
+    // Eight bytes a step (a level's names are mostly longer than eight letters), each step and
+    // the end mixed by multiplies, so that the top bits (which pick the slot) see every byte.
+    const char* at = name.data();
+    size_t left = name.size();
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ (uint64_t(left) * 0xFF51AFD7ED558CCDull);
+    for (; left >= 8; at += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 31;
+    }
+    if (left > 0) {
+        // The last bytes in whole loads (overlapping ones already mixed, when the name is long
+        // enough): the length is in the hash already, so the overlap loses nothing.
+        uint64_t word;
+        if (name.size() >= 8) {
+            std::memcpy(&word, at + left - 8, 8);
+        } else if (left >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, at, 4);
+            std::memcpy(&tail, at + left - 4, 4);
+            word = (uint64_t(head) << 32) | tail;
+        } else {
+            word = uint64_t(uint8_t(at[0])) | uint64_t(uint8_t(at[left / 2])) << 8 | uint64_t(uint8_t(at[left - 1])) << 16;
+        }
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 31;
+    }
+    hash *= 0x94D049BB133111EBull;
+    return hash ^ (hash >> 29);
 }
 
 size_t ObjectNameIndex::Probe(std::string_view name, uint64_t hash) const {

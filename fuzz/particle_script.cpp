@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LoadedObjectList().clear();
     }
     ObjectRegistry& registry = ObjectRegistry::Instance();
-    const ResourceManager::ResourceList resources = ResourceManager::Instance().GetResources();
+    const ResourceManager::ResourceList& listed = ResourceManager::Instance().GetResources();
+    const std::vector<ResourceObject*> resources(listed.begin(), listed.end());
     for (ResourceObject* resource : resources) {
         if (auto* type = dynamic_cast<ResourceParticleTypeSimple*>(resource)) {
             const ParticleTypeSimpleTexture& render = *type->GetParticleType();

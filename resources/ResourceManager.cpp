@@ -45,7 +45,7 @@ ResourceManager::~ResourceManager() {
     // through the registry and drop them.
     while (!m_Resources.empty()) {
         ResourceObject* resource = m_Resources.front();
-        Forget(m_Resources.begin());  // whatever its destructor does, the walk moves on
+        Forget(*m_Resources.m_First);  // whatever its destructor does, the walk moves on
         delete resource;
     }
 
@@ -53,44 +53,43 @@ ResourceManager::~ResourceManager() {
 }
 
 void ResourceManager::Register(ResourceObject* resource) {
-    const auto [entry, added] = m_Positions.try_emplace(resource);
-    if (!added) return;
-    try {
-        entry->second = m_Resources.insert(m_Resources.end(), resource);
-    } catch (...) {
-        m_Positions.erase(entry);
-        throw;
-    }
+    ResourceListPlace& place = resource->m_ListPlace;
+    if (place.resource) return;
+    place.resource = resource;
+    place.previous = m_Resources.m_Last;
+    place.next = nullptr;
+    (m_Resources.m_Last ? m_Resources.m_Last->next : m_Resources.m_First) = &place;
+    m_Resources.m_Last = &place;
+    ++m_Resources.m_Count;
 }
 
 void ResourceManager::Unregister(ResourceObject* resource) {
-    const auto found = m_Positions.find(resource);
-    if (found == m_Positions.end()) return;
-    m_Resources.erase(found->second);
-    m_Positions.erase(found);
+    if (resource->m_ListPlace.resource) Forget(resource->m_ListPlace);
 }
 
-void ResourceManager::Forget(ResourceList::iterator position) {
-    m_Positions.erase(*position);
-    m_Resources.erase(position);
+void ResourceManager::Forget(ResourceListPlace& place) {
+    (place.previous ? place.previous->next : m_Resources.m_First) = place.next;
+    (place.next ? place.next->previous : m_Resources.m_Last) = place.previous;
+    place = ResourceListPlace{};
+    --m_Resources.m_Count;
 }
 
 template <class Predicate>
 bool ResourceManager::DeleteWhere(Predicate qualifies) {
     bool deletedAny = false;
-    auto it = m_Resources.begin();
-    while (it != m_Resources.end()) {
-        ResourceObject* resource = *it;
+    ResourceListPlace* place = m_Resources.m_First;
+    while (place) {
+        ResourceObject* resource = place->resource;
         if (!qualifies(resource)) {
-            ++it;
+            place = place->next;
             continue;
         }
         // The destructor unregisters the resource; take it out first all the same, so that the
         // walk cannot meet it again.
-        Forget(it);
+        Forget(*place);
         delete resource;
         deletedAny = true;
-        it = m_Resources.begin();
+        place = m_Resources.m_First;
     }
     return deletedAny;
 }

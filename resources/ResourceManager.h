@@ -9,17 +9,74 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
-#include <unordered_map>
+#include <iterator>
 
 #include "core/InternedName.h"
 
 class ObjectSet;
 class ResourceObject;
 
+// A resource's place in the manager's list, kept inside the resource itself: a level load makes
+// resources by the thousand, and a list of its own would allocate a node for each and need an
+// index of the nodes to take one out again. Only the manager changes it.
+struct ResourceListPlace {
+    ResourceListPlace* previous = nullptr;
+    ResourceListPlace* next = nullptr;
+    ResourceObject* resource = nullptr;  // none while the resource is not listed
+};
+
+// The listed resources in order of registration, walked front to back.
+class ResourceListView {
+public:
+    class Iterator {
+    public:
+        using iterator_concept = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = ResourceObject*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = ResourceObject*;
+
+        Iterator() = default;
+        explicit Iterator(const ResourceListPlace* place) : m_Place(place) {}
+        ResourceObject* operator*() const { return m_Place->resource; }
+        Iterator& operator++() {
+            m_Place = m_Place->next;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            m_Place = m_Place->next;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return m_Place == other.m_Place; }
+
+    private:
+        const ResourceListPlace* m_Place = nullptr;
+    };
+
+    ResourceListView() = default;
+    // A view, never a copy: a walk that may make or delete resources copies the pointers first.
+    ResourceListView(const ResourceListView&) = delete;
+    ResourceListView& operator=(const ResourceListView&) = delete;
+
+    Iterator begin() const { return Iterator(m_First); }
+    Iterator end() const { return Iterator(); }
+    size_t size() const { return m_Count; }
+    bool empty() const { return m_Count == 0; }
+    ResourceObject* front() const { return m_First ? m_First->resource : nullptr; }
+    ResourceObject* back() const { return m_Last ? m_Last->resource : nullptr; }
+
+private:
+    friend class ResourceManager;
+    ResourceListPlace* m_First = nullptr;
+    ResourceListPlace* m_Last = nullptr;
+    size_t m_Count = 0;
+};
+
 class ResourceManager {
 public:
-    using ResourceList = std::list<ResourceObject*>;
+    using ResourceList = ResourceListView;
 
     static ResourceManager& Instance();      // made on first use (by the first resource)
     static ResourceManager* FindInstance();  // none when not made
@@ -74,13 +131,12 @@ private:
     template <class Predicate>
     bool DeleteWhere(Predicate qualifies);
 
-    // Takes the resource at that place out of the list and out of the position index.
-    void Forget(ResourceList::iterator position);
+    // Takes the listed resource of that place out of the list.
+    void Forget(ResourceListPlace& place);
 
+    // Each resource keeps its own place (ResourceObject's), so that listing and unlisting one
+    // allocate nothing and a level unload takes each out where it is, keeping the registration
+    // order that the walks follow.
     ResourceList m_Resources;
-    // Each listed resource's place in the list. A level unload releases thousands of resources,
-    // each a search of the whole list without it; the list keeps the registration order that
-    // the walks follow, which an unordered removal would break.
-    std::unordered_map<const ResourceObject*, ResourceList::iterator> m_Positions;
     bool m_LoadingEnabled = false;
 };

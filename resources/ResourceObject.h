@@ -15,6 +15,7 @@
 #include "core/InternedName.h"
 #include "game/objects/GameObject.h"
 #include "packages/CompiledAsset.h"
+#include "resources/ResourceManager.h"
 
 class ResourceObject : public GameObject {
 public:
@@ -71,5 +72,8 @@ protected:
     InternedName m_KeyName;  // the resource's kind; set by each kind's constructor
 
 private:
+    friend class ResourceManager;
+
     bool m_bLoadFailed = false;  // a load left it unloaded; reported, not retried on its own
+    ResourceListPlace m_ListPlace;  // the manager's, while listed
 };

@@ -1,5 +1,7 @@
 #include "game/objects/GameObject.h"
 
+#include <typeinfo>
+
 #include "core/ObjectRegistry.h"
 #include "core/PQVariableTemplate.h"
 #include "game/objects/GameObjectPool.h"
@@ -70,8 +72,23 @@ void GameObject::ReadVariables() {
 }
 
 void GameObject::WriteVariables() {
-    if (auto* variable = GetVariableSet()->FindAs<PQVariableString>(kPackageVariable))
-        variable->SetValue(GetPackageName());
+    PQVariableSet* set = GetVariableSet();
+    // The package is the first member GameObject's declaration adds, before any of the class's
+    // own: that member is asked before the search by name (every declaration of a resource
+    // writes its values once it is made).
+    static const uint32_t key = PQVariable::NameKey(kPackageVariable);
+    PQVariableString* variable = nullptr;
+    const std::vector<PQVariable*>& members = set->GetMembers();
+    PQVariable* const first = members.empty() ? nullptr : members.front();
+    if (first && first->GetNameKey() == key && first->GetName() == kPackageVariable &&
+        typeid(*first) == typeid(PQVariableString))
+        variable = static_cast<PQVariableString*>(first);
+    else
+        variable = set->FindAs<PQVariableString>(kPackageVariable);
+    if (!variable) return;
+    static const std::string none;
+    const std::string& package = m_Package ? m_Package->GetName() : none;
+    if (variable->Get() != package) variable->SetValue(package);
 }
 
 void GameObject::SetPackage(Package* package) {

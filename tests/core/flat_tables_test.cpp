@@ -56,6 +56,34 @@ TEST(PointerSet, FollowsAnOrderedSetThroughRandomChurn) {
     }
 }
 
+// The hash takes names in whole words, the last ones overlapping: names of every length up to
+// three words, and each with only its first or its last letter changed, are all told apart.
+TEST(ObjectNameIndex, NamesOfEveryLengthAreToldApart) {
+    ObjectNameIndex& index = ObjectNameIndex::Instance();
+    const size_t before = index.GetSize();
+    std::vector<std::string> names;
+    for (size_t length = 1; length <= 24; ++length) {
+        std::string base(length, 'q');
+        for (size_t i = 0; i < length; ++i) base[i] = char('a' + (i * 7) % 26);
+        names.push_back(base);
+        std::string lastChanged = base;
+        lastChanged.back() = 'Z';
+        names.push_back(lastChanged);
+        std::string firstChanged = base;
+        firstChanged.front() = 'Y';
+        if (length > 1) names.push_back(firstChanged);
+    }
+    std::vector<std::unique_ptr<TestThing>> things(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        things[i] = std::make_unique<TestThing>();
+        ASSERT_TRUE(index.Add(names[i], things[i].get())) << names[i];
+    }
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(index.Find(names[i]), things[i].get()) << names[i];
+    for (const std::string& name : names) index.Erase(name);
+    EXPECT_EQ(index.GetSize(), before);
+    for (const std::string& name : names) EXPECT_EQ(index.Find(name), nullptr) << name;
+}
+
 TEST(ObjectNameIndex, FollowsAMapThroughRandomChurn) {
     ObjectNameIndex& index = ObjectNameIndex::Instance();
     const size_t before = index.GetSize();

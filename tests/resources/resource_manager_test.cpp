@@ -270,11 +270,11 @@ TEST_F(ResourcePackageTest, EveryRemovalKeepsTheOrderAndFreesTheResourcesPlace) 
         case Removal::DeletionOfAllUnreferenced: Manager().DeleteAllUnreferenced(); break;
         }
         EXPECT_EQ(m_Log, (std::vector<std::string>{"~spot"}));
-        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{first, last}));
+        EXPECT_EQ(Listed(), (std::vector<ResourceObject*>{first, last}));
 
         TestResource* again = new SamePlaceResource(&m_Log, "again");
         ASSERT_EQ(static_cast<void*>(again), static_cast<void*>(spot));
-        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{first, last, again}));
+        EXPECT_EQ(Listed(), (std::vector<ResourceObject*>{first, last, again}));
         // Listed once, however often it is told.
         Manager().Register(again);
         EXPECT_EQ(Manager().GetResourceCount(), 3u);
@@ -282,12 +282,12 @@ TEST_F(ResourcePackageTest, EveryRemovalKeepsTheOrderAndFreesTheResourcesPlace) 
         // Taken out by hand, its destructor finds nothing to take out.
         Manager().Unregister(first);
         Manager().Unregister(first);
-        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{last, again}));
+        EXPECT_EQ(Listed(), (std::vector<ResourceObject*>{last, again}));
         m_Log.clear();
         delete first;
-        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{last, again}));
+        EXPECT_EQ(Listed(), (std::vector<ResourceObject*>{last, again}));
         delete again;
-        EXPECT_EQ(Manager().GetResources(), (ResourceManager::ResourceList{last}));
+        EXPECT_EQ(Listed(), (std::vector<ResourceObject*>{last}));
         EXPECT_EQ(m_Log, (std::vector<std::string>{"~first", "~again"}));
     }
 }

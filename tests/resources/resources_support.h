@@ -79,4 +79,9 @@ protected:
     }
 
     static ResourceManager& Manager() { return ResourceManager::Instance(); }
+    // The manager's resources, front to back.
+    static std::vector<ResourceObject*> Listed() {
+        const ResourceManager::ResourceList& resources = Manager().GetResources();
+        return std::vector<ResourceObject*>(resources.begin(), resources.end());
+    }
 };

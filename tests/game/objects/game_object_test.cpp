@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/PQVariableTemplate.h"
 #include "game_objects_support.h"
 
 namespace {
@@ -197,6 +198,40 @@ TEST_F(GameObjectTest, DeclaresOnlyThePackageProperty) {
     ASSERT_EQ(set->GetCount(), 1u);
     EXPECT_EQ(set->GetMembers()[0]->GetName(), "Package");
     EXPECT_EQ(set->GetMembers()[0]->GetTypeName(), "string");
+}
+
+// Writing looks at the first member before searching by name: the package is written wherever
+// it stands, and a first member of that name but another type is left alone, as the search
+// leaves it.
+TEST_F(GameObjectTest, WritingFindsThePackageWhereverItStands) {
+    struct Case {
+        const char* what;
+        bool packageFirst;
+        bool packageIsText;
+    };
+    for (const Case& c : {Case{"declared first", true, true}, Case{"after another member", false, true},
+                          Case{"first, not a text", true, false}}) {
+        SCOPED_TRACE(c.what);
+        TestObject object;
+        PQVariableSet* set = object.GetVariableSet();
+        set->RemoveByName("Package");
+        if (!c.packageFirst) set->Add(new PQVariableInt("Count"));
+        if (c.packageIsText)
+            set->Add(new PQVariableString("Package"));
+        else
+            set->Add(new PQVariableInt("Package", 7));
+        object.SetPackageByName("Caves");
+        object.WriteVariables();
+        if (c.packageIsText) {
+            auto* package = set->FindAs<PQVariableString>("Package");
+            ASSERT_NE(package, nullptr);
+            EXPECT_EQ(package->Get(), "caves");
+        } else {
+            auto* count = set->FindAs<PQVariableInt>("Package");
+            ASSERT_NE(count, nullptr);
+            EXPECT_EQ(count->Get(), 7);
+        }
+    }
 }
 
 }  // namespace
