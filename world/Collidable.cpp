@@ -34,10 +34,7 @@ bool Collidable::StrikeBounds(const CollisionQuery&, float*, float*, std::vector
     return false;
 }
 
-bool StrikePart::MayMeet(const Vec3& sweptMin, const Vec3& sweptMax, const Vec3& start, const Vec3& end) const {
-    if (posedLow[0] > sweptMax.x || posedLow[1] > sweptMax.y || posedLow[2] > sweptMax.z || posedHigh[0] < sweptMin.x ||
-        posedHigh[1] < sweptMin.y || posedHigh[2] < sweptMin.z)
-        return false;
+bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end) const {
     const float s[3] = {start.x - origin[0], start.y - origin[1], start.z - origin[2]};
     const float e[3] = {end.x - origin[0], end.y - origin[1], end.z - origin[2]};
     for (int k = 0; k < 3; ++k) {
@@ -257,6 +254,7 @@ bool CollidablePolygonMoving::StrikeBounds(const CollisionQuery& ray, float low[
             part.origin[a] = M.m[3][a];
             if (!std::isfinite(part.origin[a])) framed = false;
         }
+        part.bone = bone;
         const Vec3 &boxLow = cell->GetMin(), &boxHigh = cell->GetMax();
         const float bl[3] = {boxLow.x, boxLow.y, boxLow.z}, bh[3] = {boxHigh.x, boxHigh.y, boxHigh.z};
         for (int a = 0; a < 3; ++a) {
@@ -306,6 +304,16 @@ bool CollidablePolygonMoving::Test(CollisionQuery& query) {
     const Vec3 sn = query.m_SweptBox.GetMin();
     const Vec3 sx = query.m_SweptBox.GetMax();
     if (!PQColCell::RayMayMeet(sn, sx, m_UnionLow, m_UnionHigh)) return false;
+    if (run) {
+        // The walk has already carried this ray into the frames of the run's bones: those it
+        // passed over lie beyond their cells' boxes, where TestInFrame turns the ray away, and
+        // the rest rise as the cull below would pick them.
+        size_t admittedCount = 0;
+        if (const uint32_t* admitted = QueryRun::Open()->AdmittedParts(m_Owner, &query, admittedCount)) {
+            for (size_t k = 0; k < admittedCount; ++k) test(admitted[k]);
+            return result;
+        }
+    }
     // Inside a run's box the cull goes over the run's bones alone: a bone whose bounds miss
     // the run's box lie, on some axis, beyond the ray's swept box too, which the box holds.
     const size_t count = run ? m_RunBones.size() : n;

@@ -731,6 +731,28 @@ void WorldObjectContext::CollideSubtree(Collider& collider, WorldObject* ignored
     }
 }
 
+inline void WorldObjectContext::QueryRun::KnowStrikes(Entry& entry, const Collider& collider) {
+    if (!entry.strikeKnown || entry.strikeMask != collider.m_Query.m_TypeMask ||
+        entry.strikeBias != collider.m_LevelBias)
+        AskStrikes(entry, collider);
+}
+
+void WorldObjectContext::QueryRun::AskStrikes(Entry& entry, const Collider& collider) {
+    // Asking moves nothing and kills nothing: what was gathered stands.
+    const size_t first = m_StrikeParts.size();
+    if (!entry.object->StrikeBounds(collider, entry.strikeLow, entry.strikeHigh, m_StrikeParts, entry.partsKnown))
+        for (int a = 0; a < 3; ++a) {
+            entry.strikeLow[a] = -std::numeric_limits<float>::infinity();
+            entry.strikeHigh[a] = std::numeric_limits<float>::infinity();
+        }
+    if (!entry.partsKnown) m_StrikeParts.resize(first);
+    entry.partsFirst = uint32_t(first);
+    entry.partsCount = uint32_t(m_StrikeParts.size() - first);
+    entry.strikeKnown = true;
+    entry.strikeMask = collider.m_Query.m_TypeMask;
+    entry.strikeBias = collider.m_LevelBias;
+}
+
 void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored, int kind) {
     ++m_WalkDepth;
     const AABoundingBox& box = collider.m_Query.m_SweptBox;
@@ -756,42 +778,39 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
                     continue;
                 WorldObject* object = entry.object;
                 if (object == ignored) continue;
+                bool admitted = false;
                 if (strikes) {
-                    if (!entry.strikeKnown || entry.strikeMask != collider.m_Query.m_TypeMask ||
-                        entry.strikeBias != collider.m_LevelBias) {
-                        // Asking moves nothing and kills nothing: what was gathered stands.
-                        std::vector<StrikePart>& parts = run->m_StrikeParts;
-                        const size_t first = parts.size();
-                        if (!object->StrikeBounds(collider, entry.strikeLow, entry.strikeHigh, parts, entry.partsKnown))
-                            for (int a = 0; a < 3; ++a) {
-                                entry.strikeLow[a] = -std::numeric_limits<float>::infinity();
-                                entry.strikeHigh[a] = std::numeric_limits<float>::infinity();
-                            }
-                        if (!entry.partsKnown) parts.resize(first);
-                        entry.partsFirst = uint32_t(first);
-                        entry.partsCount = uint32_t(parts.size() - first);
-                        entry.strikeKnown = true;
-                        entry.strikeMask = collider.m_Query.m_TypeMask;
-                        entry.strikeBias = collider.m_LevelBias;
-                    }
+                    run->KnowStrikes(entry, collider);
                     // The moving shapes' cull, which keeps what meets the bounds at a face.
                     if (entry.strikeLow[0] > bx.x || entry.strikeLow[1] > bx.y || entry.strikeLow[2] > bx.z ||
                         entry.strikeHigh[0] < bn.x || entry.strikeHigh[1] < bn.y || entry.strikeHigh[2] < bn.z)
                         continue;
                     if (entry.partsKnown) {
+                        // Every part the ray may meet, handed to the shape's test, which then
+                        // carries the ray into those parts' frames alone.
                         const StrikePart* part = run->m_StrikeParts.data() + entry.partsFirst;
                         const StrikePart* end = part + entry.partsCount;
                         const Vec3 &from = collider.m_Query.m_Start, &to = collider.m_Query.m_End;
-                        while (part != end && !part->MayMeet(bn, bx, from, to)) ++part;
-                        if (part == end) continue;
+                        run->m_Admitted.clear();
+                        for (; part != end; ++part)
+                            if (part->MayMeet(bn, bx, from, to)) run->m_Admitted.push_back(part->bone);
+                        if (run->m_Admitted.empty()) continue;
+                        run->m_AdmittedObject = object;
+                        run->m_AdmittedQuery = &collider.m_Query;
+                        admitted = true;
                     }
                 }
+                const ObjectList::iterator at = entry.at;
                 collider.Visit(object);
+                if (admitted) {
+                    run->m_AdmittedObject = nullptr;
+                    run->m_AdmittedQuery = nullptr;
+                }
                 if (ObjectRegistry::DeathCount() != deaths || s_ListChanges != changes) {
                     // The visit changed the world: what was gathered may be stale, and the
                     // walk goes on over the list itself. A walk empties entries rather than
                     // erasing them, so the visited one still holds its place.
-                    CollideList(*list, std::next(entry.at), collider, ignored);
+                    CollideList(*list, std::next(at), collider, ignored);
                     break;
                 }
             }
