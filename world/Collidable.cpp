@@ -37,12 +37,36 @@ bool Collidable::StrikeBounds(const CollisionQuery&, float*, float*, std::vector
 bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end) const {
     const float s[3] = {start.x - origin[0], start.y - origin[1], start.z - origin[2]};
     const float e[3] = {end.x - origin[0], end.y - origin[1], end.z - origin[2]};
+    // Carried with the axis over its squared length, not divided by it as the cell carries it:
+    // the two differ by a few roundings of the terms' sizes, far inside the margin.
+#if defined(__SSE2__)
+    // The three axes side by side, each lane summing its terms in the order the scalar
+    // carrying below does.
+    const __m128 c0 = _mm_set_ps(0.0f, axes[2][0], axes[1][0], axes[0][0]);
+    const __m128 c1 = _mm_set_ps(0.0f, axes[2][1], axes[1][1], axes[0][1]);
+    const __m128 c2 = _mm_set_ps(0.0f, axes[2][2], axes[1][2], axes[0][2]);
+    const __m128 s0 = _mm_mul_ps(_mm_set1_ps(s[0]), c0), s1 = _mm_mul_ps(_mm_set1_ps(s[1]), c1),
+                 s2 = _mm_mul_ps(_mm_set1_ps(s[2]), c2);
+    const __m128 e0 = _mm_mul_ps(_mm_set1_ps(e[0]), c0), e1 = _mm_mul_ps(_mm_set1_ps(e[1]), c1),
+                 e2 = _mm_mul_ps(_mm_set1_ps(e[2]), c2);
+    const __m128 ps = _mm_add_ps(_mm_add_ps(s0, s1), s2), pe = _mm_add_ps(_mm_add_ps(e0, e1), e2);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 sum = _mm_add_ps(_mm_and_ps(s0, magnitude), _mm_and_ps(s1, magnitude));
+    sum = _mm_add_ps(sum, _mm_and_ps(s2, magnitude));
+    sum = _mm_add_ps(sum, _mm_and_ps(e0, magnitude));
+    sum = _mm_add_ps(sum, _mm_and_ps(e1, magnitude));
+    sum = _mm_add_ps(sum, _mm_and_ps(e2, magnitude));
+    const __m128 margin = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(1e-5f), sum), _mm_set1_ps(1e-30f));
+    const __m128 below = _mm_sub_ps(_mm_set_ps(0.0f, low[2], low[1], low[0]), margin);
+    const __m128 above = _mm_add_ps(_mm_set_ps(0.0f, high[2], high[1], high[0]), margin);
+    const __m128 beyond = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(ps, below), _mm_cmplt_ps(pe, below)),
+                                    _mm_and_ps(_mm_cmpgt_ps(ps, above), _mm_cmpgt_ps(pe, above)));
+    return (_mm_movemask_ps(beyond) & 7) == 0;
+#else
     for (int k = 0; k < 3; ++k) {
         const float* a = axes[k];
         const float ps = s[0] * a[0] + s[1] * a[1] + s[2] * a[2];
         const float pe = e[0] * a[0] + e[1] * a[1] + e[2] * a[2];
-        // Carried with the axis over its squared length, not divided by it as the cell carries
-        // it: the two differ by a few roundings of the terms' sizes, far inside this margin.
         const float margin = 1e-5f * (std::fabs(s[0] * a[0]) + std::fabs(s[1] * a[1]) + std::fabs(s[2] * a[2]) +
                                       std::fabs(e[0] * a[0]) + std::fabs(e[1] * a[1]) + std::fabs(e[2] * a[2])) +
                              1e-30f;
@@ -50,6 +74,7 @@ bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end) const {
             return false;
     }
     return true;
+#endif
 }
 
 bool CollidableAABB::Test(CollisionQuery& query) {
