@@ -213,6 +213,9 @@ public:
             // The parts such a ray may strike (m_StrikeParts), when the shape tells them.
             bool partsKnown = false;
             uint32_t partsFirst = 0, partsCount = 0;
+            // The parts' posed bounds in m_StrikeBlocks, four parts to a block of six rows (the
+            // low x of each, ..., the high z), so that a ray meets four at a time.
+            uint32_t blocksFirst = 0;
         };
         // The entries of the list whose objects meet the run's box (positions in m_Entries),
         // gathered at the first asking since the run began or the world last changed.
@@ -230,6 +233,7 @@ public:
         std::vector<Gathered> m_Lists;
         std::vector<Entry> m_Entries;
         std::vector<StrikePart> m_StrikeParts;
+        std::vector<float> m_StrikeBlocks;
         const WorldObject* m_AdmittedObject = nullptr;
         const CollisionQuery* m_AdmittedQuery = nullptr;
         std::vector<uint32_t> m_Admitted;
