@@ -34,18 +34,39 @@ bool Collidable::StrikeBounds(const CollisionQuery&, float*, float*, std::vector
     return false;
 }
 
-bool StrikePart::MayMeet(const Vec3& sweptMin, const Vec3& sweptMax, const Vec3& start, const Vec3& end) const {
-    if (posedLow[0] > sweptMax.x || posedLow[1] > sweptMax.y || posedLow[2] > sweptMax.z || posedHigh[0] < sweptMin.x ||
-        posedHigh[1] < sweptMin.y || posedHigh[2] < sweptMin.z)
-        return false;
+bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end) const {
     const float s[3] = {start.x - origin[0], start.y - origin[1], start.z - origin[2]};
     const float e[3] = {end.x - origin[0], end.y - origin[1], end.z - origin[2]};
+    // Carried with the axis over its squared length, not divided by it as the cell carries it:
+    // the two differ by a few roundings of the terms' sizes, far inside the margin.
+#if defined(__SSE2__)
+    // The three axes side by side, each lane summing its terms in the order the scalar
+    // carrying below does.
+    const __m128 c0 = _mm_set_ps(0.0f, axes[2][0], axes[1][0], axes[0][0]);
+    const __m128 c1 = _mm_set_ps(0.0f, axes[2][1], axes[1][1], axes[0][1]);
+    const __m128 c2 = _mm_set_ps(0.0f, axes[2][2], axes[1][2], axes[0][2]);
+    const __m128 s0 = _mm_mul_ps(_mm_set1_ps(s[0]), c0), s1 = _mm_mul_ps(_mm_set1_ps(s[1]), c1),
+                 s2 = _mm_mul_ps(_mm_set1_ps(s[2]), c2);
+    const __m128 e0 = _mm_mul_ps(_mm_set1_ps(e[0]), c0), e1 = _mm_mul_ps(_mm_set1_ps(e[1]), c1),
+                 e2 = _mm_mul_ps(_mm_set1_ps(e[2]), c2);
+    const __m128 ps = _mm_add_ps(_mm_add_ps(s0, s1), s2), pe = _mm_add_ps(_mm_add_ps(e0, e1), e2);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 sum = _mm_add_ps(_mm_and_ps(s0, magnitude), _mm_and_ps(s1, magnitude));
+    sum = _mm_add_ps(sum, _mm_and_ps(s2, magnitude));
+    sum = _mm_add_ps(sum, _mm_and_ps(e0, magnitude));
+    sum = _mm_add_ps(sum, _mm_and_ps(e1, magnitude));
+    sum = _mm_add_ps(sum, _mm_and_ps(e2, magnitude));
+    const __m128 margin = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(1e-5f), sum), _mm_set1_ps(1e-30f));
+    const __m128 below = _mm_sub_ps(_mm_set_ps(0.0f, low[2], low[1], low[0]), margin);
+    const __m128 above = _mm_add_ps(_mm_set_ps(0.0f, high[2], high[1], high[0]), margin);
+    const __m128 beyond = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(ps, below), _mm_cmplt_ps(pe, below)),
+                                    _mm_and_ps(_mm_cmpgt_ps(ps, above), _mm_cmpgt_ps(pe, above)));
+    return (_mm_movemask_ps(beyond) & 7) == 0;
+#else
     for (int k = 0; k < 3; ++k) {
         const float* a = axes[k];
         const float ps = s[0] * a[0] + s[1] * a[1] + s[2] * a[2];
         const float pe = e[0] * a[0] + e[1] * a[1] + e[2] * a[2];
-        // Carried with the axis over its squared length, not divided by it as the cell carries
-        // it: the two differ by a few roundings of the terms' sizes, far inside this margin.
         const float margin = 1e-5f * (std::fabs(s[0] * a[0]) + std::fabs(s[1] * a[1]) + std::fabs(s[2] * a[2]) +
                                       std::fabs(e[0] * a[0]) + std::fabs(e[1] * a[1]) + std::fabs(e[2] * a[2])) +
                              1e-30f;
@@ -53,6 +74,7 @@ bool StrikePart::MayMeet(const Vec3& sweptMin, const Vec3& sweptMax, const Vec3&
             return false;
     }
     return true;
+#endif
 }
 
 bool CollidableAABB::Test(CollisionQuery& query) {
@@ -257,6 +279,7 @@ bool CollidablePolygonMoving::StrikeBounds(const CollisionQuery& ray, float low[
             part.origin[a] = M.m[3][a];
             if (!std::isfinite(part.origin[a])) framed = false;
         }
+        part.bone = bone;
         const Vec3 &boxLow = cell->GetMin(), &boxHigh = cell->GetMax();
         const float bl[3] = {boxLow.x, boxLow.y, boxLow.z}, bh[3] = {boxHigh.x, boxHigh.y, boxHigh.z};
         for (int a = 0; a < 3; ++a) {
@@ -306,6 +329,16 @@ bool CollidablePolygonMoving::Test(CollisionQuery& query) {
     const Vec3 sn = query.m_SweptBox.GetMin();
     const Vec3 sx = query.m_SweptBox.GetMax();
     if (!PQColCell::RayMayMeet(sn, sx, m_UnionLow, m_UnionHigh)) return false;
+    if (run) {
+        // The walk has already carried this ray into the frames of the run's bones: those it
+        // passed over lie beyond their cells' boxes, where TestInFrame turns the ray away, and
+        // the rest rise as the cull below would pick them.
+        size_t admittedCount = 0;
+        if (const uint32_t* admitted = QueryRun::Open()->AdmittedParts(m_Owner, &query, admittedCount)) {
+            for (size_t k = 0; k < admittedCount; ++k) test(admitted[k]);
+            return result;
+        }
+    }
     // Inside a run's box the cull goes over the run's bones alone: a bone whose bounds miss
     // the run's box lie, on some axis, beyond the ray's swept box too, which the box holds.
     const size_t count = run ? m_RunBones.size() : n;

@@ -45,10 +45,18 @@ struct StrikePart {
     float axes[3][3];
     float origin[3];
     float low[3], high[3];
+    uint32_t bone;  // the shape's own number of the part
 
     // Whether a ray from start to end may strike the part; a number that is not one never turns
-    // the ray away.
-    bool MayMeet(const Vec3& sweptMin, const Vec3& sweptMax, const Vec3& start, const Vec3& end) const;
+    // the ray away. The posed bounds turn away most rays, and are compared in line.
+    bool MayMeet(const Vec3& sweptMin, const Vec3& sweptMax, const Vec3& start, const Vec3& end) const {
+        if (posedLow[0] > sweptMax.x || posedLow[1] > sweptMax.y || posedLow[2] > sweptMax.z ||
+            posedHigh[0] < sweptMin.x || posedHigh[1] < sweptMin.y || posedHigh[2] < sweptMin.z)
+            return false;
+        return MayMeetInFrame(start, end);
+    }
+    // The ray's ends carried into the part's frame against its box.
+    bool MayMeetInFrame(const Vec3& start, const Vec3& end) const;
 };
 
 class Collidable {

@@ -1,6 +1,11 @@
 #include "world/WorldObjectContext.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -731,6 +736,65 @@ void WorldObjectContext::CollideSubtree(Collider& collider, WorldObject* ignored
     }
 }
 
+namespace {
+
+// A bit for each of a block's four parts whose posed bounds the swept box meets, compared as
+// StrikePart::MayMeet compares them: a bound that is not a number is never a miss.
+inline unsigned StrikeBlockMarks(const float* block, const Vec3& sn, const Vec3& sx) {
+#if defined(__SSE2__)
+    __m128 miss = _mm_cmpgt_ps(_mm_loadu_ps(block), _mm_set1_ps(sx.x));
+    miss = _mm_or_ps(miss, _mm_cmpgt_ps(_mm_loadu_ps(block + 4), _mm_set1_ps(sx.y)));
+    miss = _mm_or_ps(miss, _mm_cmpgt_ps(_mm_loadu_ps(block + 8), _mm_set1_ps(sx.z)));
+    miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(block + 12), _mm_set1_ps(sn.x)));
+    miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(block + 16), _mm_set1_ps(sn.y)));
+    miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(block + 20), _mm_set1_ps(sn.z)));
+    return ~unsigned(_mm_movemask_ps(miss)) & 0xFu;
+#else
+    unsigned marks = 0;
+    for (int k = 0; k < 4; ++k)
+        if (!(block[k] > sx.x || block[4 + k] > sx.y || block[8 + k] > sx.z || block[12 + k] < sn.x ||
+              block[16 + k] < sn.y || block[20 + k] < sn.z))
+            marks |= 1u << k;
+    return marks;
+#endif
+}
+
+}  // namespace
+
+inline void WorldObjectContext::QueryRun::KnowStrikes(Entry& entry, const Collider& collider) {
+    if (!entry.strikeKnown || entry.strikeMask != collider.m_Query.m_TypeMask ||
+        entry.strikeBias != collider.m_LevelBias)
+        AskStrikes(entry, collider);
+}
+
+void WorldObjectContext::QueryRun::AskStrikes(Entry& entry, const Collider& collider) {
+    // Asking moves nothing and kills nothing: what was gathered stands.
+    const size_t first = m_StrikeParts.size();
+    if (!entry.object->StrikeBounds(collider, entry.strikeLow, entry.strikeHigh, m_StrikeParts, entry.partsKnown))
+        for (int a = 0; a < 3; ++a) {
+            entry.strikeLow[a] = -std::numeric_limits<float>::infinity();
+            entry.strikeHigh[a] = std::numeric_limits<float>::infinity();
+        }
+    if (!entry.partsKnown) m_StrikeParts.resize(first);
+    entry.partsFirst = uint32_t(first);
+    entry.partsCount = uint32_t(m_StrikeParts.size() - first);
+    entry.blocksFirst = uint32_t(m_StrikeBlocks.size());
+    for (uint32_t group = 0; group < entry.partsCount; group += 4)
+        for (int row = 0; row < 6; ++row)
+            for (uint32_t k = group; k < group + 4; ++k) {
+                // Past the last part, a bound that misses every box (and is masked off besides).
+                float bound = row < 3 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+                if (k < entry.partsCount) {
+                    const StrikePart& part = m_StrikeParts[first + k];
+                    bound = row < 3 ? part.posedLow[row] : part.posedHigh[row - 3];
+                }
+                m_StrikeBlocks.push_back(bound);
+            }
+    entry.strikeKnown = true;
+    entry.strikeMask = collider.m_Query.m_TypeMask;
+    entry.strikeBias = collider.m_LevelBias;
+}
+
 void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored, int kind) {
     ++m_WalkDepth;
     const AABoundingBox& box = collider.m_Query.m_SweptBox;
@@ -756,42 +820,46 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
                     continue;
                 WorldObject* object = entry.object;
                 if (object == ignored) continue;
+                bool admitted = false;
                 if (strikes) {
-                    if (!entry.strikeKnown || entry.strikeMask != collider.m_Query.m_TypeMask ||
-                        entry.strikeBias != collider.m_LevelBias) {
-                        // Asking moves nothing and kills nothing: what was gathered stands.
-                        std::vector<StrikePart>& parts = run->m_StrikeParts;
-                        const size_t first = parts.size();
-                        if (!object->StrikeBounds(collider, entry.strikeLow, entry.strikeHigh, parts, entry.partsKnown))
-                            for (int a = 0; a < 3; ++a) {
-                                entry.strikeLow[a] = -std::numeric_limits<float>::infinity();
-                                entry.strikeHigh[a] = std::numeric_limits<float>::infinity();
-                            }
-                        if (!entry.partsKnown) parts.resize(first);
-                        entry.partsFirst = uint32_t(first);
-                        entry.partsCount = uint32_t(parts.size() - first);
-                        entry.strikeKnown = true;
-                        entry.strikeMask = collider.m_Query.m_TypeMask;
-                        entry.strikeBias = collider.m_LevelBias;
-                    }
+                    run->KnowStrikes(entry, collider);
                     // The moving shapes' cull, which keeps what meets the bounds at a face.
                     if (entry.strikeLow[0] > bx.x || entry.strikeLow[1] > bx.y || entry.strikeLow[2] > bx.z ||
                         entry.strikeHigh[0] < bn.x || entry.strikeHigh[1] < bn.y || entry.strikeHigh[2] < bn.z)
                         continue;
                     if (entry.partsKnown) {
-                        const StrikePart* part = run->m_StrikeParts.data() + entry.partsFirst;
-                        const StrikePart* end = part + entry.partsCount;
+                        // Every part the ray may meet, handed to the shape's test, which then
+                        // carries the ray into those parts' frames alone.
+                        // (StrikePart::MayMeet, its posed bounds compared four parts at a time.)
+                        const StrikePart* parts = run->m_StrikeParts.data() + entry.partsFirst;
+                        const float* block = run->m_StrikeBlocks.data() + entry.blocksFirst;
                         const Vec3 &from = collider.m_Query.m_Start, &to = collider.m_Query.m_End;
-                        while (part != end && !part->MayMeet(bn, bx, from, to)) ++part;
-                        if (part == end) continue;
+                        run->m_Admitted.clear();
+                        for (uint32_t first = 0; first < entry.partsCount; first += 4, block += 24) {
+                            unsigned marks = StrikeBlockMarks(block, bn, bx);
+                            if (entry.partsCount - first < 4) marks &= (1u << (entry.partsCount - first)) - 1;
+                            for (; marks; marks &= marks - 1) {
+                                const StrikePart& part = parts[first + uint32_t(std::countr_zero(marks))];
+                                if (part.MayMeetInFrame(from, to)) run->m_Admitted.push_back(part.bone);
+                            }
+                        }
+                        if (run->m_Admitted.empty()) continue;
+                        run->m_AdmittedObject = object;
+                        run->m_AdmittedQuery = &collider.m_Query;
+                        admitted = true;
                     }
                 }
+                const ObjectList::iterator at = entry.at;
                 collider.Visit(object);
+                if (admitted) {
+                    run->m_AdmittedObject = nullptr;
+                    run->m_AdmittedQuery = nullptr;
+                }
                 if (ObjectRegistry::DeathCount() != deaths || s_ListChanges != changes) {
                     // The visit changed the world: what was gathered may be stale, and the
                     // walk goes on over the list itself. A walk empties entries rather than
                     // erasing them, so the visited one still holds its place.
-                    CollideList(*list, std::next(entry.at), collider, ignored);
+                    CollideList(*list, std::next(at), collider, ignored);
                     break;
                 }
             }
@@ -842,6 +910,7 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
         m_Lists.clear();
         m_Entries.clear();
         m_StrikeParts.clear();
+        m_StrikeBlocks.clear();
         m_Deaths = ObjectRegistry::DeathCount();
         m_ListChanges = s_ListChanges;
         m_Number = ++s_Numbers;

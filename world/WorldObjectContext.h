@@ -179,6 +179,15 @@ public:
         const AABoundingBox& GetBox() const { return m_Box; }
         // A new number each time a run opens or gathers again after a change; never 0.
         uint64_t GetNumber() const { return m_Number; }
+        // While the walk visits `object` for `query`, a ray visiting only for strikes whose
+        // object told its parts: the numbers of the parts the ray may meet (StrikePart::bone,
+        // rising), each part passed over being one the shape's own test would turn away. Null
+        // for any other object or query.
+        const uint32_t* AdmittedParts(const WorldObject* object, const CollisionQuery* query, size_t& count) const {
+            if (object != m_AdmittedObject || query != m_AdmittedQuery) return nullptr;
+            count = m_Admitted.size();
+            return m_Admitted.data();
+        }
 
     private:
         friend class WorldObjectContext;
@@ -204,11 +213,17 @@ public:
             // The parts such a ray may strike (m_StrikeParts), when the shape tells them.
             bool partsKnown = false;
             uint32_t partsFirst = 0, partsCount = 0;
+            // The parts' posed bounds in m_StrikeBlocks, four parts to a block of six rows (the
+            // low x of each, ..., the high z), so that a ray meets four at a time.
+            uint32_t blocksFirst = 0;
         };
         // The entries of the list whose objects meet the run's box (positions in m_Entries),
         // gathered at the first asking since the run began or the world last changed.
         Gathered Gather(ObjectList& list);
         bool Stale() const;
+        // Brings the entry's strike bounds and parts to the collider's type mask and level bias.
+        void KnowStrikes(Entry& entry, const Collider& collider);
+        void AskStrikes(Entry& entry, const Collider& collider);
 
         AABoundingBox m_Box;
         uint64_t m_Deaths = 0;
@@ -218,6 +233,10 @@ public:
         std::vector<Gathered> m_Lists;
         std::vector<Entry> m_Entries;
         std::vector<StrikePart> m_StrikeParts;
+        std::vector<float> m_StrikeBlocks;
+        const WorldObject* m_AdmittedObject = nullptr;
+        const CollisionQuery* m_AdmittedQuery = nullptr;
+        std::vector<uint32_t> m_Admitted;
     };
 
     // ---- Groups ---------------------------------------------------------------------------
