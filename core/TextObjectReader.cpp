@@ -687,6 +687,9 @@ void BuildScriptObjects(ScriptContext& context) {
         g_Building = {&context.m_SourceName, object};
         MergeDeclarations(*declaration, *object->GetVariableSet());
         g_Building = {};
+        // Freed while its records are still in the caches, and its blocks go back to the pool
+        // for the next declaration's variables, instead of a cold walk of every record at the end.
+        declaration.reset();
     }
     Pending().EnterAll();
     registry.SetPhase(PHASE_RUNNING);
@@ -772,11 +775,13 @@ void ReflectLoadedObjects(bool freeVariableSets) {
             Abstract* object = live(j);
             return object ? object->FindVariableSet() : nullptr;
         };
-        // A set's member list may lie in the line after its first (sets are not aligned to
-        // lines), and a member's key in the line after the member's first: both are asked for.
+        // A set's member list and its owner may lie in the lines after its first (sets are not
+        // aligned to lines), and a member's key in the line after the member's first: all are
+        // asked for.
         if (const PQVariableSet* set = setAt(i + kSet)) {
             __builtin_prefetch(set);
             __builtin_prefetch(&set->GetMembers());
+            __builtin_prefetch(reinterpret_cast<const char*>(set) + sizeof(PQVariableSet) - 1);
         }
         if (const PQVariableSet* set = setAt(i + kList)) {
             if (!set->GetMembers().empty()) __builtin_prefetch(set->GetMembers().data());

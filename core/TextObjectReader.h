@@ -28,8 +28,8 @@ bool ParseScript(ScriptContext& context, ScriptDamage damage = ScriptDamage::Ref
 // named by its "__GUID" and given the other declarations as property values. A declaration whose
 // class is not registered is skipped; an object whose name is already taken is dropped and the
 // living object of that name is left as it was. Built objects join LoadedObjectList().
-// A declaration kept for a direct read (see DirectReader) is taken out of the context: its
-// entry is left empty.
+// A declaration kept for a direct read (see DirectReader) is taken out of the context, and one
+// merged into its object's set is freed there and then: either entry is left empty.
 void BuildScriptObjects(ScriptContext& context);
 
 // Merges a top-level declaration's properties into an object's variable set with force, as

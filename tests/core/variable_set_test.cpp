@@ -1,5 +1,7 @@
 // The variable set: ownership and order, locks, merging by CopyInto, and the property lines.
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "core/PQVariableList.h"
@@ -96,6 +98,99 @@ TEST(VariableSet, DuplicateNamesAfterRenameGiveTheFirst) {
     EXPECT_EQ(Names(*set), (std::vector<std::string>{"Ember", "Ember"}));
     EXPECT_EQ(set->Find("Ember"), third);
     EXPECT_EQ(set->GetMembers()[1]->ToString(), "4");
+}
+
+// Look-ups among members whose names share their length and both ends (so their keys agree),
+// in the first places and past them, after a removal moves the later members up, after renames
+// of either, and among duplicates (the first added wins).
+TEST(VariableSet, FindAcrossTheFirstMembersAndPastThem) {
+    std::vector<PQVariable*> made;
+    auto set = std::make_unique<PQVariableSet>("S");
+    for (int i = 0; i < 12; ++i) {
+        made.push_back(new PQVariableFloat("Brazier_" + std::to_string(i) + "_of_the_Keep", float(i)));
+        set->Add(made.back());
+    }
+    struct Step {
+        const char* what;
+        int renamed;           // index into made, or -1
+        const char* newName;   // for the rename
+        int removed;           // index into made, or -1
+        const char* name;      // then looked up
+        int expected;          // index into made, or -1 for none
+    };
+    const Step steps[] = {
+        {"first member", -1, "", -1, "Brazier_0_of_the_Keep", 0},
+        {"last kept member", -1, "", -1, "Brazier_7_of_the_Keep", 7},
+        {"first member past them", -1, "", -1, "Brazier_8_of_the_Keep", 8},
+        {"last member", -1, "", -1, "Brazier_11_of_the_Keep", 11},
+        {"a longer name with the same ends", -1, "", -1, "Brazier_11_of_the_Keep_of_the_Keep", -1},
+        {"removed kept member", -1, "", 2, "Brazier_2_of_the_Keep", -1},
+        {"member moved into the kept ones", -1, "", -1, "Brazier_8_of_the_Keep", 8},
+        {"member after it", -1, "", -1, "Brazier_9_of_the_Keep", 9},
+        {"renamed kept member, new name", 5, "Cresset_5_of_the_Keep", -1, "Cresset_5_of_the_Keep", 5},
+        {"renamed kept member, old name", -1, "", -1, "Brazier_5_of_the_Keep", -1},
+        {"renamed later member, new name", 10, "Cresset_10_of_the_Keep", -1, "Cresset_10_of_the_Keep", 10},
+        {"later member named like a kept one", 11, "Brazier_1_of_the_Keep", -1, "Brazier_1_of_the_Keep", 1},
+        {"its namesake removed", -1, "", 1, "Brazier_1_of_the_Keep", 11},
+        {"kept member named like a later one", 0, "Cresset_10_of_the_Keep", -1, "Cresset_10_of_the_Keep", 0},
+        {"removed past them", -1, "", 9, "Brazier_9_of_the_Keep", -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.renamed >= 0) made[size_t(step.renamed)]->SetName(step.newName);
+        if (step.removed >= 0) {
+            set->RemoveByName(made[size_t(step.removed)]->GetName());
+            made[size_t(step.removed)] = nullptr;
+        }
+        PQVariable* expected = step.expected >= 0 ? made[size_t(step.expected)] : nullptr;
+        EXPECT_EQ(set->Find(step.name), expected);
+    }
+}
+
+// Against a plain walk of the members, under a long run of adds (which replace a namesake),
+// removals, renames and clears, among many names: some differ only past their first and last
+// eight letters and so share their key.
+TEST(VariableSet, FindAgreesWithAWalkOfTheMembers) {
+    std::vector<std::string> names;
+    for (const char* middle : {"NORTH", "SOUTH", "WESTS", "EASTS"})
+        names.push_back(std::string("Lantern_") + middle + "_of_the_Wing");
+    for (int i = 0; i < 300; ++i) names.push_back("Flare" + std::to_string(i));
+    std::mt19937 random(20270101u);
+    auto pick = [&](size_t count) { return size_t(random() % count); };
+    PQVariableSet set("S");
+    std::vector<PQVariable*> walk;  // the members as the set should hold them
+    auto firstNamed = [&](const std::string& name) -> PQVariable* {
+        for (PQVariable* member : walk)
+            if (member->GetName() == name) return member;
+        return nullptr;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        // Few names once the set is large, so that renames and adds meet namesakes.
+        const std::string& name = names[pick(walk.size() > 14 ? 40 : names.size())];
+        const size_t what = pick(walk.size() > 20 ? 6 : 10);
+        if (round % 500 == 499) {
+            set.Clear();
+            walk.clear();
+        } else if (what < 2 && !walk.empty()) {
+            auto at = std::find(walk.begin(), walk.end(), firstNamed(name));  // before it is freed
+            if (at != walk.end()) walk.erase(at);
+            set.RemoveByName(name);
+        } else if (what < 4 && !walk.empty()) {
+            PQVariable* member = walk[pick(walk.size())];
+            if (what == 2)
+                member->SetName(name);
+            else
+                member->CopyNameAndFlags(PQVariableFloat(name));
+        } else {
+            auto* added = new PQVariableFloat(name, float(round));
+            auto at = std::find(walk.begin(), walk.end(), firstNamed(name));
+            if (at != walk.end()) walk.erase(at);
+            walk.push_back(added);
+            set.Add(added);
+        }
+        ASSERT_EQ(set.GetMembers(), walk) << "round " << round;
+        for (const std::string& asked : names) ASSERT_EQ(set.Find(asked), firstNamed(asked)) << asked << ", round " << round;
+    }
 }
 
 TEST(VariableSet, LocksKeepNamesAndNestedMembers) {
