@@ -29,11 +29,9 @@ ResourceObject* ResourceBasePtr::Convert(Abstract* object) const {
 void ResourceBasePtr::Hold(ResourceObject* resource) {
     ReleaseResource(GetResource());
     // A resource that is gone or was never tracked cannot be followed: hold nothing instead.
-    // The pointer is a resource's already, so the registry's answer is the whole test (a
-    // model's load holds each of its shaders this way); GetResource's class test stays, for
-    // the pointer kept since.
-    Abstract* const object = resource;
-    m_Held = ObjectRegistry::Instance().FindLive(object) ? resource : nullptr;
+    // The class test is kept per class, as GetResource's is (a model's load holds each of its
+    // shaders this way): a dead resource's place may hold a live object of another class.
+    m_Held = KeptCast<ResourceObject>(ObjectRegistry::Instance().FindLive(resource));
     PQVariableAbstractRef::Set(m_Held, false);
     AddRefResource(m_Held);
 }

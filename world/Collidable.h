@@ -47,15 +47,9 @@ struct StrikePart {
     float low[3], high[3];
     uint32_t bone;  // the shape's own number of the part
 
-    // Whether a ray from start to end may strike the part; a number that is not one never turns
-    // the ray away. The posed bounds turn away most rays, and are compared in line.
-    bool MayMeet(const Vec3& sweptMin, const Vec3& sweptMax, const Vec3& start, const Vec3& end) const {
-        if (posedLow[0] > sweptMax.x || posedLow[1] > sweptMax.y || posedLow[2] > sweptMax.z ||
-            posedHigh[0] < sweptMin.x || posedHigh[1] < sweptMin.y || posedHigh[2] < sweptMin.z)
-            return false;
-        return MayMeetInFrame(start, end);
-    }
-    // The ray's ends carried into the part's frame against its box.
+    // Whether a ray from start to end, whose swept box meets the posed bounds (compared as
+    // PQColCell::RayMayMeet compares them), may strike the part: its ends carried into the
+    // part's frame against its box; a number that is not one never turns the ray away.
     bool MayMeetInFrame(const Vec3& start, const Vec3& end) const;
 };
 

@@ -247,27 +247,28 @@ void WorldObject::UpdateContext() {
 
 // ---- Collision ------------------------------------------------------------------------------
 
+Collidable* WorldObject::ShapeFor(const Collider& collider) const {
+    const CollisionInfo& info = *m_CollisionInfo;
+    if (!(collider.m_Query.m_TypeMask & info.GetFlags())) return nullptr;
+    // A single shape serves at every distance: the distance to the players is not needed.
+    const float distance = info.IsSingle() ? 0.0f : PlayerTransformList::Instance().MinDistanceToBox(m_Box);
+    return info.SelectCollidable(distance, collider.m_LevelBias);
+}
+
 bool WorldObject::TestCollider(Collider& collider) {
     CollisionInfo& info = *m_CollisionInfo;
     if (!(collider.m_Query.m_TypeMask & info.GetFlags())) return false;
     info.SetLevel(-1);
     info.SetHitPart(-1);
     info.SetHitMaterial(info.GetOwnMaterial());
-    // A single shape serves at every distance: the distance to the players is not needed.
-    const float distance = info.IsSingle() ? 0.0f : PlayerTransformList::Instance().MinDistanceToBox(m_Box);
-    Collidable* shape = info.SelectCollidable(distance, collider.m_LevelBias);
+    Collidable* shape = ShapeFor(collider);
     return shape && shape->Test(collider.m_Query);
 }
 
 bool WorldObject::StrikeBounds(const Collider& collider, float low[3], float high[3], std::vector<StrikePart>& parts,
                                bool& partsKnown) {
-    const CollisionInfo& info = *m_CollisionInfo;
-    Collidable* shape = nullptr;
-    if (collider.m_Query.m_TypeMask & info.GetFlags()) {
-        const float distance = info.IsSingle() ? 0.0f : PlayerTransformList::Instance().MinDistanceToBox(m_Box);
-        shape = info.SelectCollidable(distance, collider.m_LevelBias);
-    }
-    if (shape) return shape->StrikeBounds(collider.m_Query, low, high, parts, partsKnown);
+    if (Collidable* shape = ShapeFor(collider))
+        return shape->StrikeBounds(collider.m_Query, low, high, parts, partsKnown);
     partsKnown = true;
     for (int a = 0; a < 3; ++a) {
         low[a] = std::numeric_limits<float>::infinity();

@@ -15,6 +15,7 @@
 #include "world/Positionable.h"
 
 struct StrikePart;
+class Collidable;
 class Collider;
 class CollisionInfo;
 class CollisionPolygonData;
@@ -131,6 +132,9 @@ private:
     friend class WorldObjectContext;
     // Out of the context's all-objects and collision lists; the context must be set.
     void LeaveContextLists();
+    // The shape a collider of this kind tests here: the one the collision record selects for
+    // the object's distance from the nearest player; none when the type mask leaves it out.
+    Collidable* ShapeFor(const Collider& collider) const;
 
     Matrix44 m_WorldMatrix;
     WorldObjectContext* m_Context = nullptr;

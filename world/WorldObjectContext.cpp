@@ -28,6 +28,7 @@
 #include "render/scene/RenderManager.h"
 #include "world/Collider.h"
 #include "world/ContextModifier.h"
+#include "world/PQColCell.h"
 #include "world/WorldObjectContextGroup.h"
 #include "world/WorldObjectDecal.h"
 #include "world/WorldObjectDirectRead.h"
@@ -739,7 +740,7 @@ void WorldObjectContext::CollideSubtree(Collider& collider, WorldObject* ignored
 namespace {
 
 // A bit for each of a block's four parts whose posed bounds the swept box meets, compared as
-// StrikePart::MayMeet compares them: a bound that is not a number is never a miss.
+// PQColCell::RayMayMeet compares them: a bound that is not a number is never a miss.
 inline unsigned StrikeBlockMarks(const float* block, const Vec3& sn, const Vec3& sx) {
 #if defined(__SSE2__)
     __m128 miss = _mm_cmpgt_ps(_mm_loadu_ps(block), _mm_set1_ps(sx.x));
@@ -824,13 +825,11 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
                 if (strikes) {
                     run->KnowStrikes(entry, collider);
                     // The moving shapes' cull, which keeps what meets the bounds at a face.
-                    if (entry.strikeLow[0] > bx.x || entry.strikeLow[1] > bx.y || entry.strikeLow[2] > bx.z ||
-                        entry.strikeHigh[0] < bn.x || entry.strikeHigh[1] < bn.y || entry.strikeHigh[2] < bn.z)
-                        continue;
+                    if (!PQColCell::RayMayMeet(bn, bx, entry.strikeLow, entry.strikeHigh)) continue;
                     if (entry.partsKnown) {
                         // Every part the ray may meet, handed to the shape's test, which then
                         // carries the ray into those parts' frames alone.
-                        // (StrikePart::MayMeet, its posed bounds compared four parts at a time.)
+                        // (The posed bounds compared four parts at a time, then the frames.)
                         const StrikePart* parts = run->m_StrikeParts.data() + entry.partsFirst;
                         const float* block = run->m_StrikeBlocks.data() + entry.blocksFirst;
                         const Vec3 &from = collider.m_Query.m_Start, &to = collider.m_Query.m_End;

@@ -53,13 +53,13 @@ public:
     void ResetBounds(const Vec3& point) { m_BoxMinimum = m_BoxMaximum = point; }
     // Inline: every live particle of every system passes here each frame. The same picks as
     // std::min and std::max.
-    void GrowBounds(const Vec3& point) {
-        m_BoxMinimum = {point.x < m_BoxMinimum.x ? point.x : m_BoxMinimum.x,
-                        point.y < m_BoxMinimum.y ? point.y : m_BoxMinimum.y,
-                        point.z < m_BoxMinimum.z ? point.z : m_BoxMinimum.z};
-        m_BoxMaximum = {m_BoxMaximum.x < point.x ? point.x : m_BoxMaximum.x,
-                        m_BoxMaximum.y < point.y ? point.y : m_BoxMaximum.y,
-                        m_BoxMaximum.z < point.z ? point.z : m_BoxMaximum.z};
+    void GrowBounds(const Vec3& point) { GrowBox(m_BoxMinimum, m_BoxMaximum, point); }
+    // The same picks on any pair of corners (a loop may grow a copy held in locals).
+    static void GrowBox(Vec3& minimum, Vec3& maximum, const Vec3& point) {
+        minimum = {point.x < minimum.x ? point.x : minimum.x, point.y < minimum.y ? point.y : minimum.y,
+                   point.z < minimum.z ? point.z : minimum.z};
+        maximum = {maximum.x < point.x ? point.x : maximum.x, maximum.y < point.y ? point.y : maximum.y,
+                   maximum.z < point.z ? point.z : maximum.z};
     }
 
     const Matrix44& GetMatrix() const override { return m_Matrix; }

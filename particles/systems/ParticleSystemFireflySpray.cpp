@@ -158,14 +158,11 @@ inline void MoveInLine(ParticleMoving& p, float span, float drag, float gravityS
     p.m_Velocity = velocity;
 }
 
-// The system's box corners in locals while a loop grows them: the same picks as GrowBounds.
+// The system's box corners in locals while a loop grows them (GrowBounds on a copy).
 struct SprayBox {
     Vec3 lo, hi;
     SprayBox(const Vec3& minimum, const Vec3& maximum) : lo(minimum), hi(maximum) {}
-    void Grow(const Vec3& point) {
-        lo = {point.x < lo.x ? point.x : lo.x, point.y < lo.y ? point.y : lo.y, point.z < lo.z ? point.z : lo.z};
-        hi = {hi.x < point.x ? point.x : hi.x, hi.y < point.y ? point.y : hi.y, hi.z < point.z ? point.z : hi.z};
-    }
+    void Grow(const Vec3& point) { ParticleSystemActor::GrowBox(lo, hi, point); }
     void Put(Vec3& minimum, Vec3& maximum) const {
         minimum = lo;
         maximum = hi;
