@@ -11,6 +11,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CKIT_WIDE_STEPS 1
+#include <immintrin.h>
+#else
+#define CKIT_WIDE_STEPS 0
+#endif
 
 #include "platform/math/LittleEndian.h"
 #include "platform/math/Math.h"
@@ -551,7 +557,118 @@ private:
 };
 #endif
 
+#if CKIT_WIDE_STEPS
+bool g_WideLeafStepsAllowed = true;
+
+// Whether the processor has the 256-bit registers WideLeafSteps runs on, asked once.
+bool WideLeafStepsAvailable() {
+    static const bool has = __builtin_cpu_supports("avx");
+    return has && g_WideLeafStepsAllowed;
+}
+
+// The constants of WideLeafSteps' lanes: x, y, z and a fourth lane that is no bound, twice over
+// for the floats (a start's grid value, then the next step's).
+struct WideGrid {
+    __m256d base, absBase, inverse, absMask, top, zero;
+    __m256 baseF, stepF;
+    __m128i one;
+};
+// A bound's start and the grid values at it and at the step after it, as in BesideSteps::Pair.
+struct WideSide {
+    __m256d bound, start, here, after;
+    __m128i at;
+};
+__attribute__((target("avx"))) inline void WideStarts(const WideGrid& g, __m256d v, __m256d signedRoom,
+                                                      WideSide& s) {
+    const __m256d sum = _mm256_add_pd(_mm256_and_pd(v, g.absMask), g.absBase);
+    s.bound = _mm256_add_pd(v, _mm256_mul_pd(sum, signedRoom));
+    // q > 0 ? (q < top ? q : top) : 0; a q that is not a number gives 0, as max's second operand.
+    s.start = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(_mm256_sub_pd(s.bound, g.base), g.inverse), g.zero), g.top);
+    s.at = _mm256_cvttpd_epi32(s.start);
+    const __m256i steps = _mm256_insertf128_si256(_mm256_castsi128_si256(s.at), _mm_add_epi32(s.at, g.one), 1);
+    const __m256 values = _mm256_add_ps(g.baseF, _mm256_mul_ps(_mm256_cvtepi32_ps(steps), g.stepF));
+    s.here = _mm256_cvtps_pd(_mm256_castps256_ps128(values));
+    s.after = _mm256_cvtps_pd(_mm256_extractf128_ps(values, 1));
+}
+
+// The tests of BesideSteps, with the lowest corner's three bounds in one 256-bit register and
+// the highest corner's in another, each lane the same double and float steps as a scalar bound
+// takes (the fourth lane is no bound and is never read back). Without fused multiply-adds, each
+// product and sum is rounded as the scalar expression's is. For every placed, bounded leaf whose
+// six searches all end beside their starts or at an end of the grid, its entry is written into
+// walk; the others' numbers go into missed (as many as returned), for the search in full.
+__attribute__((target("avx"))) size_t WideLeafSteps(const float* base, const float* step, const double* inverse,
+                                                    const float* bounds, const uint8_t* bounded,
+                                                    const uint32_t* leafAt, const uint32_t* leaves, size_t leafCount,
+                                                    float* walk, uint32_t* missed) {
+    constexpr uint32_t kUnplacedLeaf = ~0u;
+    WideGrid g;
+    g.base = _mm256_setr_pd(base[0], base[1], base[2], 0.0);
+    g.absBase =
+        _mm256_setr_pd(std::fabs(double(base[0])), std::fabs(double(base[1])), std::fabs(double(base[2])), 0.0);
+    g.inverse = _mm256_setr_pd(inverse[0], inverse[1], inverse[2], 0.0);
+    g.absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    g.top = _mm256_set1_pd(double(kGridTop));
+    g.zero = _mm256_setzero_pd();
+    g.baseF = _mm256_setr_ps(base[0], base[1], base[2], 0.0f, base[0], base[1], base[2], 0.0f);
+    g.stepF = _mm256_setr_ps(step[0], step[1], step[2], 0.0f, step[0], step[1], step[2], 0.0f);
+    g.one = _mm_set1_epi32(1);
+    // The room 4 * (|v| + |base|) * epsilon, signed: v - room and v + room exactly, as 4 and
+    // epsilon are powers of two.
+    const double room = 4.0 * double(std::numeric_limits<float>::epsilon());
+    const __m256d lowRoom = _mm256_set1_pd(-room), highRoom = _mm256_set1_pd(room);
+    const __m256d one = _mm256_set1_pd(1.0);
+    size_t misses = 0;
+    for (size_t l = 0; l < leafCount; ++l) {
+        if (leafAt[l] == kUnplacedLeaf) continue;
+        if (!bounded[l]) {
+            missed[misses++] = uint32_t(l);
+            continue;
+        }
+        const float* box = bounds + l * 8;
+        WideSide lo, hi;
+        WideStarts(g, _mm256_cvtps_pd(_mm_loadu_ps(box)), lowRoom, lo);
+        WideStarts(g, _mm256_cvtps_pd(_mm_loadu_ps(box + 4)), highRoom, hi);
+        // A lowest bound passes above it, a highest one at or above it; a start held at the top
+        // needs no step after it, and a lowest bound already passed at step 0 none before it.
+        const __m256d loHere = _mm256_cmp_pd(lo.here, lo.bound, _CMP_GT_OQ);
+        const __m256d loAfter = _mm256_cmp_pd(lo.after, lo.bound, _CMP_GT_OQ);
+        const __m256d loFound =
+            _mm256_or_pd(_mm256_andnot_pd(loHere, _mm256_or_pd(loAfter, _mm256_cmp_pd(lo.start, g.top, _CMP_EQ_OQ))),
+                         _mm256_and_pd(_mm256_cmp_pd(lo.start, one, _CMP_LT_OQ), loHere));
+        const __m256d hiHere = _mm256_cmp_pd(hi.here, hi.bound, _CMP_GE_OQ);
+        const __m256d hiAfter = _mm256_cmp_pd(hi.after, hi.bound, _CMP_GE_OQ);
+        const __m256d hiFound =
+            _mm256_andnot_pd(hiHere, _mm256_or_pd(hiAfter, _mm256_cmp_pd(hi.start, g.top, _CMP_EQ_OQ)));
+        if ((_mm256_movemask_pd(loFound) & _mm256_movemask_pd(hiFound) & 7) != 7) {
+            missed[misses++] = uint32_t(l);
+            continue;
+        }
+        int32_t low[4], high[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(low), lo.at);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(high), hi.at);
+        uint32_t q[6];
+        for (int k = 0; k < 3; ++k) {
+            q[k] = uint32_t(low[k]);
+            q[k + 3] = std::min(uint32_t(high[k]) + 1, kGridTop);
+        }
+        float* entry = walk + leafAt[l];
+        PutSteps(entry, q);
+        PutWord(entry + 3, leaves[l]);
+    }
+    return misses;
+}
+#endif
+
 }  // namespace
+
+void SetWideLeafSteps(bool allowed) {
+#if CKIT_WIDE_STEPS
+    g_WideLeafStepsAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
 
 bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     m_Walk.clear();
@@ -707,14 +824,27 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     m_Walk.shrink_to_fit();
     m_RootRef = walkRef(0);
     // Each leaf's entry straight into its place: one pass over the bounds as they lie.
-    for (size_t l = 0; l < leafCount; ++l) {
-        if (leafAt[l] == kUnplaced) continue;
+    auto placeLeaf = [&](size_t l) {
+        if (leafAt[l] == kUnplaced) return;
         const float* lo = &bounds[l * 8];
         uint32_t q[6] = {kGridTop, kGridTop, kGridTop, 0, 0, 0};
         if (bounded[l]) leafSteps(lo, lo + 4, q);
         float* entry = m_Walk.data() + leafAt[l];
         PutSteps(entry, q);
         PutWord(entry + 3, tree.leaves[l]);
+    };
+#if CKIT_WIDE_STEPS
+    if (WideLeafStepsAvailable()) {
+        // The wide pass places every leaf it can; the rest (unbounded, or a search not ended
+        // beside its start) are placed as above.
+        auto missed = std::make_unique_for_overwrite<uint32_t[]>(leafCount);
+        const size_t misses = WideLeafSteps(m_GridBase, m_GridStep, inverseStep, bounds.get(), bounded.get(),
+                                            leafAt.data(), tree.leaves.data(), leafCount, m_Walk.data(), missed.get());
+        for (size_t i = 0; i < misses; ++i) placeLeaf(missed[i]);
+    } else
+#endif
+    {
+        for (size_t l = 0; l < leafCount; ++l) placeLeaf(l);
     }
     // The leaves in the order the walk meets them (child 0 first) are numbered from each node's
     // first: a node's children come after it, so the leaves under each node are counted from

@@ -34,6 +34,11 @@ constexpr uint32_t kDefaultLeafSize = 4;
 // Starts the kit. Nothing needs starting; kept so callers have one place to do it.
 bool Init();
 
+// Whether a walk being made may find its leaves' grid steps with the processor's 256-bit
+// registers where it has them (the default). The steps are the same either way; the tests make
+// the walk both ways.
+void SetWideLeafSteps(bool allowed);
+
 // An indexed triangle mesh: three vertex indices per triangle, three floats per vertex.
 struct Mesh {
     uint32_t triangleCount = 0;

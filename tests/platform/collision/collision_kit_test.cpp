@@ -280,7 +280,8 @@ TEST(CollisionKit, SpheresLoseNoTriangleToTheLeafGrid) {
 // several passes with a search per bound: on each placed terrain of a few thousand cells (and one
 // with a vertex that is not a number, whose leaves stay unbounded), built and read back, every
 // node box and leaf grid step the walk meets, the grid look-ups at every vertex, and a table of
-// rays and spheres. The digests are those answers from before.
+// rays and spheres. The digests are those answers from before, whether the leaves' steps are found
+// in 256-bit registers or in 128-bit ones.
 TEST(CollisionKit, WalkTreeAnswersAsBefore) {
     struct Case {
         TerrainPlace place;
@@ -296,7 +297,9 @@ TEST(CollisionKit, WalkTreeAnswersAsBefore) {
         {kTerrainPlaces[5], false, 0x8aea69aa84b35ab1ull},
         {kTerrainPlaces[0], true, 0x4032a354a5f597aaull},
     };
+    for (const bool wide : {false, true})
     for (const Case& c : cases) {
+        SetWideLeafSteps(wide);
         Terrain t(48, c.place.step, 11);
         for (size_t v = 0; v < t.vertices.size(); v += 3) {
             t.vertices[v] += c.place.offset;
@@ -304,7 +307,8 @@ TEST(CollisionKit, WalkTreeAnswersAsBefore) {
             t.vertices[v + 2] += c.place.offset;
         }
         if (c.hole) t.vertices[3 * 1200 + 1] = std::numeric_limits<float>::quiet_NaN();
-        const std::string name = std::string(c.place.name) + (c.hole ? ", with a hole" : "");
+        const std::string name =
+            std::string(c.place.name) + (c.hole ? ", with a hole" : "") + (wide ? ", wide" : ", narrow");
         HybridModel built;
         ASSERT_TRUE(built.Build(t.mesh)) << name;
         std::vector<uint8_t> bytes;
@@ -369,6 +373,7 @@ TEST(CollisionKit, WalkTreeAnswersAsBefore) {
                 for (uint32_t tri : cache.touched) digest.Number(tri);
             }
         }
+        SetWideLeafSteps(true);
         EXPECT_EQ(digest.Value(), c.digest) << name << ": " << std::hex << digest.Value();
     }
 }
