@@ -1,6 +1,7 @@
 #include "platform/collision/CollisionKit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -558,12 +559,13 @@ private:
 #endif
 
 #if CKIT_WIDE_STEPS
-bool g_WideLeafStepsAllowed = true;
+// Read by every walk being made, on whichever thread loads it; set by the tests alone.
+std::atomic<bool> g_WideLeafStepsAllowed{true};
 
 // Whether the processor has the 256-bit registers WideLeafSteps runs on, asked once.
 bool WideLeafStepsAvailable() {
     static const bool has = __builtin_cpu_supports("avx");
-    return has && g_WideLeafStepsAllowed;
+    return has && g_WideLeafStepsAllowed.load(std::memory_order_relaxed);
 }
 
 // The constants of WideLeafSteps' lanes: x, y, z and a fourth lane that is no bound, twice over
@@ -664,7 +666,7 @@ __attribute__((target("avx"))) size_t WideLeafSteps(const float* base, const flo
 
 void SetWideLeafSteps(bool allowed) {
 #if CKIT_WIDE_STEPS
-    g_WideLeafStepsAllowed = allowed;
+    g_WideLeafStepsAllowed.store(allowed, std::memory_order_relaxed);
 #else
     (void)allowed;
 #endif
