@@ -620,6 +620,10 @@ __attribute__((target("avx"))) size_t WideLeafSteps(const float* base, const flo
     const double room = 4.0 * double(std::numeric_limits<float>::epsilon());
     const __m256d lowRoom = _mm256_set1_pd(-room), highRoom = _mm256_set1_pd(room);
     const __m256d one = _mm256_set1_pd(1.0);
+    const __m128i topSteps = _mm_set1_epi32(int(kGridTop));
+    // Of the packed 16-bit steps (lowest x, y, z, a lane that is no bound, then the highest), all
+    // but the fourth and eighth; the last word is written over by the record.
+    const __m128i stepOrder = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
     size_t misses = 0;
     for (size_t l = 0; l < leafCount; ++l) {
         if (leafAt[l] == kUnplacedLeaf) continue;
@@ -646,17 +650,13 @@ __attribute__((target("avx"))) size_t WideLeafSteps(const float* base, const flo
             missed[misses++] = uint32_t(l);
             continue;
         }
-        int32_t low[4], high[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(low), lo.at);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(high), hi.at);
-        uint32_t q[6];
-        for (int k = 0; k < 3; ++k) {
-            q[k] = uint32_t(low[k]);
-            q[k + 3] = std::min(uint32_t(high[k]) + 1, kGridTop);
-        }
-        float* entry = walk + leafAt[l];
-        PutSteps(entry, q);
-        PutWord(entry + 3, leaves[l]);
+        // The entry in one store: the lowest steps, the highest ones (the step after each start,
+        // at most the top), as 16-bit values in that order (the starts are 0 to 65535 already),
+        // then the leaf's record.
+        const __m128i highSteps = _mm_min_epu32(_mm_add_epi32(hi.at, g.one), topSteps);
+        __m128i entry = _mm_shuffle_epi8(_mm_packus_epi32(lo.at, highSteps), stepOrder);
+        entry = _mm_insert_epi32(entry, int(leaves[l]), 3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(walk + leafAt[l]), entry);
     }
     return misses;
 }
