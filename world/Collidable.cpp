@@ -153,7 +153,18 @@ bool CollidablePolygon::Test(CollisionQuery& query) {
     CollisionCellStore* store = CollisionCellStore::GetCurrent();
     // The store may have dropped its cells (a new level) while the shape lived.
     if (!store || !store->HoldsCell(m_Cell)) return false;
-    if (!m_Cell->Test(query, false, store->GetQueries())) return false;
+    const ckit::RayStart* start = nullptr;
+    if (const QueryRun* run = QueryRun::Open()) {
+        if (m_RunStartNumber != run->GetNumber()) {
+            const Vec3& low = run->GetBox().GetMin();
+            const Vec3& high = run->GetBox().GetMax();
+            const float runLow[3] = {low.x, low.y, low.z}, runHigh[3] = {high.x, high.y, high.z};
+            m_Cell->GetModel().FindRayStart(runLow, runHigh, m_RunStart);
+            m_RunStartNumber = run->GetNumber();
+        }
+        start = &m_RunStart;
+    }
+    if (!m_Cell->Test(query, false, store->GetQueries(), start)) return false;
     m_Owner->OnPolygonContact(query.m_Contact, query.m_Normal);
     m_Owner->GetCollisionInfo().SetHitMaterial(query.m_HitMaterial);
     return true;

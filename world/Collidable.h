@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/PQEnumTable.h"
+#include "platform/collision/CollisionKit.h"
 #include "platform/math/MathTypes.h"
 #include "world/AABoundingBox.h"
 
@@ -105,6 +106,11 @@ public:
 
 private:
     PQColCell* m_Cell = nullptr;
+    // A query run's rays (a shower of bouncing sparks) lie in a small box deep inside the
+    // cell's tree: where their walks begin, found at the run's first ray while its number
+    // stands.
+    ckit::RayStart m_RunStart;
+    uint64_t m_RunStartNumber = 0;
 };
 
 // The real triangles of a moving model, bone by bone: cell i of the model resource's collision

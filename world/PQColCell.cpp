@@ -116,7 +116,8 @@ void PQColCell::BuildMeshModel() {
     m_Radius = Vec3Length(m_Max - m_Min) * 0.5f;
 }
 
-bool PQColCell::Test(CollisionQuery& query, bool decalMode, const CellQueries& kit) const {
+bool PQColCell::Test(CollisionQuery& query, bool decalMode, const CellQueries& kit,
+                     const ckit::RayStart* start) const {
     if (!m_Triangles || !m_Model.HasMesh()) return false;
     const void* const* materials = reinterpret_cast<const void* const*>(m_Materials.get());
 
@@ -138,7 +139,7 @@ bool PQColCell::Test(CollisionQuery& query, bool decalMode, const CellQueries& k
     if (query.m_Radius <= kRayRadius) {
         ckit::StabbedFaces faces;
         if (!kit.ray.Collide(faces, query.m_Start, query.m_Direction, query.m_Length, m_Model,
-                             materials, query.m_TypeMask))
+                             materials, query.m_TypeMask, start))
             return false;
         const ckit::StabbedFace& first = faces.front();
         query.SetContact(query.m_Start + query.m_Direction * first.distance,

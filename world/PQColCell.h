@@ -78,7 +78,9 @@ public:
     // Static sphere, ray or swept sphere against the mesh, chosen by the query's length and
     // radius. In decal mode a static sphere hands its touched triangles to the current decal
     // sink and reports no hit.
-    bool Test(CollisionQuery& query, bool decalMode, const CellQueries& kit) const;
+    // A ray may begin its walk at a start found in this cell's model (GetModel) for a box.
+    bool Test(CollisionQuery& query, bool decalMode, const CellQueries& kit,
+              const ckit::RayStart* start = nullptr) const;
 
     // The stored form. A damaged record is refused: false, the cell left without mesh, and
     // GetLastError says why. The stored material indices are kept but name no material.

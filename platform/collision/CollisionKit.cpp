@@ -909,6 +909,102 @@ bool HybridModel::MakeWalkTree(const StoredTree& tree) {
     return true;
 }
 
+void HybridModel::FindRayStart(const float low[3], const float high[3], RayStart& start) const {
+    start = RayStart{};
+    if (!m_Mesh.triangles || m_Code == kCodeSingleNode || m_Walk.empty()) return;
+    // The margin dwarfs the rounding of a ray's slab test and of its ends (a few float steps of
+    // the coordinates), and holds the room RayQuery widens a ray's box by; coordinates are kept
+    // well below where a gap of that margin, over the walk's inverse of a zero direction, could
+    // fall short of the ray's length.
+    float wideLow[3], wideHigh[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!(low[k] <= high[k]) || !(std::fabs(low[k]) < 1e15f) || !(std::fabs(high[k]) < 1e15f)) return;
+        const float margin = 4e-4f * (1.0f + std::fabs(low[k]) + std::fabs(high[k]));
+        wideLow[k] = low[k] - margin;
+        wideHigh[k] = high[k] + margin;
+    }
+    // A node box as the slab test reads it: its low and high corner are centre minus and plus
+    // half extents, rounded as there.
+    auto holds = [&](const float* box) {
+        for (int k = 0; k < 3; ++k)
+            if (!(box[k] - box[k + 3] < wideLow[k] && box[k] + box[k + 3] > wideHigh[k])) return false;
+        return true;
+    };
+    auto apart = [&](const float* box) {
+        for (int k = 0; k < 3; ++k)
+            if (box[k] - box[k + 3] > wideHigh[k] || box[k] + box[k + 3] < wideLow[k]) return true;
+        return false;
+    };
+    // A leaf the ray's leaf test passes over for every ray in the box: its steps beyond those of
+    // the widened box, which lie beyond every such ray's (the steps rise with the bound).
+    int32_t above[3], below[3];
+    for (int k = 0; k < 3; ++k) {
+        above[k] = FirstStepAtOrAbove(k, wideHigh[k]);
+        below[k] = LastStepAtOrBelow(k, wideLow[k]);
+    }
+    auto leafApart = [&](const float* entry) {
+        uint16_t steps[6];
+        std::memcpy(steps, entry, sizeof steps);
+        if (!(steps[0] <= steps[3])) return false;  // no leaf test passes over it
+        for (int k = 0; k < 3; ++k)
+            if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k]) return true;
+        return false;
+    };
+    auto word = [](const float* at) {
+        uint32_t v;
+        std::memcpy(&v, at, 4);
+        return v;
+    };
+    if (!holds(m_RootBox)) return;
+    for (int k = 0; k < 3; ++k) {
+        start.low[k] = wideLow[k];
+        start.high[k] = wideHigh[k];
+    }
+    const float* words = m_Walk.data();
+    uint32_t ref = m_RootRef, depth = 0;
+    for (;;) {
+        const float* entry = words + (ref >> 2);
+        uint32_t next = 0;
+        bool down = false;
+        switch (ref & 3) {
+            case 0: {
+                const float* second = entry + kNodeEntryWords;
+                if (holds(entry) && apart(second)) {
+                    next = word(entry + 6);
+                    down = true;
+                } else if (holds(second) && apart(entry)) {
+                    next = word(second + 6);
+                    down = true;
+                }
+                break;
+            }
+            case 1: {
+                const float* second = entry + kLeafEntryWords;
+                if (leafApart(entry) && holds(second)) {
+                    next = word(second + 6);
+                    down = true;
+                }
+                break;
+            }
+            case 2: {
+                const float* second = entry + kNodeEntryWords;
+                if (holds(entry) && leafApart(second)) {
+                    next = word(entry + 6);
+                    down = true;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        if (!down) break;
+        ref = next;
+        ++depth;
+    }
+    start.ref = ref;
+    start.depth = depth;
+}
+
 int32_t HybridModel::FirstStepAtOrAbove(int k, float v) const {
     if (std::isnan(v)) return int32_t(kGridTop) + 1;
     return int32_t(FirstStep(k, v, [&](uint32_t q) { return GridValue(k, q) >= v; }));
@@ -1332,7 +1428,7 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
 
 bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& direction,
                        float maxDistance, const HybridModel& model, const void* const* materials,
-                       uint32_t typeMask) const {
+                       uint32_t typeMask, const RayStart* start) const {
     faces.clear();
     if (!model.HasMesh() || !(maxDistance >= 0)) return false;
     const Mesh& mesh = model.GetMesh();
@@ -1362,10 +1458,8 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
     const int32_t below[3] = {model.LastStepAtOrBelow(0, rayLow[0]), model.LastStepAtOrBelow(1, rayLow[1]),
                               model.LastStepAtOrBelow(2, rayLow[2])};
     const TriangleCull cull(rayLow, rayHigh);
-    model.Walk(
-        [&](const float* box, float& key) {
-            return slabs.Hits(box, reach, key);
-        },
+    auto enter = [&](const float* box, float& key) { return slabs.Hits(box, reach, key); };
+    auto visit =
         [&](const uint32_t* tris, const uint32_t* corners, uint32_t count) {
             for (uint32_t i = 0; i < count && !done; ++i) {
                 const uint32_t tri = tris[i];
@@ -1401,16 +1495,21 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
                 }
                 if (m_FirstContact) done = true;
             }
-        },
-        // A subtree entered beyond the nearest face found since waits for nothing.
-        [&](float entry) { return !done && entry <= reach; },
-        // Every triangle of such a leaf lies beyond the ray's box on that axis, as the test
-        // above would find.
-        [&](const uint16_t* steps) {
-            for (int k = 0; k < 3; ++k)
-                if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k]) return false;
-            return true;
-        });
+        };
+    // A subtree entered beyond the nearest face found since waits for nothing.
+    auto keep = [&](float entry) { return !done && entry <= reach; };
+    // Every triangle of such a leaf lies beyond the ray's box on that axis, as the test above
+    // would find.
+    auto leafTest = [&](const uint16_t* steps) {
+        for (int k = 0; k < 3; ++k)
+            if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k]) return false;
+        return true;
+    };
+    bool inStart = start && start->depth > 0 && !model.IsSingleNode();
+    for (int k = 0; k < 3 && inStart; ++k) inStart = rayLow[k] >= start->low[k] && rayHigh[k] <= start->high[k];
+    // Every node above the start holds the ray, entered at distance 0.
+    if (inStart) model.WalkFrom(start->ref, 0.0f, enter, visit, keep, leafTest);
+    else model.Walk(enter, visit, keep, leafTest);
     return !faces.empty();
 }
 

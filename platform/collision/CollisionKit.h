@@ -96,6 +96,8 @@ static_assert(sizeof(Node) == 32);
 constexpr uint32_t kNodeEntryWords = 7;
 constexpr uint32_t kLeafEntryWords = 4;
 
+struct RayStart;
+
 class HybridModel {
 public:
     // Builds over the mesh, which must stay alive while the model is used. False for an
@@ -147,6 +149,15 @@ public:
     // their order stay the same. A leaf keeps its parent's key either way.
     template <class Enter, class Visit, class Keep, class LeafTest = AnyLeaf>
     void Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& leafTest = {}) const;
+    // The same walk begun at a node (its walk reference, taken as entered with the key), as if
+    // every node above it had been entered and every sibling on the way passed over.
+    // Only for a model that is not a single node, with a reference its tree holds.
+    template <class Enter, class Visit, class Keep, class LeafTest>
+    void WalkFrom(uint32_t ref, float key, Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& leafTest) const;
+
+    // Where the walks of rays lying in the box (low to high, finite) may begin: see RayStart.
+    // The start is the root when no node below it qualifies, or none for an unbounded box.
+    void FindRayStart(const float low[3], const float high[3], RayStart& start) const;
 
 private:
     // The stored form's tree: nodes and leaf records.
@@ -304,6 +315,20 @@ struct StabbedFace {
 };
 using StabbedFaces = SmallList<StabbedFace, 8>;
 
+// Where the walk of every ray lying in a box begins (HybridModel::FindRayStart): the deepest
+// node down a run of nodes each holding the box, whose sibling lies wholly apart from it (a
+// node box or a leaf's bounds beyond it on some axis, by far more than the rounding of the
+// walk's tests). The walk of such a ray enters each of those nodes at distance 0 and passes
+// over each sibling, so beginning at the last, at distance 0, it meets the same nodes, leaves
+// and triangles in the same order. The box held is the one given, widened by that margin; a
+// ray whose own box (its ends, widened as RayQuery widens them) does not lie in it walks from
+// the root.
+struct RayStart {
+    float low[3] = {0, 0, 0}, high[3] = {-1, -1, -1};  // held by no ray until found
+    uint32_t ref = 0;  // the node's walk reference; 0: the root
+    uint32_t depth = 0;  // nodes passed over on the way (0: the root itself)
+};
+
 class RayQuery {
 public:
     void SetFirstContact(bool on) { m_FirstContact = on; }
@@ -312,8 +337,11 @@ public:
     void SetMaterialFlagOffset(size_t offset) { m_FlagOffset = offset; }
     // Stabs the triangles met by the ray from origin along the unit direction within the
     // distance. With closest-hit on the container holds only the nearest face.
+    // With a start found in the same model for a box holding the ray, the walk begins there;
+    // the answer is the same to the bit.
     bool Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& direction, float maxDistance,
-                 const HybridModel& model, const void* const* materials, uint32_t typeMask) const;
+                 const HybridModel& model, const void* const* materials, uint32_t typeMask,
+                 const RayStart* start = nullptr) const;
 
 private:
     bool m_FirstContact = false;
@@ -391,6 +419,12 @@ void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& lea
     if (m_Walk.empty()) return;
     float rootKey = 0;
     if (!enter(static_cast<const float*>(m_RootBox), rootKey)) return;
+    WalkFrom(m_RootRef, rootKey, enter, visit, keep, leafTest);
+}
+
+template <class Enter, class Visit, class Keep, class LeafTest>
+void HybridModel::WalkFrom(uint32_t startRef, float startKey, Enter&& enter, Visit&& visit, Keep&& keep,
+                           LeafTest&& leafTest) const {
     constexpr bool kTestsLeaves = !std::is_same_v<std::decay_t<LeafTest>, AnyLeaf>;
     const float* words = m_Walk.data();
     const uint32_t* order = m_Order.data();
@@ -423,8 +457,8 @@ void HybridModel::Walk(Enter&& enter, Visit&& visit, Keep&& keep, LeafTest&& lea
     // the same order as pushing both, the farther first, and taking the top. Children are
     // fetched while this node's boxes are tested: one of them is usually walked next. A leaf
     // has no box of its own: it takes its parent's key. Of equal keys child 0 goes first.
-    uint32_t ref = m_RootRef, leaf = 0;
-    float key = rootKey;
+    uint32_t ref = startRef, leaf = 0;
+    float key = startKey;
     for (;;) {
         if (keep(key)) {
             if (leaf) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -15,6 +16,8 @@
 #include "packages/tuning/TuningDataManager.h"
 #include "platform/math/Math.h"
 #include "world/Collider.h"
+#include "world/Collidable.h"
+#include "world/CollisionCellStore.h"
 #include "world/CollisionInfo.h"
 #include "world/CollisionPolygonData.h"
 #include "world/CollisionQuery.h"
@@ -853,10 +856,56 @@ public:
     uint32_t m_Flags;
 };
 
-// What a ray found: the object, its hit part and what the query kept, to the bit.
+// Static level geometry: a bumpy height field of many quads (a deep tree) over the box's
+// floor, or a wall across it leaning in x, in a cell of the current store. Its world box is
+// the given one.
+class LevelGround : public WorldObject {
+    PQ_DECLARE_CLASS(LevelGround)
+public:
+    LevelGround(const AABoundingBox& box, bool wall, const ResourceMaterial* material) {
+        m_Box = box;
+        GetCollisionInfo().SetSinglePolygon();
+        auto* shape = dynamic_cast<CollidablePolygon*>(GetCollisionInfo().GetCollidable(0));
+        if (!shape || !shape->GetCell()) return;
+        constexpr uint32_t kAcross = 56, kDeep = 24;
+        const Vec3 &mn = box.GetMin(), &mx = box.GetMax();
+        auto vertices = std::make_unique<float[]>((kAcross + 1) * (kDeep + 1) * 3);
+        for (uint32_t j = 0; j <= kDeep; ++j)
+            for (uint32_t i = 0; i <= kAcross; ++i) {
+                const float u = float(i) / kAcross, v = float(j) / kDeep;
+                const float bump = 0.3f * std::sin(float(i) * 1.7f) * std::cos(float(j) * 1.3f);
+                float* at = vertices.get() + size_t(j * (kAcross + 1) + i) * 3;
+                if (wall) {
+                    at[0] = 0.5f * (mn.x + mx.x) + 2.0f * (v - 0.5f) + bump;
+                    at[1] = mn.y + (mx.y - mn.y) * v;
+                    at[2] = mn.z + (mx.z - mn.z) * u;
+                } else {
+                    at[0] = mn.x + (mx.x - mn.x) * u;
+                    at[1] = mn.y + 1.0f + bump;
+                    at[2] = mn.z + (mx.z - mn.z) * v;
+                }
+            }
+        auto triangles = std::make_unique<uint32_t[]>(kAcross * kDeep * 6);
+        for (uint32_t j = 0; j < kDeep; ++j)
+            for (uint32_t i = 0; i < kAcross; ++i) {
+                const uint32_t a = j * (kAcross + 1) + i, b = a + 1, c = a + kAcross + 1, d = c + 1;
+                const uint32_t t[6] = {a, c, b, b, c, d};
+                std::memcpy(triangles.get() + size_t(j * kAcross + i) * 6, t, sizeof t);
+            }
+        auto materials = std::make_unique<const ResourceMaterial*[]>(kAcross * kDeep * 2);
+        for (uint32_t t = 0; t < kAcross * kDeep * 2; ++t) materials[t] = t % 3 ? nullptr : material;
+        PQColCell* cell = shape->GetCell();
+        cell->SetMesh(std::move(triangles), kAcross * kDeep * 2, std::move(vertices), (kAcross + 1) * (kDeep + 1),
+                      std::move(materials));
+        cell->BuildMeshModel();
+    }
+};
+
+// What a ray found: the object, its hit part and material and what the query kept, to the bit.
 struct FirstHit {
     WorldObject* object = nullptr;
     int part = -1;
+    const ResourceMaterial* material = nullptr;
     std::array<uint32_t, 9> kept{};
     bool operator==(const FirstHit&) const = default;
 };
@@ -868,6 +917,7 @@ FirstHit CastCrowdRay(const Vec3& from, const Vec3& to, bool onlyStrikes) {
     FirstHit hit;
     hit.object = WorldQueryManager::Instance().Collide(ray, nullptr);
     if (hit.object) hit.part = hit.object->GetCollisionInfo().GetHitPart();
+    hit.material = ray.m_Query.m_HitMaterial;
     hit.kept = Kept(ray.m_Query);
     return hit;
 }
@@ -880,9 +930,21 @@ FirstHit CastCrowdRay(const Vec3& from, const Vec3& to, bool onlyStrikes) {
 // moving models whose world boxes all overlap (bones of several models crossing), scaled bones,
 // a bone flattened to a plane, a model whose bones keep no stamp (nothing of them is kept from
 // query to query), one with its bones disabled, one without collision bits and a solid block
-// among them; in a run holding the whole crowd, in one holding part of it (rays reaching out of
-// it asked the ordinary way), and across a death during the run (what was gathered is dropped).
+// among them, standing on static level geometry (a floor of many triangles and a wall, whose
+// rays begin their walks deep in the cells' trees); in a run holding the whole crowd, in one
+// holding part of it (rays reaching out of it asked the ordinary way), in small ones as a
+// spark's, and across a death during the run (what was gathered is dropped).
 TEST_F(MovingShape, RaysVisitingOnlyForStrikesInARunFindEachSingleRaysFirstHit) {
+    // A material as the cells read it: its collision-type flags at the store's offset.
+    struct GroundMaterial {
+        uint32_t other = 0;
+        uint32_t flags = 0xFFFFFFFFu;
+    } stone;
+    CollisionCellStore store(offsetof(GroundMaterial, flags));
+    CollisionCellStore::SetCurrent(&store);
+    const auto* stoneMaterial = reinterpret_cast<const ResourceMaterial*>(&stone);
+    (new LevelGround(world_test::Box({-14, -6, -6}, {14, 6, 6}), false, stoneMaterial))->UpdateContext();
+    (new LevelGround(world_test::Box({-2, -6, -6}, {2, 6, 6}), true, nullptr))->UpdateContext();
     std::mt19937 rng(53);
     std::uniform_real_distribution<float> unit(-1, 1), fraction(0, 1);
     const AABoundingBox crowdBox = world_test::Box({-14, -6, -6}, {14, 6, 6});
@@ -936,17 +998,36 @@ TEST_F(MovingShape, RaysVisitingOnlyForStrikesInARunFindEachSingleRaysFirstHit) 
         {"the whole crowd", world_test::Box({-20, -10, -10}, {50, 20, 20}), -1},
         {"part of the crowd", world_test::Box({-3, -4, -4}, {5, 4, 4}), -1},
         {"a death during the run", world_test::Box({-20, -10, -10}, {50, 20, 20}), 400},
+        {"a spark's box on the floor", world_test::Box({-9.3f, -5.6f, -1.1f}, {-8.1f, -4.4f, 0.2f}), -1},
+        {"a spark's box at the wall", world_test::Box({-0.7f, -1.2f, 2.1f}, {0.6f, 0.3f, 3.0f}), -1},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.name);
+        // A spark's box gets rays of its own, as short as a spark's, lying in it.
+        const Vec3 &mn = run.box.GetMin(), &mx = run.box.GetMax();
+        const bool small = mx.x - mn.x < 3;
+        std::vector<std::pair<Vec3, Vec3>> own;
+        std::vector<FirstHit> ownAlone;
+        for (int i = 0; small && i < 400; ++i) {
+            Vec3 ends[2];
+            for (Vec3& e : ends)
+                e = Vec3{mn.x + (mx.x - mn.x) * fraction(rng), mn.y + (mx.y - mn.y) * fraction(rng),
+                         mn.z + (mx.z - mn.z) * fraction(rng)};
+            if (i % 7 == 3) ends[1] = Vec3{ends[0].x, ends[1].y, ends[0].z};  // straight down or up
+            own.emplace_back(ends[0], ends[1]);
+            ownAlone.push_back(CastCrowdRay(ends[0], ends[1], false));
+        }
+        const auto& table = small ? own : rays;
+        const auto& expected = small ? ownAlone : alone;
         int hits = 0;
         const WorldObjectContext::QueryRun open(run.box);
-        for (size_t i = 0; i < rays.size(); ++i) {
+        for (size_t i = 0; i < table.size(); ++i) {
             if (int(i) == run.deathAt) delete new CrowdMember(crowdBox, CollisionInfo::kDefaultFlags);
-            const FirstHit batched = CastCrowdRay(rays[i].first, rays[i].second, true);
-            EXPECT_TRUE(batched == alone[i]) << "ray " << i;
+            const FirstHit batched = CastCrowdRay(table[i].first, table[i].second, true);
+            EXPECT_TRUE(batched == expected[i]) << "ray " << i;
             if (batched.object) ++hits;
         }
-        EXPECT_GT(hits, 60);
+        EXPECT_GT(hits, small ? 40 : 60);
     }
+    CollisionCellStore::SetCurrent(nullptr);
 }

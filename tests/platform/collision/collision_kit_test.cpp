@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -510,6 +511,111 @@ TEST(CollisionKit, BenchmarkQueriesAnswerAsBefore) {
         EXPECT_EQ(digest.Value(), c.digest) << c.triangles << " triangles: " << std::hex
                                             << digest.Value();
     }
+}
+
+// A walk begun at the start found for a box answers every ray lying in the box as the walk
+// from the root does, to the bit and in the same order of faces; a ray leaving the box walks
+// from the root. Boxes: small ones over the terrain (which begin deep in the tree), one across
+// the root's split, one that is flat, one about the whole terrain, one beside it; the same far from
+// the origin, where the margin is widest in metres.
+TEST(CollisionKit, RaysBegunAtTheirBoxsStartAnswerAsFromTheRoot) {
+    struct Case {
+        const char* name;
+        float step;
+        float low[3], high[3];  // in steps of the terrain
+        bool deep;              // the start lies below the root
+        bool ribbons = false;   // long thin triangles across the terrain: node boxes overlap
+    };
+    const Case cases[] = {
+        {"small", 1.0f, {10.2f, -1.0f, 11.5f}, {11.9f, 1.5f, 13.0f}, true},
+        {"tiny", 1.0f, {30.01f, -0.2f, 40.01f}, {30.02f, 0.9f, 40.02f}, true},
+        {"across the middle", 1.0f, {31.5f, -1.0f, 16.0f}, {32.5f, 1.0f, 17.0f}, false},
+        {"flat", 1.0f, {5.0f, 0.5f, 50.0f}, {7.5f, 0.5f, 52.0f}, true},
+        {"corner", 1.0f, {-0.5f, -3.0f, -0.5f}, {1.0f, 3.0f, 1.0f}, false},
+        {"whole", 1.0f, {-1.0f, -4.0f, -1.0f}, {65.0f, 4.0f, 65.0f}, false},
+        {"beside", 1.0f, {70.0f, -1.0f, 10.0f}, {72.0f, 1.0f, 12.0f}, false},
+        {"far small", 40.0f, {20.3f, -0.05f, 40.1f}, {20.4f, 0.05f, 40.2f}, true},
+        {"far wide", 40.0f, {3.0f, -0.1f, 3.0f}, {60.0f, 0.1f, 60.0f}, false},
+        {"small among ribbons", 1.0f, {10.2f, -1.0f, 11.5f}, {11.9f, 1.5f, 13.0f}, false, true},
+        {"wider among ribbons", 1.0f, {20.0f, -1.5f, 30.0f}, {24.0f, 1.5f, 33.0f}, false, true},
+        {"flat among ribbons", 1.0f, {40.0f, 0.2f, 8.0f}, {43.0f, 0.2f, 10.0f}, false, true},
+    };
+    int deepStarts = 0;
+    for (const Case& c : cases) {
+        Terrain terrain(64, c.step, 11);
+        if (c.ribbons) {
+            std::mt19937 place(3);
+            std::uniform_real_distribution<float> across(0.0f, 64.0f), height(-1.5f, 1.5f), turn(0.0f, 6.2832f);
+            for (int r = 0; r < 40; ++r) {
+                const auto first = uint32_t(terrain.vertices.size() / 3);
+                const float x = across(place), z = across(place), y = height(place), a = turn(place);
+                const float to[3][3] = {{x, y, z},
+                                        {x + 30 * std::cos(a), y + 0.5f, z + 30 * std::sin(a)},
+                                        {x + 30 * std::cos(a) + 0.3f, y + 0.2f, z + 30 * std::sin(a) - 0.3f}};
+                for (const auto& v : to) terrain.vertices.insert(terrain.vertices.end(), v, v + 3);
+                for (uint32_t k : {first, first + 2, first + 1, first, first + 1, first + 2})
+                    terrain.triangles.push_back(k);
+            }
+            terrain.mesh = Mesh{uint32_t(terrain.triangles.size() / 3), uint32_t(terrain.vertices.size() / 3),
+                                terrain.triangles.data(), terrain.vertices.data()};
+        }
+        HybridModel model;
+        ASSERT_TRUE(model.Build(terrain.mesh));
+        float low[3], high[3];
+        for (int k = 0; k < 3; ++k) {
+            // Heights are in metres, places in steps.
+            const float scale = k == 1 ? 1.0f : c.step;
+            low[k] = c.low[k] * scale;
+            high[k] = c.high[k] * scale;
+        }
+        RayStart start;
+        model.FindRayStart(low, high, start);
+        if (c.deep) {
+            EXPECT_GT(start.depth, 3u) << c.name;
+            deepStarts += start.depth > 3;
+        }
+        RayQuery closest, twoSided, every, first;
+        closest.SetClosestHit(true);
+        closest.SetCulling(true);
+        twoSided.SetClosestHit(true);
+        first.SetFirstContact(true);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        int hits = 0;
+        for (int i = 0; i < 1500; ++i) {
+            Vec3 ends[2];
+            for (Vec3& e : ends) {
+                float* at[3] = {&e.x, &e.y, &e.z};
+                for (int k = 0; k < 3; ++k) *at[k] = low[k] + (high[k] - low[k]) * unit(rng);
+            }
+            // Every eighth ray runs along an axis (zero direction parts), every ninth leaves the box.
+            if (i % 8 == 1) ends[1] = {ends[0].x, ends[1].y, ends[0].z};
+            if (i % 8 == 3) ends[1] = {ends[1].x, ends[0].y, ends[0].z};
+            if (i % 9 == 4) ends[1] = ends[1] + Vec3{3.0f, -2.0f, 1.0f};
+            const Vec3 span = ends[1] - ends[0];
+            const float length = std::sqrt(Vec3Dot(span, span));
+            const Vec3 direction = length > 0 ? span / length : Vec3{0, -1, 0};
+            for (const RayQuery* ray : {&closest, &twoSided, &every, &first}) {
+                StabbedFaces fromRoot, fromStart;
+                const bool a = ray->Collide(fromRoot, ends[0], direction, length, model, nullptr, 0xFFFFFFFF);
+                const bool b =
+                    ray->Collide(fromStart, ends[0], direction, length, model, nullptr, 0xFFFFFFFF, &start);
+                ASSERT_EQ(a, b) << c.name << " ray " << i;
+                ASSERT_EQ(fromRoot.size(), fromStart.size()) << c.name << " ray " << i;
+                for (size_t f = 0; f < fromRoot.size(); ++f) {
+                    EXPECT_EQ(fromRoot[f].triangle, fromStart[f].triangle) << c.name << " ray " << i;
+                    EXPECT_EQ(std::bit_cast<uint32_t>(fromRoot[f].distance),
+                              std::bit_cast<uint32_t>(fromStart[f].distance))
+                        << c.name << " ray " << i;
+                }
+                hits += a;
+            }
+        }
+        if (std::string(c.name) != "beside") {
+            EXPECT_GT(hits, 20) << c.name;
+        }
+    }
+    EXPECT_EQ(deepStarts, 4);
 }
 
 TEST(CollisionKit, MaterialRuleAndFaceSides) {
