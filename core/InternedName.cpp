@@ -1,8 +1,10 @@
 #include "core/InternedName.h"
 
 #include <cassert>
+#include <utility>
 
 uint32_t InternTable::Intern(const std::string& text) {
+    if (text.empty() && m_Empty) return InternEmpty();
     auto found = m_Texts.find(text);
     if (found != m_Texts.end()) {
         ++found->second.count;
@@ -15,10 +17,25 @@ uint32_t InternTable::Intern(const std::string& text) {
     } else {
         handle = static_cast<uint32_t>(m_Texts.size());
     }
-    auto entry = m_Texts.emplace(text, Entry{handle, 1}).first;
+    TextMap::iterator entry;
+    if (m_Spare) {
+        m_Spare.key() = text;
+        m_Spare.mapped() = Entry{handle, 1};
+        entry = m_Texts.insert(std::move(m_Spare)).position;
+        m_Spare = TextMap::node_type();
+    } else {
+        entry = m_Texts.emplace(text, Entry{handle, 1}).first;
+    }
     if (handle >= m_Handles.size()) m_Handles.resize(size_t(handle) + 1, nullptr);
     m_Handles[handle] = &*entry;
+    if (text.empty()) m_Empty = &*entry;
     return handle;
+}
+
+uint32_t InternTable::InternEmpty() {
+    if (!m_Empty) return Intern(std::string());
+    ++m_Empty->second.count;
+    return m_Empty->second.handle;
 }
 
 void InternTable::AddRef(uint32_t handle) {
@@ -31,7 +48,13 @@ void InternTable::Release(uint32_t handle) {
     TextMap::value_type* entry = m_Handles[handle];
     if (--entry->second.count > 0) return;
     m_Handles[handle] = nullptr;
-    m_Texts.erase(m_Texts.find(entry->first));
+    if (entry == m_Empty) m_Empty = nullptr;
+    auto found = m_Texts.find(entry->first);
+    if (m_Spare) {
+        m_Texts.erase(found);
+    } else {
+        m_Spare = m_Texts.extract(found);
+    }
     m_FreeHandles.push_back(handle);
 }
 
@@ -60,6 +83,12 @@ uint32_t InternText(const std::string& text) {
     return tables->Intern(text);
 }
 
+uint32_t InternEmptyText() {
+    InternTable*& tables = Tables();
+    if (!tables) tables = new InternTable;
+    return tables->InternEmpty();
+}
+
 void ReleaseHandle(uint32_t handle) {
     InternTable*& tables = Tables();
     if (!tables) return;
@@ -72,7 +101,8 @@ void ReleaseHandle(uint32_t handle) {
 
 }  // namespace
 
-InternedName::InternedName(const char* text) : m_Handle(InternText(text ? text : "")) {}
+InternedName::InternedName(const char* text)
+    : m_Handle(text && *text ? InternText(text) : InternEmptyText()) {}
 
 InternedName::InternedName(const std::string& text) : m_Handle(InternText(text)) {}
 
@@ -86,6 +116,11 @@ InternedName& InternedName::operator=(const InternedName& other) {
     uint32_t old = m_Handle;
     m_Handle = other.m_Handle;
     ReleaseHandle(old);
+    return *this;
+}
+
+InternedName& InternedName::operator=(InternedName&& other) noexcept {
+    std::swap(m_Handle, other.m_Handle);
     return *this;
 }
 
