@@ -15,7 +15,7 @@ uint32_t InternTable::Intern(const std::string& text) {
         handle = m_FreeHandles.front();
         m_FreeHandles.pop_front();
     } else {
-        handle = static_cast<uint32_t>(m_Texts.size());
+        handle = static_cast<uint32_t>(GetSize());
     }
     TextMap::iterator entry;
     if (m_Spare) {
@@ -34,8 +34,18 @@ uint32_t InternTable::Intern(const std::string& text) {
 
 uint32_t InternTable::InternEmpty() {
     if (!m_Empty) return Intern(std::string());
-    ++m_Empty->second.count;
-    return m_Empty->second.handle;
+    Entry& entry = m_Empty->second;
+    if (entry.count++ > 0) return entry.handle;
+    // Taken again after it was given back: a handle as a new text gets one.
+    if (!m_FreeHandles.empty()) {
+        entry.handle = m_FreeHandles.front();
+        m_FreeHandles.pop_front();
+    } else {
+        entry.handle = static_cast<uint32_t>(GetSize() - 1);
+    }
+    if (entry.handle >= m_Handles.size()) m_Handles.resize(size_t(entry.handle) + 1, nullptr);
+    m_Handles[entry.handle] = m_Empty;
+    return entry.handle;
 }
 
 void InternTable::AddRef(uint32_t handle) {
@@ -48,14 +58,14 @@ void InternTable::Release(uint32_t handle) {
     TextMap::value_type* entry = m_Handles[handle];
     if (--entry->second.count > 0) return;
     m_Handles[handle] = nullptr;
-    if (entry == m_Empty) m_Empty = nullptr;
+    m_FreeHandles.push_back(handle);
+    if (entry == m_Empty) return;  // kept, with count 0
     auto found = m_Texts.find(entry->first);
     if (m_Spare) {
         m_Texts.erase(found);
     } else {
         m_Spare = m_Texts.extract(found);
     }
-    m_FreeHandles.push_back(handle);
 }
 
 const std::string& InternTable::GetText(uint32_t handle) const {

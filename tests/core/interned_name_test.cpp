@@ -80,7 +80,7 @@ TEST(InternTable, TheEmptyTextAndAReusedEntryKeepCountsHandlesAndTexts) {
     EXPECT_EQ(table.GetCount(longer), 2);
     table.Release(0);
     table.Release(0);
-    EXPECT_EQ(table.Intern("B"), 0u);  // the empty text's handle and entry, now B's
+    EXPECT_EQ(table.Intern("B"), 0u);  // the handle the empty text gave back
     EXPECT_EQ(table.GetText(0), "B");
     EXPECT_EQ(table.GetCount(""), 0);
     EXPECT_EQ(table.InternEmpty(), 2u);
