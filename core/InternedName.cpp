@@ -1,8 +1,10 @@
 #include "core/InternedName.h"
 
 #include <cassert>
+#include <utility>
 
 uint32_t InternTable::Intern(const std::string& text) {
+    if (text.empty() && m_Empty) return InternEmpty();
     auto found = m_Texts.find(text);
     if (found != m_Texts.end()) {
         ++found->second.count;
@@ -13,12 +15,37 @@ uint32_t InternTable::Intern(const std::string& text) {
         handle = m_FreeHandles.front();
         m_FreeHandles.pop_front();
     } else {
-        handle = static_cast<uint32_t>(m_Texts.size());
+        handle = static_cast<uint32_t>(GetSize());
     }
-    auto entry = m_Texts.emplace(text, Entry{handle, 1}).first;
+    TextMap::iterator entry;
+    if (m_Spare) {
+        m_Spare.key() = text;
+        m_Spare.mapped() = Entry{handle, 1};
+        entry = m_Texts.insert(std::move(m_Spare)).position;
+        m_Spare = TextMap::node_type();
+    } else {
+        entry = m_Texts.emplace(text, Entry{handle, 1}).first;
+    }
     if (handle >= m_Handles.size()) m_Handles.resize(size_t(handle) + 1, nullptr);
     m_Handles[handle] = &*entry;
+    if (text.empty()) m_Empty = &*entry;
     return handle;
+}
+
+uint32_t InternTable::InternEmpty() {
+    if (!m_Empty) return Intern(std::string());
+    Entry& entry = m_Empty->second;
+    if (entry.count++ > 0) return entry.handle;
+    // Taken again after it was given back: a handle as a new text gets one.
+    if (!m_FreeHandles.empty()) {
+        entry.handle = m_FreeHandles.front();
+        m_FreeHandles.pop_front();
+    } else {
+        entry.handle = static_cast<uint32_t>(GetSize() - 1);
+    }
+    if (entry.handle >= m_Handles.size()) m_Handles.resize(size_t(entry.handle) + 1, nullptr);
+    m_Handles[entry.handle] = m_Empty;
+    return entry.handle;
 }
 
 void InternTable::AddRef(uint32_t handle) {
@@ -31,8 +58,14 @@ void InternTable::Release(uint32_t handle) {
     TextMap::value_type* entry = m_Handles[handle];
     if (--entry->second.count > 0) return;
     m_Handles[handle] = nullptr;
-    m_Texts.erase(m_Texts.find(entry->first));
     m_FreeHandles.push_back(handle);
+    if (entry == m_Empty) return;  // kept, with count 0
+    auto found = m_Texts.find(entry->first);
+    if (m_Spare) {
+        m_Texts.erase(found);
+    } else {
+        m_Spare = m_Texts.extract(found);
+    }
 }
 
 const std::string& InternTable::GetText(uint32_t handle) const {
@@ -60,6 +93,12 @@ uint32_t InternText(const std::string& text) {
     return tables->Intern(text);
 }
 
+uint32_t InternEmptyText() {
+    InternTable*& tables = Tables();
+    if (!tables) tables = new InternTable;
+    return tables->InternEmpty();
+}
+
 void ReleaseHandle(uint32_t handle) {
     InternTable*& tables = Tables();
     if (!tables) return;
@@ -72,7 +111,8 @@ void ReleaseHandle(uint32_t handle) {
 
 }  // namespace
 
-InternedName::InternedName(const char* text) : m_Handle(InternText(text ? text : "")) {}
+InternedName::InternedName(const char* text)
+    : m_Handle(text && *text ? InternText(text) : InternEmptyText()) {}
 
 InternedName::InternedName(const std::string& text) : m_Handle(InternText(text)) {}
 
@@ -86,6 +126,11 @@ InternedName& InternedName::operator=(const InternedName& other) {
     uint32_t old = m_Handle;
     m_Handle = other.m_Handle;
     ReleaseHandle(old);
+    return *this;
+}
+
+InternedName& InternedName::operator=(InternedName&& other) noexcept {
+    std::swap(m_Handle, other.m_Handle);
     return *this;
 }
 

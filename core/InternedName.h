@@ -22,10 +22,11 @@
 class InternTable {
 public:
     uint32_t Intern(const std::string& text);  // count + 1, or a new entry with count 1
+    uint32_t InternEmpty();                    // Intern(""), without a look-up while it is held
     void AddRef(uint32_t handle);
     void Release(uint32_t handle);  // count - 1; at 0 the text leaves and the handle waits
     const std::string& GetText(uint32_t handle) const;
-    size_t GetSize() const { return m_Texts.size(); }
+    size_t GetSize() const { return m_Texts.size() - (m_Empty && m_Empty->second.count == 0); }
     int GetCount(const std::string& text) const;  // 0 when the text is not held
 
 private:
@@ -41,6 +42,14 @@ private:
     TextMap m_Texts;
     std::vector<TextMap::value_type*> m_Handles;
     std::deque<uint32_t> m_FreeHandles;
+    // Every object starts with empty names that its class then replaces, so the empty text is
+    // taken and given back far more often than any other: its entry is kept at hand, and when
+    // nobody holds it, it stays in the map with count 0 and no handle (its handle waits as any
+    // other's) until it is taken again. Another text given back leaves its entry's storage for
+    // the next new text, so that a name replaced by a new one (a record read over a default)
+    // does not free one entry to make another.
+    TextMap::value_type* m_Empty = nullptr;
+    TextMap::node_type m_Spare;
 };
 
 class InternedName {
@@ -49,6 +58,8 @@ public:
     InternedName(const std::string& text);
     InternedName(const InternedName& other);
     InternedName& operator=(const InternedName& other);
+    // Takes the other's name and leaves it this one's, given back when the other goes.
+    InternedName& operator=(InternedName&& other) noexcept;
     ~InternedName();
 
     const std::string& GetText() const;

@@ -32,12 +32,15 @@ T* KeptCast(Object* object) {
         std::ptrdiff_t offset = 0;    // the result's address less the object's
         bool found = false;
     };
-    constexpr std::size_t kSlots = 16;
-    static Answer answers[kSlots];
+    // Each set keeps two answers, the one met last first: several classes taken in turn (a
+    // model's shaders are of seven kinds) can fall on one set, and with a single answer each
+    // would put the other out and pay the whole cast again every time.
+    constexpr std::size_t kSets = 16;
+    static Answer answers[kSets][2];
     // The answer for the class met last, asked first. Its place is fixed, so the result's
     // address does not wait for the object's table to come from memory: only the compare does,
     // a branch the processor predicts, and what the caller reads through the result (another
-    // line of the same object) is asked for meanwhile. A slot of the table is found from the
+    // line of the same object) is asked for meanwhile. A set of the table is found from the
     // table's address, and everything read through its answer waits for that.
     static Answer last;
     const void* table = nullptr;
@@ -46,13 +49,19 @@ T* KeptCast(Object* object) {
     if (last.table == table) return last.found ? reinterpret_cast<T*>(at + last.offset) : nullptr;
     // Tables lie at least 8 bytes apart; the address's low bits say little.
     const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(table);
-    Answer& answer = answers[((key >> 3) ^ (key >> 9)) % kSlots];
-    if (answer.table != table) {
-        T* cast = dynamic_cast<T*>(object);
-        answer.table = table;
-        answer.found = cast != nullptr;
-        answer.offset = cast ? reinterpret_cast<char*>(cast) - at : 0;
+    Answer* const set = answers[((key >> 3) ^ (key >> 9)) % kSets];
+    if (set[0].table != table) {
+        const Answer older = set[0];
+        if (set[1].table == table) {
+            set[0] = set[1];
+        } else {
+            T* cast = dynamic_cast<T*>(object);
+            set[0].table = table;
+            set[0].found = cast != nullptr;
+            set[0].offset = cast ? reinterpret_cast<char*>(cast) - at : 0;
+        }
+        set[1] = older;
     }
-    last = answer;
-    return answer.found ? reinterpret_cast<T*>(at + answer.offset) : nullptr;
+    last = set[0];
+    return last.found ? reinterpret_cast<T*>(at + last.offset) : nullptr;
 }

@@ -52,10 +52,19 @@ void PQVariableAbstractRef::Assign(const PQVariableAbstractRef& other) {
 
 bool PQVariableAbstractRef::Set(Abstract* object, bool force) {
     if (object == m_Target) return true;
+    return SetLive(ObjectRegistry::Instance().FindLive(object), force);
+}
+
+bool PQVariableAbstractRef::SetFound(Abstract* live, bool force) {
+    if (live == m_Target) return true;
+    return SetLive(live, force);
+}
+
+bool PQVariableAbstractRef::SetLive(Abstract* live, bool force) {
     if (!force && GetLockState() == kVariableValueLocked) throw std::string(kLockedMessage);
     Forget();
     m_State = STATE_EMPTY;
-    m_Target = ObjectRegistry::Instance().FindLive(object);
+    m_Target = live;
     if (m_Target) {
         m_BackPosition = m_Target->AddReference(this);
         m_State = STATE_BOUND;

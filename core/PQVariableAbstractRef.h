@@ -56,6 +56,9 @@ public:
     // empty the reference and answer false). Same lock rule as FromString, except that setting
     // the current target always succeeds.
     bool Set(Abstract* object, bool force = false);
+    // Set for an object FindLive has just answered (null, or a living tracked object): the
+    // same, without asking the registry again.
+    bool SetFound(Abstract* live, bool force = false);
     // Set, keeping "_DELETED_OBJECT_" as the name when a quick save finds no name to keep.
     bool SetKeepDeletedName(Abstract* object, bool force = false);
     // The target; during phases 4 and 5 a reference holding only a name answers the pending
@@ -80,6 +83,7 @@ public:
 
 private:
     void Register(const PQVariableAbstractRef* hintSource);
+    bool SetLive(Abstract* live, bool force);  // Set's work once the target is known
     void Forget();
 
     int m_State = STATE_EMPTY;

@@ -32,7 +32,7 @@ void ResourceBasePtr::Hold(ResourceObject* resource) {
     // The class test is kept per class, as GetResource's is (a model's load holds each of its
     // shaders this way): a dead resource's place may hold a live object of another class.
     m_Held = KeptCast<ResourceObject>(ObjectRegistry::Instance().FindLive(resource));
-    PQVariableAbstractRef::Set(m_Held, false);
+    PQVariableAbstractRef::SetFound(m_Held, false);
     AddRefResource(m_Held);
 }
 

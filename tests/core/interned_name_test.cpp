@@ -1,6 +1,8 @@
 // Interned names, the object name index and builders.
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Builder.h"
@@ -50,6 +52,57 @@ TEST(InternTable, AHandleNotHeldHasNoText) {
     EXPECT_EQ(table.Intern("B"), a);
     EXPECT_EQ(table.GetText(a), "B");
     EXPECT_EQ(table.GetCount("A"), 0);
+}
+
+// The empty text is found without a look-up while it is held, and a text given back leaves
+// its entry's storage to the next new one: neither may change a count, a handle or a text.
+TEST(InternTable, TheEmptyTextAndAReusedEntryKeepCountsHandlesAndTexts) {
+    InternTable table;
+    EXPECT_EQ(table.Intern(""), 0u);
+    EXPECT_EQ(table.InternEmpty(), 0u);
+    EXPECT_EQ(table.GetCount(""), 2);
+    EXPECT_EQ(table.Intern("A"), 1u);
+    table.Release(0);
+    table.Release(0);
+    EXPECT_EQ(table.GetCount(""), 0);
+    EXPECT_EQ(table.GetSize(), 1u);
+    // Gone, the empty text is interned anew and takes the oldest handle given back.
+    EXPECT_EQ(table.InternEmpty(), 0u);
+    EXPECT_EQ(table.GetText(0), "");
+    EXPECT_EQ(table.Intern(std::string()), 0u);
+    EXPECT_EQ(table.GetCount(""), 2);
+    table.Release(1);  // A's entry waits for the next text
+    const std::string longer = "a text longer than the one whose entry it takes";
+    EXPECT_EQ(table.Intern(longer), 1u);
+    EXPECT_EQ(table.GetText(1), longer);
+    EXPECT_EQ(table.GetCount("A"), 0);
+    EXPECT_EQ(table.Intern(longer), 1u);
+    EXPECT_EQ(table.GetCount(longer), 2);
+    table.Release(0);
+    table.Release(0);
+    EXPECT_EQ(table.Intern("B"), 0u);  // the handle the empty text gave back
+    EXPECT_EQ(table.GetText(0), "B");
+    EXPECT_EQ(table.GetCount(""), 0);
+    EXPECT_EQ(table.InternEmpty(), 2u);
+    EXPECT_EQ(table.GetSize(), 3u);
+}
+
+// A name moved in takes the other's text; the one it held goes with the other.
+TEST(InternedName, AMovedNameTakesTheTextAndGivesItsOwnBack) {
+    const std::string kept = "interned-name-moved-in", dropped = "interned-name-moved-out";
+    InternedName name(dropped);
+    name = InternedName(kept);
+    EXPECT_EQ(name.GetText(), kept);
+    EXPECT_EQ(InternedName::GetTextCount(kept), 1);
+    EXPECT_EQ(InternedName::GetTextCount(dropped), 0);
+    InternedName other(dropped);
+    other = std::move(name);
+    EXPECT_EQ(other.GetText(), kept);
+    EXPECT_EQ(InternedName::GetTextCount(dropped), 1);
+    InternedName& same = other;
+    other = std::move(same);
+    EXPECT_EQ(other.GetText(), kept);
+    EXPECT_EQ(InternedName::GetTextCount(kept), 1);
 }
 
 TEST(InternedName, EqualTextsShareAHandle) {

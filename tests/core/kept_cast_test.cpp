@@ -120,3 +120,51 @@ TEST(KeptCast, MoreClassesThanKeptAnswersStillCastRight) {
             EXPECT_EQ(KeptCast<Pebble<7>>(a), Plain<Pebble<7>>(a));
         }
 }
+
+// The answers kept for several classes taken in turn, as a model's load takes its shaders of
+// seven kinds: every class is asked again and again while the others are asked in between, so
+// answers that fall on one place of the table come back from its other way or are cast again,
+// and neither may give another class's answer. With the objects made in one block in turn, each
+// class's object lies where the one before died.
+TEST(KeptCast, ClassesTakenInTurnGetTheirOwnAnswers) {
+    using Make = Abstract* (*)(void*);
+    std::vector<Make> makers;
+    [&makers]<int... N>(std::integer_sequence<int, N...>) {
+        (makers.push_back([](void* at) -> Abstract* { return new (at) Pebble<N>; }), ...);
+    }(std::make_integer_sequence<int, 33>{});
+    makers.push_back([](void* at) -> Abstract* { return new (at) Reed; });
+    makers.push_back([](void* at) -> Abstract* { return new (at) Geode; });
+    struct Case {
+        const char* what;
+        size_t classes;  // the first pebble classes, then a reed and a geode
+        bool onePlace;   // every object made where the last one died
+    };
+    const Case cases[] = {
+        {"two classes in turn", 2, false},
+        {"seven classes in turn", 7, false},
+        {"seven classes in one place", 7, true},
+        {"seventeen classes in turn", 17, false},
+        {"thirty-three classes in one place", 33, true},
+    };
+    alignas(Geode) unsigned char block[sizeof(Geode) + sizeof(Pebble<0>) + sizeof(Reed)];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Make> chosen(makers.begin(), makers.begin() + std::ptrdiff_t(c.classes));
+        chosen.push_back(makers[makers.size() - 2]);
+        chosen.push_back(makers.back());
+        std::vector<std::unique_ptr<unsigned char[]>> places;
+        for (size_t i = 0; i < chosen.size(); ++i) places.push_back(std::make_unique<unsigned char[]>(sizeof block));
+        for (int round = 0; round < 4; ++round)
+            for (size_t i = 0; i < chosen.size(); ++i) {
+                void* at = c.onePlace ? static_cast<void*>(block) : static_cast<void*>(places[i].get());
+                Abstract* a = chosen[i](at);
+                EXPECT_EQ(KeptCast<Stone>(a), Plain<Stone>(a));
+                EXPECT_EQ(KeptCast<Pebble<1>>(a), Plain<Pebble<1>>(a));  // fails for all but one
+                EXPECT_EQ(KeptCast<Reed>(a), Plain<Reed>(a));
+                EXPECT_EQ(KeptCast<Glint>(a), Plain<Glint>(a));
+                EXPECT_EQ(KeptCast<Stone>(ObjectRegistry::Instance().FindLive(a)), Plain<Stone>(a));
+                a->~Abstract();
+                EXPECT_EQ(KeptCast<Stone>(ObjectRegistry::Instance().FindLive(a)), nullptr);
+            }
+    }
+}
