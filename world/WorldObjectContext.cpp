@@ -577,8 +577,8 @@ void WorldObjectContext::ReplaceObjects() {
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
         }
-        if (i + 1 < objects.size() &&
-            (registry.GetDeathCount() == deaths || registry.FindLive(objects[i + 1])))
+        // Only while nothing has died: the next one is then surely a living world object.
+        if (i + 1 < objects.size() && registry.GetDeathCount() == deaths)
             __builtin_prefetch(&objects[i + 1]->GetCollisionInfo());
         WorldObject* object = objects[i];
         if (registry.GetDeathCount() == deaths || registry.FindLive(object) == object)
