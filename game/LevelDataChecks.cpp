@@ -70,12 +70,19 @@ class Checker {
 public:
     void Run(const std::vector<Abstract*>& loaded) {
         ObjectRegistry& registry = ObjectRegistry::Instance();
-        std::vector<std::pair<Abstract*, std::string>> objects;
+        // Each object with the resolved path of its file, kept once in the map below.
+        std::vector<std::pair<Abstract*, const std::string*>> objects;
         // A level's thousands of objects come from a handful of files: each file's path is
         // resolved once (a resolve asks the file system about every folder on the way, and it
         // was most of a large level's load).
         std::unordered_map<std::string, std::string> resolved;
-        for (size_t i = 0; i < loaded.size(); ++i)
+        // A large level's objects and the registry's table of them are far larger than the
+        // caches: the entry each look-up reads, and each object's first lines (its set and its
+        // class, which the checks below read), are asked for a few objects ahead.
+        constexpr size_t kLookUpAhead = 16, kObjectAhead = 8;
+        objects.reserve(loaded.size());
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            if (i + kLookUpAhead < loaded.size()) registry.PrefetchLive(loaded[i + kLookUpAhead]);
             if (Abstract* object = registry.FindLive(loaded[i])) {
                 std::string source = LoadedObjectSource(i);
                 auto found = resolved.find(source);
@@ -83,14 +90,22 @@ public:
                     std::string path = plat::ResolvePath(source);
                     found = resolved.emplace(std::move(source), std::move(path)).first;
                 }
-                objects.emplace_back(object, found->second);
+                objects.emplace_back(object, &found->second);
             }
+        }
 
         std::set<const Abstract*> listed;
         std::set<float> numbers;
         std::string objectivesFile;
         bool pieces = false, objectives = false;
-        for (const auto& [object, file] : objects) {
+        for (size_t k = 0; k < objects.size(); ++k) {
+            if (k + kObjectAhead < objects.size()) {
+                const char* ahead = reinterpret_cast<const char*>(objects[k + kObjectAhead].first);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            Abstract* const object = objects[k].first;
+            const std::string& file = *objects[k].second;
             if (const PQVariableSet* set = object->FindVariableSet()) {
                 m_Object = object;
                 m_File = &file;
@@ -112,7 +127,7 @@ public:
             if (refused.variable.rfind("Position.", 0) != 0) continue;
             for (const auto& [object, file] : objects)
                 if (object == refused.object && Is<AIPlayer>(object)) {
-                    g_Unplayable = file + ": the player \"" + object->GetName() + "\" has no place (its " +
+                    g_Unplayable = *file + ": the player \"" + object->GetName() + "\" has no place (its " +
                                    refused.variable + " does not read); the level cannot be played";
                     break;
                 }
@@ -123,7 +138,7 @@ public:
 
         for (const auto& [object, file] : objects) {
             if (Is<SubObjective>(object) && !listed.count(object))
-                Say(file + ": \"" + object->GetName() +
+                Say(*file + ": \"" + object->GetName() +
                     "\" is a sub-objective of no objective (its objective is missing); it does nothing");
             if (!Is<ObjectiveActionJumpToObjective>(object)) continue;
             const PQVariableSet* set = object->FindVariableSet();
@@ -131,7 +146,7 @@ public:
             if (std::isfinite(number) && !numbers.count(number)) {
                 char text[32];
                 std::snprintf(text, sizeof text, "%g", double(number));
-                Say(file + ": \"" + object->GetName() + "\" jumps to objective " + text +
+                Say(*file + ": \"" + object->GetName() + "\" jumps to objective " + text +
                     ", which the level does not have; the jump does nothing");
             }
         }

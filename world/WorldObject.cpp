@@ -82,9 +82,13 @@ void ReadBase(WorldObject& object, const std::string* package) {
     const std::string empty;
     const std::string& text = package ? *package : empty;
     const Package* current = object.GetPackage();
-    if (!(current && !text.empty() && text == current->GetName()))
+    if (!(current && !text.empty() && text == current->GetName())) {
+        // The move takes the object out of its package's table, which in a large level is far
+        // larger than the caches: its entry is asked for while the new package is found.
+        if (current) current->PrefetchMember(&object);
         object.SetPackageByName(
             text.empty() ? PackageManager::Instance().GetDefaultPackage()->GetName() : text);
+    }
     // As WorldObject::ReadVariables reads a pin the file does not name.
     object.SetLockedContext(nullptr);
     if (ObjectRegistry::Instance().GetPhase() == PHASE_QUICKSAVE_READ && object.GetContext()) {

@@ -22,11 +22,13 @@
 #include "core/PQVariableTemplate.h"
 #include "core/TextObjectReader.h"
 #include "game/objects/GameTime.h"
+#include "game/objects/Package.h"
 #include "platform/math/Math.h"
 #include "render/scene/RenAtmosphere.h"
 #include "render/scene/RenLight.h"
 #include "render/scene/RenderManager.h"
 #include "world/Collider.h"
+#include "world/CollisionInfo.h"
 #include "world/ContextModifier.h"
 #include "world/PQColCell.h"
 #include "world/WorldObjectContextGroup.h"
@@ -194,6 +196,14 @@ bool AcceptsZone(const Abstract& object, const Decl& declaration) {
 // What ReadVariables does with a set holding the declaration's values.
 void ReadZoneDeclaration(Abstract& object, const Decl& declaration) {
     auto& zone = static_cast<WorldObjectContext&>(object);
+    // A level's zones are read long after they were built, and in a large level their records
+    // have left the caches by then: the lines the re-filing at the end reads (the collision
+    // record, asked whether the zone has shapes, and the package's entry the move to the named
+    // package takes out) are asked for now, while the values are taken.
+    const char* collision = reinterpret_cast<const char*>(&zone.GetCollisionInfo());
+    __builtin_prefetch(collision);
+    __builtin_prefetch(collision + sizeof(CollisionInfo) - 1);
+    if (const Package* package = zone.GetPackage()) package->PrefetchMember(&zone);
     ZoneValues values;
     worldread::Take(declaration, kZoneMembers, values);
     worldread::ReadBase(zone, values.package);
@@ -558,9 +568,22 @@ void WorldObjectContext::ReplaceObjects() {
     // A re-filing may delete objects (or contexts) that are still on the copy. The list holds
     // living objects only, so until something dies each one on the copy is still alive.
     const uint64_t deaths = registry.GetDeathCount();
-    for (WorldObject* object : objects)
+    // The objects of a zone read late in a large load are no longer in the caches: each one's
+    // record and collision record are asked for a few objects ahead of its re-filing.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (i + kAhead < objects.size()) {
+            const char* ahead = reinterpret_cast<const char*>(objects[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        // Only while nothing has died: the next one is then surely a living world object.
+        if (i + 1 < objects.size() && registry.GetDeathCount() == deaths)
+            __builtin_prefetch(&objects[i + 1]->GetCollisionInfo());
+        WorldObject* object = objects[i];
         if (registry.GetDeathCount() == deaths || registry.FindLive(object) == object)
             object->UpdateContext();
+    }
 }
 
 void WorldObjectContext::CollectSubtreeObjects(std::vector<WorldObject*>& out) const {
