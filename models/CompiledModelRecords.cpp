@@ -288,15 +288,24 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
     case 2: model = std::make_unique<RenModelRigidPreLit>(); break;
     default: return nullptr;
     }
+    // A model that keeps no source data copies each mesh it keeps into its kind's pools and drops
+    // the read one: such a mesh is read straight into the pools instead, and handed over. The
+    // parts' ranges are still checked against the pooled indices, the file's bytes.
+    auto read = [&](RenMesh& mesh, int which, bool kept) {
+        RenVertexBufferPool* vertices = nullptr;
+        RenIndexBufferPool* indices = nullptr;
+        if (!kept || keepSource || !model->GetDrawnPools(which, vertices, indices)) return mesh.Read(reader);
+        return mesh.Read(reader, vertices, indices);
+    };
     auto main = std::make_unique<RenMesh>();
-    if (!main->Read(reader)) return nullptr;
+    if (!read(*main, 0, true)) return nullptr;
     std::unique_ptr<RenMesh> shadow;
     uint8_t flag = 0;
     if (Remaining(reader) < 1) return nullptr;
     reader.ReadU8(flag);
     if (flag == 1) {
         shadow = std::make_unique<RenMesh>();
-        if (!shadow->Read(reader)) return nullptr;
+        if (!read(*shadow, 1, keepShadowData)) return nullptr;
         if (!keepShadowData) shadow.reset();
     }
     if (Remaining(reader) < 1) return nullptr;
@@ -305,7 +314,7 @@ RenModel* ReadRenModelRecord(FileReader& reader, ResourceShaderMap& map, bool ke
     std::vector<std::unique_ptr<RenShaderShadowAtlas>> atlas;
     if (flag == 1) {
         casterMesh = std::make_unique<RenMesh>();
-        if (!casterMesh->Read(reader)) return nullptr;
+        if (!read(*casterMesh, 2, keepShadowData)) return nullptr;
         uint32_t atlasCount = 0;
         // A caster shader's record holds at least its two names' zero bytes.
         if (!ReadCount(reader, atlasCount, 2)) return nullptr;

@@ -33,6 +33,20 @@ bool Fill(Buffer& buffer, const uint8_t* data, uint32_t size) {
     return true;
 }
 
+// Copies `size` bytes into the whole of a pool's sub-buffer, locking its range as a pool copy
+// does: without discarding, since its device buffer holds its neighbours too. False when the
+// range is not exactly that size or cannot be locked.
+template <class Buffer>
+bool FillPart(Buffer& buffer, const uint8_t* data, uint64_t size) {
+    if (size != buffer.GetSize()) return false;
+    if (size == 0) return true;
+    void* out = buffer.Lock(0);
+    if (!out) return false;
+    std::memcpy(out, data, size_t(size));
+    buffer.Unlock();
+    return true;
+}
+
 // The buffer's bytes (zeros when it cannot be locked).
 template <class Buffer>
 std::vector<uint8_t> Contents(Buffer* buffer, uint32_t size) {
@@ -59,7 +73,15 @@ uint32_t RenMesh::GetVertexCount() const { return m_VertexBuffer ? m_VertexBuffe
 uint32_t RenMesh::GetStride() const { return m_VertexBuffer ? m_VertexBuffer->GetStride() : 0; }
 uint32_t RenMesh::GetIndexCount() const { return m_IndexBuffer ? m_IndexBuffer->GetIndexCount() : 0; }
 
-bool RenMesh::Read(FileReader& reader) {
+void RenMesh::MoveBuffersTo(RenMesh& target) {
+    if (&target == this) return;
+    target.m_VertexBuffer = std::move(m_VertexBuffer);
+    target.m_IndexBuffer = std::move(m_IndexBuffer);
+}
+
+bool RenMesh::Read(FileReader& reader) { return Read(reader, nullptr, nullptr); }
+
+bool RenMesh::Read(FileReader& reader, RenVertexBufferPool* vertexPool, RenIndexBufferPool* indexPool) {
     const uint64_t start = reader.Tell();
     uint32_t vertexCount = 0, stride = 0, indexCount = 0, indexBytes = 0;
     if (!PeekU32(reader, start, vertexCount) || !PeekU32(reader, start + 4, stride)) return false;
@@ -70,13 +92,36 @@ bool RenMesh::Read(FileReader& reader) {
     // record in order and brings the index header in with it, where reading it first would wait
     // on memory a vertex block away. A record refused after the copy leaves the mesh as it was.
     const uint8_t* data = reader.Data();
-    auto vertices = std::make_unique<RenVertexBuffer>(stride, vertexCount, 0, 0, gfx::kPoolSystemMem);
-    if (!Fill(*vertices, data + start + 8, uint32_t(vertexBytes))) return false;
+    const uint8_t* vertexData = data + start + 8;
+    std::unique_ptr<RenVertexBuffer> vertices;
+    if (vertexPool && indexPool && stride == vertexPool->GetStride()) {
+        vertices.reset(vertexPool->Allocate(vertexCount));
+        if (vertices && !FillPart(*vertices, vertexData, vertexBytes)) vertices.reset();
+    }
+    const bool pooled = vertices != nullptr;
+    if (!pooled) {
+        vertices = std::make_unique<RenVertexBuffer>(stride, vertexCount, 0, 0, gfx::kPoolSystemMem);
+        if (!Fill(*vertices, vertexData, uint32_t(vertexBytes))) return false;
+    }
     if (!PeekU32(reader, indexAt, indexCount) || !PeekU32(reader, indexAt + 4, indexBytes)) return false;
     if (uint64_t{indexCount} * 2 != indexBytes) return false;
     if (indexAt + 8 + indexBytes > reader.Size()) return false;
-    auto indices = std::make_unique<RenIndexBuffer>(indexCount, 0, gfx::kPoolSystemMem);
-    if (!Fill(*indices, data + indexAt + 8, indexBytes)) return false;
+    const uint8_t* indexData = data + indexAt + 8;
+    std::unique_ptr<RenIndexBuffer> indices;
+    if (pooled) {
+        indices.reset(indexPool->Allocate(indexCount));
+        if (indices && !FillPart(*indices, indexData, indexBytes)) indices.reset();
+        if (!indices) {
+            // Both buffers or neither in the pools: the vertices go back to system memory, where
+            // the pool copy that follows meets what it met before.
+            vertices = std::make_unique<RenVertexBuffer>(stride, vertexCount, 0, 0, gfx::kPoolSystemMem);
+            if (!Fill(*vertices, vertexData, uint32_t(vertexBytes))) return false;
+        }
+    }
+    if (!indices) {
+        indices = std::make_unique<RenIndexBuffer>(indexCount, 0, gfx::kPoolSystemMem);
+        if (!Fill(*indices, indexData, indexBytes)) return false;
+    }
     // A stride of 0 keeps no vertices and would write a count of 0: only a count of 0 goes with it.
     if (stride == 0 && vertexCount != 0) return false;
     m_VertexBuffer = std::move(vertices);

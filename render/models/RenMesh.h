@@ -12,7 +12,9 @@
 #include "core/Serializable.h"
 
 class RenIndexBuffer;
+class RenIndexBufferPool;
 class RenVertexBuffer;
+class RenVertexBufferPool;
 namespace mesh {
 class Mesh;
 }
@@ -41,6 +43,11 @@ public:
     // (false) and leaves the mesh and the reader as they were. On success the old buffers go and
     // the new ones live in system memory.
     bool Read(FileReader& reader) override;
+    // The same record read straight into sub-buffers of the pools, for a mesh whose drawn copy
+    // would be made there: the bytes are copied once, from the file to their drawn place. A
+    // record of another stride than the vertex pool's, or one the pools cannot hold, is read into
+    // system memory as above, so that whoever copies it meets the same answer as before.
+    bool Read(FileReader& reader, RenVertexBufferPool* vertexPool, RenIndexBufferPool* indexPool);
     // Appends the record: whole vertices only, then the indices.
     bool Write(FileWriter& writer) override;
 
@@ -59,6 +66,8 @@ public:
     RenIndexBuffer* GetIndexBuffer() const { return m_IndexBuffer.get(); }
     // Takes ownership of the buffers (either may be null).
     void SetBuffers(std::unique_ptr<RenVertexBuffer> vertices, std::unique_ptr<RenIndexBuffer> indices);
+    // Hands both buffers over to `target` (its own go), leaving this mesh empty.
+    void MoveBuffersTo(RenMesh& target);
     uint32_t GetVertexCount() const;
     uint32_t GetStride() const;
     uint32_t GetIndexCount() const;

@@ -329,6 +329,12 @@ void RenModel::AddOwnedShader(RenShader* shader) {
 
 void RenModel::SetSkeleton(std::unique_ptr<RenSkeleton> skeleton) { m_Skeleton = std::move(skeleton); }
 
+bool RenModel::GetDrawnPools(int, RenVertexBufferPool*& vertices, RenIndexBufferPool*& indices) const {
+    vertices = nullptr;
+    indices = nullptr;
+    return false;
+}
+
 uint32_t RenModel::GetMemoryUsage() const {
     uint32_t total = 0;
     for (const auto& mesh : m_Meshes)

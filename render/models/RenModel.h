@@ -24,12 +24,14 @@
 #include "render/scene/RenModelComponentRef.h"
 #include "render/scene/RenModelType.h"
 
+class RenIndexBufferPool;
 class RenMesh;
 class RenModel;
 class RenModelDetailSet;
 class RenModelInstance;
 class RenShader;
 class RenSkeleton;
+class RenVertexBufferPool;
 class RenderScene;
 namespace gfx {
 struct VertexElement;
@@ -164,6 +166,11 @@ public:
     virtual uint32_t GetMemoryUsage() const;
     virtual void SetShadowAtlasCasters(RenMesh* casterMesh, std::vector<RenModelComponentRef*>& casters, bool keep);
     virtual void ComputeComponentBounds(uint32_t stride) = 0;
+    // The pools that the drawn copy of mesh `which` (0 main, 1 shadow volume, 2 casters) is made
+    // in when the model keeps no source data and compiles nothing. A record read straight into
+    // them is handed over by Initialise instead of copied. False (the default) for a kind whose
+    // build reads its source mesh's data before the copy.
+    virtual bool GetDrawnPools(int which, RenVertexBufferPool*& vertices, RenIndexBufferPool*& indices) const;
 
     // ---- Bones, variants, instances
     // The matrix index of the first bone of that exact name; 0 when there is none.

@@ -100,11 +100,18 @@ bool CopyBytes(Buffer* source, Buffer* target, size_t bytes) {
 }
 
 // A copy of the mesh in the pools; null when its stride is not the pool's or its buffers
-// cannot be made.
-std::unique_ptr<RenMesh> CopyToPools(const RenMesh& source, RenVertexBufferPool& vertexPool,
-                                     RenIndexBufferPool& indexPool) {
+// cannot be made. A source that goes after the copy and was read straight into these pools hands
+// its buffers over: they already hold the bytes a copy would.
+std::unique_ptr<RenMesh> CopyToPools(RenMesh& source, RenVertexBufferPool& vertexPool, RenIndexBufferPool& indexPool,
+                                     bool sourceGoes) {
     if (!source.GetVertexBuffer() || !source.GetIndexBuffer()) return nullptr;
     if (source.GetStride() != vertexPool.GetStride()) return nullptr;
+    if (sourceGoes && source.GetVertexBuffer()->GetOwnerPool() == &vertexPool &&
+        source.GetIndexBuffer()->GetOwnerPool() == &indexPool) {
+        auto mesh = std::make_unique<RenMesh>();
+        source.MoveBuffersTo(*mesh);
+        return mesh;
+    }
     std::unique_ptr<RenVertexBuffer> vertices(vertexPool.Allocate(source.GetVertexCount()));
     std::unique_ptr<RenIndexBuffer> indices(indexPool.Allocate(source.GetIndexCount()));
     if (!vertices || !indices) return nullptr;
@@ -216,11 +223,11 @@ bool RenModelRigid::Finish(RenMesh* givenShadowRaw, const std::vector<RenBounds>
     RenMesh* shadowSource = (compile || keep) ? m_SourceMeshes[1].get() : givenShadow.get();
     bool accepted = true;
     if (RenMesh* main = m_SourceMeshes[0].get()) {
-        m_Meshes[0] = CopyToPools(*main, mainPool, mainIndexPool);
+        m_Meshes[0] = CopyToPools(*main, mainPool, mainIndexPool, !keep);
         accepted = m_Meshes[0] != nullptr;
     }
     if (accepted && shadowSource) {
-        m_Meshes[1] = CopyToPools(*shadowSource, *shadowPools.vertices[1], *shadowPools.indices[1]);
+        m_Meshes[1] = CopyToPools(*shadowSource, *shadowPools.vertices[1], *shadowPools.indices[1], !keep);
         accepted = m_Meshes[1] != nullptr;
     }
     if (!accepted) {
@@ -244,6 +251,12 @@ bool RenModelRigid::Initialise(RenMesh* mainMesh, RenMesh* shadowMesh, ItemList*
     Begin(mainMesh, items, partTransforms, bones);
     return Finish(shadowMesh, bounds, compile, keep, buildShadow, kStride, ModelVertexDecl().GetElements(),
                   *g_Rigid.vertices[0], *g_Rigid.indices[0]);
+}
+
+bool RenModelRigid::GetDrawnPools(int which, RenVertexBufferPool*& vertices, RenIndexBufferPool*& indices) const {
+    vertices = which >= 0 && which < 3 ? g_Rigid.vertices[which].get() : nullptr;
+    indices = which >= 0 && which < 3 ? g_Rigid.indices[which].get() : nullptr;
+    return vertices && indices;
 }
 
 void RenModelRigid::BuildShadowVolume(const gfx::VertexElement* sourceLayout) {
@@ -335,7 +348,7 @@ void RenModelRigid::SetShadowAtlasCasters(RenMesh* casterMeshRaw, std::vector<Re
             m_SourceItems->push_back(caster);
         }
     } else {
-        m_Meshes[2] = casterMesh ? CopyToPools(*casterMesh, *g_Rigid.vertices[2], *g_Rigid.indices[2]) : nullptr;
+        m_Meshes[2] = casterMesh ? CopyToPools(*casterMesh, *g_Rigid.vertices[2], *g_Rigid.indices[2], true) : nullptr;
         for (RenModelComponentRef* caster : casters) {
             RenShader* shader = nullptr;
             if (m_Meshes[2] && caster->component) {
@@ -410,11 +423,11 @@ bool RenModelBlended::Initialise(RenMesh* mainMesh, RenMesh* shadowMesh, ItemLis
     }
     bool accepted = true;
     if (RenMesh* main = m_SourceMeshes[0].get()) {
-        m_Meshes[0] = CopyToPools(*main, *g_Blended.vertices[0], *g_Blended.indices[0]);
+        m_Meshes[0] = CopyToPools(*main, *g_Blended.vertices[0], *g_Blended.indices[0], false);
         accepted = m_Meshes[0] != nullptr;
     }
     if (accepted && m_SourceMeshes[1]) {
-        m_Meshes[1] = CopyToPools(*m_SourceMeshes[1], *g_Blended.vertices[1], *g_Blended.indices[1]);
+        m_Meshes[1] = CopyToPools(*m_SourceMeshes[1], *g_Blended.vertices[1], *g_Blended.indices[1], false);
         accepted = m_Meshes[1] != nullptr;
     }
     if (!accepted) {
@@ -694,6 +707,14 @@ void RenModelRigidPreLit::ReleaseSharedBuffers() { ReleasePools(g_PreLit); }
 uint32_t RenModelRigidPreLit::GetLiveCount() { return g_PreLit.live; }
 bool RenModelRigidPreLit::HasSharedBuffers() { return g_PreLit.made; }
 RenVertexBufferPool* RenModelRigidPreLit::GetVertexPool() { return g_PreLit.vertices[0].get(); }
+
+bool RenModelRigidPreLit::GetDrawnPools(int which, RenVertexBufferPool*& vertices, RenIndexBufferPool*& indices) const {
+    // The main mesh is drawn pre-lit, with the rigid kind's indices; the others as the rigid's.
+    if (which != 0) return RenModelRigid::GetDrawnPools(which, vertices, indices);
+    vertices = g_PreLit.vertices[0].get();
+    indices = g_Rigid.indices[0].get();
+    return vertices && indices;
+}
 
 void RenModelRigidPreLit::PreLightVertex(const uint8_t* source, uint8_t* out) const {
     std::memcpy(out, source, 48);

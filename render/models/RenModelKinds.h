@@ -39,6 +39,7 @@ public:
     void BuildShadowVolume(const gfx::VertexElement* sourceLayout) override;
     void SetShadowAtlasCasters(RenMesh* casterMesh, std::vector<RenModelComponentRef*>& casters, bool keep) override;
     void ComputeComponentBounds(uint32_t stride) override;
+    bool GetDrawnPools(int which, RenVertexBufferPool*& vertices, RenIndexBufferPool*& indices) const override;
 
     static void ReleaseSharedBuffers();
     static uint32_t GetLiveCount();
@@ -97,6 +98,7 @@ public:
     bool Initialise(RenMesh* mainMesh, RenMesh* shadowMesh, ItemList* items,
                     const std::vector<Matrix44>& partTransforms, const std::vector<RenModelBoneInfo>& bones,
                     const std::vector<RenBounds>* bounds, bool compile, bool keep, bool buildShadow) override;
+    bool GetDrawnPools(int which, RenVertexBufferPool*& vertices, RenIndexBufferPool*& indices) const override;
 
     // The placement of the model in the level, used by the pre-lighting only.
     void SetWorldMatrix(const Matrix44& world) { m_World = world; }

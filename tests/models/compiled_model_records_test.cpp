@@ -15,6 +15,9 @@
 #include "models/CompiledModelRecords.h"
 #include "models/animation/Skeleton.h"
 #include "models/compile/ShadowVolumeBuilder.h"
+#include "render/device/RenBufferPools.h"
+#include "render/device/RenBuffers.h"
+#include "render/models/RenMesh.h"
 #include "render/models/RenModelKinds.h"
 #include "render/models/RenModelServices.h"
 #include "render/shaders/RenShaderKinds.h"
@@ -438,6 +441,94 @@ TEST_F(RecordFixture, WriteReadWriteGivesTheSameBytesWithCastersAndShadows) {
                 casterItems += item->shader->GetPassId() == RenShaderShadowAtlas::kAtlasPass;
             EXPECT_EQ(casterItems > 0, keepShadow && c.casters);
         }
+    }
+}
+
+// A level keeps no source data: each mesh it keeps is read straight into its pool and handed
+// over, where a model keeping its source copies it there. Both give the same drawn bytes and
+// parts; an index past its mesh's vertices drops its part either way, and a record refused after
+// its meshes leaves nothing in the pools.
+TEST_F(RecordFixture, ALevelDrawsTheSameFromMeshesReadStraightIntoThePools) {
+    auto meshBytes = [](RenMesh* mesh) { return mesh ? Record(*mesh) : Bytes{}; };
+    // A part as drawn, its numbers counted from its own mesh's range.
+    auto partOf = [](const RenModelComponentRef* item) {
+        const RenModelComponent& part = *item->component;
+        RenModelComponent own(part);
+        own.baseVertexIndex -= part.mesh->GetVertexBuffer()->GetFirstVertex();
+        own.startIndex -= part.mesh->GetIndexBuffer()->GetFirstIndex();
+        return Record(own);
+    };
+    const struct {
+        const char* what;
+        bool shadows, casters, farIndex;
+    } cases[] = {
+        {"rigid", false, false, false},
+        {"rigid with shadow volume", true, false, false},
+        {"rigid with casters", true, true, false},
+        {"a first index past the vertices", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<RenModel> built(BuildHull(c.shadows));
+        if (c.casters) AddCasters(*built, "ShadowAtlas");
+        FileWriter writer;
+        ASSERT_TRUE(WriteRenModelRecord(writer, *built, map));
+        Bytes bytes = writer.TakeBytes();
+        const uint32_t vertexCount = built->GetSourceMainMesh()->GetVertexCount();
+        if (c.farIndex) {
+            const size_t first = 1 + 8 + size_t(vertexCount) * built->GetSourceMainMesh()->GetStride() + 8;
+            bytes[first] = uint8_t(vertexCount);
+            bytes[first + 1] = uint8_t(vertexCount >> 8);
+        }
+        RenVertexBufferPool* mainPool = RenModelRigid::GetVertexPool(0);
+        ASSERT_NE(mainPool, nullptr);
+        // Sub-buffers handed out by the three vertex pools and the three index pools.
+        auto handedOut = [] {
+            std::vector<size_t> counts;
+            for (int which = 0; which < 3; ++which) {
+                counts.push_back(RenModelRigid::GetVertexPool(which)->GetAllocatedCount());
+                counts.push_back(RenModelRigid::GetIndexPool(which)->GetAllocatedCount());
+            }
+            return counts;
+        };
+        const std::vector<size_t> before = handedOut();
+        FileReader keptReader = ReaderOf(bytes), levelReader = ReaderOf(bytes);
+        std::unique_ptr<RenModel> kept(ReadRenModelRecord(keptReader, map, true, true));
+        std::unique_ptr<RenModel> level(ReadRenModelRecord(levelReader, map, true, false));
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(level, nullptr);
+        EXPECT_TRUE(levelReader.AtEnd());
+        EXPECT_EQ(level->GetSourceMainMesh(), nullptr);
+        ASSERT_NE(level->GetMainMesh(), nullptr);
+        EXPECT_EQ(level->GetMainMesh()->GetVertexBuffer()->GetOwnerPool(), mainPool);
+        EXPECT_EQ(meshBytes(level->GetMainMesh()), meshBytes(kept->GetMainMesh()));
+        EXPECT_EQ(meshBytes(level->GetShadowMesh()), meshBytes(kept->GetShadowMesh()));
+        EXPECT_EQ(level->GetShadowMesh() != nullptr, c.shadows);
+        // The kept model's casters stay source data; the level draws them from their pool.
+        EXPECT_EQ(meshBytes(level->GetCasterMesh()), meshBytes(kept->GetSourceCasterMesh()));
+        EXPECT_EQ(level->GetCasterMesh() != nullptr, c.casters);
+        std::vector<Bytes> levelParts, keptParts;
+        for (const RenModelComponentRef* item : level->GetItems())
+            if (item->shader->GetPassId() != RenShaderShadowAtlas::kAtlasPass) levelParts.push_back(partOf(item));
+        for (const RenModelComponentRef* item : kept->GetItems()) keptParts.push_back(partOf(item));
+        EXPECT_EQ(levelParts, keptParts);
+        // Every part of the file draws but those whose ranges hold the index past the vertices.
+        size_t fileParts = 0;
+        for (const RenModelComponentRef* item : *kept->GetSourceItems())
+            fileParts += item->shader->GetPassId() != RenShaderShadowAtlas::kAtlasPass;
+        if (c.farIndex)
+            EXPECT_LT(levelParts.size(), fileParts);
+        else
+            EXPECT_EQ(levelParts.size(), fileParts);
+        kept.reset();
+        level.reset();
+        EXPECT_EQ(handedOut(), before);
+
+        // Refused at its part count, after its meshes were read into the pools.
+        Bytes cut(bytes.begin(), bytes.end() - 4);
+        FileReader refused = ReaderOf(cut);
+        EXPECT_EQ(std::unique_ptr<RenModel>(ReadRenModelRecord(refused, map, true)), nullptr);
+        EXPECT_EQ(handedOut(), before);
     }
 }
 

@@ -34,6 +34,25 @@ TEST_F(MeshTest, WriteThenReadGivesTheSameCountsAndBytes) {
     FileWriter again;
     read.Write(again);
     EXPECT_EQ(again.GetBytes(), expected.bytes);
+
+    // Read into pools: straight into them when the vertex pool's stride is the record's, else
+    // into system memory as above; the same bytes either way.
+    for (const uint32_t poolStride : {12u, 8u}) {
+        SCOPED_TRACE(poolStride);
+        RenVertexBufferPool vertexPool(poolStride, gfx::kUsageWriteOnly, 0, gfx::kPoolManaged);
+        RenIndexBufferPool indexPool(gfx::kUsageWriteOnly, gfx::kPoolManaged);
+        RenMesh pooled;
+        FileReader from = ReaderOf(expected.bytes);
+        ASSERT_TRUE(pooled.Read(from, &vertexPool, &indexPool));
+        EXPECT_TRUE(from.AtEnd());
+        const bool into = poolStride == 12;
+        EXPECT_EQ(pooled.GetVertexBuffer()->GetOwnerPool() == &vertexPool, into);
+        EXPECT_EQ(pooled.GetIndexBuffer()->GetOwnerPool() == &indexPool, into);
+        EXPECT_EQ(vertexPool.GetAllocatedCount(), into ? 1u : 0u);
+        FileWriter back;
+        pooled.Write(back);
+        EXPECT_EQ(back.GetBytes(), expected.bytes);
+    }
 }
 
 TEST_F(MeshTest, RefusedRecordsChangeNothing) {
@@ -50,18 +69,27 @@ TEST_F(MeshTest, RefusedRecordsChangeNothing) {
         {"index bytes beyond the data", Record().U32(1).U32(1).Bytes({9}).U32(2).U32(4).Bytes({0, 0})},
         {"a stride of 0 with vertices", Record().U32(3).U32(0).U32(0).U32(0)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        auto mesh = MakeMesh(8, 2, {0, 1, 1});
-        RenVertexBuffer* before = mesh->GetVertexBuffer();
-        const size_t resources = RenderDevice::Instance().GetResourceCount();
-        FileReader reader = ReaderOf(c.record.bytes);
-        EXPECT_FALSE(mesh->Read(reader));
-        // Buffers made for a record found wrong further on are gone with it.
-        EXPECT_EQ(RenderDevice::Instance().GetResourceCount(), resources);
-        EXPECT_EQ(reader.Tell(), 0u);
-        EXPECT_EQ(mesh->GetVertexBuffer(), before);
-        EXPECT_EQ(mesh->GetVertexCount(), 2u);
+    // Read into system memory, and into pools of the stride of most cases (which take the
+    // vertices before the index header is found wrong).
+    RenVertexBufferPool vertexPool(1, gfx::kUsageWriteOnly, 0, gfx::kPoolManaged);
+    RenIndexBufferPool indexPool(gfx::kUsageWriteOnly, gfx::kPoolManaged);
+    for (const bool pooled : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.why);
+            SCOPED_TRACE(pooled ? "pooled" : "system memory");
+            auto mesh = MakeMesh(8, 2, {0, 1, 1});
+            RenVertexBuffer* before = mesh->GetVertexBuffer();
+            const size_t resources = RenderDevice::Instance().GetResourceCount();
+            FileReader reader = ReaderOf(c.record.bytes);
+            EXPECT_FALSE(pooled ? mesh->Read(reader, &vertexPool, &indexPool) : mesh->Read(reader));
+            // Buffers made for a record found wrong further on are gone with it.
+            EXPECT_EQ(RenderDevice::Instance().GetResourceCount(), resources);
+            EXPECT_EQ(vertexPool.GetAllocatedCount(), 0u);
+            EXPECT_EQ(indexPool.GetAllocatedCount(), 0u);
+            EXPECT_EQ(reader.Tell(), 0u);
+            EXPECT_EQ(mesh->GetVertexBuffer(), before);
+            EXPECT_EQ(mesh->GetVertexCount(), 2u);
+        }
     }
 }
 
