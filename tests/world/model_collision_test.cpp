@@ -3,6 +3,7 @@
 // polygon shape reached through the world's queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -910,10 +911,11 @@ struct FirstHit {
     bool operator==(const FirstHit&) const = default;
 };
 
-FirstHit CastCrowdRay(const Vec3& from, const Vec3& to, bool onlyStrikes) {
+FirstHit CastCrowdRay(const Vec3& from, const Vec3& to, bool onlyStrikes, uint32_t typeMask = 0) {
     Collider ray;
     ray.m_VisitOnlyStrikes = onlyStrikes;
     ray.m_Query.Set(from, to, 0, 1, 1, 1);
+    if (typeMask) ray.m_Query.m_TypeMask = typeMask;
     FirstHit hit;
     hit.object = WorldQueryManager::Instance().Collide(ray, nullptr);
     if (hit.object) hit.part = hit.object->GetCollisionInfo().GetHitPart();
@@ -933,7 +935,8 @@ FirstHit CastCrowdRay(const Vec3& from, const Vec3& to, bool onlyStrikes) {
 // among them, standing on static level geometry (a floor of many triangles and a wall, whose
 // rays begin their walks deep in the cells' trees); in a run holding the whole crowd, in one
 // holding part of it (rays reaching out of it asked the ordinary way), in small ones as a
-// spark's, and across a death during the run (what was gathered is dropped).
+// spark's, across a death during the run (what was gathered is dropped), and in runs over a
+// throng of more members whose strike bounds are small, asked with two type masks in turn.
 TEST_F(MovingShape, RaysVisitingOnlyForStrikesInARunFindEachSingleRaysFirstHit) {
     // A material as the cells read it: its collision-type flags at the store's offset.
     struct GroundMaterial {
@@ -1028,6 +1031,83 @@ TEST_F(MovingShape, RaysVisitingOnlyForStrikesInARunFindEachSingleRaysFirstHit) 
             if (batched.object) ++hits;
         }
         EXPECT_GT(hits, small ? 40 : 60);
+    }
+    // A throng of 90 more members, each one's bones huddled at its own spot inside a world box
+    // far larger, so that the strike bounds, not the world boxes, turn most members away from
+    // a short ray. Rays of another type mask between them bring some members' known bounds to
+    // that mask and back, within one run.
+    for (int m = 0; m < 90; ++m) {
+        const Vec3 spot{-12 + 24 * fraction(rng), -4 + 8 * fraction(rng), -4 + 8 * fraction(rng)};
+        auto* member =
+            new CrowdMember(world_test::Box(spot - Vec3{5, 5, 5}, spot + Vec3{5, 5, 5}), CollisionInfo::kDefaultFlags);
+        AnimatedBoneBoxes& bones = member->m_Shape.m_Bones;
+        for (int b = 0; b < ManyBoned::kBones; ++b)
+            bones.matrices[size_t(b)] = MatrixScaling(0.1f, 0.1f, 0.1f) *
+                                        MatrixRotationYawPitchRoll(3 * unit(rng), 3 * unit(rng), 3 * unit(rng)) *
+                                        MatrixTranslation(spot.x + 0.05f * unit(rng), spot.y + 0.05f * unit(rng),
+                                                          spot.z + 0.05f * unit(rng));
+        bones.stamp = m % 9 == 4 ? 0 : uint64_t(100 + m);
+        member->UpdateContext();
+        crowd.push_back(member);
+    }
+    const struct {
+        const char* name;
+        AABoundingBox box;
+    } throngRuns[] = {
+        {"the throng, a spark's box", world_test::Box({-3.2f, -1.4f, -1.0f}, {-1.1f, 0.9f, 1.3f})},
+        {"the throng, a wide box", world_test::Box({-13, -5, -5}, {13, 5, 5})},
+    };
+    for (const auto& run : throngRuns) {
+        SCOPED_TRACE(run.name);
+        const Vec3 &mn = run.box.GetMin(), &mx = run.box.GetMax();
+        std::vector<std::pair<Vec3, Vec3>> own;
+        std::vector<uint32_t> masks;
+        std::vector<FirstHit> ownAlone;
+        // The throng's triangles' middles (posed) inside the run's box.
+        std::vector<Vec3> targets;
+        for (size_t m = 6; m < crowd.size(); ++m) {
+            const ManyBoned& shape = crowd[m]->m_Shape;
+            for (size_t t = 0; t < shape.m_Indices.size() / 3; t += 5) {
+                const Vertex* v[3] = {&shape.m_Vertices[shape.m_Indices[3 * t]],
+                                      &shape.m_Vertices[shape.m_Indices[3 * t + 1]],
+                                      &shape.m_Vertices[shape.m_Indices[3 * t + 2]]};
+                Vec3 at;
+                TransformPoint((v[0]->p + v[1]->p + v[2]->p) * (1.0f / 3.0f), shape.m_Bones.matrices[v[0]->blend[0]],
+                               at);
+                if (at.x > mn.x + 0.5f && at.x < mx.x - 0.5f && at.y > mn.y + 0.5f && at.y < mx.y - 0.5f &&
+                    at.z > mn.z + 0.5f && at.z < mx.z - 0.5f)
+                    targets.push_back(at);
+            }
+        }
+        for (int i = 0; i < 600; ++i) {
+            Vec3 from{mn.x + (mx.x - mn.x) * fraction(rng), mn.y + (mx.y - mn.y) * fraction(rng),
+                      mn.z + (mx.z - mn.z) * fraction(rng)};
+            Vec3 to = from + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f;
+            if (i % 3 == 0 && !targets.empty()) {
+                // Aimed at a point of a member's triangle, ending just past or short of it.
+                const Vec3 at = targets[size_t(i * 13) % targets.size()];
+                const Vec3 along = Vec3Normalize(Vec3{unit(rng), unit(rng), unit(rng)});
+                to = at + along * (i % 2 ? 0.02f : -0.02f);
+                from = to - along * 0.4f;
+            }
+            // Inside the run's box as a spark's rays are (the rest are asked the ordinary way).
+            for (Vec3* e : {&from, &to}) {
+                e->x = std::clamp(e->x, mn.x, mx.x);
+                e->y = std::clamp(e->y, mn.y, mx.y);
+                e->z = std::clamp(e->z, mn.z, mx.z);
+            }
+            own.emplace_back(from, to);
+            masks.push_back(i % 11 == 5 ? 2u : 0u);
+            ownAlone.push_back(CastCrowdRay(from, to, false, masks.back()));
+        }
+        int hits = 0;
+        const WorldObjectContext::QueryRun open(run.box);
+        for (size_t i = 0; i < own.size(); ++i) {
+            const FirstHit batched = CastCrowdRay(own[i].first, own[i].second, true, masks[i]);
+            EXPECT_TRUE(batched == ownAlone[i]) << "ray " << i;
+            if (batched.object) ++hits;
+        }
+        EXPECT_GT(hits, 40);
     }
     CollisionCellStore::SetCurrent(nullptr);
 }
