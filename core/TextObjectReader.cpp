@@ -635,16 +635,49 @@ void BuildScriptObjects(ScriptContext& context) {
     };
     // Naming an object enters it in the name index, and a level's index is far larger than the
     // caches: the entries the next declaration's names go to are asked for while this one is
-    // built. Nothing else changes.
+    // built. Finding those names walks that declaration's records, which a large level's parse
+    // has long left behind too, so the walk would wait on each of them in turn: the records are
+    // asked for in stages further ahead, one hop of the chain (declaration, its list of members,
+    // the members, a name's text) per stage, each stage reading only what the one before
+    // brought in. Nothing else changes.
     ObjectNameIndex& names = ObjectNameIndex::Instance();
-    auto prefetchNames = [&](size_t k) {
-        if (k >= context.m_Declarations.size() || !context.m_Declarations[k]) return;
-        for (const auto& child : context.m_Declarations[k]->m_Children)
-            if (IsGuidValue(*child)) names.Prefetch(static_cast<const ValueDecl&>(*child).m_Value);
+    auto declarationAt = [&](size_t k) -> const Decl* {
+        return k < context.m_Declarations.size() ? context.m_Declarations[k].get() : nullptr;
+    };
+    auto prefetchAhead = [&](size_t k) {
+        constexpr size_t kRecord = 8, kList = 6, kMembers = 4, kText = 2, kNames = 1;
+        if (const Decl* declaration = declarationAt(k + kRecord)) {
+            const char* record = reinterpret_cast<const char*>(declaration);
+            __builtin_prefetch(record);  // a prefetch of any address is harmless
+            __builtin_prefetch(record + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(&declaration->m_Children + 1) - 1);
+        }
+        if (const Decl* declaration = declarationAt(k + kList))
+            if (!declaration->m_Children.empty()) {
+                const char* list = reinterpret_cast<const char*>(declaration->m_Children.data());
+                __builtin_prefetch(list);
+                if (declaration->m_Children.size() > 8) __builtin_prefetch(list + 64);
+            }
+        // A member's kind and name lie in its first line, a value's text after its list.
+        if (const Decl* declaration = declarationAt(k + kMembers))
+            for (const auto& child : declaration->m_Children) {
+                const char* record = reinterpret_cast<const char*>(child.get());
+                __builtin_prefetch(record);
+                __builtin_prefetch(record + 64);
+                __builtin_prefetch(record + sizeof(ValueDecl) - 1);
+            }
+        if (const Decl* declaration = declarationAt(k + kText))
+            for (const auto& child : declaration->m_Children)
+                if (IsGuidValue(*child))
+                    __builtin_prefetch(static_cast<const ValueDecl&>(*child).m_Value.data());
+        if (const Decl* declaration = declarationAt(k + kNames))
+            for (const auto& child : declaration->m_Children)
+                if (IsGuidValue(*child))
+                    names.Prefetch(static_cast<const ValueDecl&>(*child).m_Value);
     };
     for (size_t k = 0; k < context.m_Declarations.size(); ++k) {
         std::unique_ptr<Decl>& declaration = context.m_Declarations[k];
-        prefetchNames(k + 1);
+        prefetchAhead(k);
         const KnownBuilder found = findBuilder(declaration->m_Name);
         const Builder* builder = found.builder;
         Abstract* object = builder ? builder->Create() : nullptr;
