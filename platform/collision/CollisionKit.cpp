@@ -252,6 +252,16 @@ bool SegmentCrossesTriangle(const Vec3& p, const Vec3& q, const Vec3& a, const V
     return t >= 0 && t <= 1;
 }
 
+
+// A leaf's triangles all lie beyond a box when, on some axis, the leaf's lowest grid step is at
+// or above the box's top (`above`, the first step at or above it) or its highest step at or
+// below the box's bottom (`below`, the last step at or below it).
+bool LeafBeyondBox(const uint16_t* steps, const int32_t above[3], const int32_t below[3]) {
+    for (int k = 0; k < 3; ++k)
+        if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k]) return true;
+    return false;
+}
+
 }  // namespace
 
 bool Init() {
@@ -946,9 +956,7 @@ void HybridModel::FindRayStart(const float low[3], const float high[3], RayStart
         uint16_t steps[6];
         std::memcpy(steps, entry, sizeof steps);
         if (!(steps[0] <= steps[3])) return false;  // no leaf test passes over it
-        for (int k = 0; k < 3; ++k)
-            if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k]) return true;
-        return false;
+        return LeafBeyondBox(steps, above, below);
     };
     auto word = [](const float* at) {
         uint32_t v;
@@ -1416,12 +1424,7 @@ SphereResult SphereQuery::Collide(SphereCache& cache, const Vec3& centre, float 
                [&](float) { return !done; },
                // Every triangle of such a leaf lies beyond the sphere's box on that axis, as
                // the test above would find.
-               [&](const uint16_t* steps) {
-                   for (int k = 0; k < 3; ++k)
-                       if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k])
-                           return false;
-                   return true;
-               });
+               [&](const uint16_t* steps) { return !LeafBeyondBox(steps, above, below); });
     if (result.contact) result.normal = FaceNormal(mesh, result.triangle);
     return result;
 }
@@ -1500,11 +1503,7 @@ bool RayQuery::Collide(StabbedFaces& faces, const Vec3& origin, const Vec3& dire
     auto keep = [&](float entry) { return !done && entry <= reach; };
     // Every triangle of such a leaf lies beyond the ray's box on that axis, as the test above
     // would find.
-    auto leafTest = [&](const uint16_t* steps) {
-        for (int k = 0; k < 3; ++k)
-            if (int32_t(steps[k]) >= above[k] || int32_t(steps[k + 3]) <= below[k]) return false;
-        return true;
-    };
+    auto leafTest = [&](const uint16_t* steps) { return !LeafBeyondBox(steps, above, below); };
     bool inStart = start && start->depth > 0 && !model.IsSingleNode();
     for (int k = 0; k < 3 && inStart; ++k) inStart = rayLow[k] >= start->low[k] && rayHigh[k] <= start->high[k];
     // Every node above the start holds the ray, entered at distance 0.

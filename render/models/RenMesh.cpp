@@ -93,16 +93,19 @@ bool RenMesh::Read(FileReader& reader, RenVertexBufferPool* vertexPool, RenIndex
     // on memory a vertex block away. A record refused after the copy leaves the mesh as it was.
     const uint8_t* data = reader.Data();
     const uint8_t* vertexData = data + start + 8;
+    // The vertices in system memory, where a record that is not pooled lives.
+    auto verticesInSystemMemory = [&]() -> std::unique_ptr<RenVertexBuffer> {
+        auto made = std::make_unique<RenVertexBuffer>(stride, vertexCount, 0, 0, gfx::kPoolSystemMem);
+        if (!Fill(*made, vertexData, uint32_t(vertexBytes))) return nullptr;
+        return made;
+    };
     std::unique_ptr<RenVertexBuffer> vertices;
     if (vertexPool && indexPool && stride == vertexPool->GetStride()) {
         vertices.reset(vertexPool->Allocate(vertexCount));
         if (vertices && !FillPart(*vertices, vertexData, vertexBytes)) vertices.reset();
     }
     const bool pooled = vertices != nullptr;
-    if (!pooled) {
-        vertices = std::make_unique<RenVertexBuffer>(stride, vertexCount, 0, 0, gfx::kPoolSystemMem);
-        if (!Fill(*vertices, vertexData, uint32_t(vertexBytes))) return false;
-    }
+    if (!pooled && !(vertices = verticesInSystemMemory())) return false;
     if (!PeekU32(reader, indexAt, indexCount) || !PeekU32(reader, indexAt + 4, indexBytes)) return false;
     if (uint64_t{indexCount} * 2 != indexBytes) return false;
     if (indexAt + 8 + indexBytes > reader.Size()) return false;
@@ -114,8 +117,7 @@ bool RenMesh::Read(FileReader& reader, RenVertexBufferPool* vertexPool, RenIndex
         if (!indices) {
             // Both buffers or neither in the pools: the vertices go back to system memory, where
             // the pool copy that follows meets what it met before.
-            vertices = std::make_unique<RenVertexBuffer>(stride, vertexCount, 0, 0, gfx::kPoolSystemMem);
-            if (!Fill(*vertices, vertexData, uint32_t(vertexBytes))) return false;
+            if (!(vertices = verticesInSystemMemory())) return false;
         }
     }
     if (!indices) {
