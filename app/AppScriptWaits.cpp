@@ -701,6 +701,36 @@ WaitAnswer Bodies(const std::vector<std::string>& words, std::string& why, std::
     return Answer(have >= count);
 }
 
+// "beside <n> <distance>": this machine's player stands within the distance of player n's body,
+// across the ground (height aside): a walk up to another player held until it is there, wherever
+// that one stands. Met, the line says how far apart they stand. An id outside 1-32, or a distance
+// that is no finite number of zero or more, names nothing.
+WaitAnswer Beside(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int id = 0;
+    float distance = 0.0f;
+    const auto real = [](const std::string& word, float& out) {
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+        return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
+    };
+    if (words.size() != 3 || !Number(words[1], id) || id < 1 || id > int(MultiplayerGame::kPlayerSlots) ||
+        !real(words[2], distance) || distance < 0.0f) {
+        why = "\"beside\" takes a player's number (1 to 32) and a distance";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    const auto& find = GetMultiplayerHost().findPlayerEntity;
+    const AIPlayer* own = game ? ThePlayer() : nullptr;
+    if (!own || !find || id == game->GetLocalPlayerNumber()) return WaitAnswer::NotYet;
+    const auto* body = dynamic_cast<const AIPlayer*>(ObjectRegistry::Instance().FindLive(find(id)));
+    if (!body) return WaitAnswer::NotYet;
+    const Vec3 a = own->GetPosition(), b = body->GetPosition();
+    const float dx = b.x - a.x, dz = b.z - a.z, apart = std::sqrt(dx * dx + dz * dz);
+    char text[48];
+    std::snprintf(text, sizeof text, " (%.2f apart)", double(apart));
+    said = text;
+    return Answer(apart <= distance);
+}
+
 // "fallen": this machine's player in a network game is dead and waits to come back (the fire
 // control then asks for it); "standing": it is alive again. Outside a network game neither holds.
 WaitAnswer Fallen(const std::vector<std::string>& words, std::string& why) {
@@ -882,6 +912,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
         return Tally(words, why, said);
     if (Same(words[0], "teamscores")) return TeamScores(words, why, said);
     if (Same(words[0], "bodies")) return Bodies(words, why, said);
+    if (Same(words[0], "beside")) return Beside(words, why, said);
     if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);
     if (Same(words[0], "taken")) return Taken(words, why, said);
     if (Same(words[0], "gone") || Same(words[0], "returned")) return Comebacks(words, why, said);

@@ -2,8 +2,8 @@
 // asks them (the judge the application's services install): "saved" counts the current
 // profile's whole saves in the saves folder, not its level-start records nor another profile's
 // saves; "outcome" waits while no mission end shows; "team" and the scores wait while no
-// network game runs, and "holding" while no player is in play; words a condition cannot take
-// name nothing there is.
+// network game runs, "holding" while no player is in play and "beside" while no other player's
+// body stands; words a condition cannot take name nothing there is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,8 +69,10 @@ TEST_F(ScriptWaitsTest, TeamWaitsWithoutANetworkGame) {
     // Nor has anyone a score, nor is a lobby showing team scores.
     for (const char* wait : {"frags 4 5", "deaths 2 1", "bugkills 3 1", "tallies 1", "teamscores 0"})
         EXPECT_EQ(Ask(wait), WaitAnswer::NotYet) << wait;
-    // Nor is there a player with a weapon in hand.
+    // Nor is there a player with a weapon in hand, nor another player's body to stand beside.
     EXPECT_EQ(Ask("holding MORITIA_MK2_CARBINE"), WaitAnswer::NotYet);
+    EXPECT_EQ(Ask("beside 2 2"), WaitAnswer::NotYet);
+    EXPECT_EQ(Ask("beside 32 0"), WaitAnswer::NotYet);
 }
 
 TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
@@ -113,6 +115,14 @@ TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
         {"holding STATIC_DOUBLE", "\"holding\" takes a kind of carried weapon"},
         {"holding NONE", "\"holding\" takes a kind of carried weapon"},
         {"holding ROCKET_LAUNCHER now", "\"holding\" takes a kind of carried weapon"},
+        {"beside", "\"beside\" takes a player's number (1 to 32) and a distance"},
+        {"beside 2", "\"beside\" takes a player's number (1 to 32) and a distance"},
+        {"beside 0 2", "\"beside\" takes a player's number (1 to 32) and a distance"},
+        {"beside 33 2", "\"beside\" takes a player's number (1 to 32) and a distance"},
+        {"beside 2 -1", "\"beside\" takes a player's number (1 to 32) and a distance"},
+        {"beside 2 near", "\"beside\" takes a player's number (1 to 32) and a distance"},
+        {"beside 2 inf", "\"beside\" takes a player's number (1 to 32) and a distance"},
+        {"beside 2 2 3", "\"beside\" takes a player's number (1 to 32) and a distance"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;

@@ -104,6 +104,8 @@ constexpr const char* kBackOnTheLane = " 0 2 180";
 constexpr const char* kOnTheMiddle = " 0 0.6 180";
 constexpr const char* kLineToPort = " 0 0.25 180";
 constexpr const char* kLineToStarboard = " 0 -0.25 0";
+// How near the target the shotgun starts firing: every pellet of a blast within reach of its body.
+constexpr const char* kBlastReach = " 2";
 constexpr const char* kShotgun = "Vessrigg_RackShotgun";
 constexpr const char* kRockets = "Vessrigg_RackRockets";
 // What the shooter downs the target with each time: from the firing place the carbine it started
@@ -254,9 +256,15 @@ InputScript PlayedRoundClientScript(int me) {
             if (shot.key) client.Key(at, shot.key);
             client.Line(at + 100, holding);
             if (kill > 1) client.Line(at + 150, Heard(kTarget, Back(kill - 1)));
-            // The shotgun's blasts are fired walking up to the target, wherever it came back: up
-            // against its body at the latest, none can miss.
+            // The shotgun's blasts are fired walking up to the target, wherever it came back, from
+            // close by on: up against its body at the latest, none can miss. From where the
+            // target may come back, up to twelve away, most pellets of a blast miss, and the
+            // magazine's ten blasts are not many more than the kill takes: besides the pellets
+            // that empty the shield and the health, a blast fired before the host's emptied
+            // shield has come back to this machine is spent on the shield, and those fired while
+            // the frag is on its way back are lost.
             if (walkingUp) client.Line(at + 175, Key(kPlayedRoundForwardKey, "press"));
+            if (walkingUp) client.Line(at + 185, Wait("beside " + std::to_string(kTarget + 1) + kBlastReach));
             client.Line(at + 200, trigger + " press").Line(at + 300, ShooterFrags(kill)).Line(at + 400, trigger + " release");
             if (walkingUp) client.Line(at + 450, Key(kPlayedRoundForwardKey, "release"));
             if (kill < kFragLimit) client.Line(at + 500, holding);
@@ -293,6 +301,9 @@ InputScript PlayedRoundClientScript(int me) {
         at = Walk(client, at + 100, kPlayedRoundForwardKey, Past(kPastTheLauncher));
         client.Line(at, Wait(std::string("gone ") + kLauncher));
         at = Walk(client, at + 100, kBackKey, Past(kOutOfItsReach));
+        // Where the target came back each time, as this machine sees it, for the record.
+        for (int kill = 1; kill < kFragLimit; ++kill)
+            client.Line(at += 100, Heard(kTarget, Back(kill))).Line(at += 100, Wait("bodies " + std::to_string(kPlayedRoundPlayers - 1)));
     }
     return AfterTheRound(client, at);
 }
