@@ -302,8 +302,8 @@ InputScript PlayedRoundClientScript(int me) {
         client.Line(at, Wait(std::string("gone ") + kLauncher));
         at = Walk(client, at + 100, kBackKey, Past(kOutOfItsReach));
         // Where the target came back each time, as this machine sees it, for the record.
-        for (int kill = 1; kill < kFragLimit; ++kill)
-            client.Line(at += 100, Heard(kTarget, Back(kill))).Line(at += 100, Wait("bodies " + std::to_string(kPlayedRoundPlayers - 1)));
+        for (int kill = 1; kill < kFragLimit; ++kill, at += 200)
+            client.Line(at + 100, Heard(kTarget, Back(kill))).Line(at + 200, Wait("bodies " + std::to_string(kPlayedRoundPlayers - 1)));
     }
     return AfterTheRound(client, at);
 }
