@@ -42,6 +42,7 @@
 #include "player/AIPlayer.h"
 #include "player/weapons/AIHandGrenadeFirstPerson.h"
 #include "player/weapons/AIMissileHandGrenade.h"
+#include "player/weapons/AIProjectileFlare.h"
 #include "player/weapons/AIWeapon.h"
 #include "player/weapons/ProjectileNetCalls.h"
 #include "models/ResourceObjectAnimation.h"
@@ -291,6 +292,35 @@ WaitAnswer Fired(const std::vector<std::string>& words, std::string& why, std::s
         if (shot <= now) said += " " + std::to_string(std::lround((now - shot) * 1000.0));
     said += " ms ago)";
     return WaitAnswer::Holds;
+}
+
+// "flares <n>": exactly n of the level's illumination flares are coming down: past the top of
+// their flight, sinking onto where the player stood, their light (flickering on and off) reaches
+// some sixty metres round them, over the whole of a town's square; rising, it lights no more than
+// a few metres round the flare. "flares" alone is met at once. Met, the line gives each flare in
+// flight: where it is, rising or coming down, and its light's range now (0 while it is off).
+WaitAnswer Flares(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    int count = -1;
+    if (words.size() > 2 || (words.size() == 2 && (!Number(words[1], count) || count < 0))) {
+        why = "\"flares\" takes a number of flares coming down, or nothing";
+        return WaitAnswer::Unknown;
+    }
+    const double now = GameTime::GetSessionGameTime();
+    int down = 0;
+    said = " (flares:";
+    for (Abstract* object : ObjectRegistry::Instance().GetLiveObjects()) {
+        const auto* flare = dynamic_cast<const AIProjectileFlare*>(object);
+        if (!flare || flare->IsDeletionQueued() || now >= flare->GetEndTime()) continue;
+        const bool coming = now >= flare->GetTopTime();
+        down += coming;
+        const Vec3 at = flare->GetPosition();
+        char text[96];
+        std::snprintf(text, sizeof text, " %s at %.1f %.1f %.1f light %.1f m;", coming ? "coming down" : "rising",
+                      double(at.x), double(at.y), double(at.z), double(flare->GetLightRange()));
+        said += text;
+    }
+    said += " " + std::to_string(down) + " coming down)";
+    return count < 0 ? WaitAnswer::Holds : Answer(down == count);
 }
 
 // "kills <kind> <n>": the level's register counts n or more kills of that kind of bug by the
@@ -897,6 +927,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "past")) return Past(words, why);
     if (Same(words[0], "kills")) return Kills(words, why, said);
     if (Same(words[0], "fired")) return Fired(words, why, said);
+    if (Same(words[0], "flares")) return Flares(words, why, said);
     if (Same(words[0], "bolts")) return Bolts(words, why, said);
     if (Same(words[0], "thrown") || Same(words[0], "blown")) return Grenade(words, why, said);
     if (Same(words[0], "hurt")) return Hurt(words, why, said);

@@ -58,7 +58,7 @@ void ExpectTheHUD(const testsupport::Picture& picture, bool shieldFull = true) {
 // From a new profile into the campaign: the command ship's deck pictured once its HUD has faded
 // in, the walk aft into the pod bay, the mission's end and score, then Cinderholt's briefing left
 // and the square pictured once the opening is over and the HUD is back, the muster won and the
-// brood's fight pictured while the carbine fires; out by the pause screen.
+// brood's fight pictured while the carbine fires, no flare coming down; out by the pause screen.
 TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderTheHUD) {
     Script script;
     NewProfileToMainMenu(script, [](Script& s) { s.Type("TAMSIN"); });
@@ -83,10 +83,13 @@ TEST(PlaythroughPictureTest, OnEglTheDeckTheSquareAndTheFightArePicturedUnderThe
     script.Wait("playing").Wait("objective Cinderholt_Objective_Muster main").Wait("hud");
     script.Line(TiltBy(15)).Pause(300).Key(kScreenshot).Pause(300).Line(TiltBy(-15)).Pause(300);
     // The muster won at the well, then the brood's fight: the carbine fired towards the crack's
-    // foot, pictured while it fires once its rounds have struck five times.
+    // foot, pictured while it fires once its rounds have struck five times and no illumination
+    // flare from over the mine shaft is coming down. Such a flare sinking onto the square lights
+    // all of it, the bellows' shaded face and the carbine in the player's hands too, as brightly
+    // as the open sun whenever its flickering light is on; rising, its light stays round it.
     TheMusterAtTheWell(script);
     OpenFireOnTheBrood(script);
-    script.Wait("hits 5").Wait("hud").Key(kScreenshot).Pause(300).Line("mouse 0 release").Pause(300);
+    script.Wait("hits 5").Wait("hud").Wait("flares 0").Key(kScreenshot).Pause(300).Line("mouse 0 release").Pause(300);
     QuitFromPlay(script);
 
     PlayRun run("playhud");

@@ -490,6 +490,7 @@ TEST(PlaythroughTest, AWaitForWhatIsNotThereStopsTheRunWithALineNamingIt) {
         {"ammo Pebbles 3", "(wait ammo Pebbles 3): \"ammo\" takes a kind of ammunition and a number"},
         {"bolts near", "(wait bolts near): \"bolts\" takes a distance in metres"},
         {"flames some", "(wait flames some): \"flames\" takes a number"},
+        {"flares few", "(wait flares few): \"flares\" takes a number of flares coming down, or nothing"},
         {"fired 20", "(wait fired 20): \"fired\" takes nothing more"},
         {"bolts 20 soon", "(wait bolts 20 soon): \"bolts\" takes a distance in metres and, to wait"},
         {"past Vessmere_Nobody 0 0 90",
