@@ -154,18 +154,21 @@ int Walk(InputScript& script, int at, int key, const std::string& until) {
 std::string Near(const char* place) { return std::string("near ") + kPlayedRoundOwnPlayer + place; }
 std::string Past(const char* line) { return std::string("past ") + kPlayedRoundOwnPlayer + line; }
 
-// The round over (the frag limit), every weapon taken and the beacon back, every projectile
-// ended, the scores read, back in the lobby, and away. The five kills take longer than one
-// network wait's bound; so does, on a slow machine, the way from a player's last step to the
-// shotgun's return, which comes only after the shooter's third kill: the round's end is waited
-// for first, and each return (counted whenever it came) after it.
+// The round over (the frag limit) and back in the lobby, every weapon taken and the beacon back,
+// every projectile ended, the scores read, and away. The five kills take longer than one network
+// wait's bound; so does, on a slow machine, the way from a player's last step to the shotgun's
+// return, which comes only after the shooter's third kill: the round's end is waited for first,
+// and each return (counted whenever it came) after it. The lobby is waited for at once, before
+// the checks: the host goes away a second after its own, and a client that hears of the round's
+// end a second late (on a lossy line) would otherwise be taken from the lobby to the lost
+// connection's screen before it has got through them.
 InputScript& AfterTheRound(InputScript& script, int at) {
     script.Line(at += 100, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000");
+    script.Line(at += 100, kRoundOver);
     for (const char* item : {kLauncher, kBeacon, kShotgun, kRockets})
         script.Line(at += 100, Wait(std::string("returned ") + item + " 1"));
     return script.Line(at + 150, Wait("projectiles 0"))
         .Line(at + 200, Wait("scores " + std::to_string(kPlayedRoundPlayers)))
-        .Line(at + 300, kRoundOver)
         .Key(at + 1300, 57);
 }
 
