@@ -70,6 +70,12 @@ bool Number(const std::string& word, int& out) {
     return ec == std::errc() && end == word.data() + word.size();
 }
 
+// A finite number, the whole word.
+bool Real(const std::string& word, float& out) {
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
+}
+
 WaitAnswer Answer(bool holds) {
     return holds ? WaitAnswer::Holds : WaitAnswer::NotYet;
 }
@@ -211,11 +217,7 @@ WaitAnswer ObjectivePhase(const std::vector<std::string>& words, std::string& wh
 // The object, or none (`why` then says what is wrong).
 const Positionable* PlacedAndPoint(const std::vector<std::string>& words, const char* last, float& x,
                                    float& z, float& number, std::string& why) {
-    const auto real = [](const std::string& word, float& out) {
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-        return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
-    };
-    if (words.size() != 5 || !real(words[2], x) || !real(words[3], z) || !real(words[4], number)) {
+    if (words.size() != 5 || !Real(words[2], x) || !Real(words[3], z) || !Real(words[4], number)) {
         why = "\"" + words[0] + "\" takes an object's name, a point's x and z and " + last;
         return nullptr;
     }
@@ -738,12 +740,8 @@ WaitAnswer Bodies(const std::vector<std::string>& words, std::string& why, std::
 WaitAnswer Beside(const std::vector<std::string>& words, std::string& why, std::string& said) {
     int id = 0;
     float distance = 0.0f;
-    const auto real = [](const std::string& word, float& out) {
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-        return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
-    };
     if (words.size() != 3 || !Number(words[1], id) || id < 1 || id > int(MultiplayerGame::kPlayerSlots) ||
-        !real(words[2], distance) || distance < 0.0f) {
+        !Real(words[2], distance) || distance < 0.0f) {
         why = "\"beside\" takes a player's number (1 to 32) and a distance";
         return WaitAnswer::Unknown;
     }
