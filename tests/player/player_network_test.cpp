@@ -76,6 +76,22 @@ TEST_F(PlayerNetworkTest, TheHostsValuesAreKeptFiniteAndInRange) {
     }
 }
 
+// Each loss finite, but large enough that the health left after two of them would pass every
+// number: the health stays a number, at or below nothing.
+TEST_F(PlayerNetworkTest, TwoHugeLossesInARowLeaveTheHealthANumber) {
+    AIPlayer* player = MakePlayer("Rover Quill");
+    ASSERT_NE(player, nullptr);
+    for (int mode : {0, 2}) {
+        player->SetHealth(1.0f);
+        player->SetMode(AIMODE_MOVING);
+        for (int loss = 0; loss < 2; ++loss) {
+            player->OnNetLoseHealth(8.45e37f, mode);
+            EXPECT_TRUE(std::isfinite(player->GetHealth())) << mode << " " << loss;
+            EXPECT_LE(player->GetHealth(), 0.0f) << mode << " " << loss;
+        }
+    }
+}
+
 TEST_F(PlayerNetworkTest, AReincarnatedPlayerIsWholeAndMovingAtThePointItIsPlaced) {
     AIPlayer* player = MakePlayer("Rover Quill");
     ASSERT_NE(player, nullptr);
