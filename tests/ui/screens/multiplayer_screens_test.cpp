@@ -36,13 +36,21 @@
 
 namespace {
 
-// Where the screens' games bind: one loopback address of this test's own.
-constexpr const char* kBind = "127.0.9.14:3307";
+// Where the screens' games bind: a loopback address of this test's own, one for each of its
+// cases, since ctest may run the cases at once and one of them holds the address itself.
+std::string MultiplayerScreensBind() {
+    const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+    const ::testing::TestSuite* suite = tests.current_test_suite();
+    int index = 0;
+    for (int i = 0; suite && i < suite->total_test_count(); ++i)
+        if (suite->GetTestInfo(i) == tests.current_test_info()) index = i;
+    return "127.0.9." + std::to_string(14 + index) + ":3307";
+}
 
 class MultiplayerScreensTest : public FrontEndFixture {
 protected:
     void SetUp() override {
-        ::setenv(net::kBindVariable, kBind, 1);
+        ::setenv(net::kBindVariable, MultiplayerScreensBind().c_str(), 1);
         ::unsetenv(net::kDiscoveryVariable);
         FrontEndFixture::SetUp();
         listKind = 1;
