@@ -759,6 +759,23 @@ WaitAnswer Beside(const std::vector<std::string>& words, std::string& why, std::
     return Answer(apart <= distance);
 }
 
+// "alone": the running network game's player table holds no player but this machine's own, as
+// a host's does once every client has gone (a host leaving before them would take each one still
+// in the lobby to the lost connection's screen). Without a network game it does not hold.
+WaitAnswer Alone(const std::vector<std::string>& words, std::string& why, std::string& said) {
+    if (words.size() != 1) {
+        why = "\"alone\" takes nothing more";
+        return WaitAnswer::Unknown;
+    }
+    MultiplayerGame* game = MultiplayerGame::GetRunning();
+    if (!game) return WaitAnswer::NotYet;
+    int have = 0;
+    for (size_t i = 0; i < MultiplayerGame::kPlayerSlots; ++i)
+        if (game->GetPlayerSlot(i).flags & PlayerSlot::kInUse) ++have;
+    said = " (" + std::to_string(have) + " in the game)";
+    return Answer(have <= 1);
+}
+
 // "fallen": this machine's player in a network game is dead and waits to come back (the fire
 // control then asks for it); "standing": it is alive again. Outside a network game neither holds.
 WaitAnswer Fallen(const std::vector<std::string>& words, std::string& why) {
@@ -942,6 +959,7 @@ WaitAnswer Conditions(const std::string& condition, std::string& why, std::strin
     if (Same(words[0], "teamscores")) return TeamScores(words, why, said);
     if (Same(words[0], "bodies")) return Bodies(words, why, said);
     if (Same(words[0], "beside")) return Beside(words, why, said);
+    if (Same(words[0], "alone")) return Alone(words, why, said);
     if (Same(words[0], "fallen") || Same(words[0], "standing")) return Fallen(words, why);
     if (Same(words[0], "taken")) return Taken(words, why, said);
     if (Same(words[0], "gone") || Same(words[0], "returned")) return Comebacks(words, why, said);

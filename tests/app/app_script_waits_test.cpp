@@ -2,8 +2,9 @@
 // asks them (the judge the application's services install): "saved" counts the current
 // profile's whole saves in the saves folder, not its level-start records nor another profile's
 // saves; "outcome" waits while no mission end shows; "team" and the scores wait while no
-// network game runs, "holding" while no player is in play and "beside" while no other player's
-// body stands; words a condition cannot take name nothing there is.
+// network game runs, "holding" while no player is in play, "beside" while no other player's
+// body stands and "alone" while there is no game to be alone in; words a condition cannot take
+// name nothing there is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +74,8 @@ TEST_F(ScriptWaitsTest, TeamWaitsWithoutANetworkGame) {
     EXPECT_EQ(Ask("holding MORITIA_MK2_CARBINE"), WaitAnswer::NotYet);
     EXPECT_EQ(Ask("beside 2 2"), WaitAnswer::NotYet);
     EXPECT_EQ(Ask("beside 32 0"), WaitAnswer::NotYet);
+    // Nor is a host left alone in one.
+    EXPECT_EQ(Ask("alone"), WaitAnswer::NotYet);
 }
 
 TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
@@ -123,6 +126,7 @@ TEST_F(ScriptWaitsTest, WordsTheConditionsCannotTakeNameNothing) {
         {"beside 2 near", "\"beside\" takes a player's number (1 to 32) and a distance"},
         {"beside 2 inf", "\"beside\" takes a player's number (1 to 32) and a distance"},
         {"beside 2 2 3", "\"beside\" takes a player's number (1 to 32) and a distance"},
+        {"alone 1", "\"alone\" takes nothing more"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.condition), WaitAnswer::Unknown) << c.condition;

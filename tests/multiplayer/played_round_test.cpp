@@ -159,17 +159,17 @@ std::string Past(const char* line) { return std::string("past ") + kPlayedRoundO
 // wait's bound; so does, on a slow machine, the way from a player's last step to the shotgun's
 // return, which comes only after the shooter's third kill: the round's end is waited for first,
 // and each return (counted whenever it came) after it. The lobby is waited for at once, before
-// the checks: the host goes away a second after its own, and a client that hears of the round's
-// end a second late (on a lossy line) would otherwise be taken from the lobby to the lost
+// the checks; and the host goes away only once every client has: a client that hears of the
+// round's end late (on a lossy line) would otherwise be taken from the lobby to the lost
 // connection's screen before it has got through them.
-InputScript& AfterTheRound(InputScript& script, int at) {
+InputScript& AfterTheRound(InputScript& script, int at, bool host) {
     script.Line(at += 100, "wait frags " + std::to_string(kShooter + 1) + " " + std::to_string(kFragLimit) + " within 180000");
     script.Line(at += 100, kRoundOver);
     for (const char* item : {kLauncher, kBeacon, kShotgun, kRockets})
         script.Line(at += 100, Wait(std::string("returned ") + item + " 1"));
-    return script.Line(at + 150, Wait("projectiles 0"))
-        .Line(at + 200, Wait("scores " + std::to_string(kPlayedRoundPlayers)))
-        .Key(at + 1300, 57);
+    script.Line(at + 150, Wait("projectiles 0")).Line(at + 200, Wait("scores " + std::to_string(kPlayedRoundPlayers)));
+    if (host) script.Line(at + 300, "wait alone within 180000");
+    return script.Key(at + 1300, 57);
 }
 
 InputScript PlayedRoundHostScript() {
@@ -208,7 +208,7 @@ InputScript PlayedRoundHostScript() {
     at = SayInRound(host, at, "UP");
     // Where the target came back the first time is looked at.
     host.Line(at, Heard(kTarget, Back(1))).Line(at + 100, Wait("bodies " + std::to_string(kPlayedRoundPlayers - 1)));
-    return AfterTheRound(host, at + 200);
+    return AfterTheRound(host, at + 200, true);
 }
 
 InputScript PlayedRoundClientScript(int me) {
@@ -308,7 +308,7 @@ InputScript PlayedRoundClientScript(int me) {
         for (int kill = 1; kill < kFragLimit; ++kill, at += 200)
             client.Line(at + 100, Heard(kTarget, Back(kill))).Line(at + 200, Wait("bodies " + std::to_string(kPlayedRoundPlayers - 1)));
     }
-    return AfterTheRound(client, at);
+    return AfterTheRound(client, at, false);
 }
 
 // Where a "bodies" line puts a player: its x and z (true), or false when the line does not name it.
@@ -402,6 +402,8 @@ TEST_P(MultiplayerPlayedRoundTest, EveryMachineShowsTheOthersWhereTheyStandAndEv
     }
     EXPECT_TRUE(run[kPlayedRoundHost].Said("Input script: fallen at ")) << report;
     EXPECT_TRUE(run[kPlayedRoundHost].Said("Input script: standing at ")) << report;
+    // The host went away last, its clients gone from its table.
+    EXPECT_TRUE(run[kPlayedRoundHost].Said("Input script: alone at ")) << report;
     // The target came back on one of the spawn points a comeback picks (a little off it), as
     // the host, up again and off the line, sees it the first time.
     const std::vector<std::string> again = run[kPlayedRoundHost].LinesStartingWith("Input script: bodies 3 at ");
