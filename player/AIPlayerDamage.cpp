@@ -440,8 +440,9 @@ void AIPlayer::LoseHealth(float amount, int flags) {
         // The host's rules of a one-hit game already made the loss all the health.
         if (!(scoredHere && OneHitGameOnHost())) amount = amount * 3.0f * GetVulnerability();
         // A loss so large that its scaling, or the health it leaves, overflows takes all the
-        // health, never past a number: a player not yet falling can take two such losses.
-        if (!std::isfinite(amount) || !std::isfinite(GetHealth() - amount)) amount = std::max(0.0f, GetHealth()) + 1.0f;
+        // health, never past a number: a player not yet falling can take two such losses. (A loss
+        // that is no number leaves none.)
+        if (!std::isfinite(GetHealth() - amount)) amount = std::max(0.0f, GetHealth()) + 1.0f;
         SubtractHealth(amount);
         if (!self.Get()) return;
         died = !(GetHealth() > 0.0f) && GetHealth() + amount > 0.0f;

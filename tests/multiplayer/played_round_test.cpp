@@ -266,8 +266,9 @@ InputScript PlayedRoundClientScript(int me) {
             // that empty the shield and the health, a blast fired before the host's emptied
             // shield has come back to this machine is spent on the shield, and those fired while
             // the frag is on its way back are lost.
-            if (walkingUp) client.Line(at + 175, Key(kPlayedRoundForwardKey, "press"));
-            if (walkingUp) client.Line(at + 185, Wait("beside " + std::to_string(kTarget + 1) + kBlastReach));
+            if (walkingUp)
+                client.Line(at + 175, Key(kPlayedRoundForwardKey, "press"))
+                    .Line(at + 185, Wait("beside " + std::to_string(kTarget + 1) + kBlastReach));
             client.Line(at + 200, trigger + " press").Line(at + 300, ShooterFrags(kill)).Line(at + 400, trigger + " release");
             if (walkingUp) client.Line(at + 450, Key(kPlayedRoundForwardKey, "release"));
             if (kill < kFragLimit) client.Line(at + 500, holding);
