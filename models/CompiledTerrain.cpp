@@ -573,23 +573,27 @@ bool CompiledTerrain::IsSignatureCurrent() {
                 if (!Close(now.m[r][c], placement->second.m[r][c], kPlacementTolerance)) return false;
     }
 
-    for (WorldObjectContext* zone : WorldObjectContext::GetAllContexts()) {
-        if (!IsRecordedZone(*zone)) continue;
-        const auto found = stored.zones.find(zone->GetName());
-        if (found == stored.zones.end()) return false;
-        const AABoundingBox& box = zone->GetWorldBox();
-        const AABoundingBox& then = found->second.box;
-        const float now6[6] = {box.GetMin().x, box.GetMin().y, box.GetMin().z,
-                               box.GetMax().x, box.GetMax().y, box.GetMax().z};
-        const float then6[6] = {then.GetMin().x, then.GetMin().y, then.GetMin().z,
-                                then.GetMax().x, then.GetMax().y, then.GetMax().z};
-        for (int i = 0; i < 6; ++i)
-            if (!Close(now6[i], then6[i], kZoneTolerance)) return false;
-        if ((zone->GetTerrainShadow() ? 1 : 0) != found->second.terrainShadow) return false;
-    }
-
+    // The zones and the vertex-lit lights of the level's tree, as the build recorded them: a
+    // context made outside the tree (an object of the class read from a file that holds none) is
+    // no part of the terrain, and would otherwise leave the signature stale at every load, the
+    // terrain cut again each time.
     size_t lights = 0;
     for (WorldObject* object : objects) {
+        if (auto* zone = const_cast<WorldObjectContext*>(object->AsContext())) {
+            if (!IsRecordedZone(*zone)) continue;
+            const auto found = stored.zones.find(zone->GetName());
+            if (found == stored.zones.end()) return false;
+            const AABoundingBox& box = zone->GetWorldBox();
+            const AABoundingBox& then = found->second.box;
+            const float now6[6] = {box.GetMin().x, box.GetMin().y, box.GetMin().z,
+                                   box.GetMax().x, box.GetMax().y, box.GetMax().z};
+            const float then6[6] = {then.GetMin().x, then.GetMin().y, then.GetMin().z,
+                                    then.GetMax().x, then.GetMax().y, then.GetMax().z};
+            for (int i = 0; i < 6; ++i)
+                if (!Close(now6[i], then6[i], kZoneTolerance)) return false;
+            if ((zone->GetTerrainShadow() ? 1 : 0) != found->second.terrainShadow) return false;
+            continue;
+        }
         auto* light = dynamic_cast<WorldObjectLight*>(object);
         if (!light || !IsVertexLit(*light)) continue;
         ++lights;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <functional>
 #include <sstream>
 #include <tuple>
@@ -353,6 +354,21 @@ TEST_F(TerrainPassesTest, EveryRecordedChangeMakesTheSignatureStale) {
     ObjectRegistry::Instance().SetPhase(PHASE_QUICKSAVE_READ);
     EXPECT_TRUE(CompiledTerrain::Instance().IsSignatureCurrent());
     ObjectRegistry::Instance().SetPhase(PHASE_RUNNING);
+    EXPECT_FALSE(CompiledTerrain::Instance().IsSignatureCurrent());
+}
+
+// A zone outside the level's tree (a context read from a file that should hold none) is no part
+// of the terrain the build cut: it leaves the signature current, until it joins the level.
+TEST_F(TerrainPassesTest, AZoneOutsideTheLevelsTreeLeavesTheSignatureCurrent) {
+    BuildSignatureLevel();
+    CompiledTerrain::Instance().BuildSignature();
+    const std::string signature = "OV/Level_Quarry/CompiledAssets/Level_Quarry_CompiledTerrain_Signature.qmt";
+    fs::last_write_time(fs::path(DataFolder()) / signature, fs::file_time_type::clock::now() - std::chrono::seconds(1));
+    auto loose = std::make_unique<WorldObjectContext>();
+    loose->SetName("Loose");
+    loose->GetWorldBox() = WorldBox({20, 20, 20}, {30, 30, 30});
+    EXPECT_TRUE(CompiledTerrain::Instance().IsSignatureCurrent());
+    m_RootZone->AddChild(loose.release());
     EXPECT_FALSE(CompiledTerrain::Instance().IsSignatureCurrent());
 }
 
