@@ -396,6 +396,11 @@ bool ModelTerrainCompiled::ReadRecord(FileReader& reader, ResourceShaderMap& map
     model.release();
     m_CompiledModel.reset(preLit);
     AttachModel();
+    // A piece is placed by its bounds; ground that passes the level's own box (the root's, as
+    // the cut made it) is in no context's box, and would be left out of the level: neither
+    // drawn nor stood on. It is the root's, as an object that moves out of every box is.
+    if (!GetContext())
+        if (WorldObjectContext* root = WorldObjectContext::GetRoot()) AddToContext(root);
 
     // The cell of the polygon shape takes the record; without a cell store a cell of its own
     // reads it, so that the reader passes it all the same.

@@ -303,6 +303,26 @@ TEST_F(TerrainPassesTest, AnUnchangedLevelLoadsItsCompiledTerrainWithoutCutting)
     EXPECT_EQ(Compiled().size(), 2u);
 }
 
+// Ground that passes the level's own box is the root's to show and to stand on: the compiled
+// object the cut gives the root keeps it in the level, and so does the same object read back.
+TEST_F(TerrainPassesTest, GroundPastTheLevelsBoxStaysInTheLevelWhenItsCompiledTerrainIsRead) {
+    const auto inRoot = [this] {
+        for (ModelTerrainCompiled* object : Compiled())
+            if (object->GetName() == "TerrainCompiled_For_Quarry_Root") return object->GetContext() == m_RootZone;
+        return false;
+    };
+    Ground("Spill", m_RootZone, 95, 2, 10, 5);  // from x = 95 to 105: past the root's face x = 100
+    Session().PrepareCompiledTerrain();
+    EXPECT_GT(Reports("Cutting terrain..."), 0u);
+    EXPECT_TRUE(inRoot());
+    NewLevel();
+    g_Progress.clear();
+    Ground("Spill", m_RootZone, 95, 2, 10, 5);
+    Session().PrepareCompiledTerrain();
+    EXPECT_EQ(Reports("Cutting terrain..."), 0u);
+    EXPECT_TRUE(inRoot());
+}
+
 // What the signature records, changed one at a time after a first build: each change but the
 // removal of a zone without terrain makes it stale.
 TEST_F(TerrainPassesTest, EveryRecordedChangeMakesTheSignatureStale) {
