@@ -37,15 +37,17 @@ public:
         else if (name == "b.inc") file = m_Text.substr(m_Text.size() / 2);
         else return 1;
         resolved = std::string(name);
-        m_Open.push_back(std::string(file));
-        data = m_Open.back().data();
-        size = m_Open.back().size();
+        // Each file held on its own: an include opened while another is open must not move the
+        // other's text (a short one lives inside its string, which a growing list would move).
+        m_Open.push_back(std::make_unique<std::string>(file));
+        data = m_Open.back()->data();
+        size = m_Open.back()->size();
         ++open;
         return 0;
     }
     int Close(const char* data) override {
         for (auto it = m_Open.begin(); it != m_Open.end(); ++it)
-            if (it->data() == data) {
+            if ((*it)->data() == data) {
                 m_Open.erase(it);
                 ++closed;
                 return 0;
@@ -56,7 +58,7 @@ public:
 
 private:
     std::string_view m_Text;
-    std::vector<std::string> m_Open;
+    std::vector<std::unique_ptr<std::string>> m_Open;
 };
 
 bool Within(std::string_view part, std::string_view whole) {
