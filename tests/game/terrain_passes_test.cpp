@@ -199,9 +199,15 @@ public:
         const fs::path model = fs::path(DataFolder()) / "Models/Ridge.x";
         fs::create_directories(model.parent_path());
         std::ofstream(model) << "xof 0303txt 0032\n";
-        const fs::path signature = fs::path(DataFolder()) /
-                                   "OV/Level_Quarry/CompiledAssets/Level_Quarry_CompiledTerrain_Signature.qmt";
-        fs::last_write_time(model, fs::last_write_time(signature) + std::chrono::seconds(seconds));
+        fs::last_write_time(model, fs::last_write_time(SignatureFile()) + std::chrono::seconds(seconds));
+    }
+    fs::path SignatureFile() const {
+        return fs::path(DataFolder()) / "OV/Level_Quarry/CompiledAssets/Level_Quarry_CompiledTerrain_Signature.qmt";
+    }
+    // The signature built a second ago, so that files touched around it are older or newer.
+    void BuildSignatureASecondAgo() {
+        CompiledTerrain::Instance().BuildSignature();
+        fs::last_write_time(SignatureFile(), fs::file_time_type::clock::now() - std::chrono::seconds(1));
     }
     static size_t CountLines(const std::string& text, const std::string& part) {
         size_t count = 0;
@@ -360,10 +366,7 @@ TEST_F(TerrainPassesTest, EveryRecordedChangeMakesTheSignatureStale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BuildSignatureLevel();
-        CompiledTerrain::Instance().BuildSignature();
-        // The signature's time, a second ago: the model file is touched around it.
-        const std::string signature = "OV/Level_Quarry/CompiledAssets/Level_Quarry_CompiledTerrain_Signature.qmt";
-        fs::last_write_time(fs::path(DataFolder()) / signature, fs::file_time_type::clock::now() - std::chrono::seconds(1));
+        BuildSignatureASecondAgo();  // the model file is touched around it
         c.change(*this);
         EXPECT_EQ(CompiledTerrain::Instance().IsSignatureCurrent(), c.current);
     }
@@ -381,9 +384,7 @@ TEST_F(TerrainPassesTest, EveryRecordedChangeMakesTheSignatureStale) {
 // of the terrain the build cut: it leaves the signature current, until it joins the level.
 TEST_F(TerrainPassesTest, AZoneOutsideTheLevelsTreeLeavesTheSignatureCurrent) {
     BuildSignatureLevel();
-    CompiledTerrain::Instance().BuildSignature();
-    const std::string signature = "OV/Level_Quarry/CompiledAssets/Level_Quarry_CompiledTerrain_Signature.qmt";
-    fs::last_write_time(fs::path(DataFolder()) / signature, fs::file_time_type::clock::now() - std::chrono::seconds(1));
+    BuildSignatureASecondAgo();
     auto loose = std::make_unique<WorldObjectContext>();
     loose->SetName("Loose");
     loose->GetWorldBox() = WorldBox({20, 20, 20}, {30, 30, 30});
