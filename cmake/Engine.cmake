@@ -195,7 +195,10 @@ function(engine_test name)
   add_executable(test_${name} ${sources})
   engine_link_all(test_${name})
   target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(test_${name} PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # The tests that play runs of the game hand their reach reports to the reach test in one
+  # folder of the build's tests (tests/support/SharedReachReport.h).
+  target_compile_definitions(test_${name} PRIVATE ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                  REACH_RUNS_FOLDER="${CMAKE_BINARY_DIR}/tests/reachruns")
   engine_no_fuzz_coverage(test_${name})
   engine_precompile_headers(test_${name} test)
   if(ENGINE_TEST_UNITY_BATCH GREATER 0 AND NOT ARG_OWN_UNITS)

@@ -27,6 +27,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@
 #include "tests/entry/GameProcess.h"
 #include "tests/entry/InputScript.h"
 #include "tests/support/SampleDataCopy.h"
+#include "tests/support/SharedReachReport.h"
 #include "tests/support/TempFolder.h"
 
 namespace mptest {
@@ -63,10 +65,14 @@ public:
     // its address being the namespace's own.
     void SetNamespace(const std::string& name) { m_Namespace = name; }
     bool InNamespace() const { return !m_Namespace.empty(); }
+    // The process writes its reach report for the reach test, handed over under `run` when the
+    // test passes (SharedReachReport). Before Start.
+    void ShareReach(const std::string& run) { m_Reach.emplace(run); }
 
     // Starts the program on the script; the settings come on top of the harness's own.
     void Start(const InputScript& script, Settings more, unsigned limitSeconds) {
         if (m_Namespace.empty()) more.insert(more.begin(), {"TOLVENAR_NET_BIND", m_Address});
+        if (m_Reach) more.push_back(m_Reach->Variable());
         const PreparedRun run = PrepareScriptedGame(m_Data.Path(), m_Home.Path(), script.Text(), {}, more);
         int out[2];
         if (pipe(out) != 0) return;
@@ -191,6 +197,8 @@ private:
     std::condition_variable m_Changed;
     std::string m_Output;
     bool m_Ended = false;
+    // Handed over as the machine goes, once the destructor's body has ended its process.
+    std::optional<SharedReachReport> m_Reach;
 };
 
 // What a wait said it found, the n-th time it was met (the first by default), without the
@@ -210,6 +218,11 @@ public:
     }
     GameMachine& operator[](size_t i) { return *m_Machines[i]; }
     size_t Size() const { return m_Machines.size(); }
+    // Every machine's reach report handed to the reach test when the test passes: machine i's
+    // as "<run>-<i>". Once the machines are added, before they start.
+    void ShareReach(const std::string& run) {
+        for (size_t i = 0; i < m_Machines.size(); ++i) m_Machines[i]->ShareReach(run + "-" + std::to_string(i));
+    }
 
     // Waits for every process to end. The first to fail ends the others at once: their scripts
     // wait on a peer that is not coming, and would otherwise sit out their limits.

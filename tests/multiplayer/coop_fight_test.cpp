@@ -153,6 +153,7 @@ TEST(MultiplayerCoopFightTest, ProjectilesShowOnTheOtherMachineAndWarriorsWalkAn
     mptest::MultiplayerRun run;
     mptest::GameMachine& host = run.Add(kHost.name, kHost.address);
     mptest::GameMachine& client = run.Add(kClient.name, kClient.address);
+    run.ShareReach("coopfight");
     host.Start(HostScript(), {}, kCoopFightRunLimitSeconds);
     client.Start(ClientScript(), {{"TOLVENAR_NET_DISCOVERY", std::string(kHost.address) + ":3307"}}, kCoopFightRunLimitSeconds);
     std::string report;

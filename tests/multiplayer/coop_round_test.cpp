@@ -62,6 +62,7 @@ TEST(MultiplayerCoopTest, AWonLevelTakesTheHostAndEveryClientToTheNextLevelOfThe
     mptest::MultiplayerRun run;
     mptest::GameMachine& host = run.Add(kCoopRoundHost.name, kCoopRoundHost.address);
     for (const Player& client : kClients) run.Add(client.name, client.address);
+    run.ShareReach("cooplevels");
     host.Start(CoopRoundHostScript(), {}, kCoopRoundRunLimitSeconds);
     for (size_t i = 1; i < run.Size(); ++i)
         run[i].Start(CoopRoundClientScript(kClients[i - 1]),

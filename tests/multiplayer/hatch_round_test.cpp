@@ -65,6 +65,7 @@ InputScript HatchRoundClientScript(int me) {
 TEST(MultiplayerHatchTest, AClientUsesTheHatchControlTheHostGrantsItAndEveryMachineCountsItUsed) {
     mptest::MultiplayerRun run;
     for (int i = 0; i < kHatchRoundPlayers; ++i) run.Add(kHatchRoundNames[i], kHatchRoundAddresses[i]);
+    run.ShareReach("hatch");
     // One joiner at a time: the user is player 3, on the third spawn point.
     std::string report;
     ASSERT_TRUE(run.PlayJoinersInTurn(HatchRoundHostScript(), HatchRoundClientScript, kHatchRoundRunLimitSeconds, report));

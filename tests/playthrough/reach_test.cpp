@@ -1,9 +1,11 @@
 // Which of the program's registered classes and hooks its runs reach: the campaign played
 // through, Cinderholt lost and retried, the extra level Velloran, the front end's screens walked
-// through and a network round (a host and a client, two processes), each run of the game executable writing its reach report
-// (app/AppReachReport.h). The campaign, the retry and the extra level are the runs the
-// playthrough and failure path tests play: when those passed before this test in the same build,
-// their reports are read and the runs are not played a second time. Every class is made by some run or
+// through, a network round (a host and a client, two processes), and three rounds the multiplayer
+// tests play (a co-operative fight, a co-operative pair of levels, a client's use of an object on
+// the host), each run of the game executable writing its reach report (app/AppReachReport.h).
+// The campaign, the retry, the extra level and the three rounds are the runs other tests play:
+// when those passed before this test in the same build, their reports are read and the runs are
+// not played a second time. Every class is made by some run or
 // listed, with its reason, in unreached.txt beside this test; a listed class a run makes is an
 // error too, so the list only ever holds what no run can make. Every hook counts its calls and
 // is called by some run or listed there the same way.
@@ -11,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -232,6 +239,72 @@ void PlayNetworkRoundAndAdd(Reach& reach) {
     ASSERT_TRUE(AddReport(reach, folder.Path() + "/client.txt")) << "the client wrote no reach report" << report;
 }
 
+// The rounds the multiplayer tests play and hand their machines' reports over from: a
+// co-operative fight (projectiles and a spawned warrior across machines), a co-operative pair of
+// levels (the results screen's continue to the next) and a client's use of the hatch control.
+struct SharedRound {
+    const char* run;
+    int machines;
+    const char* test;
+};
+constexpr SharedRound kSharedRounds[] = {
+    {"coopfight", 2, "MultiplayerCoopFightTest.*"},
+    {"cooplevels", 3, "MultiplayerCoopTest.*"},
+    {"hatch", 3, "MultiplayerHatchTest.*"},
+};
+
+// Every machine's report of the round, taken; false (and none added) when one is missing.
+bool TakeRound(Reach& reach, const SharedRound& round) {
+    std::vector<std::string> taken;
+    for (int i = 0; i < round.machines; ++i)
+        if (std::optional<std::string> report = SharedReachReport::Take(std::string(round.run) + "-" + std::to_string(i)))
+            taken.push_back(std::move(*report));
+    if (int(taken.size()) != round.machines) return false;
+    for (const std::string& text : taken) {
+        std::istringstream in(text);
+        AddReportLines(reach, in);
+    }
+    return true;
+}
+
+// The multiplayer test program run on `filter`, its output into `log`: its exit code, -1 when it
+// did not exit by itself.
+int RunMultiplayerTests(const std::string& filter, const std::string& log) {
+    const std::string filterArgument = "--gtest_filter=" + filter;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+            close(out);
+        }
+        execl(MULTIPLAYER_TEST_PROGRAM, MULTIPLAYER_TEST_PROGRAM, filterArgument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The shared rounds' reports; the rounds whose tests left none are played here by their tests.
+void TakeOrPlayRoundsAndAdd(Reach& reach) {
+    std::string missing;
+    for (const SharedRound& round : kSharedRounds)
+        if (!TakeRound(reach, round)) missing += std::string(missing.empty() ? "" : ":") + round.test;
+    if (missing.empty()) return;
+    TempFolder folder("reachrounds");
+    const std::string log = folder.Path() + "/rounds.txt";
+    const int code = RunMultiplayerTests(missing, log);
+    std::ifstream in(log);
+    const std::string output(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(code, 0) << "the rounds " << missing << " failed:\n" << output;
+    for (const SharedRound& round : kSharedRounds) {
+        if (missing.find(round.test) == std::string::npos) continue;
+        ASSERT_TRUE(TakeRound(reach, round)) << round.run << ": its machines handed no reach report over\n" << output;
+    }
+}
+
 }  // namespace
 
 TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled) {
@@ -242,7 +315,9 @@ TEST(ReachTest, EveryClassIsMadeByARunOrListedWithItsReasonAndEveryHookIsCalled)
     PlayAndAdd(reach, "reachfrontend", FrontEndScript(), {});
     PlayNetworkRoundAndAdd(reach);
     if (HasFatalFailure()) return;
-    ASSERT_EQ(reach.reports, 6);
+    TakeOrPlayRoundsAndAdd(reach);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(reach.reports, 14);
     ASSERT_FALSE(reach.classes.empty());
 
     std::string errors;
