@@ -11,9 +11,24 @@
 #include "fuzz/NetFuzzSession.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/net/NetConfig.h"
+
+namespace {
+
+// The same ghost, left as it was: its position compared bit for bit, since a packet may have
+// given it one that is not a number, which equals nothing, itself included.
+bool SameGhostState(const nettest::GhostStates::value_type& a, const nettest::GhostStates::value_type& b) {
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    return std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b) && std::get<2>(a) == std::get<2>(b) &&
+           bits(std::get<3>(a)) == bits(std::get<3>(b)) && bits(std::get<4>(a)) == bits(std::get<4>(b)) &&
+           bits(std::get<5>(a)) == bits(std::get<5>(b));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     netfuzz::Session session;
@@ -52,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // connection with all its ghosts at once, so that leaves nothing behind. What
                 // must not happen is a test class's ghost made or changed by the refused packet.
                 for (const auto& ghost : c.record.ghostsAtEnd)
-                    if (std::get<2>(ghost) != "?") FUZZ_CHECK(std::find(before.begin(), before.end(), ghost) != before.end());
+                    if (std::get<2>(ghost) != "?")
+                        FUZZ_CHECK(std::any_of(before.begin(), before.end(),
+                                               [&](const auto& was) { return SameGhostState(was, ghost); }));
             }
         }
         FUZZ_CHECK(c.ghostCount() <= net::kMaxGhosts);
