@@ -987,6 +987,8 @@ WaitAnswer Judge(const std::string& condition, std::string& why) {
     if (answer == WaitAnswer::Holds)
         AppGame::Instance()->Report("Input script: %s at %u ms%s", condition.c_str(),
                                     plat::InputMilliseconds(), said.c_str());
+    else if (answer == WaitAnswer::NotYet && why.empty())
+        why = said;
     return answer;
 }
 

@@ -320,7 +320,10 @@ bool PassWait(const ScriptEvent& wait, uint32_t due, uint32_t now) {
         s.scriptOrigin += now - due;
         return true;
     }
-    if (now - due > wait.limit) StopScript(wait, "not met within " + std::to_string(wait.limit) + " ms");
+    // What the program last found, when it says, tells a wait that was nearly met from one that
+    // never began to be.
+    if (now - due > wait.limit)
+        StopScript(wait, "not met within " + std::to_string(wait.limit) + " ms" + (why.empty() ? "" : ", found" + why));
     return false;
 }
 

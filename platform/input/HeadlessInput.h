@@ -51,7 +51,8 @@ bool LoadScriptFile(const std::string& path, std::vector<std::string>* problems 
 size_t PendingEvents();
 
 // The program's answer to a wait's condition (the words after "wait", one blank apart): not
-// yet, holds, or names nothing there is (`why` then says what).
+// yet, holds, or names nothing there is (`why` then says what). Not yet, `why` may say what the
+// program found so far: a wait that runs out of time ends the script with it.
 enum class WaitAnswer { NotYet, Holds, Unknown };
 using WaitJudge = WaitAnswer (*)(const std::string& condition, std::string& why);
 constexpr uint32_t kDefaultWaitLimitMs = 120000;

@@ -141,10 +141,15 @@ TEST_F(InputScriptTest, EventsPlayWhenTheyAreDueAndBufferInOrder) {
 }
 
 namespace {
-// What the waits of the next test ask for: "gate" holds once opened; "nowhere" is nothing.
+// What the waits of the next test ask for: "gate" holds once opened; "crowd" never gathers
+// whole, saying how many came; "nowhere" is nothing.
 bool s_GateOpen = false;
 hi::WaitAnswer GateJudge(const std::string& condition, std::string& why) {
     if (condition == "gate open") return s_GateOpen ? hi::WaitAnswer::Holds : hi::WaitAnswer::NotYet;
+    if (condition == "crowd 3") {
+        why = " (2 of 3 here)";
+        return hi::WaitAnswer::NotYet;
+    }
     why = "there is no " + condition;
     return hi::WaitAnswer::Unknown;
 }
@@ -184,6 +189,8 @@ TEST_F(InputScriptTest, AWaitHoldsTheLaterEventsAndEndsTheScriptWhenItCannotBeMe
     } cases[] = {
         {"0 wait gate open within 300\n10 keyboard 6 press\n", 301,
          "line 1 (wait gate open): not met within 300 ms"},
+        {"0 wait crowd 3 within 300\n10 keyboard 6 press\n", 301,
+         "line 1 (wait crowd 3): not met within 300 ms, found (2 of 3 here)"},
         {"# first\n0 wait nowhere\n10 keyboard 6 press\n", 1, "line 2 (wait nowhere): there is no nowhere"},
     };
     s_GateOpen = false;
