@@ -613,6 +613,12 @@ public:
     void SetServerFull(bool set) { m_ServerFull = set; }
     bool GetEnterRoundRequest() const { return m_EnterRound; }
     void SetEnterRoundRequest(bool set) { m_EnterRound = set; }
+    // Set from the lobby's start into the round until the round (or the level) ends: while set,
+    // the server's clock is answered again, since the first answer may have been lost. The
+    // player's own slot is no record of it: the server's records write over the slot, and one
+    // the server sent before it heard the answer says the player is not in.
+    bool IsInRound() const { return m_InRound; }
+    void SetInRound(bool set) { m_InRound = set; }
 
 private:
     bool m_RoundSync = false;
@@ -621,6 +627,7 @@ private:
     bool m_HasJoinTarget = false;
     ServerRecord m_JoinTarget;
     bool m_EnterRound = false;
+    bool m_InRound = false;
     bool m_InGame = false;
     bool m_ConnectionAccepted = false;
     uint32_t m_LocalEntitySerial = 0;

@@ -96,6 +96,7 @@ void MultiplayerGame::EndRound() {
     } else if (Abstract* host = MultiplayerRoundsPlayerEntity(1); host && hooks.killPlayerEntity) {
         hooks.killPlayerEntity(host);
     }
+    if (auto* client = MultiplayerClientGame::Get(); client == this) client->SetInRound(false);
     m_RoundOver = true;
     if (hooks.showScreen) hooks.showScreen(kLobbyScreen);
     if (hooks.updateHudEffects) hooks.updateHudEffects();
@@ -103,6 +104,7 @@ void MultiplayerGame::EndRound() {
 
 void MultiplayerGame::EndRoundWithLevel() {
     if (auto* server = MultiplayerServerGame::Get(); server == this) server->SetRoundStarted(false);
+    if (auto* client = MultiplayerClientGame::Get(); client == this) client->SetInRound(false);
     m_RoundTimer.Stop();
     m_RoundOver = true;
     for (PlayerSlot& slot : m_PlayerSlots) slot.flags &= uint8_t(~PlayerSlot::kInRound);

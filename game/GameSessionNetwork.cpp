@@ -127,11 +127,11 @@ void HandleNetworkMessage(const uint8_t* buffer, size_t size) {
             if (!client->GetEnterRoundRequest()) {
                 // The server sends its clock until it hears the player entered; an answer lost on
                 // the way is sent again, the clock and the player left as they are.
+                if (!client->IsInRound()) return;
                 const PlayerSlot* own = client->FindPlayerSlot(client->GetLocalPlayerNumber());
-                if (!own || !(own->flags & PlayerSlot::kInRound)) return;
                 uint8_t again[8];
                 PutI32(again, client->GetLocalPlayerNumber());
-                PutI32(again + 4, own->team);
+                PutI32(again + 4, own ? own->team : 0);
                 in.SendRawTo(RAW_ROUND_ENTER, sizeof again, again, net::Address());
                 return;
             }

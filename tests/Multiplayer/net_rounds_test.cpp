@@ -254,10 +254,13 @@ TEST_F(NetRoundsTest, TheEndOfARoundKillsPlacesAndSendsEveryoneToTheLobby) {
     EXPECT_FALSE(game->CheckRoundEnd());
     EXPECT_EQ(screens, (std::vector<int>{12, 0}));
     DestroyMultiplayerGames();
-    // A client's round end: the host's player dies, the lobby shows.
+    // A client's round end: the host's player dies, the lobby shows, and this machine's player
+    // is out of the round (it answers no clock of the next until it enters that one).
     killed.clear();
     auto* client = new MultiplayerClientGame;
+    client->SetInRound(true);
     client->EndRound();
+    EXPECT_FALSE(client->IsInRound());
     EXPECT_EQ(killed, std::vector<std::string>{"Lookout Fennic"});
     EXPECT_EQ(screens, (std::vector<int>{12, 0, 12, 0}));
 }

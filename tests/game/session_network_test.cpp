@@ -204,23 +204,41 @@ TEST(SessionNetworkClientTest, TheRoundClockSetsTheClockAndTheStartAndIsAnswered
     EXPECT_EQ(coopReads, 0);  // not a co-operative game
     {
         // In the round already, the server still sending its clock: its answer was lost, so it is
-        // sent again; the clock and the player stay as they are.
-        SCOPED_TRACE("in the round already");
-        client->FindPlayerSlot(2)->flags |= PlayerSlot::kInRound;
-        client->SetEnterRoundRequest(false);
-        client->SetRoundSync(false);
-        client->GetRoundTimer().Stop();
-        moves.clear();
-        answers.clear();
-        const auto m = Message(26, 1, RoundClock(42.5, 1, 2, 3));
-        HandleNetworkMessage(m.data(), m.size());
-        client->GetNetInterface()->Tick();
-        network.advance(10);
-        EXPECT_EQ(answers, (std::vector<uint8_t>{1}));
-        EXPECT_TRUE(moves.empty());
-        EXPECT_FALSE(client->GetRoundSync());
-        EXPECT_FALSE(client->GetRoundTimer().IsRunning());
+        // sent again; the clock and the player stay as they are. Whether this machine is in the
+        // round is its own to say: a record of the server's sent before it heard the answer
+        // writes the player's slot back to not in, and a slot left in from the round before
+        // does not put the player into this one.
+        const struct {
+            const char* what;
+            bool inRound, slotInRound;
+            bool answered;
+        } rounds[] = {
+            {"in the round", true, true, true},
+            {"in the round, the slot written back by the server", true, false, true},
+            {"back in the lobby, the slot as it was in the round", false, true, false},
+        };
+        for (const auto& r : rounds) {
+            SCOPED_TRACE(r.what);
+            PlayerSlot* own = client->FindPlayerSlot(2);
+            own->flags = r.slotInRound ? uint8_t(own->flags | PlayerSlot::kInRound)
+                                       : uint8_t(own->flags & ~PlayerSlot::kInRound);
+            client->SetInRound(r.inRound);
+            client->SetEnterRoundRequest(false);
+            client->SetRoundSync(false);
+            client->GetRoundTimer().Stop();
+            moves.clear();
+            answers.clear();
+            const auto m = Message(26, 1, RoundClock(42.5, 1, 2, 3));
+            HandleNetworkMessage(m.data(), m.size());
+            client->GetNetInterface()->Tick();
+            network.advance(10);
+            EXPECT_EQ(answers, r.answered ? std::vector<uint8_t>{1} : std::vector<uint8_t>{});
+            EXPECT_TRUE(moves.empty());
+            EXPECT_FALSE(client->GetRoundSync());
+            EXPECT_FALSE(client->GetRoundTimer().IsRunning());
+        }
         client->FindPlayerSlot(2)->flags &= uint8_t(~PlayerSlot::kInRound);
+        client->SetInRound(false);
         client->SetEnterRoundRequest(true);
     }
     // A co-operative game hands the objective state on; a clock beyond the counter's start

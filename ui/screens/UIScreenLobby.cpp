@@ -522,6 +522,7 @@ int32_t UIScreenLobby::Update() {
             if (m_Team) SetSlotTeam(*client, client->GetLocalPlayerNumber(), m_Team->GetSelectedKey());
             client->SetRoundSync(false);
             client->SetEnterRoundRequest(false);
+            client->SetInRound(true);
             client->GetProjectileTable().Clear();
             client->ResetScores();
         }
