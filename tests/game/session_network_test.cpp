@@ -179,17 +179,22 @@ TEST(SessionNetworkClientTest, TheRoundClockSetsTheClockAndTheStartAndIsAnswered
         {"short", true, 1, std::vector<uint8_t>(31, 0), false},
         {"the server's clock", true, 1, RoundClock(42.5, 1, 2, 3), true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // The clock from `sender`, the client's clock stopped and not yet synchronised before it;
+    // what it answers arrives.
+    const auto deliverClock = [&](int32_t sender, const std::vector<uint8_t>& body) {
         client->SetRoundSync(false);
         client->GetRoundTimer().Stop();
         moves.clear();
         answers.clear();
-        client->SetEnterRoundRequest(c.enterRequest);
-        const auto m = Message(26, c.sender, c.body);
+        const auto m = Message(26, sender, body);
         HandleNetworkMessage(m.data(), m.size());
         client->GetNetInterface()->Tick();
         network.advance(10);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client->SetEnterRoundRequest(c.enterRequest);
+        deliverClock(c.sender, c.body);
         EXPECT_EQ(client->GetRoundSync(), c.taken);
         EXPECT_EQ(client->GetRoundTimer().IsRunning(), c.taken);
         EXPECT_EQ(moves.size(), c.taken ? 1u : 0u);
@@ -224,14 +229,7 @@ TEST(SessionNetworkClientTest, TheRoundClockSetsTheClockAndTheStartAndIsAnswered
                                        : uint8_t(own->flags & ~PlayerSlot::kInRound);
             client->SetInRound(r.inRound);
             client->SetEnterRoundRequest(false);
-            client->SetRoundSync(false);
-            client->GetRoundTimer().Stop();
-            moves.clear();
-            answers.clear();
-            const auto m = Message(26, 1, RoundClock(42.5, 1, 2, 3));
-            HandleNetworkMessage(m.data(), m.size());
-            client->GetNetInterface()->Tick();
-            network.advance(10);
+            deliverClock(1, RoundClock(42.5, 1, 2, 3));
             EXPECT_EQ(answers, r.answered ? std::vector<uint8_t>{1} : std::vector<uint8_t>{});
             EXPECT_TRUE(moves.empty());
             EXPECT_FALSE(client->GetRoundSync());
