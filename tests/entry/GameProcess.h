@@ -19,14 +19,14 @@ struct GameRun {
     std::string output;
 };
 
-// Runs the game in a folder with some environment variables set on top of the test's own.
-// With `obeyPermissions`, a game started by root cannot pass over files' permissions either
+// Runs a program in a folder with some environment variables set on top of the test's own.
+// With `obeyPermissions`, a program started by root cannot pass over files' permissions either
 // (the capabilities that let it are dropped), so that a folder without write permission is one
 // it cannot write, as for any other user. With `limitSeconds`, an alarm armed in the child
 // (it survives the program's start) ends a run that does not end by itself: exit code -1.
-inline GameRun RunGameProcess(const std::string& folder, const std::vector<std::string>& arguments,
-                              const std::vector<std::pair<std::string, std::string>>& environment,
-                              bool obeyPermissions = false, unsigned limitSeconds = 0) {
+inline GameRun RunProcess(const char* program, const std::string& folder, const std::vector<std::string>& arguments,
+                          const std::vector<std::pair<std::string, std::string>>& environment,
+                          bool obeyPermissions = false, unsigned limitSeconds = 0) {
     GameRun run;
     int out[2];
     if (pipe(out) != 0) return run;
@@ -43,10 +43,10 @@ inline GameRun RunGameProcess(const std::string& folder, const std::vector<std::
             prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
         }
         if (limitSeconds != 0) alarm(limitSeconds);
-        std::vector<char*> argv{const_cast<char*>(GAME_EXECUTABLE)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(GAME_EXECUTABLE, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -61,6 +61,13 @@ inline GameRun RunGameProcess(const std::string& folder, const std::vector<std::
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;
+}
+
+// The game run so.
+inline GameRun RunGameProcess(const std::string& folder, const std::vector<std::string>& arguments,
+                              const std::vector<std::pair<std::string, std::string>>& environment,
+                              bool obeyPermissions = false, unsigned limitSeconds = 0) {
+    return RunProcess(GAME_EXECUTABLE, folder, arguments, environment, obeyPermissions, limitSeconds);
 }
 
 // How many times a text appears in the output.

@@ -13,12 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -267,42 +262,21 @@ bool TakeRound(Reach& reach, const SharedRound& round) {
     return true;
 }
 
-// The multiplayer test program run on `filter`, its output into `log`: its exit code, -1 when it
-// did not exit by itself.
-int RunMultiplayerTests(const std::string& filter, const std::string& log) {
-    const std::string filterArgument = "--gtest_filter=" + filter;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-            close(out);
-        }
-        execl(MULTIPLAYER_TEST_PROGRAM, MULTIPLAYER_TEST_PROGRAM, filterArgument.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The shared rounds' reports; the rounds whose tests left none are played here by their tests.
 void TakeOrPlayRoundsAndAdd(Reach& reach) {
-    std::string missing;
-    for (const SharedRound& round : kSharedRounds)
-        if (!TakeRound(reach, round)) missing += std::string(missing.empty() ? "" : ":") + round.test;
-    if (missing.empty()) return;
-    TempFolder folder("reachrounds");
-    const std::string log = folder.Path() + "/rounds.txt";
-    const int code = RunMultiplayerTests(missing, log);
-    std::ifstream in(log);
-    const std::string output(std::istreambuf_iterator<char>(in), {});
-    ASSERT_EQ(code, 0) << "the rounds " << missing << " failed:\n" << output;
+    std::vector<const SharedRound*> missing;
+    std::string filter;
     for (const SharedRound& round : kSharedRounds) {
-        if (missing.find(round.test) == std::string::npos) continue;
-        ASSERT_TRUE(TakeRound(reach, round)) << round.run << ": its machines handed no reach report over\n" << output;
+        if (TakeRound(reach, round)) continue;
+        missing.push_back(&round);
+        filter += std::string(filter.empty() ? "" : ":") + round.test;
     }
+    if (missing.empty()) return;
+    const GameRun rounds = RunProcess(MULTIPLAYER_TEST_PROGRAM, ".", {"--gtest_filter=" + filter}, {});
+    ASSERT_EQ(rounds.exitCode, 0) << "the rounds " << filter << " failed:\n" << rounds.output;
+    for (const SharedRound* round : missing)
+        ASSERT_TRUE(TakeRound(reach, *round)) << round->run << ": its machines handed no reach report over\n"
+                                              << rounds.output;
 }
 
 }  // namespace
