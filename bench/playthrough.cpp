@@ -342,6 +342,29 @@ bool FightFrames(benchmark::State& state, const std::string& gfx, std::map<std::
     return !fight.empty();
 }
 
+// The sample fight's waits and median frame, which the floor and the larger fight are measured
+// against. A filter that leaves out BM_HeadlessFight (the larger fight alone, or the floor) has
+// them played here, once, outside any benchmark's timing.
+bool SampleFight(std::string& problem) {
+    if (g_FightP50 > 0.0) return true;
+    const Steps steps = FightSteps();
+    std::string output;
+    const std::vector<Frame> frames = Play(ScriptText(steps), "recording", false, output, problem);
+    const std::map<std::string, int> met = WaitsMet(output, steps);
+    const std::vector<Frame> fight = frames.empty() || !met.count(kFightStart) || !met.count(kFightEnd)
+                                         ? std::vector<Frame>{}
+                                         : Between(frames, met.at(kFightStart), met.at(kFightEnd));
+    if (fight.empty()) {
+        problem = "the sample fight was not won: " + (problem.empty() ? std::string("no frames of play") : problem);
+        return false;
+    }
+    std::vector<double> ms;
+    for (const Frame& f : fight) ms.push_back(f.ms);
+    g_FightMet = met;
+    g_FightP50 = Percentile(ms, 0.5);
+    return true;
+}
+
 void BM_HeadlessFight(benchmark::State& state) {
     std::vector<Frame> fight;
     if (!FightFrames(state, "recording", g_FightMet, fight)) return;
@@ -352,8 +375,9 @@ BENCHMARK(BM_HeadlessFight)->Iterations(1)->Unit(benchmark::kSecond);
 // The same level with its entities asleep, given the fight's input at the fight's times: the
 // floor of the headless fight, over the same stretch of the script's clock.
 void BM_HeadlessFloor(benchmark::State& state) {
-    if (g_FightMet.empty()) {
-        state.SkipWithError("the headless fight did not run");
+    std::string sample;
+    if (!SampleFight(sample)) {
+        state.SkipWithError(sample.c_str());
         return;
     }
     std::vector<Frame> frames;
@@ -373,8 +397,9 @@ BENCHMARK(BM_HeadlessFloor)->Iterations(1)->Unit(benchmark::kSecond);
 // headless: "p50_over_sample" is its median frame over the sample fight's (goal: at most 5), and
 // its own "p99_over_p50" has the sample's goal.
 void BM_HeadlessFightScaled(benchmark::State& state) {
-    if (g_FightP50 <= 0.0) {
-        state.SkipWithError("the headless fight did not run");
+    std::string sample;
+    if (!SampleFight(sample)) {
+        state.SkipWithError(sample.c_str());
         return;
     }
     std::map<std::string, int> met;
