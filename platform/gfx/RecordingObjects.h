@@ -247,8 +247,12 @@ public:
         if (offset == 0 && size == 0) size = GetLength();
         if (static_cast<uint64_t>(offset) + size > m_Length) return kErrInvalidCall;
         // Only a lock that may write, discards what was there and spans every byte leaves the
-        // bytes unread until they are written; any other first lock sees the zeros.
-        const bool discardsAll = (flags & kLockDiscard) && !(flags & kLockReadOnly) && offset == 0 && size == m_Length;
+        // bytes unread until they are written; any other first lock sees the zeros. A dynamic
+        // buffer is the exception: it is filled a little at a time (decals, particles), and the
+        // draws' checks measure its indices block by block past what was written, which would
+        // read memory no one had set.
+        const bool discardsAll = (flags & kLockDiscard) && !(flags & kLockReadOnly) && offset == 0 &&
+                                 size == m_Length && !(m_Usage & kUsageDynamic);
         if (!discardsAll) Zeroed();
         m_Cleared = true;
         m_Locked = true;

@@ -585,8 +585,8 @@ TEST_F(RecordingDeviceTest, LocksStayWithinTheirObjects) {
 }
 
 // A fresh buffer reads as zeros through whatever lock comes first, and keeps them outside what
-// was written, in whatever order its ranges are locked; only a discarding lock over all of it
-// hands its bytes to the writer as they are.
+// was written, in whatever order its ranges are locked; only a discarding lock over all of a
+// buffer that is not dynamic hands its bytes to the writer as they are.
 TEST_F(RecordingDeviceTest, FreshBuffersReadAsZerosUnlessTheFirstLockDiscardsAllOfThem) {
     struct Case {
         const char* what;
@@ -639,6 +639,17 @@ TEST_F(RecordingDeviceTest, FreshBuffersReadAsZerosUnlessTheFirstLockDiscardsAll
             ASSERT_EQ(static_cast<const uint8_t*>(data)[i], expected) << "byte " << i;
         }
         ASSERT_EQ(vb->Unlock(), kOk);
+    }
+    // A dynamic buffer's first discard of all of it reads as zeros too: what such a buffer gets
+    // is written a little at a time, and its draws are checked past the end of that.
+    {
+        Ref<IndexBuffer> ib;
+        ASSERT_EQ(device->CreateIndexBuffer(4096, kUsageDynamic | kUsageWriteOnly, kFmtIndex16, kPoolDefault, ib), kOk);
+        void* data = nullptr;
+        ASSERT_EQ(ib->Lock(0, 0, &data, kLockDiscard), kOk);
+        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + 4096),
+                  std::vector<uint8_t>(4096, 0));
+        ASSERT_EQ(ib->Unlock(), kOk);
     }
     // Written in full through a discard of all of it, then read back as written.
     Ref<VertexBuffer> vb;
