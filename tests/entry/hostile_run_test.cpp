@@ -148,10 +148,13 @@ namespace {
 
 // A saved state's text with the names the game makes up for its objects (numbers that differ
 // from run to run by design) put as "N", and its objects in the order of their texts: the state
-// lists its objects in the order of their addresses, which the allocator chooses.
+// lists its objects in the order of their addresses, which the allocator chooses. The data
+// block's four closing zero bytes are not the text's: left on, they would follow whichever object
+// the allocator put last.
 std::string StateText(const std::string& path) {
     std::vector<uint8_t> block;
     if (!ReadCompressedScript(path, block)) return std::string();
+    while (!block.empty() && block.back() == 0) block.pop_back();
     const std::string text = std::regex_replace(std::string(block.begin(), block.end()), std::regex("[0-9]{12,}"), "N");
     const std::string separator = "// " + std::string(70, '-') + "\n";
     std::vector<std::string> objects;
