@@ -315,17 +315,31 @@ double Report(benchmark::State& state, const std::vector<Frame>& frames) {
 std::map<std::string, int> g_FightMet;
 double g_FightP50 = 0.0;
 
-// The fight's frames of a run that played it: from the brood's objective to its success.
-// The sample fight must be won; the larger one, should its brood outlast the script's wait, is
-// measured from its start to where the script stopped ("won" 0).
+// The fight's waits as a run met them, and its frames: from the brood's objective to its
+// success. The sample fight must be won; the larger one, should its brood outlast the script's
+// wait, is measured from its start to where the script stopped. False, with why, when the run
+// did not play the fight.
+bool FightOf(const std::vector<Frame>& frames, const std::string& output, const Steps& steps, int scale,
+             std::map<std::string, int>& met, std::vector<Frame>& fight, std::string& problem) {
+    met = WaitsMet(output, steps);
+    const bool won = met.count(kFightEnd) != 0;
+    if (frames.empty() || !met.count(kFightStart) || (!won && scale == 1)) {
+        if (problem.empty()) problem = "the fight was not played";
+        return false;
+    }
+    fight = Between(frames, met[kFightStart], won ? met[kFightEnd] : int(frames.back().scriptMs));
+    return true;
+}
+
+// The fight played as the benchmark's one iteration, its waits shown ("won" 0 for a larger fight
+// whose brood outlasted the wait).
 bool FightFrames(benchmark::State& state, const std::string& gfx, std::map<std::string, int>& met,
                  std::vector<Frame>& fight, int scale = 1) {
     const Steps steps = FightSteps(scale > 1 ? kScaledFightLimitMs : kFightLimitMs);
     std::vector<Frame> frames;
     std::string output, problem;
     for (auto _ : state) frames = Play(ScriptText(steps), gfx, false, output, problem, scale);
-    met = WaitsMet(output, steps);
-    const bool won = met.count(kFightEnd) != 0;
+    const bool played = FightOf(frames, output, steps, scale, met, fight, problem);
     // When the fight's waits were met on the script's clock: a change that keeps the play keeps
     // every one of them.
     const std::pair<const char*, const char*> shown[] = {
@@ -333,12 +347,11 @@ bool FightFrames(benchmark::State& state, const std::string& gfx, std::map<std::
         {"blown", "blown_at"},     {kFightEnd, "won_at"}};
     for (const auto& [wait, counter] : shown)
         if (met.count(wait)) state.counters[counter] = met[wait];
-    if (frames.empty() || !met.count(kFightStart) || (!won && scale == 1)) {
-        state.SkipWithError(problem.empty() ? "the fight was not played" : problem.c_str());
+    if (!played) {
+        state.SkipWithError(problem.c_str());
         return false;
     }
-    fight = Between(frames, met[kFightStart], won ? met[kFightEnd] : int(frames.back().scriptMs));
-    if (scale > 1) state.counters["won"] = won ? 1.0 : 0.0;
+    if (scale > 1) state.counters["won"] = met.count(kFightEnd) ? 1.0 : 0.0;
     return !fight.empty();
 }
 
@@ -350,11 +363,9 @@ bool SampleFight(std::string& problem) {
     const Steps steps = FightSteps();
     std::string output;
     const std::vector<Frame> frames = Play(ScriptText(steps), "recording", false, output, problem);
-    const std::map<std::string, int> met = WaitsMet(output, steps);
-    const std::vector<Frame> fight = frames.empty() || !met.count(kFightStart) || !met.count(kFightEnd)
-                                         ? std::vector<Frame>{}
-                                         : Between(frames, met.at(kFightStart), met.at(kFightEnd));
-    if (fight.empty()) {
+    std::map<std::string, int> met;
+    std::vector<Frame> fight;
+    if (!FightOf(frames, output, steps, 1, met, fight, problem) || fight.empty()) {
         problem = "the sample fight was not won: " + (problem.empty() ? std::string("no frames of play") : problem);
         return false;
     }

@@ -63,7 +63,7 @@ inline GameRun RunProcess(const char* program, const std::string& folder, const 
     return run;
 }
 
-// The game run so.
+// The game itself, run so.
 inline GameRun RunGameProcess(const std::string& folder, const std::vector<std::string>& arguments,
                               const std::vector<std::pair<std::string, std::string>>& environment,
                               bool obeyPermissions = false, unsigned limitSeconds = 0) {
