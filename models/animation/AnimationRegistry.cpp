@@ -1,13 +1,16 @@
 #include "models/animation/AnimationRegistry.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "models/animation/Animation.h"
 
 namespace {
-std::unique_ptr<AnimationRegistry>& Slot() {
-    static std::unique_ptr<AnimationRegistry> registry;
+// A plain pointer, which the program's exit does not destroy: an animation held by a static
+// made before the list outlives the list's own static, and its destructor still asks for the
+// list. An owner destroyed at exit would leave that question reading a dead object (a pointer
+// an optimising compiler need not clear).
+AnimationRegistry*& Slot() {
+    static AnimationRegistry* registry = nullptr;
     return registry;
 }
 
@@ -30,13 +33,17 @@ bool ComesAfter(const Animation& a, const Animation& b) {
 
 AnimationRegistry& AnimationRegistry::Instance() {
     auto& slot = Slot();
-    if (!slot) slot = std::make_unique<AnimationRegistry>();
+    if (!slot) slot = new AnimationRegistry;
     return *slot;
 }
 
-AnimationRegistry* AnimationRegistry::Existing() { return Slot().get(); }
+AnimationRegistry* AnimationRegistry::Existing() { return Slot(); }
 
-void AnimationRegistry::Destroy() { Slot().reset(); }
+void AnimationRegistry::Destroy() {
+    AnimationRegistry* registry = Slot();
+    Slot() = nullptr;
+    delete registry;
+}
 
 void AnimationRegistry::Register(Animation* animation) {
     if (!animation) return;
