@@ -363,8 +363,9 @@ TEST_F(UIManagerTest, ADialogFreezesTheScreenUntilItAnswersAndTheAnswerMayAskAga
     Input().select = true;
     Frame(kStep);
     EXPECT_EQ(Take(), (Steps{"7 dialog -1"}));
+    // The next dialog may take the answered one's memory: it is told by its caption.
     ASSERT_NE(UI().GetDialog(), nullptr);
-    EXPECT_NE(UI().GetDialog(), dialog);
+    EXPECT_EQ(UI().GetDialog()->GetCaption()->text.text, L"Again");
     Input().select = true;
     Frame(kStep);
     EXPECT_EQ(Take(), (Steps{"7 dialog -1", "widget update 1001", "7 update"}));
