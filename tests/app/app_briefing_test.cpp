@@ -20,9 +20,9 @@ namespace {
 const gfx::WindowHandle kDeviceWindow = reinterpret_cast<gfx::WindowHandle>(0x77);
 // The script's clock moves this much a frame.
 constexpr uint32_t kFrameMilliseconds = 20;
-// No run needs more frames than this to leave the briefing: its fades take half a second of
-// real time, a few hundred frames at most even on a loaded machine. (A bound in seconds counted
-// the level's load too, and a slow load ended the run before the briefing had gone.)
+// No run needs more frames than this to leave the briefing, whose fades the runs move on a
+// tenth of a second a frame. (A bound in seconds counted the level's load too, and a slow load
+// ended the run before the briefing had gone.)
 constexpr int kMostFrames = 20000;
 // Frames played once the briefing has gone.
 constexpr int kFramesAfter = 5;
@@ -79,6 +79,10 @@ protected:
         App().SetStepObserver([&](const std::string& step) {
             if (step != "Frame.Present") return;
             UIManager& ui = UIManager::Instance();
+            // The interface fades on its own clock of real time, which an optimised build's
+            // paused frame, some microseconds long, hardly moves: while it fades it is moved on
+            // a tenth of a second a frame, so that its fades are a count of frames too.
+            if (ui.IsVisible() && ui.GetState() != UIManager::kStateActive) ui.Update(0.1f);
             GameSession* session = App().GetSession();
             const bool briefing = ui.IsVisible() && ui.GetCurrentScreenId() == UIManager::kBriefingScreen;
             frames.push_back(
