@@ -252,7 +252,10 @@ protected:
         ASSERT_TRUE(service.open(kLobbyAt));
         serviceThread = std::thread([this] {
             while (!stop) {
-                if (!paused) service.pump();
+                if (!paused) {
+                    service.pump();
+                    ++servicePumps;
+                }
                 std::this_thread::yield();
             }
         });
@@ -271,10 +274,15 @@ protected:
                                              [this] { return now.load(); });
         };
     }
-    // Pumps until the condition holds; bounded in count (the service runs meanwhile).
+    // Pumps until the condition holds; bounded in count, of its own pumps and of the service's,
+    // which runs meanwhile on its own thread: a service the system leaves waiting while this
+    // loop spins is not given up on. A service that never pumps ends the wait at a hundred
+    // times the count.
     bool PumpUntil(CMatchMaker& m, const std::function<bool()>& done, int limit = 20000) {
-        for (int i = 0; i < limit; ++i) {
+        const uint64_t from = servicePumps.load();
+        for (int i = 0; i < 100 * limit; ++i) {
             if (done()) return true;
+            if (i >= limit && servicePumps.load() - from >= uint64_t(limit)) break;
             m.Pump();
             std::this_thread::yield();
         }
@@ -320,6 +328,7 @@ protected:
     mm::LobbyServer service{std::make_unique<mm::HeadlessSocket>(network)};
     std::atomic<bool> stop{false};
     std::atomic<bool> paused{false};
+    std::atomic<uint64_t> servicePumps{0};
     std::atomic<uint32_t> now{1000};
     std::thread serviceThread;
     net::FakeNetwork netKit;
