@@ -5,14 +5,11 @@
 #include "models/animation/Animation.h"
 
 namespace {
-// A plain pointer, which the program's exit does not destroy: an animation held by a static
-// made before the list outlives the list's own static, and its destructor still asks for the
-// list. An owner destroyed at exit would leave that question reading a dead object (a pointer
-// an optimising compiler need not clear).
-AnimationRegistry*& Slot() {
-    static AnimationRegistry* registry = nullptr;
-    return registry;
-}
+// A plain pointer, constant-initialised and never destroyed at exit: an animation held by a
+// static outlives any owner the program's exit would destroy, and its destructor still asks for
+// the list. Such an owner would leave that question reading a dead object (a pointer an
+// optimising compiler need not clear).
+AnimationRegistry* g_Registry = nullptr;
 
 // True when a must come after b: a larger name hash, or an equal hash and a name that sorts
 // later (first differing signed byte; the shorter name first; equal over 1000 characters: no).
@@ -32,16 +29,15 @@ bool ComesAfter(const Animation& a, const Animation& b) {
 }  // namespace
 
 AnimationRegistry& AnimationRegistry::Instance() {
-    auto& slot = Slot();
-    if (!slot) slot = new AnimationRegistry;
-    return *slot;
+    if (!g_Registry) g_Registry = new AnimationRegistry;
+    return *g_Registry;
 }
 
-AnimationRegistry* AnimationRegistry::Existing() { return Slot(); }
+AnimationRegistry* AnimationRegistry::Existing() { return g_Registry; }
 
 void AnimationRegistry::Destroy() {
-    AnimationRegistry* registry = Slot();
-    Slot() = nullptr;
+    AnimationRegistry* registry = g_Registry;
+    g_Registry = nullptr;
     delete registry;
 }
 
