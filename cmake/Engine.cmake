@@ -204,7 +204,10 @@ function(engine_test name)
   if(ENGINE_TEST_UNITY_BATCH GREATER 0 AND NOT ARG_OWN_UNITS)
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_TEST_UNITY_BATCH})
   endif()
-  set(environment "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording;ENGINE_COMPILED_SAMPLE=${CMAKE_BINARY_DIR}/sampledata-compiled")
+  # Mesa keeps its compiled shaders below the account's home from the password database, not
+  # $HOME, so the tests' own homes did not move it: every run on OpenGL wrote the real home's
+  # cache. It is the test home's, shared by the build's tests as the real one was.
+  set(environment "TOLVENAR_DOCUMENTS=${CMAKE_BINARY_DIR}/testhome/Documents;TOLVENAR_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testhome/run;TOLVENAR_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/cache;TOLVENAR_AUDIO=headless;TOLVENAR_GFX=recording;ENGINE_COMPILED_SAMPLE=${CMAKE_BINARY_DIR}/sampledata-compiled;MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/testhome/mesa_shader_cache")
   if(ENGINE_TEST_SUITES)
     # Each suite is one ctest test, one process. Starting a sanitised test program (loading
     # every engine library) costs more than most of its tests, and there are several tests to a
