@@ -90,11 +90,8 @@ WallTimer& LoadingTickTimer() {
 
 // ---- The base ----------------------------------------------------------------------------------
 
-// The pace is measured from the screen's making, not from the timer's: a screen made long after
-// the program started would otherwise find its first tenth of a second long gathered.
-UIBaseLoadingScreen::UIBaseLoadingScreen(uint32_t tickBudget)
-    : m_TickBudget(std::max<uint32_t>(tickBudget, 1)),
-      m_LastTime(static_cast<float>(LoadingTickTimer().GetElapsedSeconds())) {}
+// The pace starts with the tick timer, which each kind restarts as it is made (RestartTickTimer).
+UIBaseLoadingScreen::UIBaseLoadingScreen(uint32_t tickBudget) : m_TickBudget(std::max<uint32_t>(tickBudget, 1)) {}
 
 UIBaseLoadingScreen::~UIBaseLoadingScreen() = default;
 
@@ -187,6 +184,16 @@ void UIBaseLoadingScreen::DrawFrame(TextureHandle* picture, RenVertexBuffer* bar
     }
     // A scene that could not begin still shows its cleared frame.
     RenderDevice::Existing()->Present();
+    // The tenth of a second between frames is the loader's own: were the frame's drawing
+    // counted, a frame slower than a tenth (a large screen drawn in software on a busy machine)
+    // would make every later report draw, and the load would go at the pace of its frames.
+    m_LastTime = static_cast<float>(LoadingTickTimer().GetElapsedSeconds());
+}
+
+void UIBaseLoadingScreen::RestartTickTimer() {
+    LoadingTickTimer().Start();
+    m_LastTime = 0.0f;
+    m_Accumulator = 0.0f;
 }
 
 // ---- The plain screen ------------------------------------------------------------------------
@@ -195,7 +202,7 @@ UILoadingScreen::UILoadingScreen(uint32_t tickBudget, bool resourceLoadMode)
     : UIBaseLoadingScreen(tickBudget), m_ResourceLoadMode(resourceLoadMode) {
     LoadResources();
     LoadingTicks() = 0;
-    LoadingTickTimer().Start();
+    RestartTickTimer();
 }
 
 UILoadingScreen::~UILoadingScreen() { ReleaseResources(); }
@@ -243,7 +250,7 @@ UILoadingScreenKYE::UILoadingScreenKYE(uint32_t tickBudget, const std::string& p
     LoadResources();
     NextPicture();
     LoadingTicks() = 0;
-    LoadingTickTimer().Start();
+    RestartTickTimer();
 }
 
 UILoadingScreenKYE::~UILoadingScreenKYE() { ReleaseResources(); }

@@ -11,9 +11,12 @@
 
 namespace {
 
-// The tick timer's counter, moved by the test.
+// The tick timer's counter, moved by the test; with a device given, each frame it presents
+// also moves it on by the frame's time.
 int64_t g_Counts = 0;
-int64_t FakeCounter() { return g_Counts; }
+const gfx::RecordingDevice* g_Presenter = nullptr;
+int64_t g_FrameCounts = 0;
+int64_t FakeCounter() { return g_Counts + (g_Presenter ? g_Presenter->PresentCount() * g_FrameCounts : 0); }
 
 class LoadingScreenTest : public UIFixture {
 protected:
@@ -26,6 +29,7 @@ protected:
     }
     void TearDown() override {
         Timer::SetCounterSource(nullptr);
+        g_Presenter = nullptr;
         LoadingTicks() = 0;
         LoadingCap() = 0;
         UIFixture::TearDown();
@@ -86,6 +90,37 @@ TEST_F(LoadingScreenTest, TicksGatherIntoOneFrameATenthOfASecond) {
     }
     EXPECT_EQ(screen.GetText()->x, 716.8f);
     EXPECT_EQ(screen.GetText()->flags, 0x51u);
+}
+
+// The tenth of a second between frames is the loader's: frames that take half a second each
+// (a large screen drawn in software on a busy machine) do not make every later report draw.
+// Reports 0.03 s of loading apart: a frame at every fourth, by ticks as by a level's paced
+// reports, and by a screen made long after an earlier one restarted the tick timer.
+TEST_F(LoadingScreenTest, AFrameSlowerThanATenthLeavesTheLoaderItsTenthBetweenFrames) {
+    for (const bool paced : {false, true}) {
+        for (const double madeAt : {0.0, 300.0}) {
+            SCOPED_TRACE(std::string(paced ? "paced reports" : "ticks") + " on a screen made at " +
+                         std::to_string(madeAt));
+            g_Presenter = nullptr;
+            At(0.0);
+            UILoadingScreen earlier(1000, false);
+            At(madeAt);
+            UILoadingScreen screen(1000, false);
+            g_Presenter = &Rec();
+            g_FrameCounts = static_cast<int64_t>(0.5 * Timer::GetCounterFrequency());
+            // The fake clock's time so far, then the loading alone moves it.
+            const int64_t start = g_Counts - Rec().PresentCount() * g_FrameCounts;
+            for (int report = 1; report <= 40; ++report) {
+                g_Counts = start + static_cast<int64_t>(0.03 * report * Timer::GetCounterFrequency());
+                if (paced)
+                    screen.RedrawPaced();
+                else
+                    screen.Tick();
+            }
+            EXPECT_EQ(screen.GetDrawCount(), 10u);
+            g_Presenter = nullptr;
+        }
+    }
 }
 
 TEST_F(LoadingScreenTest, TheLevelsBarGrowsAcrossTheScreenUnderItsOnePicture) {
