@@ -191,9 +191,8 @@ void UIBaseLoadingScreen::DrawFrame(TextureHandle* picture, RenVertexBuffer* bar
 }
 
 void UIBaseLoadingScreen::RestartTickTimer() {
+    LoadingTicks() = 0;
     LoadingTickTimer().Start();
-    m_LastTime = 0.0f;
-    m_Accumulator = 0.0f;
 }
 
 // ---- The plain screen ------------------------------------------------------------------------
@@ -201,7 +200,6 @@ void UIBaseLoadingScreen::RestartTickTimer() {
 UILoadingScreen::UILoadingScreen(uint32_t tickBudget, bool resourceLoadMode)
     : UIBaseLoadingScreen(tickBudget), m_ResourceLoadMode(resourceLoadMode) {
     LoadResources();
-    LoadingTicks() = 0;
     RestartTickTimer();
 }
 
@@ -249,7 +247,6 @@ UILoadingScreenKYE::UILoadingScreenKYE(uint32_t tickBudget, const std::string& p
     m_PictureNames.push_back(picture);
     LoadResources();
     NextPicture();
-    LoadingTicks() = 0;
     RestartTickTimer();
 }
 

@@ -74,8 +74,9 @@ protected:
     float TimeSinceLast();
     // The last step: true (and the gathered time cleared) when a draw is due.
     bool DrawDue(float seconds);
-    // The tick timer restarted, and the pace with it: the next report measures from now (the
-    // time the timer had run before, for an earlier screen, is not this screen's).
+    // The ticks cleared and the tick timer restarted, as a screen is made: its pace, which
+    // starts at zero, then measures from now (the time the timer had run before, for an earlier
+    // screen, is not this screen's).
     void RestartTickTimer();
     void MakePictureQuad();
     void ReleasePictureQuad();
