@@ -29,16 +29,26 @@ bool Collidable::Test(CollisionQuery&) {
     return false;
 }
 
-bool Collidable::StrikeBounds(const CollisionQuery&, float*, float*, std::vector<StrikePart>&, bool& partsKnown) {
+bool Collidable::StrikeBounds(const CollisionQuery&, float*, float*, std::vector<StrikePart>&, std::vector<float>&,
+                              bool& partsKnown) {
     partsKnown = false;
     return false;
 }
 
-bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end) const {
+void AppendBoxBlock(std::vector<float>& blocks, const float (*low)[3], const float (*high)[3], size_t count) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (int row = 0; row < 6; ++row)
+        for (size_t k = 0; k < 4; ++k)
+            blocks.push_back(k < count ? (row < 3 ? low[k][row] : high[k][row - 3]) : (row < 3 ? kInf : -kInf));
+}
+
+bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end, const float* recordBlocks) const {
     const float s[3] = {start.x - origin[0], start.y - origin[1], start.z - origin[2]};
     const float e[3] = {end.x - origin[0], end.y - origin[1], end.z - origin[2]};
     // Carried with the axis over its squared length, not divided by it as the cell carries it:
     // the two differ by a few roundings of the terms' sizes, far inside the margin.
+    // The ray's carried box, widened by the margin on each side.
+    float near[4], far[4];
 #if defined(__SSE2__)
     // The three axes side by side, each lane summing its terms in the order the scalar
     // carrying below does.
@@ -61,8 +71,14 @@ bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end) const {
     const __m128 above = _mm_add_ps(_mm_set_ps(0.0f, high[2], high[1], high[0]), margin);
     const __m128 beyond = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(ps, below), _mm_cmplt_ps(pe, below)),
                                     _mm_and_ps(_mm_cmpgt_ps(ps, above), _mm_cmpgt_ps(pe, above)));
-    return (_mm_movemask_ps(beyond) & 7) == 0;
+    if ((_mm_movemask_ps(beyond) & 7) != 0) return false;
+    if (recordsCount == kEveryRecord) return true;
+    // A lane that is not a number leaves its bound so, which meets every box.
+    _mm_storeu_ps(near, _mm_sub_ps(_mm_min_ps(ps, pe), margin));
+    _mm_storeu_ps(far, _mm_add_ps(_mm_max_ps(ps, pe), margin));
+    const bool open = (_mm_movemask_ps(_mm_cmpunord_ps(ps, pe)) & 7) != 0;
 #else
+    bool open = false;
     for (int k = 0; k < 3; ++k) {
         const float* a = axes[k];
         const float ps = s[0] * a[0] + s[1] * a[1] + s[2] * a[2];
@@ -72,9 +88,19 @@ bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end) const {
                              1e-30f;
         if ((ps < low[k] - margin && pe < low[k] - margin) || (ps > high[k] + margin && pe > high[k] + margin))
             return false;
+        near[k] = std::min(ps, pe) - margin;
+        far[k] = std::max(ps, pe) + margin;
+        if (std::isnan(ps) || std::isnan(pe)) open = true;
     }
-    return true;
+    if (recordsCount == kEveryRecord) return true;
 #endif
+    if (open) return true;
+    // The triangles' boxes the run's box meets, four at a time: a ray that meets none of them
+    // meets no triangle the cell's test could strike.
+    const float* block = recordBlocks + recordsFirst;
+    for (uint32_t first = 0; first < recordsCount; first += 4, block += 24)
+        if (BoxBlockMarks(block, near, far)) return true;
+    return false;
 }
 
 bool CollidableAABB::Test(CollisionQuery& query) {
@@ -247,8 +273,11 @@ bool CollidablePolygonMoving::PoseForRun(const CollisionQuery& ray, const Collis
 }
 
 bool CollidablePolygonMoving::StrikeBounds(const CollisionQuery& ray, float low[3], float high[3],
-                                           std::vector<StrikePart>& parts, bool& partsKnown) {
+                                           std::vector<StrikePart>& parts, std::vector<float>& recordBlocks,
+                                           bool& partsKnown) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
+    // A part with more triangles near the run than this is asked by its box alone.
+    constexpr size_t kMostRecords = 32;
     partsKnown = false;
     for (int a = 0; a < 3; ++a) {
         low[a] = kInf;
@@ -263,33 +292,85 @@ bool CollidablePolygonMoving::StrikeBounds(const CollisionQuery& ray, float low[
     partsKnown = false;
     if (ray.m_Radius != 0 || !PoseForRun(ray, *data, *bones)) return false;
     const size_t count = m_RunBones.size(), row = (count + 3) / 4 * 4;
-    const size_t first = parts.size();
+    const size_t first = parts.size(), firstBlock = recordBlocks.size();
+    const AABoundingBox& runBox = QueryRun::Open()->GetBox();
+    const Vec3 runCentre = (runBox.GetMin() + runBox.GetMax()) * 0.5f;
+    const Vec3 runHalf = (runBox.GetMax() - runBox.GetMin()) * 0.5f;
     bool framed = true;
     for (size_t k = 0; k < count; ++k) {
         StrikePart part;
         for (int a = 0; a < 3; ++a) {
-            // A bound that is not a number never misses in the cull: the union is open there.
-            const float lo = m_RunPosed[size_t(a) * row + k], hi = m_RunPosed[size_t(3 + a) * row + k];
-            low[a] = std::min(low[a], std::isnan(lo) ? -kInf : lo);
-            high[a] = std::max(high[a], std::isnan(hi) ? kInf : hi);
-            part.posedLow[a] = lo;
-            part.posedHigh[a] = hi;
+            part.posedLow[a] = m_RunPosed[size_t(a) * row + k];
+            part.posedHigh[a] = m_RunPosed[size_t(3 + a) * row + k];
         }
+        // A bound that is not a number never misses in the cull: the union is open there.
+        const auto widen = [&] {
+            for (int a = 0; a < 3; ++a) {
+                low[a] = std::min(low[a], std::isnan(part.posedLow[a]) ? -kInf : part.posedLow[a]);
+                high[a] = std::max(high[a], std::isnan(part.posedHigh[a]) ? kInf : part.posedHigh[a]);
+            }
+        };
         const uint32_t bone = m_RunBones[k];
         const PQColCell* cell = data->GetCell(bone);
-        if (!cell || !cell->HoldsRecords() || bone >= bones->matrices.size()) continue;
+        if (!cell || !cell->HoldsRecords() || bone >= bones->matrices.size()) {
+            widen();
+            continue;
+        }
         const Matrix44& M = bones->matrices[bone];
+        bool partFramed = true;
         for (int a = 0; a < 3; ++a) {
             const float lengthSq = M.m[a][0] * M.m[a][0] + M.m[a][1] * M.m[a][1] + M.m[a][2] * M.m[a][2];
             // A flattened or unbounded frame is not carried this way: nothing of the parts is told.
-            if (!(std::isnormal(lengthSq) && lengthSq < 1e30f)) framed = false;
+            if (!(std::isnormal(lengthSq) && lengthSq < 1e30f)) partFramed = false;
             for (int c = 0; c < 3; ++c) {
                 part.axes[a][c] = M.m[a][c] / lengthSq;
-                if (!std::isfinite(part.axes[a][c])) framed = false;
+                if (!std::isfinite(part.axes[a][c])) partFramed = false;
             }
             part.origin[a] = M.m[3][a];
-            if (!std::isfinite(part.origin[a])) framed = false;
+            if (!std::isfinite(part.origin[a])) partFramed = false;
         }
+        if (partFramed) {
+            // The run's box carried into the bone's frame, widened far above the rounding of
+            // the carrying: every ray of the run lies inside it there, and can strike only the
+            // triangles whose boxes it meets. A shower of sparks inside a big beast lies within
+            // the boxes of many of its bones and yet far from most of their triangles: a bone
+            // with none near is neither a part nor within the bounds.
+            const float c[3] = {runCentre.x - part.origin[0], runCentre.y - part.origin[1],
+                                runCentre.z - part.origin[2]};
+            const float h[3] = {runHalf.x, runHalf.y, runHalf.z};
+            float carriedLow[3], carriedHigh[3];
+            for (int a = 0; a < 3; ++a) {
+                const float* axis = part.axes[a];
+                const float centre = c[0] * axis[0] + c[1] * axis[1] + c[2] * axis[2];
+                const float half = h[0] * std::fabs(axis[0]) + h[1] * std::fabs(axis[1]) + h[2] * std::fabs(axis[2]);
+                const float reach = half + 1e-3f * (1.0f + std::fabs(centre) + half);
+                carriedLow[a] = centre - reach;
+                carriedHigh[a] = centre + reach;
+            }
+            m_Gathered.clear();
+            if (cell->GatherRecordsMeeting({carriedLow[0], carriedLow[1], carriedLow[2]},
+                                           {carriedHigh[0], carriedHigh[1], carriedHigh[2]}, m_Gathered,
+                                           kMostRecords)) {
+                if (m_Gathered.empty()) continue;
+                part.recordsFirst = uint32_t(recordBlocks.size());
+                part.recordsCount = uint32_t(m_Gathered.size());
+                for (size_t g = 0; g < m_Gathered.size(); g += 4) {
+                    float boxLow[4][3], boxHigh[4][3];
+                    const size_t n = std::min<size_t>(4, m_Gathered.size() - g);
+                    for (size_t i = 0; i < n; ++i) {
+                        const ColTriangle& record = *m_Gathered[g + i];
+                        const float rl[3] = {record.min.x, record.min.y, record.min.z};
+                        const float rh[3] = {record.max.x, record.max.y, record.max.z};
+                        std::copy(rl, rl + 3, boxLow[i]);
+                        std::copy(rh, rh + 3, boxHigh[i]);
+                    }
+                    AppendBoxBlock(recordBlocks, boxLow, boxHigh, n);
+                }
+            }
+        } else {
+            framed = false;
+        }
+        widen();
         part.bone = bone;
         const Vec3 &boxLow = cell->GetMin(), &boxHigh = cell->GetMax();
         const float bl[3] = {boxLow.x, boxLow.y, boxLow.z}, bh[3] = {boxHigh.x, boxHigh.y, boxHigh.z};
@@ -303,6 +384,7 @@ bool CollidablePolygonMoving::StrikeBounds(const CollisionQuery& ray, float low[
         partsKnown = true;
     } else {
         parts.resize(first);
+        recordBlocks.resize(firstBlock);
     }
     return true;
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/PQEnumTable.h"
 #include "platform/collision/CollisionKit.h"
 #include "platform/math/MathTypes.h"
@@ -15,6 +19,7 @@
 class CollisionPolygonData;
 class CollisionQuery;
 class PQColCell;
+struct ColTriangle;
 class WorldObject;
 
 // Shape kinds, stored by name in the collidable information of models.
@@ -41,18 +46,53 @@ struct AnimatedBoneBoxes {
 // its squared length and the frame's origin. A ray whose ends, carried into the frame, lie
 // beyond the box on one side of some axis by more than the rounding of the carrying cannot
 // strike the part (PQColCell::TestInFrame would turn it away).
+// Beside the box, the boxes of the part's triangles that the run's box, carried into the frame,
+// meets (a triangle outside it cannot be struck by a ray of the run): a ray whose ends, carried
+// so, lie beyond each of them as beyond the box cannot strike the part either. They are kept in
+// the run's record blocks from `recordsFirst` (a float's index), four boxes to a block of six
+// rows (the low x of each, ..., the high z), `recordsCount` boxes; kEveryRecord when they were
+// not gathered (a part with too many), and then the box alone is asked.
 struct StrikePart {
+    static constexpr uint32_t kEveryRecord = 0xFFFFFFFFu;
+
     float posedLow[3], posedHigh[3];
     float axes[3][3];
     float origin[3];
     float low[3], high[3];
     uint32_t bone;  // the shape's own number of the part
+    uint32_t recordsFirst = 0, recordsCount = kEveryRecord;
 
     // Whether a ray from start to end, whose swept box meets the posed bounds (compared as
     // PQColCell::RayMayMeet compares them), may strike the part: its ends carried into the
-    // part's frame against its box; a number that is not one never turns the ray away.
-    bool MayMeetInFrame(const Vec3& start, const Vec3& end) const;
+    // part's frame against its box, then against its triangles' boxes in `recordBlocks` (the
+    // run's); a number that is not one never turns the ray away.
+    bool MayMeetInFrame(const Vec3& start, const Vec3& end, const float* recordBlocks) const;
 };
+
+// A bit for each of a block's four boxes (six rows of four: lows x, y, z, then highs) that
+// meets the box from `low` to `high`, bounds included; a bound that is not a number is never
+// a miss.
+inline unsigned BoxBlockMarks(const float* block, const float low[3], const float high[3]) {
+#if defined(__SSE2__)
+    __m128 miss = _mm_cmpgt_ps(_mm_loadu_ps(block), _mm_set1_ps(high[0]));
+    miss = _mm_or_ps(miss, _mm_cmpgt_ps(_mm_loadu_ps(block + 4), _mm_set1_ps(high[1])));
+    miss = _mm_or_ps(miss, _mm_cmpgt_ps(_mm_loadu_ps(block + 8), _mm_set1_ps(high[2])));
+    miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(block + 12), _mm_set1_ps(low[0])));
+    miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(block + 16), _mm_set1_ps(low[1])));
+    miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(block + 20), _mm_set1_ps(low[2])));
+    return ~unsigned(_mm_movemask_ps(miss)) & 0xFu;
+#else
+    unsigned marks = 0;
+    for (int k = 0; k < 4; ++k)
+        if (!(block[k] > high[0] || block[4 + k] > high[1] || block[8 + k] > high[2] || block[12 + k] < low[0] ||
+              block[16 + k] < low[1] || block[20 + k] < low[2]))
+            marks |= 1u << k;
+    return marks;
+#endif
+}
+
+// Appends four boxes' block (six rows of four) to `blocks`; past `count`, boxes that meet nothing.
+void AppendBoxBlock(std::vector<float>& blocks, const float (*low)[3], const float (*high)[3], size_t count);
 
 class Collidable {
 public:
@@ -67,10 +107,11 @@ public:
     // of the run strikes the shape: a ray whose swept box misses it (on some axis its low above
     // the box's high or its high below the box's low) is turned away by Test. low > high on an
     // axis: no ray of the run strikes it. None is known by default. Where the shape can tell
-    // which of its parts a ray of the run may strike, it appends them to `parts` and sets
-    // `partsKnown`: a ray that may meet none of them strikes nothing.
+    // which of its parts a ray of the run may strike, it appends them to `parts` (and their
+    // triangles' boxes to `recordBlocks`) and sets `partsKnown`: a ray that may meet none of
+    // them strikes nothing.
     virtual bool StrikeBounds(const CollisionQuery& ray, float low[3], float high[3], std::vector<StrikePart>& parts,
-                              bool& partsKnown);
+                              std::vector<float>& recordBlocks, bool& partsKnown);
     WorldObject* GetOwner() const { return m_Owner; }
 
 protected:
@@ -125,9 +166,10 @@ public:
     bool Test(CollisionQuery& query) override;
     // The union of the posed bounds of the run's bones: Test's cull turns away every ray that
     // misses it.
-    // Its parts are the run's bones with triangles and a frame of finite, nonzero axes.
+    // Its parts are the run's bones with triangles and a frame of finite, nonzero axes, less
+    // those none of whose triangles the run's box meets.
     bool StrikeBounds(const CollisionQuery& ray, float low[3], float high[3], std::vector<StrikePart>& parts,
-                      bool& partsKnown) override;
+                      std::vector<float>& recordBlocks, bool& partsKnown) override;
 
 private:
     // Brings the posed bounds up to the owner's bones.
@@ -159,4 +201,5 @@ private:
     std::vector<float> m_RunPosed;
     uint64_t m_RunNumber = 0;
     uint64_t m_RunVersion = 0;
+    std::vector<const ColTriangle*> m_Gathered;  // a bone's triangles near the run, while told
 };

@@ -125,6 +125,12 @@ public:
                  low[2] > sweptMax.z || high[2] < sweptMin.z);
     }
     bool TestHierarchy(CollisionQuery& query) const;
+    // Appends the records of the cell and its children whose boxes meet a box in the cell's
+    // frame (bounds included): a query whose swept box that box holds can strike no other.
+    // False, with what was appended left, once more than `most` were found or when a bound is
+    // not a finite number.
+    bool GatherRecordsMeeting(const Vec3& low, const Vec3& high, std::vector<const ColTriangle*>& out,
+                              size_t most) const;
     // Whether the swept box of a ray from start to end (in the cell's frame) strictly overlaps
     // the cell's box, as OverlapsQuery's first test would answer for that ray's query.
     bool SweptBoxOverlaps(const Vec3& start, const Vec3& end) const;

@@ -253,6 +253,35 @@ bool PQColCell::TestHierarchy(CollisionQuery& query) const {
     return result;
 }
 
+bool PQColCell::GatherRecordsMeeting(const Vec3& low, const Vec3& high, std::vector<const ColTriangle*>& out,
+                                     size_t most) const {
+    const auto misses = [&](const Vec3& mn, const Vec3& mx) {
+        return mn.x > high.x || low.x > mx.x || mn.y > high.y || low.y > mx.y || mn.z > high.z || low.z > mx.z;
+    };
+    if (!(std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(low.z) && std::isfinite(high.x) &&
+          std::isfinite(high.y) && std::isfinite(high.z)))
+        return false;
+    if (misses(m_Min, m_Max)) return true;
+    for (const ColTriangle& record : m_Records) {
+        if (misses(record.min, record.max)) continue;
+        if (out.size() >= most) return false;
+        out.push_back(&record);
+    }
+    if (!HasGrid()) return true;
+    // A child's records lie inside its grid cell, so only the grid cells the box covers are
+    // asked; the box is first cut to the cell's own, which it meets.
+    int lo[3], hi[3];
+    GridCoords(Vec3Maximize(low, m_Min), lo[0], lo[1], lo[2]);
+    GridCoords(Vec3Minimize(high, m_Max), hi[0], hi[1], hi[2]);
+    for (int ix = lo[0]; ix <= hi[0]; ++ix)
+        for (int iy = lo[1]; iy <= hi[1]; ++iy)
+            for (int iz = lo[2]; iz <= hi[2]; ++iz) {
+                const PQColCell* child = m_Children[static_cast<size_t>(iz + m_GridZ * (iy + m_GridY * ix))].get();
+                if (child && !child->GatherRecordsMeeting(low, high, out, most)) return false;
+            }
+    return true;
+}
+
 bool PQColCell::OverlapsQuery(const CollisionQuery& query) const {
     return SphereAndBoxOverlap(query, m_Min, m_Max, m_Centre, m_Radius);
 }

@@ -270,9 +270,9 @@ bool WorldObject::TestCollider(Collider& collider) {
 }
 
 bool WorldObject::StrikeBounds(const Collider& collider, float low[3], float high[3], std::vector<StrikePart>& parts,
-                               bool& partsKnown) {
+                               std::vector<float>& recordBlocks, bool& partsKnown) {
     if (Collidable* shape = ShapeFor(collider))
-        return shape->StrikeBounds(collider.m_Query, low, high, parts, partsKnown);
+        return shape->StrikeBounds(collider.m_Query, low, high, parts, recordBlocks, partsKnown);
     partsKnown = true;
     for (int a = 0; a < 3; ++a) {
         low[a] = std::numeric_limits<float>::infinity();

@@ -98,9 +98,10 @@ public:
     // The box outside which the shape TestCollider would test strikes no ray of the collider's
     // kind (its type mask and level bias) in the open query run (Collidable::StrikeBounds);
     // inverted when it strikes none; false when no box is known. The parts such a ray may
-    // strike are appended to `parts` when the shape can tell them (`partsKnown`).
+    // strike are appended to `parts` when the shape can tell them (`partsKnown`), and the
+    // boxes of their triangles to `recordBlocks`.
     bool StrikeBounds(const Collider& collider, float low[3], float high[3], std::vector<StrikePart>& parts,
-                      bool& partsKnown);
+                      std::vector<float>& recordBlocks, bool& partsKnown);
     CollisionInfo& GetCollisionInfo() { return *m_CollisionInfo; }
     const CollisionInfo& GetCollisionInfo() const { return *m_CollisionInfo; }
 

@@ -1,9 +1,5 @@
 #include "world/WorldObjectContext.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cfloat>
@@ -760,31 +756,6 @@ void WorldObjectContext::CollideSubtree(Collider& collider, WorldObject* ignored
     }
 }
 
-namespace {
-
-// A bit for each of a block's four parts whose posed bounds the swept box meets, compared as
-// PQColCell::RayMayMeet compares them: a bound that is not a number is never a miss.
-inline unsigned StrikeBlockMarks(const float* block, const Vec3& sn, const Vec3& sx) {
-#if defined(__SSE2__)
-    __m128 miss = _mm_cmpgt_ps(_mm_loadu_ps(block), _mm_set1_ps(sx.x));
-    miss = _mm_or_ps(miss, _mm_cmpgt_ps(_mm_loadu_ps(block + 4), _mm_set1_ps(sx.y)));
-    miss = _mm_or_ps(miss, _mm_cmpgt_ps(_mm_loadu_ps(block + 8), _mm_set1_ps(sx.z)));
-    miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(block + 12), _mm_set1_ps(sn.x)));
-    miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(block + 16), _mm_set1_ps(sn.y)));
-    miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_loadu_ps(block + 20), _mm_set1_ps(sn.z)));
-    return ~unsigned(_mm_movemask_ps(miss)) & 0xFu;
-#else
-    unsigned marks = 0;
-    for (int k = 0; k < 4; ++k)
-        if (!(block[k] > sx.x || block[4 + k] > sx.y || block[8 + k] > sx.z || block[12 + k] < sn.x ||
-              block[16 + k] < sn.y || block[20 + k] < sn.z))
-            marks |= 1u << k;
-    return marks;
-#endif
-}
-
-}  // namespace
-
 inline void WorldObjectContext::QueryRun::KnowStrikes(Entry& entry, const Collider& collider) {
     if (!entry.strikeKnown || entry.strikeMask != collider.m_Query.m_TypeMask ||
         entry.strikeBias != collider.m_LevelBias)
@@ -793,27 +764,31 @@ inline void WorldObjectContext::QueryRun::KnowStrikes(Entry& entry, const Collid
 
 void WorldObjectContext::QueryRun::AskStrikes(Entry& entry, const Collider& collider) {
     // Asking moves nothing and kills nothing: what was gathered stands.
-    const size_t first = m_StrikeParts.size();
-    if (!entry.object->StrikeBounds(collider, entry.strikeLow, entry.strikeHigh, m_StrikeParts, entry.partsKnown))
+    const size_t first = m_StrikeParts.size(), firstRecords = m_RecordBlocks.size();
+    if (!entry.object->StrikeBounds(collider, entry.strikeLow, entry.strikeHigh, m_StrikeParts, m_RecordBlocks,
+                                    entry.partsKnown))
         for (int a = 0; a < 3; ++a) {
             entry.strikeLow[a] = -std::numeric_limits<float>::infinity();
             entry.strikeHigh[a] = std::numeric_limits<float>::infinity();
         }
-    if (!entry.partsKnown) m_StrikeParts.resize(first);
+    if (!entry.partsKnown) {
+        m_StrikeParts.resize(first);
+        m_RecordBlocks.resize(firstRecords);
+    }
     entry.partsFirst = uint32_t(first);
     entry.partsCount = uint32_t(m_StrikeParts.size() - first);
     entry.blocksFirst = uint32_t(m_StrikeBlocks.size());
-    for (uint32_t group = 0; group < entry.partsCount; group += 4)
-        for (int row = 0; row < 6; ++row)
-            for (uint32_t k = group; k < group + 4; ++k) {
-                // Past the last part, a bound that misses every box (and is masked off besides).
-                float bound = row < 3 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-                if (k < entry.partsCount) {
-                    const StrikePart& part = m_StrikeParts[first + k];
-                    bound = row < 3 ? part.posedLow[row] : part.posedHigh[row - 3];
-                }
-                m_StrikeBlocks.push_back(bound);
-            }
+    for (uint32_t group = 0; group < entry.partsCount; group += 4) {
+        // Past the last part, bounds that miss every box (and are masked off besides).
+        float low[4][3], high[4][3];
+        const size_t n = std::min<size_t>(4, entry.partsCount - group);
+        for (size_t k = 0; k < n; ++k) {
+            const StrikePart& part = m_StrikeParts[first + group + k];
+            std::copy(part.posedLow, part.posedLow + 3, low[k]);
+            std::copy(part.posedHigh, part.posedHigh + 3, high[k]);
+        }
+        AppendBoxBlock(m_StrikeBlocks, low, high, n);
+    }
     entry.strikeKnown = true;
     entry.strikeMask = collider.m_Query.m_TypeMask;
     entry.strikeBias = collider.m_LevelBias;
@@ -855,14 +830,17 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
                         // (The posed bounds compared four parts at a time, then the frames.)
                         const StrikePart* parts = run->m_StrikeParts.data() + entry.partsFirst;
                         const float* block = run->m_StrikeBlocks.data() + entry.blocksFirst;
+                        const float* records = run->m_RecordBlocks.data();
                         const Vec3 &from = collider.m_Query.m_Start, &to = collider.m_Query.m_End;
+                        const float sweptLow[3] = {bn.x, bn.y, bn.z}, sweptHigh[3] = {bx.x, bx.y, bx.z};
                         run->m_Admitted.clear();
                         for (uint32_t first = 0; first < entry.partsCount; first += 4, block += 24) {
-                            unsigned marks = StrikeBlockMarks(block, bn, bx);
+                            // The posed bounds, compared as PQColCell::RayMayMeet compares them.
+                            unsigned marks = BoxBlockMarks(block, sweptLow, sweptHigh);
                             if (entry.partsCount - first < 4) marks &= (1u << (entry.partsCount - first)) - 1;
                             for (; marks; marks &= marks - 1) {
                                 const StrikePart& part = parts[first + uint32_t(std::countr_zero(marks))];
-                                if (part.MayMeetInFrame(from, to)) run->m_Admitted.push_back(part.bone);
+                                if (part.MayMeetInFrame(from, to, records)) run->m_Admitted.push_back(part.bone);
                             }
                         }
                         if (run->m_Admitted.empty()) continue;
@@ -933,6 +911,7 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
         m_Entries.clear();
         m_StrikeParts.clear();
         m_StrikeBlocks.clear();
+        m_RecordBlocks.clear();
         m_Deaths = ObjectRegistry::DeathCount();
         m_ListChanges = s_ListChanges;
         m_Number = ++s_Numbers;

@@ -234,6 +234,7 @@ public:
         std::vector<Entry> m_Entries;
         std::vector<StrikePart> m_StrikeParts;
         std::vector<float> m_StrikeBlocks;
+        std::vector<float> m_RecordBlocks;  // the parts' triangles' boxes (StrikePart::recordsFirst)
         const WorldObject* m_AdmittedObject = nullptr;
         const CollisionQuery* m_AdmittedQuery = nullptr;
         std::vector<uint32_t> m_Admitted;

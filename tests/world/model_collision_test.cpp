@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "core/Geometry.h"
@@ -389,6 +391,66 @@ bool BruteRay(const std::vector<std::array<Vec3, 3>>& tris, const Vec3& s, const
     return hit;
 }
 
+// The records whose boxes meet a box, gathered over the grid: the same as a walk over every
+// record of a flat list, for boxes inside, across and outside the cell, touching a record's
+// box at a face, and cut short at the most asked; a box not finite gathers nothing.
+TEST(ModelCollisionCell, GatheredRecordsAreThoseWhoseBoxesMeetTheBox) {
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<float> pos(-5, 5), small(-0.6f, 0.6f), size(0.01f, 3.0f);
+    PQColCell grid;
+    for (int i = 0; i < 600; ++i) {
+        const Vec3 c{pos(rng), pos(rng), pos(rng)};
+        grid.AddTriangle(c + Vec3{small(rng), small(rng), small(rng)}, c + Vec3{small(rng), small(rng), small(rng)},
+                         c + Vec3{small(rng), small(rng), small(rng)}, nullptr);
+    }
+    ASSERT_TRUE(grid.BuildGrid());
+    std::vector<const ColTriangle*> every;
+    const std::function<void(const PQColCell&)> collect = [&](const PQColCell& cell) {
+        for (const ColTriangle& record : cell.GetTriangleRecords()) every.push_back(&record);
+        for (int i = 0; i < cell.GetGridX() * cell.GetGridY() * cell.GetGridZ(); ++i)
+            if (const PQColCell* child = cell.GetChild(i)) collect(*child);
+    };
+    collect(grid);
+    ASSERT_EQ(every.size(), 600u);
+    const auto meets = [](const ColTriangle& r, const Vec3& lo, const Vec3& hi) {
+        return !(r.min.x > hi.x || lo.x > r.max.x || r.min.y > hi.y || lo.y > r.max.y || r.min.z > hi.z ||
+                 lo.z > r.max.z);
+    };
+    int gathered = 0;
+    for (int i = 0; i < 300; ++i) {
+        Vec3 lo{pos(rng) * 1.4f, pos(rng) * 1.4f, pos(rng) * 1.4f};
+        Vec3 hi = lo + Vec3{size(rng), size(rng), size(rng)};
+        if (i % 10 == 0) {
+            // Touching a record's box at its high x face, from beyond it.
+            const ColTriangle& r = *every[size_t(i) % every.size()];
+            lo = {r.max.x, r.min.y, r.min.z};
+            hi = lo + Vec3{1, 0.01f, 0.01f};
+        }
+        std::set<const ColTriangle*> expected;
+        for (const ColTriangle* r : every)
+            if (meets(*r, lo, hi)) expected.insert(r);
+        std::vector<const ColTriangle*> out;
+        ASSERT_TRUE(grid.GatherRecordsMeeting(lo, hi, out, every.size())) << i;
+        EXPECT_EQ(std::set<const ColTriangle*>(out.begin(), out.end()), expected) << i;
+        EXPECT_EQ(out.size(), expected.size()) << i;
+        if (i % 10 == 0) {
+            EXPECT_TRUE(expected.count(every[size_t(i) % every.size()])) << i;
+        }
+        gathered += int(out.size());
+        if (expected.size() > 2) {
+            out.clear();
+            EXPECT_FALSE(grid.GatherRecordsMeeting(lo, hi, out, 2)) << i;
+            EXPECT_EQ(out.size(), 2u) << i;
+        }
+    }
+    EXPECT_GT(gathered, 300);
+    std::vector<const ColTriangle*> out;
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(grid.GatherRecordsMeeting({-inf, 0, 0}, {1, 1, 1}, out, every.size()));
+    EXPECT_FALSE(grid.GatherRecordsMeeting({0, 0, 0}, {std::nanf(""), 1, 1}, out, every.size()));
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(ModelCollisionCell, RandomisedQueriesAgreeWithBruteForce) {
     std::mt19937 rng(17);
     std::uniform_real_distribution<float> pos(-5, 5), small(-0.6f, 0.6f);
@@ -666,7 +728,7 @@ class ManyBoned : public WorldObject {
     PQ_DECLARE_CLASS(ManyBoned)
 public:
     static constexpr int kBones = 11;
-    ManyBoned() {
+    explicit ManyBoned(int trianglesPerBone = 6) {
         std::mt19937 rng(41);
         std::uniform_real_distribution<float> unit(-1, 1);
         CollisionMeshSource source;
@@ -674,7 +736,7 @@ public:
         source.blendOffset = 12;
         for (int b = 1; b < kBones; ++b) {
             if (b == 6) continue;
-            for (int t = 0; t < 6; ++t) {
+            for (int t = 0; t < trianglesPerBone; ++t) {
                 const Vec3 c{0.6f * unit(rng), 0.6f * unit(rng), 0.6f * unit(rng)};
                 for (int k = 0; k < 3; ++k) {
                     m_Indices.push_back(uint16_t(m_Vertices.size()));
@@ -844,7 +906,8 @@ namespace {
 class CrowdMember : public WorldObject {
     PQ_DECLARE_CLASS(CrowdMember)
 public:
-    CrowdMember(const AABoundingBox& box, uint32_t flags) : m_Flags(flags) {
+    CrowdMember(const AABoundingBox& box, uint32_t flags, int trianglesPerBone = 6)
+        : m_Shape(trianglesPerBone), m_Flags(flags) {
         m_Box = box;
         GetCollisionInfo().SetCollidable(0, COLLIDABLE_POLYGON, 1.0f);
     }
@@ -931,8 +994,9 @@ FirstHit CastCrowdRay(const Vec3& from, const Vec3& to, bool onlyStrikes, uint32
 // must find the first hit each ray finds asked alone, for a table of rays through a crowd of
 // moving models whose world boxes all overlap (bones of several models crossing), scaled bones,
 // a bone flattened to a plane, a model whose bones keep no stamp (nothing of them is kept from
-// query to query), one with its bones disabled, one without collision bits and a solid block
-// among them, standing on static level geometry (a floor of many triangles and a wall, whose
+// query to query), one with its bones disabled, one without collision bits, one with so many
+// triangles to a bone (split into grids) that a spark's box meets more than a part's gathered
+// triangles may hold, and a solid block among them, standing on static level geometry (a floor of many triangles and a wall, whose
 // rays begin their walks deep in the cells' trees); in a run holding the whole crowd, in one
 // holding part of it (rays reaching out of it asked the ordinary way), in small ones as a
 // spark's, across a death during the run (what was gathered is dropped), and in runs over a
@@ -964,6 +1028,18 @@ TEST_F(MovingShape, RaysVisitingOnlyForStrikesInARunFindEachSingleRaysFirstHit) 
         if (m == 2) bones.matrices[7] = MatrixScaling(1, 0, 1) * MatrixTranslation(4, 0.5f, 0);
         bones.stamp = m == 3 ? 0 : uint64_t(m + 1);
         if (m == 4) bones.enabled = false;
+        member->UpdateContext();
+        crowd.push_back(member);
+    }
+    {
+        // The member of many triangles to a bone, posed by a generator of its own.
+        std::mt19937 own(59);
+        auto* member = new CrowdMember(crowdBox, CollisionInfo::kDefaultFlags, 90);
+        for (int b = 0; b < ManyBoned::kBones; ++b)
+            member->m_Shape.m_Bones.matrices[size_t(b)] =
+                MatrixRotationYawPitchRoll(3 * unit(own), 3 * unit(own), 3 * unit(own)) *
+                MatrixTranslation(2.4f * float(b) - 12.0f, 2 * unit(own), 2 * unit(own));
+        member->m_Shape.m_Bones.stamp = 7;
         member->UpdateContext();
         crowd.push_back(member);
     }
@@ -1065,7 +1141,7 @@ TEST_F(MovingShape, RaysVisitingOnlyForStrikesInARunFindEachSingleRaysFirstHit) 
         std::vector<FirstHit> ownAlone;
         // The throng's triangles' middles (posed) inside the run's box.
         std::vector<Vec3> targets;
-        for (size_t m = 6; m < crowd.size(); ++m) {
+        for (size_t m = 7; m < crowd.size(); ++m) {
             const ManyBoned& shape = crowd[m]->m_Shape;
             for (size_t t = 0; t < shape.m_Indices.size() / 3; t += 5) {
                 const Vertex* v[3] = {&shape.m_Vertices[shape.m_Indices[3 * t]],
