@@ -199,6 +199,19 @@ bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix, b
             (&scale.x)[r] = length > 0 ? length : 1.0f;  // a collapsed axis keeps the query finite
         }
     }
+    if (!ray) {
+        // The carried query's swept box as its Update makes it: where that misses the cell's
+        // box, TestHierarchy's first test turns the query away, so it is not built. A blast's
+        // sphere meets most bones of a big model this way.
+        const float s[3] = {start.x, start.y, start.z}, e[3] = {end.x, end.y, end.z};
+        const float sc[3] = {scale.x, scale.y, scale.z};
+        const float low[3] = {m_Min.x, m_Min.y, m_Min.z}, high[3] = {m_Max.x, m_Max.y, m_Max.z};
+        for (int k = 0; k < 3; ++k) {
+            const float pad = query.m_Radius / sc[k];
+            const float mn = (s[k] < e[k] ? s[k] : e[k]) - pad, mx = (s[k] > e[k] ? s[k] : e[k]) + pad;
+            if (!(low[k] < mx && mn < high[k])) return false;
+        }
+    }
     CollisionQuery local(start, end, query.m_Radius, scale);
     local.m_TypeMask = query.m_TypeMask;
     // Only a static sphere reads the contact it holds (a nearer one wins): a ray's tests write

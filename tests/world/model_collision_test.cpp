@@ -369,6 +369,95 @@ TEST(ModelCollisionCell, RayShortcutsAnswerAsTheWholeQueryCarriedIn) {
     EXPECT_GT(heldContact, 300);
 }
 
+// A sphere, static or swept, carried into a bone's frame whole (scaled by the bone's axes, its
+// held contact carried in) and tested over the hierarchy, then carried back.
+bool SphereCarriedWhole(const PQColCell& cell, CollisionQuery& query, const Matrix44& bone) {
+    if (!cell.HoldsRecords()) return false;
+    Vec3 start, end, scale;
+    InverseTransformPoint(query.m_Start, bone, start);
+    InverseTransformPoint(query.m_End, bone, end);
+    for (int r = 0; r < 3; ++r) {
+        const float length = Vec3Length(Vec3{bone.m[r][0], bone.m[r][1], bone.m[r][2]});
+        (&scale.x)[r] = length > 0 ? length : 1.0f;
+    }
+    CollisionQuery local(start, end, query.m_Radius, scale);
+    local.m_TypeMask = query.m_TypeMask;
+    if (Vec3LengthSq(query.m_Contact) > 0.001f) {
+        Vec3 contact, normal;
+        InverseTransformPoint(query.m_Contact, bone, contact);
+        InverseTransformVectorScaled(query.m_Normal, bone, normal);
+        local.SetContact(contact, normal);
+    }
+    if (!cell.TestHierarchy(local)) return false;
+    Vec3 contact, normal, newEnd;
+    TransformPoint(local.m_Contact, bone, contact);
+    TransformVector(local.m_Normal, bone, normal);
+    query.SetContact(contact, Vec3Normalize(normal));
+    if (query.m_InvLengthSq > 0) query.SetEnd(TransformPoint(local.m_End, bone, newEnd));
+    query.m_HitMaterial = local.m_HitMaterial;
+    return true;
+}
+
+// A sphere whose swept box, carried into the frame, misses the cell's box is turned away
+// before its query is built: static and swept spheres of several sizes about the cell's posed
+// bounds, some holding an earlier contact, answer as the sphere carried in whole, to the bit,
+// under plain, turned and scaled bones.
+TEST(ModelCollisionCell, SpheresTurnedAwayEarlyAnswerAsTheWholeQueryCarriedIn) {
+    std::mt19937 rng(37);
+    std::uniform_real_distribution<float> unit(-1, 1), fraction(0, 1), radius(0.05f, 1.5f);
+    PQColCell cell;
+    for (int i = 0; i < 120; ++i) {
+        const Vec3 c{2 * unit(rng), 2 * unit(rng), 2 * unit(rng)};
+        cell.AddTriangle(c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f,
+                         c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f,
+                         c + Vec3{unit(rng), unit(rng), unit(rng)} * 0.5f, nullptr);
+    }
+    ASSERT_TRUE(cell.BuildGrid());
+    const Matrix44 bones[] = {
+        MatrixIdentity(),
+        MatrixRotationYawPitchRoll(0.8f, 0.7f, -0.6f) * MatrixTranslation(60, -3, 21),
+        MatrixScaling(1.8f, 0.5f, 1.1f) * MatrixRotationZ(0.75f) * MatrixTranslation(-8, 2, 5),
+    };
+    int hits = 0, turnedAway = 0;
+    for (const Matrix44& bone : bones) {
+        float low[3], high[3];
+        cell.PosedBounds(bone, low, high);
+        for (int i = 0; i < 600; ++i) {
+            // Centres in a box twice the posed bounds' size, about them.
+            const auto around = [&] {
+                Vec3 p;
+                for (int a = 0; a < 3; ++a)
+                    (&p.x)[a] = low[a] + (high[a] - low[a]) * (2 * fraction(rng) - 0.5f);
+                return p;
+            };
+            const Vec3 from = around();
+            const Vec3 to = i % 2 ? from : from + Vec3{unit(rng), unit(rng), unit(rng)} * 0.8f;
+            CollisionQuery expected = Query(from, to, radius(rng));
+            if (i % 4 == 1) expected.SetContact(from + Vec3{0.3f, 0.2f, -0.1f}, Vec3{0, 1, 0});
+            const CollisionQuery before = expected;
+            const bool hit = SphereCarriedWhole(cell, expected, bone);
+            CollisionQuery sphere = before;
+            ASSERT_EQ(cell.TestInFrame(sphere, bone), hit) << "sphere " << i;
+            EXPECT_EQ(Kept(sphere), Kept(expected)) << "sphere " << i;
+            EXPECT_EQ(sphere.m_HitMaterial, expected.m_HitMaterial);
+            hits += hit;
+            // Turned away by the cell's own box, carried in.
+            Vec3 start, end;
+            InverseTransformPoint(before.m_Start, bone, start);
+            InverseTransformPoint(before.m_End, bone, end);
+            const Vec3 pad{before.m_Radius / Vec3Length(Vec3{bone.m[0][0], bone.m[0][1], bone.m[0][2]}),
+                           before.m_Radius / Vec3Length(Vec3{bone.m[1][0], bone.m[1][1], bone.m[1][2]}),
+                           before.m_Radius / Vec3Length(Vec3{bone.m[2][0], bone.m[2][1], bone.m[2][2]})};
+            const Vec3 mn = Vec3Minimize(start, end) - pad, mx = Vec3Maximize(start, end) + pad;
+            const Vec3 &cn = cell.GetMin(), &cx = cell.GetMax();
+            if (!(cn.x < mx.x && mn.x < cx.x && cn.y < mx.y && mn.y < cx.y && cn.z < mx.z && mn.z < cx.z))
+                ++turnedAway;
+        }
+    }
+    EXPECT_GT(hits, 40);
+    EXPECT_GT(turnedAway, 300);
+}
+
 // Nearest front-face ray hit over a plain list, by the textbook method.
 bool BruteRay(const std::vector<std::array<Vec3, 3>>& tris, const Vec3& s, const Vec3& e, float& bestT) {
     bool hit = false;
