@@ -1,5 +1,9 @@
 #include "world/WorldObjectContext.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cfloat>
@@ -756,6 +760,32 @@ void WorldObjectContext::CollideSubtree(Collider& collider, WorldObject* ignored
     }
 }
 
+namespace {
+
+// A bit for each of a block's four boxes (six rows of four: lows x, y, z, then highs) that
+// overlaps the box from `low` to `high` as AABoundingBox::Overlaps does, strictly: a bound that
+// is not a number never overlaps.
+inline unsigned StrictBoxBlockMarks(const float* block, const float low[3], const float high[3]) {
+#if defined(__SSE2__)
+    __m128 meet = _mm_and_ps(_mm_cmplt_ps(_mm_loadu_ps(block), _mm_set1_ps(high[0])),
+                             _mm_cmplt_ps(_mm_set1_ps(low[0]), _mm_loadu_ps(block + 12)));
+    meet = _mm_and_ps(meet, _mm_cmplt_ps(_mm_loadu_ps(block + 4), _mm_set1_ps(high[1])));
+    meet = _mm_and_ps(meet, _mm_cmplt_ps(_mm_set1_ps(low[1]), _mm_loadu_ps(block + 16)));
+    meet = _mm_and_ps(meet, _mm_cmplt_ps(_mm_loadu_ps(block + 8), _mm_set1_ps(high[2])));
+    meet = _mm_and_ps(meet, _mm_cmplt_ps(_mm_set1_ps(low[2]), _mm_loadu_ps(block + 20)));
+    return unsigned(_mm_movemask_ps(meet));
+#else
+    unsigned marks = 0;
+    for (int k = 0; k < 4; ++k)
+        if (block[k] < high[0] && low[0] < block[12 + k] && block[4 + k] < high[1] && low[1] < block[16 + k] &&
+            block[8 + k] < high[2] && low[2] < block[20 + k])
+            marks |= 1u << k;
+    return marks;
+#endif
+}
+
+}  // namespace
+
 inline void WorldObjectContext::QueryRun::KnowStrikes(Entry& entry, const Collider& collider) {
     if (!entry.strikeKnown || entry.strikeMask != collider.m_Query.m_TypeMask ||
         entry.strikeBias != collider.m_LevelBias)
@@ -812,7 +842,27 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
             // The strict overlap of AABoundingBox::Overlaps, against the gathered box.
             const Vec3 &bn = box.GetMin(), &bx = box.GetMax();
             const bool strikes = collider.m_VisitOnlyStrikes && collider.m_Query.m_Radius == 0;
+            // The index is asked again at each four, as a visit may grow it.
+            const bool indexed = strikes && run->IndexStrikes(gathered, collider);
+            const size_t indexFirst = indexed ? run->m_Indexes[gathered.slot].first : 0;
+            unsigned groupMarks = 0;
             for (size_t i = 0; i < gathered.count; ++i) {
+                if (indexed) {
+                    // Four entries at a time, against the swept box as it stands: a hit only
+                    // shortens the ray, so one passed over would fail its own tests later too,
+                    // and each one picked meets them all again below.
+                    if ((i & 3) == 0) {
+                        const float* block = run->m_StrikeIndex.data() + indexFirst + i * 12;
+                        const float sweptLow[3] = {bn.x, bn.y, bn.z}, sweptHigh[3] = {bx.x, bx.y, bx.z};
+                        groupMarks =
+                            StrictBoxBlockMarks(block, sweptLow, sweptHigh) & BoxBlockMarks(block + 24, sweptLow, sweptHigh);
+                        if (!groupMarks) {
+                            i += 3;
+                            continue;
+                        }
+                    }
+                    if (!((groupMarks >> (i & 3)) & 1u)) continue;
+                }
                 QueryRun::Entry& entry = run->m_Entries[gathered.first + i];
                 if (!(entry.low[0] < bx.x && bn.x < entry.high[0] && entry.low[1] < bx.y && bn.y < entry.high[1] &&
                       entry.low[2] < bx.z && bn.z < entry.high[2]))
@@ -912,13 +962,15 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
         m_StrikeParts.clear();
         m_StrikeBlocks.clear();
         m_RecordBlocks.clear();
+        m_Indexes.clear();
+        m_StrikeIndex.clear();
         m_Deaths = ObjectRegistry::DeathCount();
         m_ListChanges = s_ListChanges;
         m_Number = ++s_Numbers;
     }
     for (const Gathered& gathered : m_Lists)
         if (gathered.list == &list) return gathered;
-    Gathered gathered{&list, m_Entries.size(), 0};
+    Gathered gathered{&list, m_Entries.size(), 0, m_Lists.size()};
     for (auto it = list.begin(); it != list.end(); ++it) {
         WorldObject* object = *it;
         if (!object) continue;
@@ -934,7 +986,35 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
     }
     gathered.count = m_Entries.size() - gathered.first;
     m_Lists.push_back(gathered);
+    m_Indexes.emplace_back();
     return gathered;
+}
+
+const float* WorldObjectContext::QueryRun::IndexStrikes(const Gathered& gathered, const Collider& collider) {
+    StrikeIndex& index = m_Indexes[gathered.slot];
+    if (index.built)
+        return index.mask == collider.m_Query.m_TypeMask && index.bias == collider.m_LevelBias
+                   ? m_StrikeIndex.data() + index.first
+                   : nullptr;
+    index.built = true;
+    index.mask = collider.m_Query.m_TypeMask;
+    index.bias = collider.m_LevelBias;
+    index.first = m_StrikeIndex.size();
+    for (size_t group = 0; group < gathered.count; group += 4) {
+        float low[4][3], high[4][3], strikeLow[4][3], strikeHigh[4][3];
+        const size_t n = std::min<size_t>(4, gathered.count - group);
+        for (size_t k = 0; k < n; ++k) {
+            Entry& entry = m_Entries[gathered.first + group + k];
+            KnowStrikes(entry, collider);
+            std::copy(entry.low, entry.low + 3, low[k]);
+            std::copy(entry.high, entry.high + 3, high[k]);
+            std::copy(entry.strikeLow, entry.strikeLow + 3, strikeLow[k]);
+            std::copy(entry.strikeHigh, entry.strikeHigh + 3, strikeHigh[k]);
+        }
+        AppendBoxBlock(m_StrikeIndex, low, high, n);
+        AppendBoxBlock(m_StrikeIndex, strikeLow, strikeHigh, n);
+    }
+    return m_StrikeIndex.data() + index.first;
 }
 
 // ---- Groups ---------------------------------------------------------------------------------

@@ -194,6 +194,18 @@ public:
         struct Gathered {
             const ObjectList* list = nullptr;
             size_t first = 0, count = 0;
+            size_t slot = 0;  // its place in m_Lists
+        };
+        // A list's entries as rays that visit only for strikes of one type mask and level bias
+        // meet them: every entry's strikes known for that kind, and for each four entries a
+        // block of their world boxes then a block of their strike bounds (six rows of four: the
+        // lows x, y, z, then the highs), from `first` in m_StrikeIndex, so that a ray passes
+        // over four at a time those it can neither overlap nor strike.
+        struct StrikeIndex {
+            bool built = false;
+            uint32_t mask = 0;
+            int32_t bias = 0;
+            size_t first = 0;
         };
         // A gathered entry: its place in the list, its object and the object's world box as
         // it was gathered (no object moves during a run), side by side, so that a query's
@@ -223,6 +235,9 @@ public:
         bool Stale() const;
         // Brings the entry's strike bounds and parts to the collider's type mask and level bias.
         void KnowStrikes(Entry& entry, const Collider& collider);
+        // The gathered list's strike index for the collider's kind, built at its first asking
+        // (the strikes of every entry asked then); null when the index is another kind's.
+        const float* IndexStrikes(const Gathered& gathered, const Collider& collider);
         void AskStrikes(Entry& entry, const Collider& collider);
 
         AABoundingBox m_Box;
@@ -231,6 +246,8 @@ public:
         uint64_t m_Number = 0;
         static inline uint64_t s_Numbers = 0;
         std::vector<Gathered> m_Lists;
+        std::vector<StrikeIndex> m_Indexes;  // beside m_Lists
+        std::vector<float> m_StrikeIndex;
         std::vector<Entry> m_Entries;
         std::vector<StrikePart> m_StrikeParts;
         std::vector<float> m_StrikeBlocks;
