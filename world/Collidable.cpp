@@ -42,6 +42,25 @@ void AppendBoxBlock(std::vector<float>& blocks, const float (*low)[3], const flo
             blocks.push_back(k < count ? (row < 3 ? low[k][row] : high[k][row - 3]) : (row < 3 ? kInf : -kInf));
 }
 
+void StrikePart::Prepare(const AABoundingBox& runBox) {
+    const Vec3 &runLow = runBox.GetMin(), &runHigh = runBox.GetMax();
+    const float rl[3] = {runLow.x, runLow.y, runLow.z}, rh[3] = {runHigh.x, runHigh.y, runHigh.z};
+    // The farthest each coordinate of a ray's end inside the box lies from the origin: the
+    // carried terms of any such end are no larger.
+    float reach[3];
+    for (int j = 0; j < 3; ++j) reach[j] = std::max(std::fabs(rl[j] - origin[j]), std::fabs(rh[j] - origin[j]));
+    for (int k = 0; k < 3; ++k) {
+        const float* a = axes[k];
+        margin[k] = 1e-5f * (2.0f * (reach[0] * std::fabs(a[0]) + reach[1] * std::fabs(a[1]) + reach[2] * std::fabs(a[2]))) +
+                    1e-30f;
+        below[k] = low[k] - margin[k];
+        above[k] = high[k] + margin[k];
+        for (int j = 0; j < 3; ++j) columns[j][k] = axes[k][j];
+    }
+    margin[3] = below[3] = above[3] = 0.0f;
+    for (int j = 0; j < 3; ++j) columns[j][3] = 0.0f;
+}
+
 bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end, const float* recordBlocks) const {
     const float s[3] = {start.x - origin[0], start.y - origin[1], start.z - origin[2]};
     const float e[3] = {end.x - origin[0], end.y - origin[1], end.z - origin[2]};
@@ -52,30 +71,20 @@ bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end, const float*
 #if defined(__SSE2__)
     // The three axes side by side, each lane summing its terms in the order the scalar
     // carrying below does.
-    const __m128 c0 = _mm_set_ps(0.0f, axes[2][0], axes[1][0], axes[0][0]);
-    const __m128 c1 = _mm_set_ps(0.0f, axes[2][1], axes[1][1], axes[0][1]);
-    const __m128 c2 = _mm_set_ps(0.0f, axes[2][2], axes[1][2], axes[0][2]);
-    const __m128 s0 = _mm_mul_ps(_mm_set1_ps(s[0]), c0), s1 = _mm_mul_ps(_mm_set1_ps(s[1]), c1),
-                 s2 = _mm_mul_ps(_mm_set1_ps(s[2]), c2);
-    const __m128 e0 = _mm_mul_ps(_mm_set1_ps(e[0]), c0), e1 = _mm_mul_ps(_mm_set1_ps(e[1]), c1),
-                 e2 = _mm_mul_ps(_mm_set1_ps(e[2]), c2);
-    const __m128 ps = _mm_add_ps(_mm_add_ps(s0, s1), s2), pe = _mm_add_ps(_mm_add_ps(e0, e1), e2);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 sum = _mm_add_ps(_mm_and_ps(s0, magnitude), _mm_and_ps(s1, magnitude));
-    sum = _mm_add_ps(sum, _mm_and_ps(s2, magnitude));
-    sum = _mm_add_ps(sum, _mm_and_ps(e0, magnitude));
-    sum = _mm_add_ps(sum, _mm_and_ps(e1, magnitude));
-    sum = _mm_add_ps(sum, _mm_and_ps(e2, magnitude));
-    const __m128 margin = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(1e-5f), sum), _mm_set1_ps(1e-30f));
-    const __m128 below = _mm_sub_ps(_mm_set_ps(0.0f, low[2], low[1], low[0]), margin);
-    const __m128 above = _mm_add_ps(_mm_set_ps(0.0f, high[2], high[1], high[0]), margin);
-    const __m128 beyond = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(ps, below), _mm_cmplt_ps(pe, below)),
-                                    _mm_and_ps(_mm_cmpgt_ps(ps, above), _mm_cmpgt_ps(pe, above)));
+    const __m128 c0 = _mm_loadu_ps(columns[0]), c1 = _mm_loadu_ps(columns[1]), c2 = _mm_loadu_ps(columns[2]);
+    const __m128 ps = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(s[0]), c0), _mm_mul_ps(_mm_set1_ps(s[1]), c1)),
+                                 _mm_mul_ps(_mm_set1_ps(s[2]), c2));
+    const __m128 pe = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(e[0]), c0), _mm_mul_ps(_mm_set1_ps(e[1]), c1)),
+                                 _mm_mul_ps(_mm_set1_ps(e[2]), c2));
+    const __m128 below4 = _mm_loadu_ps(below), above4 = _mm_loadu_ps(above);
+    const __m128 beyond = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(ps, below4), _mm_cmplt_ps(pe, below4)),
+                                    _mm_and_ps(_mm_cmpgt_ps(ps, above4), _mm_cmpgt_ps(pe, above4)));
     if ((_mm_movemask_ps(beyond) & 7) != 0) return false;
     if (recordsCount == kEveryRecord) return true;
     // A lane that is not a number leaves its bound so, which meets every box.
-    _mm_storeu_ps(near, _mm_sub_ps(_mm_min_ps(ps, pe), margin));
-    _mm_storeu_ps(far, _mm_add_ps(_mm_max_ps(ps, pe), margin));
+    const __m128 margin4 = _mm_loadu_ps(margin);
+    _mm_storeu_ps(near, _mm_sub_ps(_mm_min_ps(ps, pe), margin4));
+    _mm_storeu_ps(far, _mm_add_ps(_mm_max_ps(ps, pe), margin4));
     const bool open = (_mm_movemask_ps(_mm_cmpunord_ps(ps, pe)) & 7) != 0;
 #else
     bool open = false;
@@ -83,13 +92,9 @@ bool StrikePart::MayMeetInFrame(const Vec3& start, const Vec3& end, const float*
         const float* a = axes[k];
         const float ps = s[0] * a[0] + s[1] * a[1] + s[2] * a[2];
         const float pe = e[0] * a[0] + e[1] * a[1] + e[2] * a[2];
-        const float margin = 1e-5f * (std::fabs(s[0] * a[0]) + std::fabs(s[1] * a[1]) + std::fabs(s[2] * a[2]) +
-                                      std::fabs(e[0] * a[0]) + std::fabs(e[1] * a[1]) + std::fabs(e[2] * a[2])) +
-                             1e-30f;
-        if ((ps < low[k] - margin && pe < low[k] - margin) || (ps > high[k] + margin && pe > high[k] + margin))
-            return false;
-        near[k] = std::min(ps, pe) - margin;
-        far[k] = std::max(ps, pe) + margin;
+        if ((ps < below[k] && pe < below[k]) || (ps > above[k] && pe > above[k])) return false;
+        near[k] = std::min(ps, pe) - margin[k];
+        far[k] = std::max(ps, pe) + margin[k];
         if (std::isnan(ps) || std::isnan(pe)) open = true;
     }
     if (recordsCount == kEveryRecord) return true;
@@ -378,6 +383,7 @@ bool CollidablePolygonMoving::StrikeBounds(const CollisionQuery& ray, float low[
             part.low[a] = bl[a];
             part.high[a] = bh[a];
         }
+        if (partFramed) part.Prepare(runBox);
         parts.push_back(part);
     }
     if (framed) {

@@ -61,11 +61,20 @@ struct StrikePart {
     float low[3], high[3];
     uint32_t bone;  // the shape's own number of the part
     uint32_t recordsFirst = 0, recordsCount = kEveryRecord;
+    // Made by Prepare for the rays of a run's box: the margin of the carrying on each axis (as
+    // large as any ray's inside the box makes it), the box widened by it, and the axes' columns,
+    // each padded to four lanes.
+    float margin[4], below[4], above[4];
+    float columns[3][4];
 
-    // Whether a ray from start to end, whose swept box meets the posed bounds (compared as
-    // PQColCell::RayMayMeet compares them), may strike the part: its ends carried into the
-    // part's frame against its box, then against its triangles' boxes in `recordBlocks` (the
-    // run's); a number that is not one never turns the ray away.
+    // Works out the margins and columns above for rays inside `runBox`, once the axes, origin
+    // and box are set.
+    void Prepare(const AABoundingBox& runBox);
+
+    // Whether a ray from start to end inside the run's box, whose swept box meets the posed
+    // bounds (compared as PQColCell::RayMayMeet compares them), may strike the part: its ends
+    // carried into the part's frame against its box, then against its triangles' boxes in
+    // `recordBlocks` (the run's); a number that is not one never turns the ray away.
     bool MayMeetInFrame(const Vec3& start, const Vec3& end, const float* recordBlocks) const;
 };
 
