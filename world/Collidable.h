@@ -210,5 +210,5 @@ private:
     std::vector<float> m_RunPosed;
     uint64_t m_RunNumber = 0;
     uint64_t m_RunVersion = 0;
-    std::vector<const ColTriangle*> m_Gathered;  // a bone's triangles near the run, while told
+    std::vector<const ColTriangle*> m_Gathered;  // a bone's triangles near the run, as its part is made
 };

@@ -201,8 +201,8 @@ bool PQColCell::TestInFrame(CollisionQuery& query, const Matrix44& boneMatrix, b
     }
     if (!ray) {
         // The carried query's swept box as its Update makes it: where that misses the cell's
-        // box, TestHierarchy's first test turns the query away, so it is not built. A blast's
-        // sphere meets most bones of a big model this way.
+        // box, TestHierarchy's first test turns the query away, so it is not built. Most bones
+        // of a big model turn a blast's sphere away here.
         const float s[3] = {start.x, start.y, start.z}, e[3] = {end.x, end.y, end.z};
         const float sc[3] = {scale.x, scale.y, scale.z};
         const float low[3] = {m_Min.x, m_Min.y, m_Min.z}, high[3] = {m_Max.x, m_Max.y, m_Max.z};

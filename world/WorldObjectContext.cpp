@@ -842,7 +842,7 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
             // The strict overlap of AABoundingBox::Overlaps, against the gathered box.
             const Vec3 &bn = box.GetMin(), &bx = box.GetMax();
             const bool strikes = collider.m_VisitOnlyStrikes && collider.m_Query.m_Radius == 0;
-            // The index is asked again at each four, as a visit may grow it.
+            // The index's blocks are found again at each four: a visit may grow the run's arrays.
             const bool indexed = strikes && run->IndexStrikes(gathered, collider);
             const size_t indexFirst = indexed ? run->m_Indexes[gathered.slot].first : 0;
             unsigned groupMarks = 0;
