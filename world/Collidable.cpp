@@ -42,9 +42,10 @@ void AppendBoxBlock(std::vector<float>& blocks, const float (*low)[3], const flo
             blocks.push_back(k < count ? (row < 3 ? low[k][row] : high[k][row - 3]) : (row < 3 ? kInf : -kInf));
 }
 
-void StrikePart::Prepare(const AABoundingBox& runBox) {
+void StrikePart::Prepare(const AABoundingBox& runBox, const Vec3& low, const Vec3& high) {
     const Vec3 &runLow = runBox.GetMin(), &runHigh = runBox.GetMax();
     const float rl[3] = {runLow.x, runLow.y, runLow.z}, rh[3] = {runHigh.x, runHigh.y, runHigh.z};
+    const float bl[3] = {low.x, low.y, low.z}, bh[3] = {high.x, high.y, high.z};
     // The farthest each coordinate of a ray's end inside the box lies from the origin: the
     // carried terms of any such end are no larger.
     float reach[3];
@@ -53,8 +54,8 @@ void StrikePart::Prepare(const AABoundingBox& runBox) {
         const float* a = axes[k];
         margin[k] = 1e-5f * (2.0f * (reach[0] * std::fabs(a[0]) + reach[1] * std::fabs(a[1]) + reach[2] * std::fabs(a[2]))) +
                     1e-30f;
-        below[k] = low[k] - margin[k];
-        above[k] = high[k] + margin[k];
+        below[k] = bl[k] - margin[k];
+        above[k] = bh[k] + margin[k];
         for (int j = 0; j < 3; ++j) columns[j][k] = axes[k][j];
     }
     margin[3] = below[3] = above[3] = 0.0f;
@@ -377,13 +378,7 @@ bool CollidablePolygonMoving::StrikeBounds(const CollisionQuery& ray, float low[
         }
         widen();
         part.bone = bone;
-        const Vec3 &boxLow = cell->GetMin(), &boxHigh = cell->GetMax();
-        const float bl[3] = {boxLow.x, boxLow.y, boxLow.z}, bh[3] = {boxHigh.x, boxHigh.y, boxHigh.z};
-        for (int a = 0; a < 3; ++a) {
-            part.low[a] = bl[a];
-            part.high[a] = bh[a];
-        }
-        if (partFramed) part.Prepare(runBox);
+        if (partFramed) part.Prepare(runBox, cell->GetMin(), cell->GetMax());
         parts.push_back(part);
     }
     if (framed) {

@@ -42,8 +42,8 @@ struct AnimatedBoneBoxes {
 };
 
 // A part of a shape as a query run's rays meet it (a bone's cell): its posed bounds, compared as
-// the shape's cull compares them, and its box in its own frame, with the frame's axes each over
-// its squared length and the frame's origin. A ray whose ends, carried into the frame, lie
+// the shape's cull compares them, the frame's axes each over its squared length and the frame's
+// origin, and the cell's box in that frame (widened, in `below` and `above`). A ray whose ends, carried into the frame, lie
 // beyond the box on one side of some axis by more than the rounding of the carrying cannot
 // strike the part (PQColCell::TestInFrame would turn it away).
 // Beside the box, the boxes of the part's triangles that the run's box, carried into the frame,
@@ -58,18 +58,17 @@ struct StrikePart {
     float posedLow[3], posedHigh[3];
     float axes[3][3];
     float origin[3];
-    float low[3], high[3];
     uint32_t bone;  // the shape's own number of the part
     uint32_t recordsFirst = 0, recordsCount = kEveryRecord;
     // Made by Prepare for the rays of a run's box: the margin of the carrying on each axis (as
-    // large as any ray's inside the box makes it), the box widened by it, and the axes' columns,
-    // each padded to four lanes.
+    // large as any ray's inside the box makes it), the cell's box widened by it, and the axes'
+    // columns, each padded to four lanes.
     float margin[4], below[4], above[4];
     float columns[3][4];
 
-    // Works out the margins and columns above for rays inside `runBox`, once the axes, origin
-    // and box are set.
-    void Prepare(const AABoundingBox& runBox);
+    // Works out the margins, the widened box and the columns above for rays inside `runBox`
+    // and the cell's box from `low` to `high`, once the axes and origin are set.
+    void Prepare(const AABoundingBox& runBox, const Vec3& low, const Vec3& high);
 
     // Whether a ray from start to end inside the run's box, whose swept box meets the posed
     // bounds (compared as PQColCell::RayMayMeet compares them), may strike the part: its ends

@@ -55,14 +55,20 @@ CollisionQuery Query(Vec3 start, Vec3 end, float radius) {
     return CollisionQuery(start, end, radius, {1, 1, 1});
 }
 
-// A ray carried whole into a bone's frame (with any contact it holds), tested against the cell
-// there and a hit carried back: the answer TestInFrame's shortcuts must keep to the bit.
+// A query carried whole into a bone's frame (a sphere scaled by the bone's axes, with any
+// contact it holds), tested against the cell there and a hit carried back: the answer
+// TestInFrame's shortcuts must keep to the bit.
 bool CarriedWhole(const PQColCell& cell, CollisionQuery& query, const Matrix44& bone) {
     if (!cell.HoldsRecords()) return false;
-    Vec3 start, end;
+    Vec3 start, end, scale{1, 1, 1};
     InverseTransformPoint(query.m_Start, bone, start);
     InverseTransformPoint(query.m_End, bone, end);
-    CollisionQuery local(start, end, 0, {1, 1, 1});
+    if (query.m_Radius != 0)
+        for (int r = 0; r < 3; ++r) {
+            const float length = Vec3Length(Vec3{bone.m[r][0], bone.m[r][1], bone.m[r][2]});
+            (&scale.x)[r] = length > 0 ? length : 1.0f;
+        }
+    CollisionQuery local(start, end, query.m_Radius, scale);
     local.m_TypeMask = query.m_TypeMask;
     if (Vec3LengthSq(query.m_Contact) > 0.001f) {
         Vec3 contact, normal;
@@ -369,35 +375,6 @@ TEST(ModelCollisionCell, RayShortcutsAnswerAsTheWholeQueryCarriedIn) {
     EXPECT_GT(heldContact, 300);
 }
 
-// A sphere, static or swept, carried into a bone's frame whole (scaled by the bone's axes, its
-// held contact carried in) and tested over the hierarchy, then carried back.
-bool SphereCarriedWhole(const PQColCell& cell, CollisionQuery& query, const Matrix44& bone) {
-    if (!cell.HoldsRecords()) return false;
-    Vec3 start, end, scale;
-    InverseTransformPoint(query.m_Start, bone, start);
-    InverseTransformPoint(query.m_End, bone, end);
-    for (int r = 0; r < 3; ++r) {
-        const float length = Vec3Length(Vec3{bone.m[r][0], bone.m[r][1], bone.m[r][2]});
-        (&scale.x)[r] = length > 0 ? length : 1.0f;
-    }
-    CollisionQuery local(start, end, query.m_Radius, scale);
-    local.m_TypeMask = query.m_TypeMask;
-    if (Vec3LengthSq(query.m_Contact) > 0.001f) {
-        Vec3 contact, normal;
-        InverseTransformPoint(query.m_Contact, bone, contact);
-        InverseTransformVectorScaled(query.m_Normal, bone, normal);
-        local.SetContact(contact, normal);
-    }
-    if (!cell.TestHierarchy(local)) return false;
-    Vec3 contact, normal, newEnd;
-    TransformPoint(local.m_Contact, bone, contact);
-    TransformVector(local.m_Normal, bone, normal);
-    query.SetContact(contact, Vec3Normalize(normal));
-    if (query.m_InvLengthSq > 0) query.SetEnd(TransformPoint(local.m_End, bone, newEnd));
-    query.m_HitMaterial = local.m_HitMaterial;
-    return true;
-}
-
 // A sphere whose swept box, carried into the frame, misses the cell's box is turned away
 // before its query is built: static and swept spheres of several sizes about the cell's posed
 // bounds, some holding an earlier contact, answer as the sphere carried in whole, to the bit,
@@ -435,7 +412,7 @@ TEST(ModelCollisionCell, SpheresTurnedAwayEarlyAnswerAsTheWholeQueryCarriedIn) {
             CollisionQuery expected = Query(from, to, radius(rng));
             if (i % 4 == 1) expected.SetContact(from + Vec3{0.3f, 0.2f, -0.1f}, Vec3{0, 1, 0});
             const CollisionQuery before = expected;
-            const bool hit = SphereCarriedWhole(cell, expected, bone);
+            const bool hit = CarriedWhole(cell, expected, bone);
             CollisionQuery sphere = before;
             ASSERT_EQ(cell.TestInFrame(sphere, bone), hit) << "sphere " << i;
             EXPECT_EQ(Kept(sphere), Kept(expected)) << "sphere " << i;
