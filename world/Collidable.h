@@ -43,9 +43,9 @@ struct AnimatedBoneBoxes {
 
 // A part of a shape as a query run's rays meet it (a bone's cell): its posed bounds, compared as
 // the shape's cull compares them, the frame's axes each over its squared length and the frame's
-// origin, and the cell's box in that frame (widened, in `below` and `above`). A ray whose ends, carried into the frame, lie
-// beyond the box on one side of some axis by more than the rounding of the carrying cannot
-// strike the part (PQColCell::TestInFrame would turn it away).
+// origin, and the cell's box in that frame (widened, in `below` and `above`). A ray whose ends,
+// carried into the frame, lie beyond the box on one side of some axis by more than the rounding
+// of the carrying cannot strike the part (PQColCell::TestInFrame would turn it away).
 // Beside the box, the boxes of the part's triangles that the run's box, carried into the frame,
 // meets (a triangle outside it cannot be struck by a ray of the run): a ray whose ends, carried
 // so, lie beyond each of them as beyond the box cannot strike the part either. They are kept in
