@@ -215,6 +215,7 @@ void WorldObject::RemoveFromContext() {
 }
 
 void WorldObject::UpdateContext() {
+    ++WorldObjectContext::s_Moves;
     UpdateBounds();
     if (m_LockedContext) {
         if (m_LockedContext == m_Context) return;

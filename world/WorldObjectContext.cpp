@@ -838,7 +838,7 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
         QueryRun* run = s_Run;
         if (list && run && run->m_Box.Contains(box)) {
             const QueryRun::Gathered gathered = run->Gather(*list);
-            const uint64_t deaths = ObjectRegistry::DeathCount(), changes = s_ListChanges;
+            const uint64_t deaths = ObjectRegistry::DeathCount(), changes = s_ListChanges, moves = s_Moves;
             // The strict overlap of AABoundingBox::Overlaps, against the gathered box.
             const Vec3 &bn = box.GetMin(), &bx = box.GetMax();
             const bool strikes = collider.m_VisitOnlyStrikes && collider.m_Query.m_Radius == 0;
@@ -905,7 +905,7 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
                     run->m_AdmittedObject = nullptr;
                     run->m_AdmittedQuery = nullptr;
                 }
-                if (ObjectRegistry::DeathCount() != deaths || s_ListChanges != changes) {
+                if (ObjectRegistry::DeathCount() != deaths || s_ListChanges != changes || s_Moves != moves) {
                     // The visit changed the world: what was gathered may be stale, and the
                     // walk goes on over the list itself. A walk empties entries rather than
                     // erasing them, so the visited one still holds its place.
@@ -940,6 +940,7 @@ WorldObjectContext::QueryRun::QueryRun(const AABoundingBox& box) : m_Box(box) {
     s_Run = this;
     m_Deaths = ObjectRegistry::DeathCount();
     m_ListChanges = s_ListChanges;
+    m_Moves = s_Moves;
     m_Number = ++s_Numbers;
 }
 
@@ -952,7 +953,7 @@ const WorldObjectContext::QueryRun* WorldObjectContext::QueryRun::Open() {
 }
 
 bool WorldObjectContext::QueryRun::Stale() const {
-    return m_Deaths != ObjectRegistry::DeathCount() || m_ListChanges != s_ListChanges;
+    return m_Deaths != ObjectRegistry::DeathCount() || m_ListChanges != s_ListChanges || m_Moves != s_Moves;
 }
 
 WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(ObjectList& list) {
@@ -966,6 +967,7 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
         m_StrikeIndex.clear();
         m_Deaths = ObjectRegistry::DeathCount();
         m_ListChanges = s_ListChanges;
+        m_Moves = s_Moves;
         m_Number = ++s_Numbers;
     }
     for (const Gathered& gathered : m_Lists)

@@ -163,8 +163,9 @@ public:
     // walks is walked once for the objects meeting the run's box, and each later query whose
     // box lies inside the run's walks only those, in the list's order; an object meeting the
     // query's box meets the run's, so each query meets the same objects in the same order as a
-    // walk of the whole list. A death or a change to any zone's lists drops what was gathered;
-    // a query outside the box walks the lists as always. While one run lives another is inert.
+    // walk of the whole list. A death, a change to any zone's lists or an object re-placed
+    // among the zones (a hit's damage may move what it hits) drops what was gathered; a query
+    // outside the box walks the lists as always. While one run lives another is inert.
     class QueryRun {
     public:
         explicit QueryRun(const AABoundingBox& box);
@@ -243,6 +244,7 @@ public:
         AABoundingBox m_Box;
         uint64_t m_Deaths = 0;
         uint64_t m_ListChanges = 0;
+        uint64_t m_Moves = 0;
         uint64_t m_Number = 0;
         static inline uint64_t s_Numbers = 0;
         std::vector<Gathered> m_Lists;
@@ -423,6 +425,10 @@ private:
     // Moved by every entry made or erased in any zone's walked lists: a query run's gathered
     // lists stand while it stands.
     static inline uint64_t s_ListChanges = 0;
+    // Moved by every object re-placed among the zones (WorldObject::UpdateContext), which is how
+    // an object that moves or changes its box tells the world: the boxes a run gathered stand
+    // while it stands.
+    static inline uint64_t s_Moves = 0;
     static inline QueryRun* s_Run = nullptr;
     ObjectList m_AIEntities;
     ObjectList m_ThirdList;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ai/AIEntity.h"
 #include "ai/AIEntityGeometry.h"
@@ -21,6 +22,7 @@
 #include "ui/hud/HUDManager.h"
 #include "world/Collider.h"
 #include "world/DamageInfo.h"
+#include "world/WorldObjectContext.h"
 #include "world/WorldQueryManager.h"
 
 PQ_REGISTER_BUILDER(AIWeaponShotgun, 1);
@@ -343,6 +345,23 @@ void AIWeaponShotgun::FireBlast(int fireMode, float damageScale) {
     const Vec3 centre = origin + direction * range;
     Collider collider;
     collider.m_Query.m_TypeMask = kPelletCollisionMask;
+    // Every pellet ends inside the cube of the spread round the aim's centre, so the pellets'
+    // rays are one run over the box from the muzzle to that cube (widened for the rounding of
+    // the draws): a crowd's zone list is walked once for the shot, not once for each pellet. A
+    // pellet's damage that kills, spawns or moves anything drops what the run gathered.
+    std::optional<WorldObjectContext::QueryRun> run;
+    if (fire.numberRayTests > 1) {
+        const float half = 0.5f * std::fabs(spread);
+        const float pad = 1e-3f * (1.0f + half + std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z),
+                                                            std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z)}));
+        const Vec3 low{std::min(origin.x, centre.x - half) - pad, std::min(origin.y, centre.y - half) - pad,
+                       std::min(origin.z, centre.z - half) - pad};
+        const Vec3 high{std::max(origin.x, centre.x + half) + pad, std::max(origin.y, centre.y + half) + pad,
+                        std::max(origin.z, centre.z + half) + pad};
+        AABoundingBox reach;
+        reach.Set(low, high);
+        if (reach.IsBounded()) run.emplace(reach);
+    }
     for (int32_t pellet = 0; pellet < fire.numberRayTests; ++pellet) {
         const float a1 = ShotgunCentredDraw();
         const float a2 = ShotgunCentredDraw();
@@ -359,6 +378,7 @@ void AIWeaponShotgun::FireBlast(int fireMode, float damageScale) {
         damage.m_Intensity[DAMAGETYPE_PIERCESOFT] = falloff * fire.rayTestStrength;
         hit->ApplyDamage(damage);
     }
+    run.reset();
     // A remote copy's shot shows the pellets only; the blast is the firing machine's.
     if (!(damageScale > 0.0f)) return;
     ColliderShotgunBlast blast;

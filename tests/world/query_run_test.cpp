@@ -188,4 +188,57 @@ TEST_F(QueryRunTest, WhatDiesOrIsFiledDuringARunIsMetAsWithoutIt) {
     EXPECT_EQ(after[0].size(), 4u);
 }
 
+// An object moved within its zone during a run, by a visit in the middle of a walk or between
+// two queries, stays in its list: it is met where it now stands, as a walk of the whole lists
+// meets it.
+TEST_F(QueryRunTest, WhatMovesDuringARunIsMetWhereItNowStands) {
+    // Moves the mover to `to` when it is offered the trigger.
+    struct Mover : ColliderGenerateList {
+        WorldObject* trigger = nullptr;
+        Block* mover = nullptr;
+        AABoundingBox to;
+        void Visit(WorldObject* object) override {
+            ColliderGenerateList::Visit(object);
+            if (object == trigger) mover->MoveTo(to);
+        }
+    };
+    const Vec3 from{11, 0, 0}, to{47, 0, 0};
+    // What each query offered and kept, as indices into the scene's order of making.
+    std::vector<long> offered[2][2];
+    long accepted[2] = {};
+    for (int withRun = 0; withRun < 2; ++withRun) {
+        SCOPED_TRACE(withRun);
+        Build();
+        const auto index = [&](WorldObject* object) {
+            return long(std::find(m_Blocks.begin(), m_Blocks.end(), object) - m_Blocks.begin());
+        };
+        std::optional<WorldObjectContext::QueryRun> run;
+        if (withRun) run.emplace(Box({0, -15, -15}, {60, 15, 15}));
+        Ask(from, to);  // the lists gathered before anything moves
+        auto* far = static_cast<Block*>(m_Blocks[0]);  // the town's, past the tie
+        Mover mover;
+        mover.trigger = m_Blocks[3];  // the square's block: offered first
+        mover.mover = far;
+        mover.to = Box({45, -1, 8}, {46, 1, 9});  // out of the ray's way, still in the town
+        mover.m_Query.Set(from, to, 0, 1, 1, 1);
+        m_Root->Query(mover, nullptr, 3);
+        for (WorldObject* object : mover.m_Objects) offered[withRun][0].push_back(index(object));
+        // Then back across the ray, in front of the tie, between two queries.
+        far->MoveTo(Box({38, -1, -1}, {39, 1, 1}));
+        const Answer answer = Ask(from, to);
+        for (WorldObject* object : answer.offered) offered[withRun][1].push_back(index(object));
+        accepted[withRun] = index(answer.accepted);
+        EXPECT_EQ(std::count(offered[withRun][0].begin(), offered[withRun][0].end(), 0L), 0) << "moved away";
+        EXPECT_EQ(std::count(offered[withRun][1].begin(), offered[withRun][1].end(), 0L), 1) << "moved back";
+        // And away again between two queries, where the run last gathered it on the ray.
+        far->MoveTo(Box({45, -1, 8}, {46, 1, 9}));
+        const std::vector<WorldObject*> last = Ask(from, to).offered;
+        EXPECT_EQ(std::count(last.begin(), last.end(), far), 0) << "moved away again";
+        Clear();
+    }
+    EXPECT_EQ(offered[1][0], offered[0][0]);
+    EXPECT_EQ(offered[1][1], offered[0][1]);
+    EXPECT_EQ(accepted[1], accepted[0]);
+}
+
 }  // namespace
