@@ -156,8 +156,10 @@ const char* FormatName(uint32_t format) {
 }
 
 namespace {
+// Never destroyed: a static of the program that outlives it (a benchmark's or a tool's
+// installation) may set it again from its destructor at exit.
 SystemFactory& Factory() {
-    static SystemFactory factory;
+    static SystemFactory& factory = *new SystemFactory;
     return factory;
 }
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <vector>
 
@@ -807,6 +809,35 @@ TEST(RecordingGfx, HeadlessRunsReadTheirConfigurationFile) {
         EXPECT_EQ(config.adapters[0].identifier.description, c.description);
     }
     unsetenv("TOLVENAR_GFX_CONFIG");
+}
+
+// Set by the child of the test below. This static is made as the program loads, before the
+// factory is first used, so it goes after the factory's own at exit; it then sets the factory
+// once more, as a benchmark's installation does from its destructor.
+bool g_ResetFactoryAtExit = false;
+struct FactoryResetAtExit {
+    ~FactoryResetAtExit() {
+        if (g_ResetFactoryAtExit) SetSystemFactory(nullptr);
+    }
+} g_FactoryResetAtExit;
+
+TEST(RecordingGfx, AFactoryHoldingItsSystemCanBeResetByAStaticAtExit) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool made = false;
+        {
+            Ref<System> held(new RecordingSystem());
+            SetSystemFactory([held] { return held; });
+            made = CreateSystem().Get() == held.Get();
+        }
+        g_ResetFactoryAtExit = true;
+        std::exit(made ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died at its exit, signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(RecordingGfx, InstalledFactoryMakesTheSystem) {
