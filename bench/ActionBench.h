@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <typeinfo>
 #include <vector>
 
@@ -34,20 +33,13 @@ public:
     }
 };
 
-// A benchmark's figures at its smallest count of triggerers, which the larger counts' growth
-// is measured from.
-struct Smallest {
-    int64_t count = 0;
-    double run = 0, touch = 0;
-};
-
 // Sets "ns_per_run", "ns_per_floor" and their "ratio", and "ns_per_touch" and "x_touch" (the
 // run over the touching floor); the floors' actions are made and deleted here. The smallest
 // count of triggerers is kept in `smallest`; at each larger one the run's growth from it is
 // judged over the touching floor's ("run_over_100", "touch_over_100", "growth_over_floor").
 template <class Triggerer>
 void MeasureAgainstFloor(benchmark::State& state, const std::vector<AIAction*>& actions,
-                         const std::vector<Triggerer*>& triggerers, Smallest& smallest) {
+                         const std::vector<Triggerer*>& triggerers, benchdata::SmallestCount& smallest) {
     std::vector<AIAction*> idle, touch;
     // Each floor's actions made together, as the measured ones were: side by side in memory.
     for (size_t i = 0; i < actions.size(); ++i) idle.push_back(new Idle);
@@ -71,14 +63,7 @@ void MeasureAgainstFloor(benchmark::State& state, const std::vector<AIAction*>& 
     state.counters["ratio"] = floor > 0 ? runs / floor : 0;
     state.counters["ns_per_touch"] = touched / total * 1e9;
     state.counters["x_touch"] = touched > 0 ? runs / touched : 0;
-    // The library calls a benchmark again with more iterations until it has timed enough: the
-    // smallest count's last call, its longest, is the one kept.
-    if (smallest.count == 0 || state.range(0) <= smallest.count) {
-        smallest = {state.range(0), runs / total, touched / total};
-    } else if (smallest.run > 0 && smallest.touch > 0 && touched > 0) {
-        benchdata::GrowthOverFloor(state, "run_over_100", runs / total / smallest.run,
-                                   touched / total / smallest.touch, "touch_over_100");
-    }
+    if (touched > 0) smallest.Judge(state, state.range(0), runs / total, touched / total, "run_over_100", "touch_over_100");
     for (AIAction* action : idle) delete action;
     for (AIAction* action : touch) delete action;
 }

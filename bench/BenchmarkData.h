@@ -39,6 +39,25 @@ void GrowthOverFloor(State& state, const char* growthName, double growth, double
     state.counters["growth_over_floor"] = growth / floorGrowth;
 }
 
+// The cost and floor per item of a benchmark's smallest count, which its larger counts' growth
+// is judged from (GrowthOverFloor). The library calls a benchmark again with more iterations
+// until it has timed enough: the smallest count's last call, its longest, is the one kept.
+struct SmallestCount {
+    int64_t count = 0;
+    double cost = 0, floor = 0;
+
+    // Keeps the figures when `count` is the smallest met so far; else sets the growth counters.
+    template <class State>
+    void Judge(State& state, int64_t at, double costAt, double floorAt, const char* growthName,
+               const char* floorName = "floor_over_100") {
+        if (count == 0 || at <= count) {
+            *this = {at, costAt, floorAt};
+        } else if (cost > 0 && floor > 0 && floorAt > 0) {
+            GrowthOverFloor(state, growthName, costAt / cost, floorAt / floor, floorName);
+        }
+    }
+};
+
 // A file's bytes, whole; empty when it cannot be read.
 inline std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);

@@ -52,7 +52,7 @@ void BM_EntityActions(benchmark::State& state) {
             default: actions.push_back(new AIA_Entity_SetCheckGradient); break;
         }
     }
-    static actionbench::Smallest smallest;
+    static benchdata::SmallestCount smallest;
     actionbench::MeasureAgainstFloor(state, actions, entities, smallest);
     for (AIAction* action : actions) delete action;
     for (AIEntity* entity : entities) delete entity;

@@ -91,7 +91,7 @@ void BM_HumanActions(benchmark::State& state) {
     for (int i = 0; i < kActions; ++i) {
         actions.push_back(MakeAction(i % kKinds, i));
     }
-    static actionbench::Smallest smallest;
+    static benchdata::SmallestCount smallest;
     actionbench::MeasureAgainstFloor(state, actions, soldiers, smallest);
     for (AIAction* action : actions) delete action;
     for (AIHuman* soldier : soldiers) delete soldier;

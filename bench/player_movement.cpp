@@ -217,16 +217,10 @@ void BM_PlayerMovement(benchmark::State& state) {
     delete player;
     state.counters["ns_substep"] = subSteps > 0 ? moveSeconds * 1e9 / double(subSteps) : 0.0;
     state.counters["x_floor"] = floorSeconds > 0 ? moveSeconds / floorSeconds : 0.0;
-    // The smallest world's figures per sub-step, which the larger worlds' growth is measured from.
-    static double move100 = 0.0, floor100 = 0.0;
-    if (subSteps <= 0 || !(floorSeconds > 0)) return;
-    const double move = moveSeconds / double(subSteps), bare = floorSeconds / double(subSteps);
-    if (state.range(0) == 100) {
-        move100 = move;
-        floor100 = bare;
-    } else if (move100 > 0 && floor100 > 0) {
-        benchdata::GrowthOverFloor(state, "substep_over_100", move / move100, bare / floor100);
-    }
+    static benchdata::SmallestCount smallest;
+    if (subSteps > 0 && floorSeconds > 0)
+        smallest.Judge(state, state.range(0), moveSeconds / double(subSteps), floorSeconds / double(subSteps),
+                       "substep_over_100");
 }
 
 }  // namespace

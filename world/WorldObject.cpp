@@ -117,7 +117,7 @@ void WorldObject::SetLockedContext(WorldObjectContext* context) {
 void WorldObject::LeaveContextLists() {
     m_Context->m_Objects.erase(m_AllPosition);
     if (m_InCollisionList) {
-        ++WorldObjectContext::s_ListChanges;
+        ++WorldObjectContext::s_Changes;
         // A walk over the context is running: its entry is emptied, the walk erases it.
         if (m_Context->m_WalkDepth > 0)
             *m_CollisionPosition = nullptr;
@@ -201,7 +201,7 @@ void WorldObject::AddToContext(WorldObjectContext* context) {
         ObjectList& list = m_Context->m_CollisionList;
         // Terrain is tested before everything else of the context.
         m_CollisionPosition = list.insert(IsTerrainModel() ? list.begin() : list.end(), this);
-        ++WorldObjectContext::s_ListChanges;
+        ++WorldObjectContext::s_Changes;
         m_InCollisionList = true;
     }
     OnEnterContext();
@@ -215,7 +215,7 @@ void WorldObject::RemoveFromContext() {
 }
 
 void WorldObject::UpdateContext() {
-    ++WorldObjectContext::s_Moves;
+    ++WorldObjectContext::s_Changes;
     UpdateBounds();
     if (m_LockedContext) {
         if (m_LockedContext == m_Context) return;

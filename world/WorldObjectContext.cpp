@@ -282,7 +282,7 @@ WorldObjectContext::~WorldObjectContext() {
     }
     m_Objects.clear();
     m_CollisionList.clear();
-    ++s_ListChanges;
+    ++s_Changes;
     for (WorldObjectContext* child : m_Children) {
         child->m_InChildren = child->m_InSplitChildren = false;
         child->m_IndexSlot = {};
@@ -611,25 +611,25 @@ void WorldObjectContext::DeleteAllObjects() {
 }
 
 WorldObjectContext::ObjectList::iterator WorldObjectContext::AddAIEntity(WorldObject* entity) {
-    ++s_ListChanges;
+    ++s_Changes;
     return m_AIEntities.insert(m_AIEntities.end(), entity);
 }
 
 void WorldObjectContext::RemoveAIEntity(ObjectList::iterator position) {
     if (position == m_AIEntities.end()) return;
-    ++s_ListChanges;
+    ++s_Changes;
     m_AIEntities.erase(position);
 }
 
 WorldObjectContext::ObjectList::iterator WorldObjectContext::AddThirdListObject(
     WorldObject* object) {
-    ++s_ListChanges;
+    ++s_Changes;
     return m_ThirdList.insert(m_ThirdList.end(), object);
 }
 
 void WorldObjectContext::RemoveThirdListObject(ObjectList::iterator position) {
     if (position == m_ThirdList.end()) return;
-    ++s_ListChanges;
+    ++s_Changes;
     m_ThirdList.erase(position);
 }
 
@@ -838,7 +838,7 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
         QueryRun* run = s_Run;
         if (list && run && run->m_Box.Contains(box)) {
             const QueryRun::Gathered gathered = run->Gather(*list);
-            const uint64_t deaths = ObjectRegistry::DeathCount(), changes = s_ListChanges, moves = s_Moves;
+            const uint64_t deaths = ObjectRegistry::DeathCount(), changes = s_Changes;
             // The strict overlap of AABoundingBox::Overlaps, against the gathered box.
             const Vec3 &bn = box.GetMin(), &bx = box.GetMax();
             const bool strikes = collider.m_VisitOnlyStrikes && collider.m_Query.m_Radius == 0;
@@ -905,7 +905,7 @@ void WorldObjectContext::CollideObjects(Collider& collider, WorldObject* ignored
                     run->m_AdmittedObject = nullptr;
                     run->m_AdmittedQuery = nullptr;
                 }
-                if (ObjectRegistry::DeathCount() != deaths || s_ListChanges != changes || s_Moves != moves) {
+                if (ObjectRegistry::DeathCount() != deaths || s_Changes != changes) {
                     // The visit changed the world: what was gathered may be stale, and the
                     // walk goes on over the list itself. A walk empties entries rather than
                     // erasing them, so the visited one still holds its place.
@@ -939,8 +939,7 @@ WorldObjectContext::QueryRun::QueryRun(const AABoundingBox& box) : m_Box(box) {
     if (s_Run) return;
     s_Run = this;
     m_Deaths = ObjectRegistry::DeathCount();
-    m_ListChanges = s_ListChanges;
-    m_Moves = s_Moves;
+    m_Changes = s_Changes;
     m_Number = ++s_Numbers;
 }
 
@@ -953,7 +952,7 @@ const WorldObjectContext::QueryRun* WorldObjectContext::QueryRun::Open() {
 }
 
 bool WorldObjectContext::QueryRun::Stale() const {
-    return m_Deaths != ObjectRegistry::DeathCount() || m_ListChanges != s_ListChanges || m_Moves != s_Moves;
+    return m_Deaths != ObjectRegistry::DeathCount() || m_Changes != s_Changes;
 }
 
 WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(ObjectList& list) {
@@ -966,8 +965,7 @@ WorldObjectContext::QueryRun::Gathered WorldObjectContext::QueryRun::Gather(Obje
         m_Indexes.clear();
         m_StrikeIndex.clear();
         m_Deaths = ObjectRegistry::DeathCount();
-        m_ListChanges = s_ListChanges;
-        m_Moves = s_Moves;
+        m_Changes = s_Changes;
         m_Number = ++s_Numbers;
     }
     for (const Gathered& gathered : m_Lists)

@@ -243,8 +243,7 @@ public:
 
         AABoundingBox m_Box;
         uint64_t m_Deaths = 0;
-        uint64_t m_ListChanges = 0;
-        uint64_t m_Moves = 0;
+        uint64_t m_Changes = 0;
         uint64_t m_Number = 0;
         static inline uint64_t s_Numbers = 0;
         std::vector<Gathered> m_Lists;
@@ -422,13 +421,11 @@ private:
     bool m_Visiting = false;
     ObjectList m_CollisionList;
     int m_WalkDepth = 0;
-    // Moved by every entry made or erased in any zone's walked lists: a query run's gathered
-    // lists stand while it stands.
-    static inline uint64_t s_ListChanges = 0;
-    // Moved by every object re-placed among the zones (WorldObject::UpdateContext), which is how
-    // an object that moves or changes its box tells the world: the boxes a run gathered stand
-    // while it stands.
-    static inline uint64_t s_Moves = 0;
+    // Moved by every entry made or erased in any zone's walked lists and by every object
+    // re-placed among the zones (WorldObject::UpdateContext, which is how an object that moves
+    // or changes its box tells the world): a query run's gathered lists and boxes stand while it
+    // stands.
+    static inline uint64_t s_Changes = 0;
     static inline QueryRun* s_Run = nullptr;
     ObjectList m_AIEntities;
     ObjectList m_ThirdList;

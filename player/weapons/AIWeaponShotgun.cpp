@@ -354,12 +354,13 @@ void AIWeaponShotgun::FireBlast(int fireMode, float damageScale) {
         const float half = 0.5f * std::fabs(spread);
         const float pad = 1e-3f * (1.0f + half + std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z),
                                                             std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z)}));
-        const Vec3 low{std::min(origin.x, centre.x - half) - pad, std::min(origin.y, centre.y - half) - pad,
-                       std::min(origin.z, centre.z - half) - pad};
-        const Vec3 high{std::max(origin.x, centre.x + half) + pad, std::max(origin.y, centre.y + half) + pad,
-                        std::max(origin.z, centre.z + half) + pad};
+        const Vec3 corner{half + pad, half + pad, half + pad};
         AABoundingBox reach;
-        reach.Set(low, high);
+        reach.Reset();
+        reach.AddPoint(origin - Vec3{pad, pad, pad});
+        reach.AddPoint(origin + Vec3{pad, pad, pad});
+        reach.AddPoint(centre - corner);
+        reach.AddPoint(centre + corner);
         if (reach.IsBounded()) run.emplace(reach);
     }
     for (int32_t pellet = 0; pellet < fire.numberRayTests; ++pellet) {
