@@ -89,6 +89,13 @@ double Seconds(const WallTimer& timer) {
     return static_cast<double>(timer.GetElapsedSeconds());
 }
 
+// The processor time a clock (a thread's or the process's) has counted, in seconds.
+double ProcessorSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 void AppGame::SetLoadingScreen(std::unique_ptr<UIBaseLoadingScreen> screen) {
@@ -398,10 +405,17 @@ void AppGame::LevelLoop() {
     m_ScriptStep.Start();
     int frames = 0;
     double working = 0.0;  // the frames' own time, without the waits below
+    // The processor time of the frames' thread over the frames' own spans, and of the process
+    // over the loop: a frame's wall time also holds what the other threads (a movie's decoder,
+    // the sound) took of a shared core, and these tell the two apart.
+    double ownProcessor = 0.0;
+    const double loopThreadStart = ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double loopProcessStart = ProcessorSeconds(CLOCK_PROCESS_CPUTIME_ID);
     appprofile::StartFromEnvironment();
     appreach::StartFromEnvironment();
     while (ForgetRetiredSession() && !m_Session->IsFinished()) {
         const WallTimer frameTimer;
+        const double frameProcessorStart = ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID);
         // A run whose clock follows its frames moves it by one frame's step.
         plat::StepFrameClock();
         AdvanceInputScript();
@@ -434,6 +448,7 @@ void AppGame::LevelLoop() {
         }
         const double frameSeconds = Seconds(frameTimer);
         working += frameSeconds;
+        ownProcessor += ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID) - frameProcessorStart;
         // A network game is played against other machines' real clocks: a run whose clock follows
         // its frames (a sixtieth of a second each) lives each frame that long, so that its
         // script's limits are seconds for its peers too.
@@ -448,15 +463,21 @@ void AppGame::LevelLoop() {
         }
     }
     const double seconds = Seconds(loopTimer);
+    const double otherProcessor = ProcessorSeconds(CLOCK_PROCESS_CPUTIME_ID) - loopProcessStart -
+                                  (ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID) - loopThreadStart);
     // The work a frame took says how fast the game runs; the frames a second only where frames
-    // were drawn (the recording device draws none, and its frames take no time to draw).
+    // were drawn (the recording device draws none, and its frames take no time to draw). A frame
+    // of the menus takes microseconds: the figures keep six places.
     const double work = frames > 0 ? working * 1000.0 / frames : 0.0;
     if (plat::ProgramBackends().gfx == plat::GfxBackend::Recording)
-        Report("Level %s: %d frames in %.3f s, %.3f ms of work a frame (none drawn)", playedLevel.c_str(), frames,
+        Report("Level %s: %d frames in %.3f s, %.6f ms of work a frame (none drawn)", playedLevel.c_str(), frames,
                seconds, work);
     else
-        Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.3f ms of work a frame", playedLevel.c_str(),
+        Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.6f ms of work a frame", playedLevel.c_str(),
                frames, seconds, seconds > 0 ? frames / seconds : 0.0, work);
+    if (frames > 0)
+        Report("Level %s: %.6f ms of the frame thread's processor a frame, %.6f ms of the other threads'",
+               playedLevel.c_str(), ownProcessor * 1000.0 / frames, std::max(otherProcessor, 0.0) * 1000.0 / frames);
 
     appreach::Write();
     DeleteSession();

@@ -252,23 +252,43 @@ void BM_OverlayLinesOnGl(benchmark::State& state) {
     plat::SetProgramBackends({});
 }
 
-// The milliseconds of work a frame that a headless run of the menus' level reports, or -1.
-double MenusFrameMilliseconds(const std::string& installation, const std::string& home) {
+// What a headless run of the menus' level reports of a frame, in milliseconds: its work on the
+// wall clock, and the processor time of the frames' thread and of the other threads (the movie's
+// decoder among them); all -1 when the run reported none.
+struct MenusFrameFigures {
+    double work = -1.0, frameThread = -1.0, otherThreads = -1.0;
+};
+
+MenusFrameFigures MenusFrameMilliseconds(const std::string& installation, const std::string& home) {
     const GameRun run = RunGameProcess(installation, {"--headless"},
                                        {{"TOLVENAR_DOCUMENTS", home + "/Documents"},
                                         {"TOLVENAR_RUNTIME_DIR", home + "/run"},
                                         {"TOLVENAR_AUDIO", "headless"},
                                         {"TOLVENAR_GFX", "recording"}});
+    MenusFrameFigures figures;
     const std::string marker = " ms of work a frame";
     const size_t end = run.output.find(marker);
-    if (run.exitCode != 0 || end == std::string::npos) return -1.0;
+    if (run.exitCode != 0 || end == std::string::npos) return figures;
     const size_t start = run.output.rfind(", ", end);
-    return start == std::string::npos ? -1.0 : std::atof(run.output.c_str() + start + 2);
+    if (start == std::string::npos) return figures;
+    figures.work = std::atof(run.output.c_str() + start + 2);
+    const std::string processor = " ms of the frame thread's processor a frame, ";
+    const size_t own = run.output.find(processor, end);
+    if (own != std::string::npos) {
+        const size_t from = run.output.rfind(": ", own);
+        if (from != std::string::npos) figures.frameThread = std::atof(run.output.c_str() + from + 2);
+        figures.otherThreads = std::atof(run.output.c_str() + own + processor.size());
+    }
+    return figures;
 }
 
-double g_MenusWithoutMovie = 0.0;
+MenusFrameFigures g_MenusWithoutMovie;
 
 // The menus' frame in an installation: the sample's own, or a copy without the backdrop movie.
+// The ratio is of the frames' wall-clock work; beside it, the frame thread's own processor time
+// over the run without the movie ("backdrop_cpu_over_none") and the other threads' processor
+// time a frame: where the two runs share one core, the decoder's time lands in the wall clock of
+// the frames it interrupts.
 void MenusFrame(benchmark::State& state, bool withMovie) {
     std::string home = (std::filesystem::temp_directory_path() / "tolvenar_menus_XXXXXX").string();
     if (!mkdtemp(home.data())) {
@@ -282,21 +302,35 @@ void MenusFrame(benchmark::State& state, bool withMovie) {
                               std::filesystem::copy_options::recursive);
         std::filesystem::remove(installation + "/ArtAssets/Globals/UserInterface/uibackground.avi");
     }
-    double total = 0.0;
+    MenusFrameFigures total{0.0, 0.0, 0.0};
+    bool processor = true;
     for (auto _ : state) {
-        const double ms = MenusFrameMilliseconds(installation, home);
-        if (ms < 0) {
+        const MenusFrameFigures run = MenusFrameMilliseconds(installation, home);
+        if (run.work < 0) {
             state.SkipWithError("the game's run did not report its frames");
             break;
         }
-        total += ms;
+        total.work += run.work;
+        processor = processor && run.frameThread >= 0;
+        total.frameThread += run.frameThread;
+        total.otherThreads += run.otherThreads;
     }
     std::filesystem::remove_all(home);
-    if (total <= 0) return;
-    const double perFrame = total / static_cast<double>(state.iterations());
-    state.counters["frame_ms"] = perFrame;
+    if (total.work <= 0) return;
+    const double n = static_cast<double>(state.iterations());
+    const MenusFrameFigures perFrame{total.work / n, processor ? total.frameThread / n : -1.0,
+                                     processor ? total.otherThreads / n : -1.0};
+    state.counters["frame_ms"] = perFrame.work;
+    if (processor) {
+        state.counters["frame_thread_cpu_ms"] = perFrame.frameThread;
+        state.counters["other_threads_cpu_ms"] = perFrame.otherThreads;
+    }
     if (!withMovie) g_MenusWithoutMovie = perFrame;
-    if (withMovie && g_MenusWithoutMovie > 0) state.counters["backdrop_over_none"] = perFrame / g_MenusWithoutMovie;
+    if (withMovie && g_MenusWithoutMovie.work > 0) {
+        state.counters["backdrop_over_none"] = perFrame.work / g_MenusWithoutMovie.work;
+        if (processor && g_MenusWithoutMovie.frameThread > 0)
+            state.counters["backdrop_cpu_over_none"] = perFrame.frameThread / g_MenusWithoutMovie.frameThread;
+    }
 }
 
 void BM_MenusFrameWithoutBackdrop(benchmark::State& state) { MenusFrame(state, false); }
