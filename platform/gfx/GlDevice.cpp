@@ -418,8 +418,9 @@ void GlDevice::ReleaseGlObjects() {
     m_FixedPixelShaders.clear();
     m_FixedVertexKey.clear();
     m_FixedPixelKey.clear();
-    m_FixedVertexShader = m_FixedPixelShader = 0;
-    m_FixedVertexSerial = m_FixedPixelSerial = 0;
+    m_FixedVertexShader = m_FixedPixelShader = m_FixedAlphaTestedShader = 0;
+    m_FixedVertexSerial = m_FixedPixelSerial = m_FixedAlphaTestedSerial = 0;
+    m_FixedPixelBody.clear();
     m_ReadFramebuffer = m_Depth = m_UpBuffer = m_Vao = 0;
     m_DepthWidth = m_DepthHeight = 0;
 }
@@ -1406,7 +1407,9 @@ void GlDevice::ForgetBuffer(GLuint buffer) {
 
 void GlDevice::ForgetProgram(uint64_t serial) {
     for (auto it = m_Linked.begin(); it != m_Linked.end();) {
-        if (it->first.first != serial && it->first.second != serial) {
+        // A pixel program's alpha-tested text goes with it.
+        const uint64_t pixel = it->first.second & ~GlShaderObject::kAlphaTestedSerial;
+        if (it->first.first != serial && pixel != serial) {
             ++it;
             continue;
         }
@@ -1641,7 +1644,8 @@ void GlDevice::UpdateLayout() {
     m_Layout = std::move(layout);
 }
 
-GLuint GlDevice::FixedShader(bool vertex, const std::string& key, const std::string& body, uint64_t& serial) {
+GLuint GlDevice::FixedShader(bool vertex, const std::string& key, const std::string& body, uint64_t& serial,
+                             bool alphaTested) {
     auto& cache = vertex ? m_FixedVertexShaders : m_FixedPixelShaders;
     auto it = cache.find(key);
     if (it != cache.end()) {
@@ -1650,7 +1654,9 @@ GLuint GlDevice::FixedShader(bool vertex, const std::string& key, const std::str
     }
     std::string log;
     const ProgramStage stage = vertex ? ProgramStage::Vertex : ProgramStage::Pixel;
-    const GLuint shader = CompileShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, ComposeProgram(stage, body, ""), log);
+    const std::string text = ComposeProgram(stage, body, "");
+    const GLuint shader =
+        CompileShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, alphaTested ? WithAlphaTest(text) : text, log);
     if (!shader) std::fprintf(stderr, "Graphics: a %s stand-in does not compile:\n%s\n", vertex ? "vertex" : "pixel", log.c_str());
     serial = m_Shared->nextSerial++;
     cache.emplace(key, std::make_pair(shader, serial));
@@ -1712,9 +1718,11 @@ LinkedProgram* GlDevice::SelectProgram() {
         vsShader = m_FixedVertexShader;
         vsSerial = m_FixedVertexSerial;
     }
+    // The alpha test is compiled into the pixel side only where it can fail a pixel.
+    const bool alphaTest = m_M.renderStates[kRsAlphaTestEnable] && m_M.renderStates[kRsAlphaFunc] != kCmpAlways;
     if (auto* ps = static_cast<GlPixelShader*>(m_M.pixelShader.Get())) {
-        psShader = ps->Shader();
-        psSerial = ps->Serial();
+        psShader = alphaTest ? ps->AlphaTestedShader() : ps->Shader();
+        psSerial = alphaTest ? ps->Serial() | GlShaderObject::kAlphaTestedSerial : ps->Serial();
         psName = &ps->Name();
     } else {
         if (m_FixedPixelDirty) {
@@ -1738,10 +1746,19 @@ LinkedProgram* GlDevice::SelectProgram() {
             }
             k.specular = m_M.renderStates[kRsSpecularEnable] != 0;
             m_FixedPixelKey = k.Bytes();
-            m_FixedPixelShader = FixedShader(false, m_FixedPixelKey, FixedPixelBody(k), m_FixedPixelSerial);
+            m_FixedPixelBody = FixedPixelBody(k);
+            m_FixedPixelShader = FixedShader(false, m_FixedPixelKey, m_FixedPixelBody, m_FixedPixelSerial);
+            m_FixedAlphaTestedShader = 0;
         }
         psShader = m_FixedPixelShader;
         psSerial = m_FixedPixelSerial;
+        if (alphaTest) {
+            if (!m_FixedAlphaTestedShader)
+                m_FixedAlphaTestedShader = FixedShader(false, m_FixedPixelKey + "alpha-tested", m_FixedPixelBody,
+                                                       m_FixedAlphaTestedSerial, true);
+            psShader = m_FixedAlphaTestedShader;
+            psSerial = m_FixedAlphaTestedSerial;
+        }
     }
     if (!vsShader || !psShader) return nullptr;
     // The pair of the last draw, most often drawn again.

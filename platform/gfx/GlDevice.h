@@ -262,7 +262,8 @@ private:
     LinkedProgram* SelectProgram();
     LinkedProgram* Link(const GlShaderObject* vs, GLuint vsShader, uint64_t vsSerial, const std::string& vsName,
                         GLuint psShader, uint64_t psSerial, const std::string& psName);
-    GLuint FixedShader(bool vertex, const std::string& key, const std::string& body, uint64_t& serial);
+    GLuint FixedShader(bool vertex, const std::string& key, const std::string& body, uint64_t& serial,
+                       bool alphaTested = false);
     void UploadUniforms(LinkedProgram& program);
     void ApplyRenderStates();
     void BindTextures();
@@ -340,6 +341,11 @@ private:
     std::string m_FixedVertexKey, m_FixedPixelKey;
     uint64_t m_FixedVertexSerial = 0, m_FixedPixelSerial = 0;
     GLuint m_FixedVertexShader = 0, m_FixedPixelShader = 0;
+    // The pixel stand-in of the current stages with the alpha test compiled in, made at its first
+    // alpha-tested draw, and the stand-in's body it is compiled from.
+    GLuint m_FixedAlphaTestedShader = 0;
+    uint64_t m_FixedAlphaTestedSerial = 0;
+    std::string m_FixedPixelBody;
     std::map<std::pair<uint64_t, uint64_t>, LinkedProgram> m_Linked;
     LinkedProgram* m_Program = nullptr;
     std::pair<uint64_t, uint64_t> m_ProgramSerials;  // the vertex and pixel program of m_Program

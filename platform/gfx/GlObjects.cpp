@@ -1,10 +1,12 @@
 #include "platform/gfx/GlObjects.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gfx/GlDevice.h"
 #include "platform/gfx/PixelDecode.h"
+#include "platform/gfx/ProgramContract.h"
 
 namespace gfx::gl {
 
@@ -510,6 +512,18 @@ GlShaderObject::GlShaderObject(std::shared_ptr<Shared> shared, GLuint shader, ui
 void GlShaderObject::Restore() {
     std::string log;
     m_Shader = CompileShader(m_Stage, m_Text, log);
+    m_AlphaTestedShader = 0;  // compiled again at its next use
+}
+
+GLuint GlShaderObject::AlphaTestedShader() {
+    if (!m_AlphaTestedShader) {
+        std::string log;
+        m_AlphaTestedShader = CompileShader(m_Stage, WithAlphaTest(m_Text), log);
+        if (!m_AlphaTestedShader)
+            std::fprintf(stderr, "Graphics: %s: the alpha-tested program does not compile:\n%s\n", m_Name.c_str(),
+                         log.c_str());
+    }
+    return m_AlphaTestedShader;
 }
 
 GlShaderObject::~GlShaderObject() {
@@ -517,6 +531,7 @@ GlShaderObject::~GlShaderObject() {
     m_Shared->Current();
     if (m_Shared->device) m_Shared->device->ForgetProgram(m_Serial);
     glDeleteShader(m_Shader);
+    if (m_AlphaTestedShader) glDeleteShader(m_AlphaTestedShader);
 }
 
 GLuint CompileShader(GLenum stage, const std::string& text, std::string& log) {

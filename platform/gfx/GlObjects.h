@@ -296,10 +296,15 @@ public:
     GLuint Shader() const { return m_Shader; }
     uint64_t Serial() const { return m_Serial; }
     const std::string& Name() const { return m_Name; }
+    // A pixel program's text with the alpha test compiled in (WithAlphaTest), compiled at its
+    // first use; its serial is the program's with kAlphaTestedSerial set.
+    GLuint AlphaTestedShader();
+    static constexpr uint64_t kAlphaTestedSerial = uint64_t{1} << 63;
 
 private:
     std::shared_ptr<Shared> m_Shared;
     GLuint m_Shader;
+    GLuint m_AlphaTestedShader = 0;
     uint64_t m_Serial;
     std::string m_Name;
     GLenum m_Stage;

@@ -93,6 +93,7 @@ uniform vec2 tol_BumpEnvLuminance[8];
 uniform int tol_AlphaFunc;
 uniform float tol_AlphaRef;
 void tol_Finish() {
+#ifdef TOL_ALPHA_TEST
     float a = oC0.a;
     bool pass = true;
     if (tol_AlphaFunc == 1) pass = false;
@@ -103,6 +104,7 @@ void tol_Finish() {
     else if (tol_AlphaFunc == 6) pass = a != tol_AlphaRef;
     else if (tol_AlphaFunc == 7) pass = a >= tol_AlphaRef;
     if (!pass) discard;
+#endif
 }
 )";
 
@@ -136,6 +138,13 @@ std::string ComposeProgram(ProgramStage stage, std::string_view body, std::strin
     source += plainMain ? std::string_view("tol_Main") : entryPoint;
     source += "();\n    tol_Finish();\n}\n";
     return source;
+}
+
+std::string WithAlphaTest(std::string_view composed) {
+    std::string text(composed);
+    const size_t line = text.find('\n');
+    text.insert(line == std::string::npos ? text.size() : line + 1, "#define TOL_ALPHA_TEST 1\n");
+    return text;
 }
 
 std::string VertexInputName(uint32_t usage, uint32_t index) {

@@ -33,7 +33,8 @@
 //                               each stage's bump matrix (00, 01, 10, 11) and its luminance
 //                               scale and offset (the kTssBumpEnv states)
 //   out vec4 oC0                written by the program: the colour of render target 0; the
-//                               epilogue runs the alpha test (kRsAlphaTestEnable) on it
+//                               epilogue runs the alpha test (kRsAlphaTestEnable) on it, in
+//                               the program's alpha-tested text (WithAlphaTest) only
 //
 // Named constants and #include lines: ProgramConstants.h.
 //
@@ -63,6 +64,11 @@ std::string_view ProgramPrelude(ProgramStage stage);
 // profile.
 std::string ComposeProgram(ProgramStage stage, std::string_view body, std::string_view entryPoint,
                            std::string_view profile = {});
+
+// A composed pixel program's text with the epilogue's alpha test compiled in. A program that may
+// discard a pixel has its depth test put after its shading (and loses a rasteriser's shortcuts
+// for opaque pixels), so the test is in the programs drawn with it on only.
+std::string WithAlphaTest(std::string_view composed);
 
 // The input a vertex program reads an element of this usage and index as; empty when the
 // prelude has none.
