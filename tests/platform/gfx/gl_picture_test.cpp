@@ -194,6 +194,50 @@ TEST_P(GlPictureTest, AlphaTestGreaterThanZeroDropsTransparentTexelsWithAndWitho
     device->SetTexture(0, nullptr);
 }
 
+// The alpha test is compiled into the pixel side only for the draws it can fail: a program and a
+// stand-in drawn by turns with the test failing everything, passing everything and off must each
+// draw as their own settings say, whatever the draw before them was compiled with.
+TEST_P(GlPictureTest, AlphaTestTurnedOnAndOffBetweenDrawsOfOneProgram) {
+    Ref<PixelShader> program = MakePixelProgram("void main() { oC0 = vD0; }");
+    ASSERT_TRUE(program);
+    struct Case {
+        const char* name;
+        uint32_t enable, func;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"never", 1, kCmpNever, false},  {"off", 0, kCmpNever, true},     {"never again", 1, kCmpNever, false},
+        {"always", 1, kCmpAlways, true}, {"never after always", 1, kCmpNever, false},
+        {"less than 0x80", 1, kCmpLess, false}, {"greater than 0x80", 1, kCmpGreater, true},
+    };
+    const uint32_t colour = 0xC020A040u;  // alpha 0xC0
+    for (bool withProgram : {true, false}) {
+        device->SetPixelShader(withProgram ? program.Get() : nullptr);
+        device->SetTextureStageState(0, kTssColorArg1, kTaDiffuse);
+        device->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+        device->SetTextureStageState(0, kTssAlphaArg1, kTaDiffuse);
+        device->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
+        device->SetRenderState(kRsAlphaRef, 0x80);
+        // The quad as drawn without the test, in the target's own channels.
+        device->Clear(0, nullptr, kClearTarget, kOpaqueBlack, 1.0f, 0);
+        device->SetRenderState(kRsAlphaTestEnable, 0);
+        FullQuad(colour);
+        const Image drawn = ReadBack();
+        ASSERT_NE(drawn, Filled(kOpaqueBlack));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(withProgram ? "program, " : "stand-in, ") + c.name);
+            device->Clear(0, nullptr, kClearTarget, kOpaqueBlack, 1.0f, 0);
+            device->SetRenderState(kRsAlphaTestEnable, c.enable);
+            device->SetRenderState(kRsAlphaFunc, c.func);
+            FullQuad(colour);
+            ExpectPicture(ReadBack(), c.drawn ? drawn : Filled(kOpaqueBlack), c.name, 0);
+        }
+    }
+    device->SetRenderState(kRsAlphaTestEnable, 0);
+    device->SetRenderState(kRsAlphaFunc, kCmpAlways);
+    device->SetPixelShader(nullptr);
+}
+
 TEST_P(GlPictureTest, StencilOperationsAndComparisonsOneAndTwoSided) {
     device->SetTextureStageState(0, kTssColorArg1, kTaDiffuse);
     device->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
