@@ -96,11 +96,11 @@ std::vector<Program> ProgramsOf(const std::string& label, const std::string& ext
 
 bool HaveValidator() { return std::system("glslangValidator --version > /dev/null 2>&1") == 0; }
 
-// Runs the validator on one composed program; its output when it fails, else empty.
-std::string Validate(const Program& program, const fs::path& folder, int number) {
-    const fs::path file = folder / ("program" + std::to_string(number) +
-                                    (program.stage == ProgramStage::Vertex ? ".vert" : ".frag"));
-    std::ofstream(file) << ComposeProgram(program.stage, program.body, program.entry, program.profile);
+// Runs the validator on one composed text; its output when it fails, else empty.
+std::string ValidateText(const std::string& composed, ProgramStage stage, const fs::path& folder,
+                         const std::string& name) {
+    const fs::path file = folder / (name + (stage == ProgramStage::Vertex ? ".vert" : ".frag"));
+    std::ofstream(file) << composed;
     const fs::path log = folder / "log.txt";
     const std::string command = "glslangValidator \"" + file.string() + "\" > \"" + log.string() + "\" 2>&1";
     if (std::system(command.c_str()) == 0) return {};
@@ -108,6 +108,19 @@ std::string Validate(const Program& program, const fs::path& folder, int number)
     std::stringstream text;
     text << in.rdbuf();
     return text.str().empty() ? "failed" : text.str();
+}
+
+// Runs the validator on one composed program, and a pixel program's alpha-tested text too (the
+// device compiles it for the draws with the alpha test on); the output when one fails, else empty.
+std::string Validate(const Program& program, const fs::path& folder, int number) {
+    const std::string name = "program" + std::to_string(number);
+    const std::string composed = ComposeProgram(program.stage, program.body, program.entry, program.profile);
+    std::string output = ValidateText(composed, program.stage, folder, name);
+    if (output.empty() && program.stage == ProgramStage::Pixel) {
+        output = ValidateText(WithAlphaTest(composed), program.stage, folder, name + "_alpha_tested");
+        if (!output.empty()) output = "alpha-tested: " + output;
+    }
+    return output;
 }
 
 // Checks every program file under the folder; the failures, one text each.
