@@ -11,7 +11,11 @@
 //   per frame (goal: one per 255 lines of one key, 40) and the frame's time;
 // - the menus' level played by the game (headless, 120 frames) with its backdrop movie playing,
 //   against the same level in a copy of the installation without the movie: the work of a
-//   frame, ratio "backdrop_over_none" (goal: at most 1.5; a frame never waits for the decoder).
+//   frame, ratio "backdrop_over_none" (goal: at most 1.5; a frame never waits for the decoder),
+//   and the frames' thread's processor time over the same without the movie,
+//   "backdrop_cpu_over_none" (the same goal). The first is judged where the decoder has a core of
+//   its own; pinned to one core the decoder's time, judged above, lands in the wall clock of the
+//   frames it interrupts, and only the second tells what the backdrop adds to a frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
