@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -125,10 +126,14 @@ struct FrameLog {
     }
 };
 
-// The world matrix of a draw from the model buffers, by its vertex buffer and range; false when
-// the frame's draw is not one of the level's model parts.
-using WorldOfDraw = std::function<bool(const gfx::VertexBuffer* vertices, int32_t baseVertex, uint32_t startIndex,
-                                       uint32_t primitives, Matrix44& world)>;
+// Where an indexed draw of a vertex program is placed: as one of the level's model parts (its
+// world matrix found), as a part of a model buffer whose matrix is not found, or not a model's
+// at all (decals, particles and the like, whose vertices are in the world already).
+enum class Placement { kPlaced, kUnplaced, kNotModel };
+// The placement of a draw, by its vertex buffer and range and the vertex constants it is drawn
+// with (kMaxVertexConstants registers of four floats).
+using WorldOfDraw = std::function<Placement(const gfx::VertexBuffer* vertices, int32_t baseVertex, uint32_t startIndex,
+                                            uint32_t primitives, const float* constants, Matrix44& world)>;
 
 uint32_t VerticesOf(uint32_t type, uint32_t primitives) {
     switch (type) {
@@ -387,8 +392,9 @@ private:
         floats = screen ? 4 : 3;
         return (fvf & gfx::kFvfPositionMask) != 0;
     }
-    // The matrix from a vertex's position to the clip space of the frame.
-    Matrix44 ClipMatrix(bool fromModelBuffers, int32_t baseVertex, uint32_t startIndex, uint32_t primitives) {
+    // The matrix from a vertex's position to the clip space of the frame; `model` is left true
+    // only for a draw of a model part (or any indexed draw without a vertex program).
+    Matrix44 ClipMatrix(bool& model, int32_t baseVertex, uint32_t startIndex, uint32_t primitives) {
         gfx::Ref<gfx::VertexShader> program;
         m_Inner->GetVertexShader(program);
         if (!program) {
@@ -402,9 +408,15 @@ private:
         gfx::Ref<gfx::VertexBuffer> vertices;
         uint32_t offset = 0, stride = 0;
         m_Inner->GetStreamSource(0, vertices, offset, stride);
-        if (fromModelBuffers && !(m_WorldOf && m_WorldOf(vertices.Get(), baseVertex, startIndex, primitives, world))) {
-            world = MatrixIdentity();
-            ++m_Log->unplaced;
+        if (model) {
+            float constants[gfx::kMaxVertexConstants * 4] = {};
+            m_Inner->GetVertexShaderConstantF(0, constants, gfx::kMaxVertexConstants);
+            const Placement placement = m_WorldOf ? m_WorldOf(vertices.Get(), baseVertex, startIndex, primitives,
+                                                              constants, world)
+                                                  : Placement::kUnplaced;
+            if (placement != Placement::kPlaced) world = MatrixIdentity();
+            if (placement == Placement::kUnplaced) ++m_Log->unplaced;
+            model = placement != Placement::kNotModel;
         }
         return world * FrameViewProjection;
     }
@@ -486,7 +498,8 @@ private:
         bool screen = false;
         ++m_Log->draws;
         if (!vertices || !Position(offset, floats, screen)) return;
-        const Matrix44 toClip = screen ? MatrixIdentity() : ClipMatrix(fromModelBuffers, baseVertex, startIndex, primitives);
+        bool model = fromModelBuffers && !screen;
+        const Matrix44 toClip = screen ? MatrixIdentity() : ClipMatrix(model, baseVertex, startIndex, primitives);
         op.first = static_cast<uint32_t>(m_Log->clip.size() / 4);
         const float w = std::max(1.0f, static_cast<float>(op.viewport.width));
         const float h = std::max(1.0f, static_cast<float>(op.viewport.height));
@@ -518,7 +531,7 @@ private:
         op.texture = TextureRead();
         if (screen)
             ++m_Log->screenDraws;
-        else if (fromModelBuffers)
+        else if (model)
             ++m_Log->modelDraws;
         m_Log->ops.push_back(op);
     }
@@ -1099,9 +1112,13 @@ struct LevelBench {
     std::filesystem::path folder;
     std::unique_ptr<BenchApp> app;
     GameSession* session = nullptr;
-    // The level's model parts, with the matrix each is drawn with: where the floor places the
-    // frame's draws from the model buffers.
-    std::vector<std::pair<const RenModelComponent*, Matrix44>> parts;
+    // The parts of every model's every instance: where the floor places the frame's draws from
+    // the model buffers.
+    struct Part {
+        const RenModelComponent* component;
+        const RenModelInstance* instance;
+    };
+    std::vector<Part> parts;
 
     bool Make(RenItemDrawer* shaderDrawer) {
         RenItemDrawer::Install(shaderDrawer);
@@ -1130,18 +1147,7 @@ struct LevelBench {
         auto* camera = registry.FindLiveAs<WorldObject>(registry.FindByName("Camera_Overlook"));
         if (!camera) return (error = "no overlook camera"), false;
         session->SetMasterViewportOwner(camera);
-        for (const char* name : {"Cinderholt_SupplyCrate", "Cinderholt_Cairnstone", "Cinderholt_LanternPost",
-                                 "Cinderholt_HingeArm", "Cinderholt_Gate"}) {
-            auto* object = registry.FindLiveAs<WorldObjectModel>(registry.FindByName(name));
-            RenModelInstance* instance = object ? object->GetRenderInstance() : nullptr;
-            RenModel* model = instance ? instance->GetModel() : nullptr;
-            if (!model) continue;
-            const std::vector<Matrix44>& matrices = instance->GetMatrices();
-            for (const RenModelComponentRef* item : model->GetItems())
-                if (item->component && item->component->mesh && item->component->FitsMesh() &&
-                    item->component->firstMatrix < matrices.size())
-                    parts.emplace_back(item->component, matrices[item->component->firstMatrix]);
-        }
+        CollectParts();
         if (parts.empty()) return (error = "the level has no model parts"), false;
         // Past the first frames of a level, which are blanked.
         for (int i = 0; i < 5; ++i) Frame();
@@ -1166,17 +1172,52 @@ struct LevelBench {
         RenderDevice::Instance().Present();
         FinishGpu();
     }
-    // The world matrix of the level's part drawn with this range.
-    bool WorldOf(const gfx::VertexBuffer* vertices, int32_t baseVertex, uint32_t startIndex, uint32_t primitives,
-                 Matrix44& world) const {
-        for (const auto& [part, matrix] : parts)
-            if (part->mesh->GetVertexBuffer()->GetBuffer() == vertices &&
-                static_cast<int32_t>(part->baseVertexIndex) == baseVertex && part->startIndex == startIndex &&
-                part->primitiveCount == primitives) {
-                world = matrix;
-                return true;
+    // Every model's parts, the terrain's and the props' among them, once for each instance.
+    void CollectParts() {
+        parts.clear();
+        for (const RenModel* model : RenModel::GetAllModels())
+            for (const RenModelInstance* instance : model->GetInstances())
+                for (const RenModelComponentRef* item : model->GetItems())
+                    if (item->component && item->component->mesh && item->component->FitsMesh())
+                        parts.push_back({item->component, instance});
+    }
+    // How far a matrix is from the object rows of the vertex constants: the programs take a
+    // part's matrix transposed, its first three rows at least, at a register of their own.
+    static float Distance(const Matrix44& m, const float* constants) {
+        float best = 3.4e38f;
+        for (uint32_t reg = 0; reg + 3 <= gfx::kMaxVertexConstants; ++reg) {
+            float d = 0;
+            for (uint32_t r = 0; r < 3; ++r)
+                for (uint32_t k = 0; k < 4; ++k) d += std::abs(m.m[k][r] - constants[(reg + r) * 4 + k]);
+            best = std::min(best, d);
+        }
+        return best;
+    }
+    // The part drawn with this range: the props share the pools of the model buffers, and the
+    // instances of a model share its parts' ranges, so among the instances whose part has the
+    // range it is the one whose matrix the draw's vertex constants hold.
+    Placement WorldOf(const gfx::VertexBuffer* vertices, int32_t baseVertex, uint32_t startIndex, uint32_t primitives,
+                      const float* constants, Matrix44& world) const {
+        bool modelBuffer = false;
+        const Matrix44* best = nullptr;
+        float bestDistance = 0;
+        for (const auto& [part, instance] : parts) {
+            if (part->mesh->GetVertexBuffer()->GetBuffer() != vertices) continue;
+            modelBuffer = true;
+            if (static_cast<int32_t>(part->baseVertexIndex) != baseVertex || part->startIndex != startIndex ||
+                part->primitiveCount != primitives)
+                continue;
+            const std::vector<Matrix44>& matrices = instance->GetMatrices();
+            if (part->firstMatrix >= matrices.size()) continue;
+            const float d = Distance(matrices[part->firstMatrix], constants);
+            if (!best || d < bestDistance) {
+                best = &matrices[part->firstMatrix];
+                bestDistance = d;
             }
-        return false;
+        }
+        if (!best) return modelBuffer ? Placement::kUnplaced : Placement::kNotModel;
+        world = *best;
+        return Placement::kPlaced;
     }
 };
 
@@ -1300,8 +1341,11 @@ void BM_SampleLevelFrame(benchmark::State& state) {
     level.Frame();
     level.Frame();
     BareReplay replay;
+    level.CollectParts();  // the models as they are now
     const auto worldOf = [&level](const gfx::VertexBuffer* vertices, int32_t base, uint32_t start, uint32_t primitives,
-                                  Matrix44& world) { return level.WorldOf(vertices, base, start, primitives, world); };
+                                  const float* constants, Matrix44& world) {
+        return level.WorldOf(vertices, base, start, primitives, constants, world);
+    };
     if (!RecordFrame(state, replay, [&] { level.Frame(); }, worldOf)) return;
     TimeAgainstFloor(state, replay, [&] { level.Frame(); });
     if (RenPipeline* pipeline = RenPipelineManager::Instance().GetActive()) state.SetLabel(pipeline->GetName());
