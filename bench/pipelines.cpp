@@ -3,14 +3,24 @@
 // renderer draws through a device that passes every call on to the GL device and, for one frame,
 // notes what the frame asked of the GPU: its render-target switches (sizes and formats), clears,
 // copies between surfaces and draws, each draw with its triangles (taken into clip space as the
-// frame placed them) and the states that make a pixel cost (blending, depth, stencil, colour
-// writes, culling, user clip planes, a texture read). The loop makes the same passes: the same
-// targets, the same full-screen clears, copies and composites, the same triangles once per pass,
-// each pixel shaded by one trivial program with one texture read or none; vertices the frame gave
-// from memory it uploads before each draw, as the device does. Both sides wait for the GPU to
-// finish.
+// frame placed them, a model part's by its instance's matrix), its first set of texture
+// coordinates, the states that make a pixel cost (blending, depth, stencil, colour writes,
+// culling, user clip planes) and the texture reads of its pixels: each stage that has a texture
+// and whose sampler the draw's GL program reads (as the driver compiled it, so a sampler its code
+// never reaches is none), with the texture's kind, size, level count and format and the
+// sampler's filtering, wrapping and level limits as the GL device set them. The loop makes the
+// same passes: the same targets, the same full-screen clears, copies and composites, the same
+// triangles once per pass, each pixel shaded by a trivial program that makes the same reads of
+// textures of the same shapes (or of the same targets) with the same sampling, at the vertices'
+// coordinates, and sums them; vertices the frame gave from memory it uploads before each draw,
+// as the device does. Both sides wait for the GPU to finish. What the floor leaves to the frame
+// is the shading itself: the programs' arithmetic and constants, and the coordinates a vertex
+// program works out for its reads (the floor reads a layer that a program tiles, or projects, at
+// the vertices' own coordinates).
 // Reported: the frame time of both, what the frame issued (draws, of them model and screen-space
-// draws, clears, target switches, copies) and the ratio frame / floor; the goal is at most 1.5.
+// draws, clears, target switches, copies, the texture reads of the draws and of them the reads
+// filtered between two levels of a mipmapped texture) and the ratio frame / floor; the goal is
+// at most 1.5.
 // Two scenes: a synthetic one of 1,000 items lit by the main light and 8 point lights with shadow
 // volumes, each item a small quad drawn by a counting drawer (the scene passes) or shader
 // implementation (the light passes of the programmable pipelines); and the sample level, loaded
@@ -28,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,6 +59,7 @@
 #include "platform/gfx/GlContext.h"
 #include "platform/gfx/GlGfx.h"
 #include "platform/gfx/GlObjects.h"
+#include "platform/gfx/ProgramContract.h"
 #include "platform/math/Math.h"
 #include "platform/os/Backends.h"
 #include "render/device/RenderDevice.h"
@@ -71,11 +83,12 @@ namespace {
 
 // The device the renderer draws through, in front of the GL device: it passes every call on and,
 // while it records, notes what a frame asks of the GPU: each change of render target (with its
-// size and format), each clear, each draw (its triangles in clip space, whether they come from
-// memory or from buffers, the fixed-function states that decide how much each pixel costs:
-// blending, depth, stencil, colour writes, culling, a texture read) and each copy between
-// surfaces. The settings themselves are read back from the GL device at each draw, so that state
-// blocks count too.
+// size and format), each clear, each draw (its triangles in clip space and its first texture
+// coordinates, whether they come from memory or from buffers, the fixed-function states that
+// decide how much each pixel costs: blending, depth, stencil, colour writes, culling; and the
+// texture reads of its pixels) and each copy between surfaces. The settings themselves are read
+// back from the GL device at each draw, so that state blocks count too; which stages a draw reads
+// and how it samples them are read from GL once the draw is handed to it.
 struct FrameLog {
     struct Target {
         const void* key;  // the surface
@@ -93,6 +106,21 @@ struct FrameLog {
         float planes[6][4] = {};
         bool operator==(const States&) const = default;
     };
+    // A texture the frame read that is none of its targets, by its shape.
+    struct Texture {
+        const void* key;  // the texture
+        uint32_t type, format, width, height, depth, levels;
+    };
+    // One texture read of a draw's pixels: what is read and how the GL device samples it (the
+    // settings of the sampler it bound for the stage).
+    struct Read {
+        uint32_t stage = 0, type = gfx::kRTypeTexture;
+        int target = -1;   // the target read, or -1
+        int texture = -1;  // else the index in `textures`
+        GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+        GLint wrap[3] = {GL_REPEAT, GL_REPEAT, GL_REPEAT};
+        GLfloat lodBias = 0, minLod = -1000, anisotropy = 1;
+    };
     struct Op {
         enum Kind { kTarget, kClear, kDraw, kCopy } kind = kDraw;
         int target = 0;  // kTarget: the index in `targets`; kCopy: the source
@@ -105,16 +133,22 @@ struct FrameLog {
         uint32_t mode = 0, first = 0, count = 0, indexFirst = 0, vertexCount = 0;
         bool indexed = false, streamed = false;
         States states;
-        int texture = -1;  // -1 none, -2 a texture that is no target, else the target read
+        // The texture reads of each pixel, and whether the vertices gave texture coordinates.
+        uint32_t readCount = 0;
+        Read reads[gfx::kMaxTextureStages];
+        bool coordinates = false;
         // kCopy
         int dest = 0;
         gfx::Rect sourceRect, destRect;
     };
     std::vector<Target> targets;
     std::vector<Op> ops;
-    std::vector<float> clip;  // four floats a vertex
+    std::vector<Texture> textures;
+    std::vector<float> clip;         // four floats a vertex
+    std::vector<float> coordinates;  // two a vertex: its first set of texture coordinates
     std::vector<uint32_t> indices;
     int draws = 0, modelDraws = 0, screenDraws = 0, clears = 0, switches = 0, copies = 0, unplaced = 0;
+    int reads = 0, mipmappedReads = 0;  // the texture reads of the draws, of them filtered between levels
 
     void Clear() { *this = FrameLog{}; }
     int TargetOf(gfx::Surface* surface) {
@@ -123,6 +157,12 @@ struct FrameLog {
         const gfx::SurfaceDesc desc = surface->GetDesc();
         targets.push_back({surface, desc.width, desc.height, desc.format});
         return static_cast<int>(targets.size() - 1);
+    }
+    int TextureOf(const Texture& shape) {
+        for (size_t i = 0; i < textures.size(); ++i)
+            if (textures[i].key == shape.key) return static_cast<int>(i);
+        textures.push_back(shape);
+        return static_cast<int>(textures.size() - 1);
     }
 };
 
@@ -166,6 +206,8 @@ public:
         m_Log = log;
         m_WorldOf = std::move(worldOf);
         m_Target = nullptr;
+        m_StagesOf.clear();  // GL may have given a program's name to another since
+        m_ReadsPending = false;
     }
     void Stop() {
         m_Log = nullptr;
@@ -252,16 +294,23 @@ public:
     }
     gfx::Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override {
         if (m_Log) NoteStreamDraw(type, startVertex, primitiveCount);
-        return m_Inner->DrawPrimitive(type, startVertex, primitiveCount);
+        const gfx::Result result = m_Inner->DrawPrimitive(type, startVertex, primitiveCount);
+        if (m_Log) KeepActiveReads();
+        return result;
     }
     gfx::Result DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minIndex, uint32_t numVertices,
                                      uint32_t startIndex, uint32_t primitiveCount) override {
         if (m_Log) NoteIndexedDraw(type, baseVertexIndex, minIndex, numVertices, startIndex, primitiveCount);
-        return m_Inner->DrawIndexedPrimitive(type, baseVertexIndex, minIndex, numVertices, startIndex, primitiveCount);
+        const gfx::Result result =
+            m_Inner->DrawIndexedPrimitive(type, baseVertexIndex, minIndex, numVertices, startIndex, primitiveCount);
+        if (m_Log) KeepActiveReads();
+        return result;
     }
     gfx::Result DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override {
         if (m_Log) NoteMemoryDraw(type, primitiveCount, vertices, stride);
-        return m_Inner->DrawPrimitiveUP(type, primitiveCount, vertices, stride);
+        const gfx::Result result = m_Inner->DrawPrimitiveUP(type, primitiveCount, vertices, stride);
+        if (m_Log) KeepActiveReads();
+        return result;
     }
     gfx::Result BeginStateBlock() override { return m_Inner->BeginStateBlock(); }
     gfx::Result EndStateBlock(gfx::Ref<gfx::StateBlock>& out) override { return m_Inner->EndStateBlock(out); }
@@ -324,6 +373,67 @@ public:
     }
 
 private:
+    // The stages whose sampler the GL program current in the device's context reads, as the
+    // driver compiled it (ProgramContract.h names the samplers by stage): a stage's sampler that
+    // the program's code never reaches is not active. Every stage when the program has none.
+    uint32_t ActiveStages() {
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        if (program <= 0) return 0xFFu;
+        if (auto it = m_StagesOf.find(static_cast<GLuint>(program)); it != m_StagesOf.end()) return it->second;
+        GLint count = 0;
+        glGetProgramiv(static_cast<GLuint>(program), GL_ACTIVE_UNIFORMS, &count);
+        uint32_t stages = 0;
+        for (GLint u = 0; u < count; ++u) {
+            char name[64] = {};
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(static_cast<GLuint>(program), static_cast<GLuint>(u), sizeof name, nullptr, &size, &type,
+                               name);
+            for (uint32_t stage = 0; stage < gfx::kMaxSamplers; ++stage)
+                for (uint32_t kind : {gfx::kRTypeTexture, gfx::kRTypeCubeTexture, gfx::kRTypeVolumeTexture})
+                    if (gfx::SamplerName(stage, kind) == name) stages |= 1u << stage;
+        }
+        return m_StagesOf[static_cast<GLuint>(program)] = stages;
+    }
+    // The settings of the sampler the device bound for a stage, as GL holds them.
+    static void Sampling(FrameLog::Read& read) {
+        GLint unit = GL_TEXTURE0, sampler = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        glActiveTexture(GL_TEXTURE0 + read.stage);
+        glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+        glActiveTexture(static_cast<GLenum>(unit));
+        if (sampler <= 0) return;
+        const auto object = static_cast<GLuint>(sampler);
+        glGetSamplerParameteriv(object, GL_TEXTURE_MIN_FILTER, &read.minFilter);
+        glGetSamplerParameteriv(object, GL_TEXTURE_MAG_FILTER, &read.magFilter);
+        glGetSamplerParameteriv(object, GL_TEXTURE_WRAP_S, &read.wrap[0]);
+        glGetSamplerParameteriv(object, GL_TEXTURE_WRAP_T, &read.wrap[1]);
+        glGetSamplerParameteriv(object, GL_TEXTURE_WRAP_R, &read.wrap[2]);
+        glGetSamplerParameterfv(object, GL_TEXTURE_LOD_BIAS, &read.lodBias);
+        glGetSamplerParameterfv(object, GL_TEXTURE_MIN_LOD, &read.minLod);
+        glGetSamplerParameterfv(object, GL_TEXTURE_MAX_ANISOTROPY, &read.anisotropy);
+    }
+    // After the draw is handed to GL, in the device's context: the draw's reads are those of the
+    // stages its program reads, each with the sampling the device gave it.
+    void KeepActiveReads() {
+        if (!m_ReadsPending) return;
+        m_ReadsPending = false;
+        FrameLog::Op& op = m_Log->ops.back();
+        const uint32_t active = ActiveStages();
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < op.readCount; ++i) {
+            FrameLog::Read read = op.reads[i];
+            if (!(active & (1u << read.stage))) continue;
+            Sampling(read);
+            ++m_Log->reads;
+            const bool betweenLevels = read.minFilter == GL_LINEAR_MIPMAP_LINEAR || read.minFilter == GL_NEAREST_MIPMAP_LINEAR;
+            if (betweenLevels && read.target < 0 && m_Log->textures[static_cast<size_t>(read.texture)].levels > 1)
+                ++m_Log->mipmappedReads;
+            op.reads[kept++] = read;
+        }
+        op.readCount = kept;
+    }
     uint32_t State(uint32_t state) {
         uint32_t value = 0;
         m_Inner->GetRenderState(state, value);
@@ -391,6 +501,27 @@ private:
         screen = (fvf & gfx::kFvfPositionMask) == gfx::kFvfXyzRhw;
         floats = screen ? 4 : 3;
         return (fvf & gfx::kFvfPositionMask) != 0;
+    }
+    // Where the first set of texture coordinates lies in the current layout, as two floats or
+    // more; false when the vertices have none.
+    bool Coordinates(uint32_t& offset) {
+        gfx::Ref<gfx::VertexDeclaration> declaration;
+        m_Inner->GetVertexDeclaration(declaration);
+        std::vector<gfx::VertexElement> elements;
+        if (declaration) {
+            elements = declaration->GetElements();
+        } else {
+            uint32_t fvf = 0;
+            m_Inner->GetFVF(fvf);
+            if (!gfx::DeclarationFromFvf(fvf, elements)) return false;
+        }
+        for (const gfx::VertexElement& e : elements)
+            if (e.stream == 0 && e.usage == gfx::kDeclUsageTexCoord && e.usageIndex == 0 &&
+                e.type >= gfx::kDeclTypeFloat2 && e.type <= gfx::kDeclTypeFloat4) {
+                offset = e.offset;
+                return true;
+            }
+        return false;
     }
     // The matrix from a vertex's position to the clip space of the frame; `model` is left true
     // only for a draw of a model part (or any indexed draw without a vertex program).
@@ -476,17 +607,49 @@ private:
         }
         return s;
     }
-    int TextureRead() {
-        gfx::Ref<gfx::BaseTexture> texture;
-        m_Inner->GetTexture(0, texture);
-        if (!texture) return -1;
-        if (texture->GetType() == gfx::kRTypeTexture) {
-            gfx::Ref<gfx::Surface> level;
-            static_cast<gfx::Texture*>(texture.Get())->GetSurfaceLevel(0, level);
-            for (size_t i = 0; i < m_Log->targets.size(); ++i)
-                if (level && m_Log->targets[i].key == level.Get()) return static_cast<int>(i);
+    // The texture reads a draw's pixels may make: each stage that has a texture, up to the
+    // first stage switched off when there is no pixel program. KeepActiveReads keeps those the
+    // GL program reads.
+    void NoteReads(FrameLog::Op& op) {
+        gfx::Ref<gfx::PixelShader> program;
+        m_Inner->GetPixelShader(program);
+        for (uint32_t stage = 0; stage < gfx::kMaxTextureStages; ++stage) {
+            if (!program) {
+                uint32_t colourOp = gfx::kTopDisable;
+                m_Inner->GetTextureStageState(stage, gfx::kTssColorOp, colourOp);
+                if (colourOp == gfx::kTopDisable) break;
+            }
+            gfx::Ref<gfx::BaseTexture> texture;
+            m_Inner->GetTexture(stage, texture);
+            if (!texture) continue;
+            FrameLog::Read read;
+            read.stage = stage;
+            read.type = texture->GetType();
+            FrameLog::Texture shape{texture.Get(), read.type, gfx::kFmtA8R8G8B8, 1, 1, 1, texture->GetLevelCount()};
+            if (read.type == gfx::kRTypeTexture) {
+                auto* plain = static_cast<gfx::Texture*>(texture.Get());
+                gfx::Ref<gfx::Surface> level;
+                plain->GetSurfaceLevel(0, level);
+                for (size_t i = 0; i < m_Log->targets.size(); ++i)
+                    if (level && m_Log->targets[i].key == level.Get()) read.target = static_cast<int>(i);
+                gfx::SurfaceDesc desc;
+                plain->GetLevelDesc(0, desc);
+                shape.format = desc.format, shape.width = desc.width, shape.height = desc.height;
+            } else if (read.type == gfx::kRTypeCubeTexture) {
+                gfx::SurfaceDesc desc;
+                static_cast<gfx::CubeTexture*>(texture.Get())->GetLevelDesc(0, desc);
+                shape.format = desc.format, shape.width = shape.height = desc.width;
+            } else if (read.type == gfx::kRTypeVolumeTexture) {
+                gfx::VolumeDesc desc;
+                static_cast<gfx::VolumeTexture*>(texture.Get())->GetLevelDesc(0, desc);
+                shape.format = desc.format, shape.width = desc.width, shape.height = desc.height, shape.depth = desc.depth;
+            } else {
+                continue;
+            }
+            if (read.target < 0) read.texture = m_Log->TextureOf(shape);
+            op.reads[op.readCount++] = read;
         }
-        return -2;
+        m_ReadsPending = true;
     }
     // A draw of `vertices` vertices of `stride` bytes (and `indices` of them, when indexed), into
     // the log's clip-space store.
@@ -501,6 +664,8 @@ private:
         bool model = fromModelBuffers && !screen;
         const Matrix44 toClip = screen ? MatrixIdentity() : ClipMatrix(model, baseVertex, startIndex, primitives);
         op.first = static_cast<uint32_t>(m_Log->clip.size() / 4);
+        uint32_t coordinates = 0;
+        op.coordinates = Coordinates(coordinates);
         const float w = std::max(1.0f, static_cast<float>(op.viewport.width));
         const float h = std::max(1.0f, static_cast<float>(op.viewport.height));
         for (uint32_t i = 0; i < count; ++i) {
@@ -515,6 +680,9 @@ private:
             }
             // Depth 0 to w in the old clip space, -w to w in GL's.
             m_Log->clip.insert(m_Log->clip.end(), {c.x, c.y, 2.0f * c.z - c.w, c.w});
+            float uv[2] = {0, 0};
+            if (op.coordinates) std::memcpy(uv, vertices + static_cast<size_t>(i) * stride + coordinates, sizeof uv);
+            m_Log->coordinates.insert(m_Log->coordinates.end(), {uv[0], uv[1]});
         }
         op.mode = ModeOf(type);
         op.vertexCount = count;
@@ -528,7 +696,7 @@ private:
             op.count = count;
         }
         op.states = States(screen);
-        op.texture = TextureRead();
+        NoteReads(op);
         if (screen)
             ++m_Log->screenDraws;
         else if (model)
@@ -587,6 +755,9 @@ private:
     FrameLog* m_Log = nullptr;
     WorldOfDraw m_WorldOf;
     const gfx::Surface* m_Target = nullptr;
+    // The stages each GL program reads, and whether the last draw noted waits for its program.
+    std::unordered_map<GLuint, uint32_t> m_StagesOf;
+    bool m_ReadsPending = false;
 };
 
 // Waits until the renderer's device has run every command given so far.
@@ -634,19 +805,49 @@ private:
 // The floor: a frame's log issued again with bare GL in a context of its own: the same targets
 // (sizes and formats), clears, copies and draws (the same triangles, already in clip space, with
 // the same blending, depth, stencil, colour writes and culling; the vertices the frame gave from
-// memory uploaded before their draw), each pixel's shading one texture read or none.
+// memory uploaded before their draw). Each pixel's shading is a trivial program that makes the
+// draw's texture reads and sums them: a texture of the same kind, size, level count and format
+// as each one the frame read (filled once, with any texels), or the target it read, through a
+// sampler of the same filters, wrapping, level bias and limit; at the vertices' first texture
+// coordinates, interpolated across the triangles as the frame's, or, for vertices without any,
+// at the pixel's place with one texel a pixel.
 struct BareReplay {
     std::unique_ptr<gfx::gl::Context> context;
     std::string error;
     FrameLog log;
-    GLuint programs[2] = {}, vao = 0, vbo = 0, ibo = 0, stream = 0, texture = 0;
-    GLint sizeUniform = -1, planesUniform[2] = {-1, -1};
+    std::vector<float> vertices;  // six floats a vertex: its clip-space position, its coordinates
+    GLuint vao = 0, vbo = 0, ibo = 0, stream = 0, standIn = 0;
     struct Target {
         GLuint framebuffer = 0, colour = 0, depth = 0;
         uint32_t width = 0, height = 0;
     };
     std::vector<Target> targets;
     std::vector<GLuint> depths;
+    // The textures made for the log's, by index, and what each is bound to.
+    std::vector<GLuint> textures;
+    std::vector<GLenum> textureKinds;
+    // One program for each kind of shading: its reads' kinds and whether it reads at texture
+    // coordinates.
+    struct Program {
+        std::string key;
+        GLuint program = 0;
+        GLint planes = -1;
+    };
+    std::vector<Program> programs;
+    // One sampler for each set of settings.
+    struct Sampler {
+        FrameLog::Read settings;
+        GLuint sampler = 0;
+    };
+    std::vector<Sampler> samplers;
+    // Per draw op: its program, and the texture, its binding point and the sampler of each read.
+    struct Shading {
+        int program = 0;
+        GLuint texture[gfx::kMaxTextureStages] = {};
+        GLenum kind[gfx::kMaxTextureStages] = {};
+        GLuint sampler[gfx::kMaxTextureStages] = {};
+    };
+    std::vector<Shading> shadings;
 
     ~BareReplay() { Release(); }
     void Release() {
@@ -659,33 +860,137 @@ struct BareReplay {
         targets.clear();
         glDeleteRenderbuffers(static_cast<GLsizei>(depths.size()), depths.data());
         depths.clear();
-        for (GLuint& p : programs) {
-            glDeleteProgram(p);
-            p = 0;
-        }
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+        textures.clear();
+        textureKinds.clear();
+        for (Program& p : programs) glDeleteProgram(p.program);
+        programs.clear();
+        for (Sampler& s : samplers) glDeleteSamplers(1, &s.sampler);
+        samplers.clear();
+        shadings.clear();
         GLuint buffers[3] = {vbo, ibo, stream};
         glDeleteBuffers(3, buffers);
         glDeleteVertexArrays(1, &vao);
-        glDeleteTextures(1, &texture);
-        vbo = ibo = stream = vao = texture = 0;
+        glDeleteTextures(1, &standIn);
+        vbo = ibo = stream = vao = standIn = 0;
     }
 
-    static GLuint Program(bool textured, std::string& log) {
-        const char* vs = "#version 330 core\nlayout(location = 0) in vec4 p; uniform vec4 planes[6];\n"
-                         "out float gl_ClipDistance[6];\n"
-                         "void main() { gl_Position = p; for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(p, planes[i]); }\n";
-        const char* plain = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(0.5, 0.5, 0.5, 0.5); }\n";
-        const char* read = "#version 330 core\nuniform sampler2D t; uniform vec2 size; out vec4 c;\n"
-                           "void main() { c = texture(t, gl_FragCoord.xy / size); }\n";
-        const GLuint v = gfx::gl::CompileShader(GL_VERTEX_SHADER, vs, log);
-        const GLuint f = gfx::gl::CompileShader(GL_FRAGMENT_SHADER, textured ? read : plain, log);
-        const GLuint program = glCreateProgram();
-        glAttachShader(program, v);
-        glAttachShader(program, f);
-        glLinkProgram(program);
+    static GLenum KindOf(uint32_t type) {
+        return type == gfx::kRTypeCubeTexture ? GL_TEXTURE_CUBE_MAP
+               : type == gfx::kRTypeVolumeTexture ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+    }
+    // The program that makes the reads of `op`, made on first need: each read a texture look-up
+    // summed into the colour, a cube read along the direction of its coordinates, a volume read
+    // at the middle of its depth.
+    int ProgramOf(const FrameLog::Op& op, std::string& compileLog) {
+        std::string key = op.coordinates ? "uv" : "screen";
+        for (uint32_t i = 0; i < op.readCount; ++i)
+            key += op.reads[i].type == gfx::kRTypeCubeTexture ? 'c' : op.reads[i].type == gfx::kRTypeVolumeTexture ? 'v' : 't';
+        for (size_t i = 0; i < programs.size(); ++i)
+            if (programs[i].key == key) return static_cast<int>(i);
+        const char* vs = "#version 330 core\nlayout(location = 0) in vec4 p; layout(location = 1) in vec2 q;\n"
+                         "uniform vec4 planes[6]; out vec2 uv; out float gl_ClipDistance[6];\n"
+                         "void main() { gl_Position = p; uv = q;\n"
+                         "    for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = dot(p, planes[i]); }\n";
+        std::string fs = "#version 330 core\nin vec2 uv; out vec4 c;\n";
+        std::string body = "void main() {\n    vec4 sum = vec4(0.5);\n";
+        for (uint32_t i = 0; i < op.readCount; ++i) {
+            const std::string t = "t" + std::to_string(i);
+            const uint32_t type = op.reads[i].type;
+            fs += std::string("uniform ") +
+                  (type == gfx::kRTypeCubeTexture ? "samplerCube " : type == gfx::kRTypeVolumeTexture ? "sampler3D " : "sampler2D ") +
+                  t + ";\n";
+            const std::string at =
+                op.coordinates ? "uv" : "gl_FragCoord.xy / vec2(textureSize(" + t + ", 0).xy)";
+            if (type == gfx::kRTypeCubeTexture)
+                body += "    sum += texture(" + t + ", vec3(" + at + " * 2.0 - 1.0, 1.0));\n";
+            else if (type == gfx::kRTypeVolumeTexture)
+                body += "    sum += texture(" + t + ", vec3(" + at + ", 0.5));\n";
+            else
+                body += "    sum += texture(" + t + ", " + at + ");\n";
+        }
+        fs += body + "    c = sum * 0.25;\n}\n";
+        const GLuint v = gfx::gl::CompileShader(GL_VERTEX_SHADER, vs, compileLog);
+        const GLuint f = gfx::gl::CompileShader(GL_FRAGMENT_SHADER, fs.c_str(), compileLog);
+        Program made;
+        made.key = key;
+        made.program = glCreateProgram();
+        glAttachShader(made.program, v);
+        glAttachShader(made.program, f);
+        glLinkProgram(made.program);
         glDeleteShader(v);
         glDeleteShader(f);
-        return program;
+        made.planes = glGetUniformLocation(made.program, "planes");
+        glUseProgram(made.program);
+        for (uint32_t i = 0; i < op.readCount; ++i)
+            glUniform1i(glGetUniformLocation(made.program, ("t" + std::to_string(i)).c_str()), static_cast<GLint>(i));
+        glUseProgram(0);
+        programs.push_back(made);
+        return static_cast<int>(programs.size() - 1);
+    }
+    // The sampler of a read's settings.
+    GLuint SamplerOf(const FrameLog::Read& r) {
+        const auto same = [&](const FrameLog::Read& s) {
+            return s.minFilter == r.minFilter && s.magFilter == r.magFilter && std::equal(s.wrap, s.wrap + 3, r.wrap) &&
+                   s.lodBias == r.lodBias && s.minLod == r.minLod && s.anisotropy == r.anisotropy;
+        };
+        for (const Sampler& s : samplers)
+            if (same(s.settings)) return s.sampler;
+        Sampler made{r, 0};
+        glGenSamplers(1, &made.sampler);
+        glSamplerParameteri(made.sampler, GL_TEXTURE_WRAP_S, r.wrap[0]);
+        glSamplerParameteri(made.sampler, GL_TEXTURE_WRAP_T, r.wrap[1]);
+        glSamplerParameteri(made.sampler, GL_TEXTURE_WRAP_R, r.wrap[2]);
+        glSamplerParameteri(made.sampler, GL_TEXTURE_MIN_FILTER, r.minFilter);
+        glSamplerParameteri(made.sampler, GL_TEXTURE_MAG_FILTER, r.magFilter);
+        if (r.anisotropy > 1.0f) glSamplerParameterf(made.sampler, GL_TEXTURE_MAX_ANISOTROPY, r.anisotropy);
+        glSamplerParameterf(made.sampler, GL_TEXTURE_LOD_BIAS, r.lodBias);
+        glSamplerParameterf(made.sampler, GL_TEXTURE_MIN_LOD, r.minLod);
+        samplers.push_back(made);
+        return made.sampler;
+    }
+    // A texture of the shape, its every level filled with texels of no pattern, in the format
+    // the GL device gives the frame's (compressed ones as blocks).
+    GLuint MakeTexture(const FrameLog::Texture& t, const gfx::gl::Features& features) {
+        gfx::gl::FormatInfo info;
+        const GLenum kind = KindOf(t.type);
+        // No volume texture is held as blocks.
+        if (!gfx::gl::LookupFormat(t.format, features, info) || info.internal == 0 ||
+            (info.compressed && kind == GL_TEXTURE_3D))
+            info = gfx::gl::FormatInfo{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+        GLuint made = 0;
+        glGenTextures(1, &made);
+        glBindTexture(kind, made);
+        const uint32_t levels = std::max(1u, t.levels);
+        glTexParameteri(kind, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(kind, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+        std::vector<uint32_t> texels;
+        for (uint32_t level = 0; level < levels; ++level) {
+            const uint32_t w = std::max(1u, t.width >> level), h = std::max(1u, t.height >> level);
+            const uint32_t d = t.type == gfx::kRTypeVolumeTexture ? std::max(1u, t.depth >> level) : 1u;
+            const size_t blocks = size_t((w + 3) / 4) * ((h + 3) / 4) * d;
+            const size_t bytes = info.compressed ? blocks * (info.internal == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT ? 8 : 16)
+                                                 : size_t(w) * h * d * 4;
+            texels.resize((bytes + 3) / 4);
+            for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint32_t>((i + level) * 2654435761u);
+            const auto image = [&](GLenum target) {
+                const GLsizei gw = static_cast<GLsizei>(w), gh = static_cast<GLsizei>(h), gd = static_cast<GLsizei>(d);
+                const GLint l = static_cast<GLint>(level);
+                if (kind == GL_TEXTURE_3D)
+                    glTexImage3D(target, l, static_cast<GLint>(info.internal), gw, gh, gd, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 texels.data());
+                else if (info.compressed)
+                    glCompressedTexImage2D(target, l, info.internal, gw, gh, 0, static_cast<GLsizei>(bytes), texels.data());
+                else
+                    glTexImage2D(target, l, static_cast<GLint>(info.internal), gw, gh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 texels.data());
+            };
+            if (kind == GL_TEXTURE_CUBE_MAP)
+                for (GLenum face = 0; face < 6; ++face) image(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
+            else
+                image(kind);
+        }
+        return made;
     }
     static void Formats(uint32_t format, GLenum& internal, GLenum& pixel, GLenum& type) {
         switch (format) {
@@ -707,31 +1012,41 @@ struct BareReplay {
         Release();
         log = std::move(frame);
         context->MakeCurrent();
-        std::string compileLog;
-        programs[0] = Program(false, compileLog);
-        programs[1] = Program(true, compileLog);
-        sizeUniform = glGetUniformLocation(programs[1], "size");
-        for (int i = 0; i < 2; ++i) planesUniform[i] = glGetUniformLocation(programs[i], "planes");
+        gfx::gl::Features features;
+        features.compressedTextures = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+        features.floatTargets = true;
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
         glGenBuffers(1, &stream);
+        // Each vertex its clip-space position and its texture coordinates.
+        const size_t vertexCount = log.clip.size() / 4;
+        vertices.assign(vertexCount * 6, 0.0f);
+        for (size_t i = 0; i < vertexCount; ++i) {
+            std::memcpy(&vertices[i * 6], &log.clip[i * 4], 4 * sizeof(float));
+            std::memcpy(&vertices[i * 6 + 4], &log.coordinates[i * 2], 2 * sizeof(float));
+        }
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(log.clip.size() * sizeof(float)), log.clip.data(),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
                      GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(log.indices.size() * sizeof(uint32_t)),
                      log.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        // A texture that is no target: 256 x 256 of the scene's size of detail.
+        glEnableVertexAttribArray(1);
+        // What a read of the target being drawn into reads instead (a target is never read while
+        // it is drawn into).
         std::vector<uint32_t> texels(256 * 256);
         for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u);
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glGenTextures(1, &standIn);
+        glBindTexture(GL_TEXTURE_2D, standIn);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        for (const FrameLog::Texture& t : log.textures) {
+            textures.push_back(MakeTexture(t, features));
+            textureKinds.push_back(KindOf(t.type));
+        }
         std::vector<std::pair<uint64_t, GLuint>> depthBySize;
         for (const FrameLog::Target& t : log.targets) {
             Target made;
@@ -743,6 +1058,7 @@ struct BareReplay {
             glBindTexture(GL_TEXTURE_2D, made.colour);
             glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(t.width),
                          static_cast<GLsizei>(t.height), 0, pixel, type, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             // One depth and stencil buffer for the targets of a size, as the device keeps.
@@ -765,6 +1081,28 @@ struct BareReplay {
             targets.push_back(made);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // Each draw's shading, with the target it draws into known for its reads of targets.
+        std::string compileLog;
+        int current = -1;
+        for (const FrameLog::Op& op : log.ops) {
+            if (op.kind == FrameLog::Op::kTarget) current = op.target;
+            Shading shading;
+            if (op.kind == FrameLog::Op::kDraw) {
+                shading.program = ProgramOf(op, compileLog);
+                for (uint32_t i = 0; i < op.readCount; ++i) {
+                    const FrameLog::Read& r = op.reads[i];
+                    if (r.target >= 0) {
+                        shading.texture[i] = r.target != current ? targets[static_cast<size_t>(r.target)].colour : standIn;
+                        shading.kind[i] = GL_TEXTURE_2D;
+                    } else {
+                        shading.texture[i] = textures[static_cast<size_t>(r.texture)];
+                        shading.kind[i] = textureKinds[static_cast<size_t>(r.texture)];
+                    }
+                    shading.sampler[i] = SamplerOf(r);
+                }
+            }
+            shadings.push_back(shading);
+        }
         return glGetError() == GL_NO_ERROR || (error = "the replay's objects", false);
     }
 
@@ -806,13 +1144,20 @@ struct BareReplay {
     void Frame() {
         context->MakeCurrent();
         glBindVertexArray(vao);
+        const auto attributes = [] {
+            glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+        };
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        attributes();
         bool fromStream = false;
+        GLuint boundTexture[gfx::kMaxTextureStages] = {}, boundSampler[gfx::kMaxTextureStages] = {};
+        GLenum boundKind[gfx::kMaxTextureStages] = {};
         const Target* current = targets.empty() ? nullptr : &targets[0];
         bool statesSet = false;
         FrameLog::States states;
-        int program = -1, bound = -3;
+        int program = -1;
+        size_t index = 0;
         gfx::Viewport viewport{};
         const Target* viewportOf = nullptr;
         const auto setViewport = [&](const gfx::Viewport& v) {
@@ -824,6 +1169,7 @@ struct BareReplay {
             viewportOf = current;
         };
         for (const FrameLog::Op& op : log.ops) {
+            const Shading& shading = shadings[index++];
             switch (op.kind) {
                 case FrameLog::Op::kTarget:
                     current = &targets[static_cast<size_t>(op.target)];
@@ -892,37 +1238,40 @@ struct BareReplay {
                         states = op.states;
                         statesSet = true;
                     }
-                    const int wanted = op.texture == -1 ? 0 : 1;
-                    if (wanted != program) {
-                        program = wanted;
-                        glUseProgram(programs[program]);
+                    if (shading.program != program) {
+                        program = shading.program;
+                        glUseProgram(programs[static_cast<size_t>(program)].program);
                         planesChanged = true;
                     }
                     if (planesChanged && states.clipMask)
-                        glUniform4fv(planesUniform[program], 6, &states.planes[0][0]);
-                    if (program == 1 && op.texture != bound) {
-                        bound = op.texture;
-                        const Target* read = op.texture >= 0 ? &targets[static_cast<size_t>(op.texture)] : nullptr;
-                        // A target is never read while it is drawn into.
-                        glBindTexture(GL_TEXTURE_2D, read && read != current ? read->colour : texture);
-                        const float w = read ? static_cast<float>(read->width) : 256.0f;
-                        const float h = read ? static_cast<float>(read->height) : 256.0f;
-                        glUniform2f(sizeUniform, w, h);
+                        glUniform4fv(programs[static_cast<size_t>(program)].planes, 6, &states.planes[0][0]);
+                    for (uint32_t i = 0; i < op.readCount; ++i) {
+                        if (boundTexture[i] != shading.texture[i] || boundKind[i] != shading.kind[i]) {
+                            glActiveTexture(GL_TEXTURE0 + i);
+                            if (boundKind[i] && boundKind[i] != shading.kind[i]) glBindTexture(boundKind[i], 0);
+                            glBindTexture(shading.kind[i], shading.texture[i]);
+                            boundTexture[i] = shading.texture[i];
+                            boundKind[i] = shading.kind[i];
+                        }
+                        if (boundSampler[i] != shading.sampler[i]) {
+                            glBindSampler(i, shading.sampler[i]);
+                            boundSampler[i] = shading.sampler[i];
+                        }
                     }
                     if (op.streamed) {
                         // Vertices from memory: uploaded into a fresh buffer, then drawn.
-                        const size_t bytes = static_cast<size_t>(op.vertexCount) * 4 * sizeof(float);
+                        const size_t bytes = static_cast<size_t>(op.vertexCount) * 6 * sizeof(float);
                         glBindBuffer(GL_ARRAY_BUFFER, stream);
-                        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), &log.clip[size_t(op.first) * 4],
+                        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), &vertices[size_t(op.first) * 6],
                                      GL_STREAM_DRAW);
-                        if (!fromStream) glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+                        if (!fromStream) attributes();
                         fromStream = true;
                         glDrawArrays(op.mode, 0, static_cast<GLsizei>(op.count));
                         break;
                     }
                     if (fromStream) {
                         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-                        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+                        attributes();
                         fromStream = false;
                     }
                     if (op.indexed)
@@ -1269,6 +1618,9 @@ bool RecordFrame(benchmark::State& state, BareReplay& replay, Frame frame, World
         state.SkipWithError(("the bare GL loop: " + replay.error).c_str());
         return false;
     }
+    // Once through before it is timed, as the frame ran before it was noted: the driver builds
+    // its code for each program and setting at their first draw.
+    replay.Frame();
     return true;
 }
 
@@ -1297,6 +1649,8 @@ void TimeAgainstFloor(benchmark::State& state, BareReplay& replay, Frame frame) 
     state.counters["targets"] = log.switches;
     state.counters["copies"] = log.copies;
     if (log.unplaced) state.counters["unplaced"] = log.unplaced;
+    state.counters["reads"] = log.reads;
+    state.counters["mip_reads"] = log.mipmappedReads;
     state.counters["pipeline_ms"] = 1000.0 * pipelineSeconds / n;
     state.counters["floor_ms"] = 1000.0 * floorSeconds / n;
     state.counters["ratio"] = floorSeconds > 0 ? pipelineSeconds / floorSeconds : 0.0;
