@@ -883,7 +883,8 @@ struct BareReplay {
     // summed into the colour, a cube read along the direction of its coordinates, a volume read
     // at the middle of its depth.
     int ProgramOf(const FrameLog::Op& op, std::string& compileLog) {
-        std::string key = op.coordinates ? "uv" : "screen";
+        // A draw without reads has no use for its coordinates.
+        std::string key = op.readCount == 0 ? "" : op.coordinates ? "uv" : "screen";
         for (uint32_t i = 0; i < op.readCount; ++i)
             key += op.reads[i].type == gfx::kRTypeCubeTexture ? 'c' : op.reads[i].type == gfx::kRTypeVolumeTexture ? 'v' : 't';
         for (size_t i = 0; i < programs.size(); ++i)
