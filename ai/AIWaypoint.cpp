@@ -85,6 +85,7 @@ void AIWaypoint::UpdateBounds() {
 
 void AIWaypoint::SetPosition(const Vec3& position) {
     m_Position = position;
+    ++s_PositionChanges;
     UpdateContext();
     SetNetDirty();
 }

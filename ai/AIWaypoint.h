@@ -44,6 +44,9 @@ public:
     Vec3 GetPosition() const final { return m_Position; }
     // Stores the position, re-places the waypoint and tells its networked object.
     void SetPosition(const Vec3& position) override;
+    // How many times any waypoint's position was set: a reader that keeps positions (a squad's
+    // history) reads them again only when this has changed since it kept them.
+    static uint64_t PositionChanges() { return s_PositionChanges; }
 
     // The following waypoint while it lives; none at the end of a path.
     AIWaypoint* GetNextWaypoint() const { return m_Next.Get(); }
@@ -61,6 +64,7 @@ public:
     virtual AIWaypoint* GetRandomLinkedWaypoint() { return nullptr; }
 
 private:
+    inline static uint64_t s_PositionChanges = 0;
     Vec3 m_Position{0, 0, 0};
     SerialPointer<AIWaypoint> m_Next;
     eAITypeID m_TypeID = AITYPEID_ENTITY;

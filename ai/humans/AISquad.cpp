@@ -246,9 +246,9 @@ void AISquad::GetFormationSlot(AIHuman* member, Vec3& position, float& heading, 
     const int32_t segment = member->GetSquadPathSegment();
     if (listed && !ignoreHistory && segment >= 0 && segment <= int32_t(m_History.size()) - 3) {
         const FormationRow& row = RowOf(m_Formation, n);
-        const size_t entry = size_t(segment) + 1;
-        if (AIWaypoint* waypoint = m_History[entry].Get()) {
-            position = waypoint->GetPosition() + Rotated({row.x, row.y, row.z});
+        Vec3 point;
+        if (HistoryPoint(size_t(segment) + 1, point)) {
+            position = point + Rotated({row.x, row.y, row.z});
             heading = m_Angle + row.heading;
             return;
         }
@@ -270,33 +270,30 @@ void AISquad::GetFormationSlot(AIHuman* member, Vec3& position, float& heading, 
         return;
     }
     const size_t h = m_History.size();
-    AIWaypoint* newest = h >= 1 ? m_History[h - 1].Get() : nullptr;
-    AIWaypoint* previous = h >= 2 ? m_History[h - 2].Get() : nullptr;
-    if (!newest || !previous) {
+    // The stretch from the previous entry to the newest, a to b walking back.
+    Vec3 a, b;
+    if (h < 2 || !HistoryPoint(h - 1, a) || !HistoryPoint(h - 2, b)) {
         Place(off, position);
         return;
     }
-    Vec3 seg = newest->GetPosition() - previous->GetPosition();
+    Vec3 seg = a - b;
     // The length of the stretch in hand: each root is taken once, for the test, the walk and the
     // direction alike.
     float length = Vec3Length(seg);
-    if (Vec3Dot(m_Position - previous->GetPosition(), seg) * length > -off.z) {
+    if (Vec3Dot(m_Position - b, seg) * length > -off.z) {
         Place(off, position);
         return;
     }
     float remaining = -off.z;
-    AIWaypoint* a = newest;
-    AIWaypoint* b = previous;
     for (ptrdiff_t k = ptrdiff_t(h) - 3; k >= 0; --k) {
         if (k != ptrdiff_t(h) - 3) {  // the first stretch is the one measured above
-            seg = a->GetPosition() - b->GetPosition();
+            seg = a - b;
             length = Vec3Length(seg);
         }
         if (length > remaining) break;
         remaining -= length;
         a = b;
-        b = m_History[size_t(k)].Get();
-        if (!b) break;
+        if (!HistoryPoint(size_t(k), b)) break;
     }
     if (Vec3LengthSq(seg) <= 0.0f) {
         // Waypoints on one point give no direction: the plain slot.
@@ -306,7 +303,7 @@ void AISquad::GetFormationSlot(AIHuman* member, Vec3& position, float& heading, 
     const Vec3 dir = length > 0.0f ? seg * (1.0f / length) : Vec3{};
     // The right of the direction, as the formation's x runs on a straight path.
     const Vec3 right{dir.z, 0.0f, -dir.x};
-    position = a->GetPosition() - dir * remaining + right * off.x;
+    position = a - dir * remaining + right * off.x;
 }
 
 void AISquad::GetSlotPosition(int n, Vec3& position, float& heading) const {
@@ -317,20 +314,18 @@ void AISquad::GetPathPoint(AIHuman* member, Vec3& position, float& heading) cons
     if (!member) return;
     const int32_t s = member->GetSquadPathSegment();
     const size_t h = m_History.size();
-    AIWaypoint* a = s >= 0 && size_t(s) < h ? m_History[size_t(s)].Get() : nullptr;
-    if (!a) {
+    Vec3 a, b;
+    if (s < 0 || size_t(s) >= h || !HistoryPoint(size_t(s), a)) {
         SlotPosition(member->GetSquadMemberId(), position, heading);
         return;
     }
     heading = m_Angle;
-    position = a->GetPosition();
-    if (size_t(s) + 1 >= h) return;
-    AIWaypoint* b = m_History[size_t(s) + 1].Get();
-    if (!b) return;
-    const Vec3 seg = b->GetPosition() - a->GetPosition();
+    position = a;
+    if (size_t(s) + 1 >= h || !HistoryPoint(size_t(s) + 1, b)) return;
+    const Vec3 seg = b - a;
     if (Vec3LengthSq(seg) <= 0.0f) return;
-    const float d = Vec3Dot(member->GetPosition() - a->GetPosition(), seg);
-    position = a->GetPosition() + Vec3Normalize(seg) * d;
+    const float d = Vec3Dot(member->GetPosition() - a, seg);
+    position = a + Vec3Normalize(seg) * d;
 }
 
 void AISquad::PlaceMembersAtSlots() {
@@ -616,7 +611,7 @@ void AISquad::ReadQuickSave(PQVariableSet* quick) {
     if (auto* list = FindMember<PQVariableListAbstractRef>(quick, kQsHistory)) {
         m_History.clear();
         for (const PQVariableAbstractRef& element : list->GetElements())
-            if (auto* waypoint = element.GetTargetAs<AIWaypoint>()) m_History.emplace_back(waypoint);
+            if (auto* waypoint = element.GetTargetAs<AIWaypoint>()) AppendHistory(waypoint);
     }
     if (auto* v = FindMember<PQVariableDouble>(quick, kQsLastCheck)) m_dLastCheckMemberDistanceTime = v->Get();
     if (auto* v = FindMember<PQVariableBool>(quick, kQsNeedToCatchup)) m_bNeedToCatchup = v->Get();
@@ -666,8 +661,8 @@ void AISquad::WriteQuickSave(PQVariableSet* quick) {
     if (auto* v = FindMember<PQVariableInt>(quick, kQsNextToDisembark)) v->SetValue(m_nNextToDisembark);
     if (auto* list = FindMember<PQVariableListAbstractRef>(quick, kQsHistory)) {
         list->Clear();
-        for (const auto& waypoint : m_History)
-            if (AIWaypoint* live = waypoint.Get()) AppendReference(list, live);
+        for (const HistoryEntry& entry : m_History)
+            if (AIWaypoint* live = entry.waypoint.Get()) AppendReference(list, live);
     }
     if (auto* v = FindMember<PQVariableDouble>(quick, kQsLastCheck)) v->SetValue(m_dLastCheckMemberDistanceTime);
     if (auto* v = FindMember<PQVariableBool>(quick, kQsNeedToCatchup)) v->SetValue(m_bNeedToCatchup);

@@ -20,7 +20,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "ai/AIActionList.h"
@@ -220,6 +219,20 @@ private:
     // SetMode past its no-change test.
     void ChangeMode(eAISquadMode mode);
 
+    // One waypoint of the history and its position as last read, so that a member's slot finds
+    // the points it bends along in the history itself, not in each waypoint. The kept position
+    // is read again after any waypoint has moved.
+    struct HistoryEntry {
+        explicit HistoryEntry(AIWaypoint* w)
+            : waypoint(w), position(w->GetPosition()), positionAt(AIWaypoint::PositionChanges()) {}
+        SerialPointer<AIWaypoint> waypoint;
+        Vec3 position;
+        uint64_t positionAt;
+    };
+    // The living waypoint of history entry i (in range) and its present position.
+    AIWaypoint* HistoryPoint(size_t i, Vec3& position) const;
+    void AppendHistory(AIWaypoint* waypoint) { m_History.emplace_back(waypoint); }
+
     int32_t m_nMembers = 0;
     eAISquadMode m_Mode = AISQUADMODE_STILL;
     eAISquadMode m_ePrevMode = AISQUADMODE_STILL;
@@ -229,7 +242,9 @@ private:
     float m_Angle = 0.0f;
     // With the fields above, what every member's slot reads: a few lines per squad.
     bool m_bMembersAtTempHotspots = false;
-    std::deque<SerialPointer<AIWaypoint>> m_History;
+    // Contiguous, oldest first: the newest entries, which every slot behind the squad reads, lie
+    // side by side, with no block map between them and the squad and no waypoint to visit.
+    mutable std::vector<HistoryEntry> m_History;
     SerialPointer<AIWaypoint> m_NextWaypoint;
     SerialPointer<AIWaypoint> m_PrevWaypoint;
     float m_fSpeed = 3.0f;
@@ -251,3 +266,16 @@ private:
     bool m_Dummy = false;
     bool m_bGroupDeathRun = false;
 };
+
+inline AIWaypoint* AISquad::HistoryPoint(size_t i, Vec3& position) const {
+    HistoryEntry& entry = m_History[i];
+    AIWaypoint* waypoint = entry.waypoint.Get();
+    if (!waypoint) return nullptr;
+    const uint64_t changes = AIWaypoint::PositionChanges();
+    if (entry.positionAt != changes) {
+        entry.position = waypoint->GetPosition();
+        entry.positionAt = changes;
+    }
+    position = entry.position;
+    return waypoint;
+}

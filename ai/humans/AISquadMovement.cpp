@@ -56,7 +56,7 @@ void AISquad::SetRotation(float /*pitch*/, float heading, float /*roll*/) {
 void AISquad::SetWaypoint(Abstract* waypoint) {
     AIWaypoint* next = ObjectRegistry::Instance().FindLiveAs<AIWaypoint>(waypoint);
     m_NextWaypoint.Set(next);
-    if (next && (m_History.empty() || m_History.back().Get() != next)) m_History.emplace_back(next);
+    if (next && (m_History.empty() || m_History.back().waypoint.Get() != next)) AppendHistory(next);
 }
 
 void AISquad::SetPrevWaypoint(Abstract* waypoint) {
@@ -66,13 +66,13 @@ void AISquad::SetPrevWaypoint(Abstract* waypoint) {
 void AISquad::ResetPathHistory() {
     RenumberMembers();
     m_History.clear();
-    if (AIWaypoint* next = GetWaypoint()) m_History.emplace_back(next);
+    if (AIWaypoint* next = GetWaypoint()) AppendHistory(next);
 }
 
 std::vector<AIWaypoint*> AISquad::GetHistory() const {
     std::vector<AIWaypoint*> live;
-    for (const auto& waypoint : m_History)
-        if (AIWaypoint* w = waypoint.Get()) live.push_back(w);
+    for (const HistoryEntry& entry : m_History)
+        if (AIWaypoint* w = entry.waypoint.Get()) live.push_back(w);
     return live;
 }
 
@@ -159,11 +159,10 @@ int32_t AISquad::AdvanceMemberPathSegment(AIHuman* member) {
     if (h == 0) return s;
     s = std::max(s, 0);
     while (s < h - 1) {
-        AIWaypoint* p = m_History[size_t(s)].Get();
-        AIWaypoint* q = m_History[size_t(s) + 1].Get();
-        if (!p || !q) break;
-        const Vec3 pq = p->GetPosition() - q->GetPosition();
-        if (!(Vec3Dot(pq, p->GetPosition() - member->GetPosition()) > 0.0f)) break;
+        Vec3 p, q;
+        if (!HistoryPoint(size_t(s), p) || !HistoryPoint(size_t(s) + 1, q)) break;
+        const Vec3 pq = p - q;
+        if (!(Vec3Dot(pq, p - member->GetPosition()) > 0.0f)) break;
         ++s;
     }
     member->SetSquadPathSegment(s);
@@ -199,8 +198,8 @@ void AISquad::MoveAlongPath(float distance) {
             m_PrevWaypoint.Set(reached);
             AIWaypoint* following = reached->GetNextWaypoint();
             m_NextWaypoint.Set(following);
-            if (following && (m_History.empty() || m_History.back().Get() != following))
-                m_History.emplace_back(following);
+            if (following && (m_History.empty() || m_History.back().waypoint.Get() != following))
+                AppendHistory(following);
             if (!following) {
                 Stop();
                 SetPosition(reached->GetPosition());

@@ -129,6 +129,55 @@ TEST_F(SquadTest, BehindSeveralStretchesTheSlotWalksBackAlongTheHistory) {
     }
 }
 
+TEST_F(SquadTest, TheSlotFollowsHistoryWaypointsMovedOrDeletedAfterTheyJoined) {
+    // The corner path of the test above, the squad past the second last waypoint; after a first
+    // slot has read the history, one of its waypoints moves or goes. A moved one: the slot of a
+    // squad that met the path as it now is. Without the newest stretch: the plain slot.
+    const struct {
+        const char* what;
+        size_t changed;  // oldest first
+        bool deleted;
+        Vec3 movedTo;
+    } cases[] = {
+        {"the newest moved", 3, false, {6, 0, 5}},
+        {"the one before moved", 2, false, {3, 0, 2}},
+        {"the one walked back to moved", 1, false, {-1, 0, 3}},
+        {"the newest deleted", 3, true, {}},
+        {"the one before deleted", 2, true, {}},
+    };
+    const Vec3 path[] = {{0, 0, 0}, {0, 0, 4}, {3, 0, 4}, {5, 0, 4}};
+    const auto place = [](AISquad& squad) {
+        squad.SetPosition({3.5f, 0, 4});
+        squad.SetFormationSpacing(2.0f);
+    };
+    for (const auto& c : cases) {
+        AISquad* squad = Squad();
+        std::vector<AIWaypoint*> points;
+        for (const Vec3& at : path) {
+            points.push_back(Point(at));
+            squad->SetWaypoint(points.back());
+        }
+        place(*squad);
+        Vec3 before, p, want;
+        float h = -1;
+        squad->GetSlotPosition(2, before, h);
+        ExpectNear(before, {1, 0, 6}, c.what);
+
+        AISquad other;
+        place(other);
+        if (c.deleted) {
+            delete points[c.changed];
+        } else {
+            points[c.changed]->SetPosition(c.movedTo);
+            for (AIWaypoint* point : points) other.SetWaypoint(point);
+        }
+        squad->GetSlotPosition(2, p, h);
+        other.GetSlotPosition(2, want, h);
+        ExpectNear(p, want, c.what);
+        EXPECT_GT(std::fabs(p.x - before.x) + std::fabs(p.z - before.z), 0.1f) << c.what;
+    }
+}
+
 TEST_F(SquadTest, MembersJoinUpToSixAndAreRenumberedAfterEveryDeparture) {
     AISquad* squad = Squad();
     std::vector<AIHuman*> six;
