@@ -35,7 +35,6 @@
 #include "platform/math/Math.h"
 #include "render/models/RenModel.h"
 #include "render/models/RenModelInstance.h"
-#include "resources/ResourceManager.h"
 #include "world/Collider.h"
 #include "world/CollisionInfo.h"
 #include "world/CollisionQuery.h"
@@ -658,11 +657,8 @@ bool AIHuman::IsOwnedWeapon(eAIWeaponType type) const {
 
 void AIHuman::PickCharacter(eAIHumanType type) {
     std::vector<ResourceHumanCharacter*> candidates;
-    if (ResourceManager::FindInstance())
-        for (ResourceObject* resource : ResourceManager::Instance().GetResources())
-            if (auto* character = dynamic_cast<ResourceHumanCharacter*>(resource);
-                character && character->GetHumanType() == type)
-                candidates.push_back(character);
+    for (ResourceHumanCharacter* character : ResourceHumanCharacter::GetAll())
+        if (character->GetHumanType() == type) candidates.push_back(character);
     if (candidates.empty()) return;
     const size_t index = static_cast<size_t>((uint64_t{RandomR250()} * (candidates.size() - 1)) >> 32);
     m_Character.Set(candidates[index]);

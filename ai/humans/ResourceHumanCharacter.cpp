@@ -1,5 +1,7 @@
 #include "ai/humans/ResourceHumanCharacter.h"
 
+#include <algorithm>
+
 #include "ai/humans/AIHuman.h"
 #include "core/Builder.h"
 #include "core/ObjectRegistry.h"
@@ -20,12 +22,21 @@ const char* const kSpeechBank = "SpeechBank";
 
 }  // namespace
 
+std::vector<ResourceHumanCharacter*>& ResourceHumanCharacter::All() {
+    static std::vector<ResourceHumanCharacter*> characters;
+    return characters;
+}
+
 ResourceHumanCharacter::ResourceHumanCharacter() {
     m_KeyName = InternedName("ResourceHumanCharacter");
     SetPackageByName(kPackage);
+    All().push_back(this);
 }
 
 ResourceHumanCharacter::~ResourceHumanCharacter() {
+    // Before anything else: a character on its way out is none to pick.
+    std::vector<ResourceHumanCharacter*>& all = All();
+    all.erase(std::find(all.begin(), all.end(), this));
     m_ShaderOverrides.clear();
     m_SpeechBank.Clear();
     m_Model.Clear();

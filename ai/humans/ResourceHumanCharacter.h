@@ -19,6 +19,13 @@ public:
     ResourceHumanCharacter();
     // Lets go of the overrides, then the speech bank and the model.
     ~ResourceHumanCharacter() override;
+    ResourceHumanCharacter(const ResourceHumanCharacter&) = delete;
+    ResourceHumanCharacter& operator=(const ResourceHumanCharacter&) = delete;
+
+    // Every character, in the order they were made, which is their order in the resource list:
+    // a soldier that picks a character (every soldier read without one of its type, on a level
+    // load or a quick load) looks through these, not through every resource of the level.
+    static const std::vector<ResourceHumanCharacter*>& GetAll() { return All(); }
 
     // "Model", "ShaderOverrides", "HumanType", "SpeechBank"; none bound, so a script that
     // leaves "HumanType" out reads as its first name, "AIHUMAN_NOTYPE".
@@ -45,6 +52,8 @@ public:
     std::vector<ShaderParams*> GetShaderOverrides() const;
 
 private:
+    static std::vector<ResourceHumanCharacter*>& All();
+
     ResourcePtr<ResourceObjectModel> m_Model;
     ResourcePtr<ResourceSpeechBank> m_SpeechBank;
     eAIHumanType m_HumanType = AIHUMAN_KELTAN_GRUNT;

@@ -3,6 +3,7 @@
 // soldier picks its character, and the scripted line a squad says.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "audio/SpeechQueueManager.h"
 #include "core/PQVariableAbstractRef.h"
 #include "core/PQVariableList.h"
+#include "core/PQVariableEnum.h"
 #include "core/RandomR250.h"
 #include "resources/ResourceStringTable.h"
 #include "tests/ai/AITestEntity.h"
@@ -196,6 +198,30 @@ TEST_F(HumanCharacterTest, AHumanPicksACharacterOfItsTypeButNeverTheLastOfSevera
     EXPECT_EQ(Text(*jory, "Human_Type"), "AIHUMAN_KELTAN_GRUNT");
     EXPECT_EQ(Text(*jory, "Character"), "Grunt_A");
     delete jory;
+}
+
+TEST_F(HumanCharacterTest, APickGoesByTheOrderCharactersWereMadeAndPassesOverTheGoneAndTheRetyped) {
+    ResourceHumanCharacter* ash = Character("Grunt_Ash", "AIHUMAN_KELTAN_GRUNT");
+    ResourceHumanCharacter* bly = Character("Medic_Bly", "AIHUMAN_KELTAN_MEDIC");
+    ResourceHumanCharacter* cole = Character("Grunt_Cole", "AIHUMAN_KELTAN_GRUNT");
+    ResourceHumanCharacter* dunn = Character("Grunt_Dunn", "AIHUMAN_KELTAN_GRUNT");
+    Character("Grunt_Eyre", "AIHUMAN_KELTAN_GRUNT");
+    // Every draw the largest: the pick is the second last candidate (the only one of one).
+    const auto pick = [](eAIHumanType type) {
+        std::array<uint32_t, RandomR250Generator::kSize> table{};
+        for (size_t i = 0; i < 100; ++i) table[i] = 0xFFFFFFFFu;
+        GlobalRandomR250().Restore(table, 0);
+        AIHuman human;  // made a grunt, with a grunt's character
+        if (type != AIHUMAN_KELTAN_GRUNT) human.SetHumanType(type);
+        return human.GetCharacter();
+    };
+    EXPECT_EQ(pick(AIHUMAN_KELTAN_GRUNT), dunn);
+    delete dunn;
+    EXPECT_EQ(pick(AIHUMAN_KELTAN_GRUNT), cole);
+    cole->GetVariableSet()->FindAs<PQVariableEnum<eAIHumanType>>("HumanType")->Set(AIHUMAN_KELTAN_MEDIC);
+    cole->ReadVariables();
+    EXPECT_EQ(pick(AIHUMAN_KELTAN_GRUNT), ash);  // of Ash and Eyre
+    EXPECT_EQ(pick(AIHUMAN_KELTAN_MEDIC), bly);  // of Bly and Cole
 }
 
 TEST_F(HumanCharacterTest, ASquadLetsANamedOrARandomLivingMemberSpeak) {
