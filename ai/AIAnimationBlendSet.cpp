@@ -1,6 +1,7 @@
 #include "ai/AIAnimationBlendSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -31,13 +32,24 @@ const char* const kSlotFloats[6] = {kTime0, kInvDTime, kTAnim0, kDTAnim, kBlend0
 // What an empty slot holds, in the order of kSlotFloats.
 constexpr float kEmptySlot[6] = {0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f};
 
-std::string SlotName(int slot) {
-    return kSlotPrefix + std::to_string(slot) + "_";
+// The slots' names ("m_AIAnimationBlends_0_" and on), made once: every quick save and quick
+// load of an animated entity asks for each of them.
+const std::string& SlotName(int slot) {
+    static const auto names = [] {
+        std::array<std::string, AIAnimationBlendSet::kQuickSaveSlots> out;
+        for (size_t i = 0; i < out.size(); ++i) out[i] = kSlotPrefix + std::to_string(i) + "_";
+        return out;
+    }();
+    return names[size_t(slot)];
 }
 
-PQVariableSet* Slot(PQVariableSet* group, int slot) {
-    PQVariableSet* set = group ? group->FindAs<PQVariableSet>(kAnimSet) : nullptr;
-    return set ? set->FindAs<PQVariableSet>(SlotName(slot)) : nullptr;
+// The group's set of slots, found once for all of them.
+PQVariableSet* SlotsOf(PQVariableSet* group) {
+    return group ? group->FindAs<PQVariableSet>(kAnimSet) : nullptr;
+}
+
+PQVariableSet* Slot(PQVariableSet* slots, int slot) {
+    return slots ? slots->FindAs<PQVariableSet>(SlotName(slot)) : nullptr;
 }
 
 double UnitDraw() {
@@ -244,8 +256,9 @@ void AIAnimationBlendSet::DeclareQuickSave(PQVariableSet* group) {
 void AIAnimationBlendSet::WriteQuickSave(PQVariableSet* group) {
     const size_t count = std::min(m_Blends.size(), size_t(kQuickSaveSlots));
     const size_t first = m_Blends.size() - count;
+    PQVariableSet* slots = SlotsOf(group);
     for (int slot = 0; slot < kQuickSaveSlots; ++slot) {
-        PQVariableSet* slotSet = Slot(group, slot);
+        PQVariableSet* slotSet = Slot(slots, slot);
         if (!slotSet) continue;
         int32_t index = -1;
         float values[6];
@@ -276,8 +289,9 @@ void AIAnimationBlendSet::WriteQuickSave(PQVariableSet* group) {
 void AIAnimationBlendSet::ReadQuickSave(PQVariableSet* group) {
     m_Blends.clear();
     ClearEntries();
+    PQVariableSet* slots = SlotsOf(group);
     for (int slot = 0; slot < kQuickSaveSlots; ++slot) {
-        PQVariableSet* slotSet = Slot(group, slot);
+        PQVariableSet* slotSet = Slot(slots, slot);
         auto* index = slotSet ? slotSet->FindAs<PQVariableInt>(kAnimIndex) : nullptr;
         if (!index || index->Get() < 0) return;
         float values[6];

@@ -1,5 +1,6 @@
 #include "ai/AIStateMatrix.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -86,8 +87,20 @@ double StateMatrixFrameStep() {
 
 namespace {
 
-std::string StateMatrixKeyName(const char* stem, int i) {
-    return std::string(stem) + std::to_string(i) + "_";
+// The keys' variable names ("m_AITime_0_" and on), made once: every quick save and quick load
+// of an entity with a state matrix asks for each of them.
+enum StateMatrixKey { kTimeKey, kMatrixKey, kMovingKey };
+constexpr int kMostStateKeys = 4;
+
+const std::string& StateMatrixKeyName(StateMatrixKey key, int i) {
+    static const auto names = [] {
+        const char* const stems[] = {"m_AITime_", "m_AIMatrix_", "m_AIMoving_"};
+        std::array<std::array<std::string, kMostStateKeys>, 3> out;
+        for (size_t k = 0; k < out.size(); ++k)
+            for (int n = 0; n < kMostStateKeys; ++n) out[k][size_t(n)] = stems[k] + std::to_string(n) + "_";
+        return out;
+    }();
+    return names[size_t(key)][size_t(i)];
 }
 
 using aigeometry::Row;
@@ -175,9 +188,9 @@ template <int N>
 void AIStateMatrixKeys<N>::DeclareQuickSave(PQVariableSet* parent, const char* className) const {
     if (!parent) return;
     auto* set = new PQVariableSet(className);
-    for (int i = 0; i < N; ++i) set->Add(new PQVariableFloat(StateMatrixKeyName("m_AITime_", i), 0.0f));
-    for (int i = 0; i < N; ++i) set->Add(new PQVariableSetMatrix(StateMatrixKeyName("m_AIMatrix_", i)));
-    for (int i = 0; i < N; ++i) set->Add(new PQVariableBool(StateMatrixKeyName("m_AIMoving_", i), false));
+    for (int i = 0; i < N; ++i) set->Add(new PQVariableFloat(StateMatrixKeyName(kTimeKey, i), 0.0f));
+    for (int i = 0; i < N; ++i) set->Add(new PQVariableSetMatrix(StateMatrixKeyName(kMatrixKey, i)));
+    for (int i = 0; i < N; ++i) set->Add(new PQVariableBool(StateMatrixKeyName(kMovingKey, i), false));
     parent->Add(set);
 }
 
@@ -186,11 +199,11 @@ void AIStateMatrixKeys<N>::WriteQuickSave(PQVariableSet* parent, const char* cla
     PQVariableSet* set = parent ? parent->FindAs<PQVariableSet>(className) : nullptr;
     if (!set) return;
     for (int i = 0; i < N; ++i) {
-        if (auto* v = set->FindAs<PQVariableFloat>(StateMatrixKeyName("m_AITime_", i)))
+        if (auto* v = set->FindAs<PQVariableFloat>(StateMatrixKeyName(kTimeKey, i)))
             v->SetValue(float(m_AITime[i]));
-        if (auto* v = set->FindAs<PQVariableSetMatrix>(StateMatrixKeyName("m_AIMatrix_", i)))
+        if (auto* v = set->FindAs<PQVariableSetMatrix>(StateMatrixKeyName(kMatrixKey, i)))
             v->SetValue(m_AIMatrix[i]);
-        if (auto* v = set->FindAs<PQVariableBool>(StateMatrixKeyName("m_AIMoving_", i)))
+        if (auto* v = set->FindAs<PQVariableBool>(StateMatrixKeyName(kMovingKey, i)))
             v->SetValue(m_AIMoving[i]);
     }
 }
@@ -200,15 +213,16 @@ void AIStateMatrixKeys<N>::ReadQuickSave(PQVariableSet* parent, const char* clas
     PQVariableSet* set = parent ? parent->FindAs<PQVariableSet>(className) : nullptr;
     if (!set) return;
     for (int i = 0; i < N; ++i) {
-        if (auto* v = set->FindAs<PQVariableFloat>(StateMatrixKeyName("m_AITime_", i)))
+        if (auto* v = set->FindAs<PQVariableFloat>(StateMatrixKeyName(kTimeKey, i)))
             m_AITime[i] = double(v->Get());
-        if (auto* v = set->FindAs<PQVariableSetMatrix>(StateMatrixKeyName("m_AIMatrix_", i)))
+        if (auto* v = set->FindAs<PQVariableSetMatrix>(StateMatrixKeyName(kMatrixKey, i)))
             m_AIMatrix[i] = v->GetValue();
-        if (auto* v = set->FindAs<PQVariableBool>(StateMatrixKeyName("m_AIMoving_", i)))
+        if (auto* v = set->FindAs<PQVariableBool>(StateMatrixKeyName(kMovingKey, i)))
             m_AIMoving[i] = v->Get();
     }
 }
 
+static_assert(kMostStateKeys >= 4, "every matrix made below has its key names");
 template class AIStateMatrixKeys<2>;
 template class AIStateMatrixKeys<3>;
 template class AIStateMatrixKeys<4>;

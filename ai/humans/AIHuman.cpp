@@ -1,6 +1,7 @@
 #include "ai/humans/AIHuman.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -101,6 +102,17 @@ using airules::Tuning;
 
 int Phase() {
     return ObjectRegistry::Instance().GetPhase();
+}
+
+// "Weapon_Stowed1" and on, one a carried-weapon slot counted from 1, made once: every write and
+// read of a soldier's properties asks for each of them.
+const std::string& StowedName(int slot) {
+    static const auto names = [] {
+        std::array<std::string, AIHuman::kCarriedWeapons + 1> out;
+        for (int i = 1; i <= AIHuman::kCarriedWeapons; ++i) out[size_t(i)] = kWeaponStowed + std::to_string(i);
+        return out;
+    }();
+    return names[size_t(slot)];
 }
 
 // The default start weapon of each type, from no type to the multiplayer soldier.
@@ -420,7 +432,7 @@ void AIHuman::DeclareVariables() {
     set->Add(new PQVariableAbstractRef(kCharacter));
     set->Add(new PQVariableAbstractRef(kWeaponActive));
     for (int i = 1; i <= kCarriedWeapons; ++i)
-        set->Add(new PQVariableAbstractRef(kWeaponStowed + std::to_string(i)));
+        set->Add(new PQVariableAbstractRef(StowedName(i)));
     set->Add(new PQVariableBool(kCanBreakIgnore, m_bBreakIgnore));
     set->Add(new PQVariableFloat(kHumanGrenadeChance, m_fPersonalGrenadeChance));
     set->Add(new PQVariableFloat(kHumanAttractTurnChance, m_fPersonalAttractTurnChance));
@@ -496,7 +508,7 @@ void AIHuman::ReadVariables() {
     if (auto* active = FindMember<PQVariableAbstractRef>(set, kWeaponActive))
         m_pActiveWeapon.Set(active->GetTargetAs<AIWeapon>());
     for (int i = 1; i <= kCarriedWeapons; ++i)
-        if (auto* stowed = FindMember<PQVariableAbstractRef>(set, (kWeaponStowed + std::to_string(i)).c_str())) {
+        if (auto* stowed = FindMember<PQVariableAbstractRef>(set, StowedName(i))) {
             // A slot holds only a weapon of its own type.
             AIWeapon* weapon = stowed->GetTargetAs<AIWeapon>();
             if (weapon && weapon->GetWeaponType() != i - 1) weapon = nullptr;
@@ -526,7 +538,7 @@ void AIHuman::ReadVariables() {
             if (!slot) continue;
             const int type = slot->GetIndex();
             if (type >= 0 && type < kCarriedWeapons)
-                if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(type).c_str()))
+                if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(type)))
                     flag->SetValue(true);
             // Whatever a slot held, it reads "AIWT_NONE" afterwards.
             slot->SetLockState(0);
@@ -534,7 +546,7 @@ void AIHuman::ReadVariables() {
             slot->SetLockState(kVariableValueLocked);
         }
         for (int t = 0; t < kCarriedWeapons; ++t)
-            if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t).c_str()))
+            if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t)))
                 m_abStartWeapons[size_t(t)] = flag->Get();
     }
     if (auto* death = FindMember<PQVariableSet>(set, kDeath)) {
@@ -573,7 +585,7 @@ void AIHuman::WriteVariables() {
     if (auto* character = FindMember<PQVariableAbstractRef>(set, kCharacter)) character->Set(GetCharacter(), true);
     if (auto* active = FindMember<PQVariableAbstractRef>(set, kWeaponActive)) active->Set(m_pActiveWeapon.Get(), true);
     for (int i = 1; i <= kCarriedWeapons; ++i)
-        if (auto* stowed = FindMember<PQVariableAbstractRef>(set, (kWeaponStowed + std::to_string(i)).c_str()))
+        if (auto* stowed = FindMember<PQVariableAbstractRef>(set, StowedName(i)))
             stowed->Set(m_apCarriedWeapons[size_t(i - 1)].Get(), true);
     if (auto* v = FindMember<PQVariableBool>(set, kCanBreakIgnore)) v->SetValue(m_bBreakIgnore);
     if (auto* v = FindMember<PQVariableFloat>(set, kHumanGrenadeChance)) v->SetValue(m_fPersonalGrenadeChance);
@@ -581,7 +593,7 @@ void AIHuman::WriteVariables() {
     if (auto* v = FindMember<PQVariableFloat>(set, kHumanKneelChance)) v->SetValue(m_fPersonalKneelChance);
     if (auto* start = FindMember<PQVariableSet>(set, kStartWeapons)) {
         for (int t = 0; t < kCarriedWeapons; ++t)
-            if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t).c_str()))
+            if (auto* flag = FindMember<PQVariableBool>(start, EnumTableOf<eAIWeaponType>().GetText(t)))
                 flag->SetValue(m_abStartWeapons[size_t(t)]);
         // Files carry the start weapons in the flags; the slots always read "AIWT_NONE".
         for (const char* name : kStartSlot)
