@@ -115,6 +115,7 @@ void WorldObject::SetLockedContext(WorldObjectContext* context) {
 }
 
 void WorldObject::LeaveContextLists() {
+    m_LeafChanges = 0;
     m_Context->m_Objects.erase(m_AllPosition);
     if (m_InCollisionList) {
         ++WorldObjectContext::s_Changes;
@@ -194,6 +195,7 @@ void WorldObject::WriteVariables() {
 
 void WorldObject::AddToContext(WorldObjectContext* context) {
     if (m_Context) RemoveFromContext();
+    m_LeafChanges = 0;
     m_Context = m_LockedContext ? m_LockedContext : context;
     if (!m_Context) return;
     m_AllPosition = m_Context->m_Objects.insert(m_Context->m_Objects.end(), this);
@@ -223,15 +225,21 @@ void WorldObject::UpdateContext() {
         AddToContext(m_LockedContext);
         return;
     }
+    // Still inside the zone without children it is in: the descent would end there.
+    if (LeafStillHolds()) return;
     WorldObjectContext* root = WorldObjectContext::GetRoot();
     if (!m_Context) {
         if (root && root != this) AddToContext(root->FindContaining(this, true));
+        RememberLeaf();
         return;
     }
     WorldObjectContext* current = m_Context;
     WorldObjectContext* target = current->FindContaining(this, true);
     if (!target) target = root != this ? root : nullptr;
-    if (target == current) return;
+    if (target == current) {
+        RememberLeaf();
+        return;
+    }
     if (target && IsClosedOrTransition(current) && !IsClosedOrTransition(target)) {
         WorldObjectContextGroup* group = current->GetGroup();
         const bool targetIsAncestor = target->IsAncestorOf(current);
@@ -248,6 +256,28 @@ void WorldObject::UpdateContext() {
     }
     RemoveFromContext();
     AddToContext(target);
+    RememberLeaf();
+}
+
+bool WorldObject::LeafStillHolds() const {
+    if (m_LeafChanges != WorldObjectContext::s_LeafChanges || !m_Context) return false;
+    const Vec3 &min = m_Box.GetMin(), &max = m_Box.GetMax();
+    // As AABoundingBox::Contains: faces touching count as inside, a coordinate that is not a
+    // number as outside.
+    return min.x >= m_LeafMin.x && min.y >= m_LeafMin.y && min.z >= m_LeafMin.z &&
+           max.x <= m_LeafMax.x && max.y <= m_LeafMax.y && max.z <= m_LeafMax.z;
+}
+
+void WorldObject::RememberLeaf() {
+    m_LeafChanges = 0;
+    // A pinned object is placed by its pin.
+    WorldObjectContext* zone = m_Context;
+    if (!zone || m_LockedContext || zone->m_ChildIndex.GetCount() != 0 ||
+        !zone->m_Box.Contains(m_Box))
+        return;
+    m_LeafMin = zone->m_Box.GetMin();
+    m_LeafMax = zone->m_Box.GetMax();
+    m_LeafChanges = WorldObjectContext::s_LeafChanges;
 }
 
 // ---- Collision ------------------------------------------------------------------------------

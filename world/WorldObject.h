@@ -137,9 +137,23 @@ private:
     // the object's distance from the nearest player; none when the type mask leaves it out.
     Collidable* ShapeFor(const Collider& collider) const;
 
+    // Whether the zone remembered by RememberLeaf still has no children and the same box, and
+    // that box contains the object's: the deepest zone holding it is then the one it is in.
+    bool LeafStillHolds() const;
+    // Remembers the zone the object is in when it has no children and contains the box.
+    void RememberLeaf();
+
     Matrix44 m_WorldMatrix;
     WorldObjectContext* m_Context = nullptr;
     WorldObjectContext* m_LockedContext = nullptr;
+    // The box of the zone the object is in and the count of zone changes
+    // (WorldObjectContext::s_LeafChanges) when it was last found to be a zone without children
+    // containing the object; the count is 0 when none is known. A move that keeps the box
+    // inside leaves the object where it is without reading the zone, which in a level of
+    // thousands of zones has left the caches since the object's last frame. Kept beside the
+    // context, which every re-filing reads; joining or leaving a zone forgets it.
+    Vec3 m_LeafMin{}, m_LeafMax{};
+    uint64_t m_LeafChanges = 0;
     std::unique_ptr<CollisionInfo> m_CollisionInfo;
     ObjectList::iterator m_AllPosition{};
     ObjectList::iterator m_CollisionPosition{};

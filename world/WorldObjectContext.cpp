@@ -252,6 +252,7 @@ WorldObjectContext::WorldObjectContext() {
 
 WorldObjectContext::~WorldObjectContext() {
     ++g_TreeChanges;
+    ++s_LeafChanges;
     // Out of its group first, so that no object stays here for the group's sake.
     if (m_Group) WorldObjectContextGroup::ForgetContext(this);
     m_Group = nullptr;
@@ -420,6 +421,8 @@ void WorldObjectContext::OnEnterContext() {
     m_InChildren = true;
     m_ChildOrder = parent->m_NextChildOrder++;
     parent->m_ChildIndex.Insert(this, m_IndexSlot, m_Box.GetMin(), m_Box.GetMax(), m_ChildOrder);
+    // The parent may have had no children: what its objects remember of it no longer holds.
+    ++s_LeafChanges;
     if (m_SplitCell) {
         m_SplitChildPosition = parent->m_SplitChildren.insert(parent->m_SplitChildren.end(), this);
         m_InSplitChildren = true;
@@ -441,6 +444,9 @@ void WorldObjectContext::OnLeaveContext() {
 }
 
 void WorldObjectContext::UpdateBounds() {
+    // The box may have changed: objects filed here check it again. Zones are told of their
+    // boxes as they are loaded or edited, not in a frame's moves.
+    ++s_LeafChanges;
     m_Scene.SetBounds(m_Box.GetMin(), m_Box.GetMax());
     // Every change of a context's box passes here (whatever changes a box calls UpdateContext):
     // the parent's index learns the new box.

@@ -426,6 +426,10 @@ private:
     // or changes its box tells the world): a query run's gathered lists and boxes stand while it
     // stands.
     static inline uint64_t s_Changes = 0;
+    // Moved whenever a zone's box is told (UpdateBounds), a zone gains a child or dies: what an
+    // object remembers of the childless zone it is in (WorldObject::RememberLeaf) stands while
+    // it stands. Never 0, which an object's memory holds when it knows nothing.
+    static inline uint64_t s_LeafChanges = 1;
     static inline QueryRun* s_Run = nullptr;
     ObjectList m_AIEntities;
     ObjectList m_ThirdList;

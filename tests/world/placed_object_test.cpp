@@ -2,7 +2,9 @@
 // collision records and shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <random>
 
 #include "core/ObjectRegistry.h"
@@ -257,6 +259,138 @@ TEST_F(Placement, PlacementAgreesWithAWalkOfTheChildListsThroughEveryChange) {
         }
     }
     EXPECT_GT(checked, 500);
+}
+
+// A moving object remembers the box of the childless zone it is in and stays there without
+// asking the tree while its box stays inside, until the tree changes. Each row changes the
+// object's box or the tree and names where the object must be after its next move.
+TEST_F(Placement, AnObjectStaysInItsChildlessZoneOnlyWhileThatZoneStillHoldsIt) {
+    WorldObjectContext* a = MakeContext(m_Root, Box({0, 0, 0}, {10, 10, 10}), "A");
+    WorldObjectContext* a1 = MakeContext(a, Box({0, 0, 0}, {5, 5, 5}), "A1");
+    WorldObjectContext* a2 = MakeContext(a, Box({5, 0, 0}, {10, 5, 5}), "A2");
+    // In no tree until it is taken into the first zone by hand.
+    WorldObjectContext* inner = MakeContext(nullptr, Box({3, 0, 0}, {5, 3, 3}), "Inner");
+    Block* block = Place(Box({1, 1, 1}, {2, 2, 2}));
+    ASSERT_EQ(block->GetContext(), a1);
+    const float past = std::nextafter(5.0f, 6.0f);
+    struct Row {
+        const char* what;
+        std::function<AABoundingBox()> change;  // the change, then the box the object moves to
+        std::function<WorldObjectContext*()> expected;
+    };
+    const Row rows[] = {
+        {"faces touching from inside", [] { return Box({3, 1, 1}, {5, 2, 2}); }, [&] { return a1; }},
+        {"one step of a float across the face", [&] { return Box({3, 1, 1}, {past, 2, 2}); },
+         [&] { return a; }},
+        {"back inside", [] { return Box({4, 1, 1}, {5, 2, 2}); }, [&] { return a1; }},
+        {"across into the sibling", [] { return Box({5, 1, 1}, {6, 2, 2}); }, [&] { return a2; }},
+        {"back again", [] { return Box({4, 1, 1}, {5, 2, 2}); }, [&] { return a1; }},
+        {"a zone is taken into the zone where the box already lies",
+         [&] {
+             a1->AddChild(inner);
+             return Box({4, 1, 1}, {5, 2, 2});
+         },
+         [&] { return inner; }},
+        {"that zone dies",
+         [&] {
+             delete inner;
+             return Box({4, 1, 1}, {5, 2, 2});
+         },
+         [&] { return a1; }},
+        {"the zone shrinks away from the box it holds",
+         [&] {
+             a1->GetWorldBox() = Box({0, 0, 0}, {4.5f, 5, 5});
+             a1->UpdateContext();
+             return Box({4, 1, 1}, {5, 2, 2});
+         },
+         [&] { return a; }},
+        {"the zone grows round it again",
+         [&] {
+             a1->GetWorldBox() = Box({0, 0, 0}, {5, 5, 5});
+             a1->UpdateContext();
+             return Box({4, 1, 1}, {5, 2, 2});
+         },
+         [&] { return a1; }},
+        {"a box that is not a number", [] { return Box({NAN, 1, 1}, {5, 2, 2}); }, [&] { return m_Root; }},
+        {"inside once more", [] { return Box({1, 1, 1}, {2, 2, 2}); }, [&] { return a1; }},
+        {"pinned elsewhere",
+         [&] {
+             block->SetLockedContext(a2);
+             return Box({1, 1, 1}, {2, 2, 2});
+         },
+         [&] { return a2; }},
+        {"unpinned, the box in the first zone",
+         [&] {
+             block->SetLockedContext(nullptr);
+             return Box({1, 1, 1}, {2, 2, 2});
+         },
+         [&] { return a1; }},
+    };
+    for (const Row& row : rows) {
+        block->MoveTo(row.change());
+        EXPECT_EQ(block->GetContext(), row.expected()) << row.what;
+    }
+}
+
+// Objects moving in small steps over a tree that changes under them, their boxes often
+// touching or crossing the faces of the zones they are in: after every move each is where a
+// plain walk from its zone (up while the zone does not hold it, then down the child lists)
+// puts it.
+TEST_F(Placement, MovingObjectsAgreeWithAWalkOfTheChildListsThroughEveryChange) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> cell(0, 7), step(-2, 2), pick(0, 1 << 20);
+    auto zoneBox = [&] {
+        const Vec3 at{float(cell(rng)), 0.0f, float(cell(rng))};
+        return Box(at, at + Vec3{float(1 + cell(rng) / 2), 4, float(1 + cell(rng) / 2)});
+    };
+    std::vector<WorldObjectContext*> zones;
+    for (int i = 0; i < 12; ++i) {
+        auto* zone = new WorldObjectContext;
+        zone->SetName("Z" + std::to_string(i));
+        zone->GetWorldBox() = zoneBox();
+        zone->UpdateContext();
+        zones.push_back(zone);
+    }
+    std::vector<Block*> blocks;
+    std::vector<Vec3> corners;
+    for (int i = 0; i < 16; ++i) {
+        corners.push_back({float(cell(rng)), 1.0f, float(cell(rng))});
+        blocks.push_back(Place(Box(corners.back(), corners.back() + Vec3{0.5f, 1, 0.5f})));
+    }
+    int made = 12;
+    for (int round = 0; round < 4000; ++round) {
+        const int what = pick(rng) % 20;
+        if (what == 0) {
+            // A zone joins where its box places it, maybe inside one that holds objects.
+            auto* zone = new WorldObjectContext;
+            zone->SetName("Z" + std::to_string(made++));
+            zone->GetWorldBox() = zoneBox();
+            zone->UpdateContext();
+            zones.push_back(zone);
+        } else if (what == 1) {
+            // A zone's box changes and it is filed again; what it holds stays until it moves.
+            WorldObjectContext* zone = zones[pick(rng) % zones.size()];
+            zone->GetWorldBox() = zoneBox();
+            zone->UpdateContext();
+        } else if (what == 2) {
+            // A zone taken into another by hand, whatever its box.
+            zones[pick(rng) % zones.size()]->AddChild(zones[pick(rng) % zones.size()]);
+        } else if (what == 3 && zones.size() > 4) {
+            const size_t at = pick(rng) % zones.size();
+            delete zones[at];
+            zones.erase(zones.begin() + long(at));
+        }
+        // A block moves by half steps, so that its faces often meet those of the zones.
+        const size_t i = pick(rng) % blocks.size();
+        corners[i] += Vec3{float(step(rng)) * 0.25f, 0.0f, float(step(rng)) * 0.25f};
+        corners[i].x = std::clamp(corners[i].x, -1.0f, 11.0f);
+        corners[i].z = std::clamp(corners[i].z, -1.0f, 11.0f);
+        const AABoundingBox box = Box(corners[i], corners[i] + Vec3{0.5f, 1, 0.5f});
+        WorldObjectContext* from = blocks[i]->GetContext();
+        WorldObjectContext* expected = FindByWalkingTheLists(from ? from : m_Root, box, nullptr);
+        blocks[i]->MoveTo(box);
+        ASSERT_EQ(blocks[i]->GetContext(), expected ? expected : m_Root) << round;
+    }
 }
 
 TEST_F(Placement, FaceNeighbours) {
