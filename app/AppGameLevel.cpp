@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -469,15 +470,18 @@ void AppGame::LevelLoop() {
     // were drawn (the recording device draws none, and its frames take no time to draw). A frame
     // of the menus takes microseconds: the figures keep six places.
     const double work = frames > 0 ? working * 1000.0 / frames : 0.0;
-    if (plat::ProgramBackends().gfx == plat::GfxBackend::Recording)
-        Report("Level %s: %d frames in %.3f s, %.6f ms of work a frame (none drawn)", playedLevel.c_str(), frames,
-               seconds, work);
-    else
-        Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.6f ms of work a frame", playedLevel.c_str(),
-               frames, seconds, seconds > 0 ? frames / seconds : 0.0, work);
+    // The processor figures ride on the same line, so that a run's output keeps one line a level.
+    char processor[128] = "";
     if (frames > 0)
-        Report("Level %s: %.6f ms of the frame thread's processor a frame, %.6f ms of the other threads'",
-               playedLevel.c_str(), ownProcessor * 1000.0 / frames, std::max(otherProcessor, 0.0) * 1000.0 / frames);
+        std::snprintf(processor, sizeof(processor),
+                      "; %.6f ms of the frame thread's processor a frame, %.6f ms of the other threads'",
+                      ownProcessor * 1000.0 / frames, std::max(otherProcessor, 0.0) * 1000.0 / frames);
+    if (plat::ProgramBackends().gfx == plat::GfxBackend::Recording)
+        Report("Level %s: %d frames in %.3f s, %.6f ms of work a frame (none drawn)%s", playedLevel.c_str(), frames,
+               seconds, work, processor);
+    else
+        Report("Level %s: %d frames in %.3f s, %.1f frames per second, %.6f ms of work a frame%s", playedLevel.c_str(),
+               frames, seconds, seconds > 0 ? frames / seconds : 0.0, work, processor);
 
     appreach::Write();
     DeleteSession();

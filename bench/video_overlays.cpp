@@ -279,7 +279,7 @@ MenusFrameFigures MenusFrameMilliseconds(const std::string& installation, const 
     const std::string processor = " ms of the frame thread's processor a frame, ";
     const size_t own = run.output.find(processor, end);
     if (own != std::string::npos) {
-        const size_t from = run.output.rfind(": ", own);
+        const size_t from = run.output.rfind("; ", own);
         if (from != std::string::npos) figures.frameThread = std::atof(run.output.c_str() + from + 2);
         figures.otherThreads = std::atof(run.output.c_str() + own + processor.size());
     }
