@@ -1,6 +1,8 @@
 #include "game/PlayerScore.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "core/Builder.h"
 #include "core/HookRegistry.h"
@@ -206,6 +208,68 @@ void LevelRecord::CollectSaveObjects(ObjectSet& objects) {
     for (EntityDeathRecord* record : GetDeathRecords()) {
         record->WriteVariables();
         objects.Add(record);
+    }
+}
+
+// ---- LevelRecordIndex -----------------------------------------------------------------------
+
+namespace {
+
+size_t NameHash(std::string_view name) {
+    return std::hash<std::string_view>()(name);
+}
+
+// The slot's check value: the hash's high half, while its low bits choose the home slot.
+uint32_t NameTag(size_t hash) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32);
+}
+
+}  // namespace
+
+LevelRecordIndex::LevelRecordIndex(std::vector<LevelRecord*> records) : m_Records(std::move(records)) {
+    size_t slots = 16;
+    while (slots < m_Records.size() * 2) slots *= 2;
+    m_Slots.resize(slots);
+    for (size_t place = 0; place < m_Records.size(); ++place) Enter(place, NameHash(m_Records[place]->GetLevelName()));
+}
+
+void LevelRecordIndex::Add(LevelRecord* record) {
+    m_Records.push_back(record);
+    if ((m_Entered + 1) * 2 > m_Slots.size()) Grow();
+    Enter(m_Records.size() - 1, NameHash(record->GetLevelName()));
+}
+
+void LevelRecordIndex::Enter(size_t place, size_t hash) {
+    const std::string& name = m_Records[place]->GetLevelName();
+    const size_t mask = m_Slots.size() - 1;
+    const uint32_t tag = NameTag(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_Slots[i];
+        if (slot.place == 0) {
+            slot = {tag, static_cast<uint32_t>(place + 1)};
+            ++m_Entered;
+            return;
+        }
+        if (slot.tag == tag && m_Records[slot.place - 1]->GetLevelName() == name) return;  // the first stays
+    }
+}
+
+void LevelRecordIndex::Grow() {
+    const std::vector<Slot> old = std::exchange(m_Slots, std::vector<Slot>(std::max<size_t>(16, m_Slots.size() * 2)));
+    m_Entered = 0;
+    for (const Slot& slot : old)
+        if (slot.place != 0) Enter(slot.place - 1, NameHash(m_Records[slot.place - 1]->GetLevelName()));
+}
+
+LevelRecord* LevelRecordIndex::Find(std::string_view levelName) const {
+    if (m_Slots.empty()) return nullptr;
+    const size_t hash = NameHash(levelName);
+    const size_t mask = m_Slots.size() - 1;
+    const uint32_t tag = NameTag(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_Slots[i];
+        if (slot.place == 0) return nullptr;
+        if (slot.tag == tag && m_Records[slot.place - 1]->GetLevelName() == levelName) return m_Records[slot.place - 1];
     }
 }
 

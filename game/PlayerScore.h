@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Abstract.h"
@@ -99,6 +100,37 @@ private:
     const Abstract* m_Owner = nullptr;
 };
 
+// Records by level name as PlayerScore::FindLevelRecord answers (exact and case-sensitive, the
+// first record of a name), for a pass that asks for many names: a menu of a long campaign must
+// not walk every record once per level. It answers from the records it was given and those
+// added since, so it lasts one pass in which no record is destroyed or renamed.
+class LevelRecordIndex {
+public:
+    LevelRecordIndex() = default;
+    explicit LevelRecordIndex(std::vector<LevelRecord*> records);
+
+    // Takes a record after the others; a name already held keeps its first record.
+    void Add(LevelRecord* record);
+    LevelRecord* Find(std::string_view levelName) const;
+    // Every record given, in order, those of a repeated name too.
+    const std::vector<LevelRecord*>& GetRecords() const { return m_Records; }
+
+private:
+    // One flat table (open addressing, linear probing) of the names' first records: a look-up
+    // is one hashed probe, the whole table a single allocation rather than a node per record,
+    // and a slot's part of the hash settles most mismatches without reading the record.
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t place = 0;  // the record's place in m_Records plus one; 0 for an empty slot
+    };
+    void Enter(size_t place, size_t hash);
+    void Grow();
+
+    std::vector<LevelRecord*> m_Records;
+    std::vector<Slot> m_Slots;
+    size_t m_Entered = 0;  // slots in use
+};
+
 class PlayerScore : public Abstract {
     PQ_DECLARE_CLASS(PlayerScore)
 public:
@@ -127,6 +159,8 @@ public:
     // At least one live record is unlocked for level attack.
     bool AnyUnlockedForLevelAttack() const;
     std::vector<LevelRecord*> GetLevelRecords() const;  // the live records, in order
+    // The live records, indexed for a pass that finds many of them by name.
+    LevelRecordIndex IndexLevelRecords() const { return LevelRecordIndex(GetLevelRecords()); }
 
     // Gives every level of the level list a record (new ones appended in list order). Records
     // of levels the list does not hold are kept: a level whose description failed to load this

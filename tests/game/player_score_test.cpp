@@ -105,6 +105,55 @@ TEST(PlayerScore, LevelAttackLevelsAreTheUnlockedRecordsInOrder) {
     EXPECT_TRUE(score.AnyUnlockedForLevelAttack());
 }
 
+// The index answers as FindLevelRecord does. Enough levels that names share home slots and
+// probe past each other, and names that differ from a held one only in case or by a character.
+TEST(LevelRecordIndex, FindsWhatTheScoresOwnSearchFinds) {
+    PlayerScore score("Odile Fenn");
+    std::vector<std::string> levels;
+    for (int i = 0; i < 300; ++i) levels.push_back("Level_Marsh" + std::to_string(i));
+    score.SyncLevelRecords(levels);
+    const LevelRecordIndex index = score.IndexLevelRecords();
+    EXPECT_EQ(index.GetRecords(), score.GetLevelRecords());
+    for (const std::string& level : levels) {
+        ASSERT_NE(index.Find(level), nullptr) << level;
+        EXPECT_EQ(index.Find(level), score.FindLevelRecord(level)) << level;
+    }
+    for (const char* missing : {"level_marsh7", "LEVEL_MARSH7", "Level_Marsh", "Level_Marsh300", "Level_Marsh07",
+                                "Level_Marsh7 ", ""})
+        EXPECT_EQ(index.Find(missing), nullptr) << missing;
+}
+
+// A damaged or edited profile may hold two records of one level: the first answers, whether it
+// was given at the start or added, and through the table's growing.
+TEST(LevelRecordIndex, TheFirstRecordOfANameAnswers) {
+    std::vector<std::unique_ptr<LevelRecord>> owned;
+    const auto record = [&owned](const std::string& level) {
+        owned.push_back(std::make_unique<LevelRecord>(level));
+        return owned.back().get();
+    };
+    LevelRecord* brack = record("Level_Brack");
+    LevelRecord* sollum = record("Level_Sollum");
+    const LevelRecordIndex given({brack, sollum, record("Level_Brack")});
+    EXPECT_EQ(given.Find("Level_Brack"), brack);
+    EXPECT_EQ(given.Find("Level_Sollum"), sollum);
+    EXPECT_EQ(given.GetRecords().size(), 3u);
+
+    LevelRecordIndex added;
+    EXPECT_EQ(added.Find("Level_Brack"), nullptr);
+    added.Add(brack);
+    added.Add(record("Level_Brack"));
+    for (int i = 0; i < 40; ++i) added.Add(record("Level_Quay" + std::to_string(i)));
+    LevelRecord* quay3 = added.Find("Level_Quay3");
+    ASSERT_NE(quay3, nullptr);
+    added.Add(record("Level_Quay3"));
+    for (int i = 40; i < 80; ++i) added.Add(record("Level_Quay" + std::to_string(i)));
+    EXPECT_EQ(added.Find("Level_Brack"), brack);
+    EXPECT_EQ(added.Find("Level_Quay3"), quay3);
+    EXPECT_EQ(added.Find("Level_Quay3")->GetLevelName(), "Level_Quay3");
+    for (int i = 0; i < 80; ++i) EXPECT_NE(added.Find("Level_Quay" + std::to_string(i)), nullptr) << i;
+    EXPECT_EQ(added.GetRecords().size(), 83u);
+}
+
 TEST(LevelRecord, BestTimesAndScores) {
     struct TimeCase {
         float best;

@@ -2,8 +2,6 @@
 
 #include <sstream>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/GameMode.h"
@@ -174,22 +172,15 @@ void UIScreenLevelAttackSelect::Enter() {
     const PlayerScore* score = profile ? profile->GetScore() : nullptr;
     const std::string last = profile ? profile->GetLastLevelAttackLevelPlayed() : std::string();
     // The records by level name for this visit, the first of a name as the score's own search
-    // finds it: a long campaign must not search every record once per level. The names are the
-    // records' own, which nothing changes while the list is filled: no copy of each is made.
-    std::unordered_map<std::string_view, const LevelRecord*> records;
-    if (score) {
-        const std::vector<LevelRecord*> all = score->GetLevelRecords();
-        // Grown as it filled, the table moved its every entry once per doubling, most of the
-        // cost of a long list.
-        records.reserve(all.size());
-        for (const LevelRecord* record : all) records.emplace(record->GetLevelName(), record);
-    }
+    // finds it: a long campaign must not search every record once per level. The index is one
+    // flat table: a table of a node per record cost an allocation, a release and a line of
+    // its own to read for every level, most of the cost of a long list.
+    const LevelRecordIndex records = score ? score->IndexLevelRecords() : LevelRecordIndex();
     int32_t remembered = 0;
     for (size_t i = 0; i < m_Levels.size() && score; ++i) {
         const GameInfo* level = uiscreens::LiveGameInfo(m_Levels[i]);
         if (!level) continue;
-        const auto found = records.find(level->GetDirectory());
-        const LevelRecord* record = found == records.end() ? nullptr : found->second;
+        const LevelRecord* record = records.Find(level->GetDirectory());
         if (!record || !record->m_UnlockedForLevelAttack) continue;
         m_List->AddItem(static_cast<int32_t>(i), level->GetDisplayString());
         if (!last.empty() && EqualsNoCase(last, level->GetDirectory())) remembered = static_cast<int32_t>(i);
@@ -204,8 +195,7 @@ void UIScreenLevelAttackSelect::Enter() {
     AddScreenDecor(id, &title, true, true, true);
     SetGameMode(GAMEMODE_LEVELATTACK);
     GameInfo* selected = SelectedLevel();
-    const auto found = selected ? records.find(selected->GetDirectory()) : records.end();
-    ShowLevel(selected, found == records.end() ? nullptr : found->second, true);
+    ShowLevel(selected, selected ? records.Find(selected->GetDirectory()) : nullptr, true);
 }
 
 void UIScreenLevelAttackSelect::ShowSelectedLevel() {
