@@ -358,11 +358,15 @@ void PlayerScore::SyncLevelRecords() {
 
 void PlayerScore::SyncLevelRecords(const std::vector<std::string>& levelDirectories) {
     if (levelDirectories.empty()) return;
+    // Each level's record is looked for among those held and those made so far: a search of
+    // every record per level made a long campaign's every save quadratic.
+    LevelRecordIndex records = IndexLevelRecords();
     for (const std::string& directory : levelDirectories) {
-        if (FindLevelRecord(directory)) continue;
+        if (records.Find(directory)) continue;
         auto* record = new LevelRecord(directory);
         record->AddDeathRecords();
         Adopt(record);
+        records.Add(record);
     }
     // Dead entries go; every live record keeps its place, known to the list or not.
     m_LevelRecords = GetLevelRecords();

@@ -63,6 +63,16 @@ TEST(PlayerScore, RecordsOfLevelsTheListNoLongerHoldsAreKept) {
     EXPECT_EQ(names[0], score.FindLevelRecord("Level_Brack")->GetName());
 }
 
+// A level named twice gets one record, the second naming finding the record the first made;
+// a name differing only in case is another level.
+TEST(PlayerScore, ALevelTheListNamesTwiceGetsOneRecord) {
+    PlayerScore score("Odile Fenn");
+    score.SyncLevelRecords({"Level_Brack"});
+    score.SyncLevelRecords({"Level_Sollum", "Level_Brack", "Level_Sollum", "level_sollum", "Level_Sollum"});
+    EXPECT_EQ(LevelNames(score), (std::vector<std::string>{"Level_Brack", "Level_Sollum", "level_sollum"}));
+    EXPECT_EQ(RecordNames(score).size(), 3u);
+}
+
 TEST(PlayerScore, AnEmptyLevelListChangesNothing) {
     PlayerScore score("Odile Fenn");
     score.SyncLevelRecords({"Level_Brack"});
