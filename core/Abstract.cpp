@@ -1,6 +1,9 @@
 #include "core/Abstract.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/HookRegistry.h"
@@ -33,6 +36,22 @@ void WriteTabs(std::ostream& out, int depth) {
 
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Where the search for a free numbered name of a base may start: every number below `next`
+// was found taken while the name index had erased `erasures` entries. While it has erased none
+// since, those names are all taken still, so the objects a level or a model names by the
+// thousand from one base try each number once, not every number below their own. Kept only
+// for bases whose search went past a few numbers, which few bases do.
+struct NumberHint {
+    unsigned next = 1;
+    uint64_t erasures = 0;
+};
+constexpr unsigned kHintedFrom = 8;
+
+std::unordered_map<std::string, NumberHint>& NumberHints() {
+    static auto& hints = *new std::unordered_map<std::string, NumberHint>;
+    return hints;
 }
 
 }  // namespace
@@ -160,11 +179,31 @@ void Abstract::GenerateUniqueName(const std::string& baseName, bool tryBaseFirst
     std::string::size_type keep = base.find_last_not_of("_0123456789");
     base.erase(keep == std::string::npos ? 0 : keep + 1);
 
+    // An object that holds one of the base's numbered names would come to its own name and
+    // keep it: it searches from the first number, as does any search after an erasure.
+    const ObjectNameIndex& index = ObjectNameIndex::Instance();
+    const bool hinted = !m_HasName || m_Name.compare(0, base.size(), base) != 0;
+    std::unordered_map<std::string, NumberHint>& hints = NumberHints();
+    const auto hint = hinted ? hints.find(base) : hints.end();
+    const bool kept = hint != hints.end();
+    const uint64_t erasures = index.GetErasures();
+    const unsigned first = kept && hint->second.erasures == erasures ? hint->second.next : 1;
+    // The numbers below `next` are known taken, unless a name was erased on the way. Looked up
+    // again: naming an object binds its references, which may name other objects meanwhile.
+    const auto remember = [&](unsigned next) {
+        if (!hinted || index.GetErasures() != erasures) return;
+        if (kept || next > kHintedFrom) hints[base] = NumberHint{next, erasures};
+    };
+
     char number[16];
-    for (unsigned n = 1; n < limit; ++n) {
+    for (unsigned n = first; n < limit; ++n) {
         std::snprintf(number, sizeof number, "_%04u", n);
-        if (SetName(base + number)) return;
+        if (SetName(base + number)) {
+            remember(n + 1);
+            return;
+        }
     }
+    remember(std::max(first, limit));
 }
 
 // ---- References and observers -----------------------------------------------------------------

@@ -97,6 +97,7 @@ void ObjectNameIndex::EraseAt(size_t slot) {
     freed.name.clear();
     --m_Count;
     ++m_Changes;
+    ++m_Erasures;
 }
 
 void ObjectNameIndex::Grow() {

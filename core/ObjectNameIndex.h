@@ -42,6 +42,9 @@ public:
     // Counts every entry made or erased: while it stays the same, Find answers every name as it
     // did before.
     uint64_t GetChanges() const { return m_Changes; }
+    // Counts every entry erased: while it stays the same, every name that was taken is taken
+    // still (and by the same object).
+    uint64_t GetErasures() const { return m_Erasures; }
 
 private:
     struct Entry {
@@ -62,6 +65,7 @@ private:
     unsigned m_Shift = 63;
     size_t m_Count = 0;
     uint64_t m_Changes = 0;
+    uint64_t m_Erasures = 0;
 };
 
 // The object of one fixed name, for a path that asks for it per hit or per frame: the index is

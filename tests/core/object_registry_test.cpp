@@ -1,8 +1,10 @@
 // Abstract objects in the live-object registry: names, references following their targets,
 // the live test, reflection and the text block.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/LivePointer.h"
@@ -112,6 +114,46 @@ TEST(AbstractName, GenerateUniqueNameKeepsMatchingNameAndStopsAtLimit) {
     TestThing wide;
     wide.GenerateUniqueName("w", false, 9999);
     EXPECT_EQ(wide.GetName(), "w_0001");
+}
+
+// Many objects named from one base: each takes the lowest free number, as a search from the
+// first number finds it, whatever was freed, renamed or taken by hand in between.
+TEST(AbstractName, GeneratedNumbersFollowFreedAndTakenNames) {
+    std::vector<std::unique_ptr<TestThing>> things;
+    const auto generate = [&things](unsigned limit = 9999) {
+        things.push_back(std::make_unique<TestThing>());
+        things.back()->GenerateUniqueName("Quernstall", false, limit);
+        return things.back()->HasName() ? things.back()->GetName() : std::string("(none)");
+    };
+    for (int i = 1; i <= 20; ++i) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "Quernstall_%04d", i);
+        ASSERT_EQ(generate(), expected);
+    }
+
+    things[4].reset();  // frees 5
+    EXPECT_EQ(generate(), "Quernstall_0005");
+    EXPECT_EQ(generate(), "Quernstall_0021");
+    ASSERT_TRUE(things[2]->SetName("Quern"));  // frees 3
+    EXPECT_EQ(generate(), "Quernstall_0003");
+    TestThing byHand;
+    ASSERT_TRUE(byHand.SetName("Quernstall_0023"));
+    EXPECT_EQ(generate(), "Quernstall_0022");
+    EXPECT_EQ(generate(), "Quernstall_0024");
+
+    // One holding a numbered name of the base keeps it; one named otherwise takes the next.
+    things[6]->GenerateUniqueName("Quernstall", false, 9999);
+    EXPECT_EQ(things[6]->GetName(), "Quernstall_0007");
+    things[2]->GenerateUniqueName("Quernstall", false, 9999);
+    EXPECT_EQ(things[2]->GetName(), "Quernstall_0025");
+    EXPECT_EQ(ObjectNameIndex::Instance().Find("Quern"), nullptr);
+
+    // A limit below the free numbers leaves the object unnamed and the next search unharmed.
+    EXPECT_EQ(generate(10), "(none)");
+    things[11].reset();  // frees 12
+    EXPECT_EQ(generate(12), "(none)");
+    EXPECT_EQ(generate(13), "Quernstall_0012");
+    EXPECT_EQ(generate(), "Quernstall_0026");
 }
 
 TEST(ObjectRegistryLive, FindLive) {
