@@ -178,7 +178,8 @@ void UIManager::ReleaseResources() {
 
 void UIManager::CreateRenderBuffers() {
     if (!vertexBuffer)
-        vertexBuffer = std::make_unique<RenVertexBuffer>(sizeof(UIVertex), 4, gfx::kUsageDynamic | gfx::kUsageWriteOnly,
+        vertexBuffer = std::make_unique<RenVertexBuffer>(sizeof(UIVertex), 4 * kQuadsPerLock,
+                                                         gfx::kUsageDynamic | gfx::kUsageWriteOnly,
                                                          UIQuad::kVertexFormat, gfx::kPoolDefault);
     if (!indexBuffer) {
         indexBuffer = std::make_unique<RenIndexBuffer>(6, gfx::kUsageWriteOnly, gfx::kPoolManaged);
@@ -464,11 +465,7 @@ void UIManager::Render() {
     if (!moviePlaying && cursorShown && cursor) {
         // The pointer lies on top of everything.
         cursor->Draw();
-        if (!quadList.empty()) {
-            BeginUIRenderStates();
-            for (const UIQuad* quad : quadList) DrawQuad(*quad);
-            quadList.clear();
-        }
+        DrawQueuedQuads();
     }
 }
 
@@ -516,26 +513,50 @@ void UIManager::BeginUIRenderStates() {
 }
 
 void UIManager::DrawQuad(const UIQuad& quad) {
+    const UIQuad* const one[1] = {&quad};
+    DrawQuads(one, 1);
+}
+
+void UIManager::DrawQuads(const UIQuad* const* quads, size_t count) {
     gfx::Device* device = Device();
-    if (!device || !quad.GetTexture() || !vertexBuffer) return;
-    auto* vertices = static_cast<UIVertex*>(vertexBuffer->Lock(gfx::kLockDiscard));
-    if (!vertices) return;
-    quad.WriteVertices(vertices);
-    vertexBuffer->Unlock();
-    // Quads of one picture in a row bind it once: each still draws on its own.
-    gfx::BaseTexture* texture = quad.GetTexture()->GetDeviceTexture();
-    if (!m_PassTextureBound || texture != m_PassTexture) {
-        device->SetTexture(0, texture);
-        m_PassTexture = texture;
-        m_PassTextureBound = true;
+    if (!device || !vertexBuffer) return;
+    // Each quad still draws on its own, in order, from its own four vertices of the buffer; the
+    // buffer takes the vertices of a run of them in one lock. A lock that discards the buffer
+    // for every quad had the driver put a fresh buffer under each draw.
+    const UIQuad* run[kQuadsPerLock];
+    size_t next = 0;
+    const auto skipUndrawn = [&] {
+        while (next < count && !quads[next]->GetTexture()) ++next;
+    };
+    for (skipUndrawn(); next < count; skipUndrawn()) {
+        auto* vertices = static_cast<UIVertex*>(vertexBuffer->Lock(gfx::kLockDiscard));
+        if (!vertices) {
+            ++next;  // a lock that failed loses the quad it was for
+            continue;
+        }
+        size_t filled = 0;
+        for (; next < count && filled < kQuadsPerLock; skipUndrawn()) {
+            quads[next]->WriteVertices(vertices + 4 * filled);
+            run[filled++] = quads[next++];
+        }
+        vertexBuffer->Unlock();
+        for (size_t i = 0; i < filled; ++i) {
+            // Quads of one picture in a row bind it once.
+            gfx::BaseTexture* texture = run[i]->GetTexture()->GetDeviceTexture();
+            if (!m_PassTextureBound || texture != m_PassTexture) {
+                device->SetTexture(0, texture);
+                m_PassTexture = texture;
+                m_PassTextureBound = true;
+            }
+            device->DrawIndexedPrimitive(gfx::kPtTriangleList, static_cast<int32_t>(4 * i), 0, 4, 0, 2);
+        }
     }
-    device->DrawIndexedPrimitive(gfx::kPtTriangleList, 0, 0, 4, 0, 2);
 }
 
 void UIManager::DrawQueuedQuads() {
     if (!quadList.empty()) {
         BeginUIRenderStates();
-        for (const UIQuad* quad : quadList) DrawQuad(*quad);
+        DrawQuads(quadList.data(), quadList.size());
     }
     // The renderer keeps no texture bindings of its own to forget after these.
     quadList.clear();

@@ -14,6 +14,7 @@
 // and Render while visible (after the scene and the HUD, so the menus lie on top).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -175,7 +176,11 @@ public:
     const std::vector<TextElement*>& GetQueuedTexts(int font) const { return font == kFirstFont ? textList1 : textList2; }
     RenFont* GetFont(int index) const;
     void BeginUIRenderStates();
+    // The quads' vertices go into the interface's buffer so many at a time; each quad is still
+    // a draw of its own.
+    static constexpr size_t kQuadsPerLock = 64;
     void DrawQuad(const UIQuad& quad);
+    void DrawQuads(const UIQuad* const* quads, size_t count);
     void DrawQueuedQuads();
     void DrawQueuedTexts();
     RenVertexBuffer* GetVertexBuffer() const { return vertexBuffer.get(); }

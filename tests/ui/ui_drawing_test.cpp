@@ -158,12 +158,58 @@ TEST_F(UIDrawingTest, EachQueuedQuadIsADrawOfItsOwnAndAQuadQueuedTwiceDrawsTwice
     // One quad: 4 vertices, 2 triangles from index 0.
     EXPECT_EQ(draws[0].rfind("DrawIndexedPrimitive 4 0 0 4 0 2", 0), 0u) << draws[0];
     EXPECT_TRUE(UI().GetQueuedQuads().empty());
-    // The quads' state: the interface's vertex format and its one-quad buffer.
+    // The quads' state: the interface's vertex format and its buffer.
     UI().QueueQuad(&quad);
     UI().Render();
     bool fvf = false;
     for (const std::string& entry : Entries()) fvf = fvf || entry.rfind("SetFVF 0x00000142", 0) == 0;
     EXPECT_TRUE(fvf);
+}
+
+// More quads than one lock of the buffer takes, pictures changing among them and quads with no
+// texture between: every drawn quad is still a draw of its own, in order, of its own picture,
+// from its own four vertices of the run it was written in.
+TEST_F(UIDrawingTest, QuadsBeyondOneLockOfTheBufferEachDrawFromTheirOwnVertices) {
+    Picture("red.dds", 16, 16);
+    constexpr size_t kRun = UIManager::kQuadsPerLock;
+    std::vector<std::unique_ptr<UIQuad>> quads;
+    std::vector<const UIQuad*> drawn;
+    std::vector<std::string> pictures;
+    for (size_t i = 0; i < 2 * kRun + 22; ++i) {
+        const bool untextured = i % 7 == 3, red = (i / 5) % 2 == 1;
+        quads.push_back(untextured ? std::make_unique<UIQuad>()
+                                   : std::make_unique<UIQuad>(red ? Path("red.dds") : GetUIAtlasPath()));
+        quads.back()->SetRect(float(i), float(2 * i), float(i + 10), float(2 * i + 10), 0.0f);
+        if (untextured) continue;
+        drawn.push_back(quads.back().get());
+        pictures.push_back(red ? "red" : "atlas");
+    }
+    ASSERT_GT(drawn.size(), 2 * kRun);
+    const std::map<std::string, std::string> names = {{SerialOf(*drawn[0]), "atlas"},
+                                                      {SerialOf(*quads[5]), "red"}};
+    TakeDraws();
+    for (const auto& quad : quads) UI().QueueQuad(quad.get());
+    UI().DrawQueuedQuads();
+    const std::vector<std::string> entries = Entries();
+    EXPECT_EQ(TakeDrawnTextures(names), pictures);
+    std::vector<std::string> draws;
+    for (const std::string& entry : entries)
+        if (entry.rfind("Draw", 0) == 0) draws.push_back(entry);
+    ASSERT_EQ(draws.size(), drawn.size());
+    for (size_t k = 0; k < draws.size(); ++k)
+        EXPECT_EQ(draws[k], "DrawIndexedPrimitive 4 " + std::to_string(4 * (k % kRun)) + " 0 4 0 2") << k;
+    // The buffer holds the last run as written.
+    const auto* buffer = static_cast<const gfx::rec::RecBuffer<gfx::VertexBuffer>*>(UI().GetVertexBuffer()->GetBuffer());
+    const auto* vertices = reinterpret_cast<const UIVertex*>(buffer->Bytes());
+    for (size_t k = drawn.size() / kRun * kRun; k < drawn.size(); ++k) {
+        UIVertex expected[4];
+        drawn[k]->WriteVertices(expected);
+        for (int corner = 0; corner < 4; ++corner) {
+            const UIVertex& written = vertices[4 * (k % kRun) + size_t(corner)];
+            EXPECT_FLOAT_EQ(written.x, expected[corner].x) << k << " " << corner;
+            EXPECT_FLOAT_EQ(written.y, expected[corner].y) << k << " " << corner;
+        }
+    }
 }
 
 TEST_F(UIDrawingTest, AFrameDrawsTheBackdropThenQuadsThenEachFontsTextsThenThePointer) {
