@@ -73,6 +73,17 @@ public:
         if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[Home(Key(pointer))]);
     }
     size_t count(const void* pointer) const { return Contains(pointer) ? 1 : 0; }
+    // How many slots a look-up of the pointer reads, its own (or the free one that ends the
+    // search) included: near 1 for most members while the hash spreads the keys.
+    size_t ProbeLength(const void* pointer) const {
+        if (m_Slots.empty()) return 0;
+        const uintptr_t key = Key(pointer);
+        size_t length = 1;
+        for (size_t i = Home(key); m_Slots[i] != 0 && (m_Slots[i] & ~uintptr_t(1)) != key;
+             i = (i + 1) & m_Mask)
+            ++length;
+        return length;
+    }
 
     size_t Size() const { return m_Count; }
     bool Empty() const { return m_Count == 0; }
@@ -95,10 +106,21 @@ public:
 
 private:
     static uintptr_t Key(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
-    // Fibonacci hashing: the multiply spreads the address bits (allocations share their low
-    // bits) and the top bits of the product pick the slot.
+    // Every bit of the address mixed into every bit of the hash, whose top bits pick the slot.
+    // One multiply alone (h = key * odd constant) is not enough: it maps a run of objects of
+    // one size (a pool's, or an allocator's consecutive blocks) to homes an even step apart
+    // around the table, and for some sizes that step comes round again just beside where it
+    // started, so that thousands of objects fill a few long runs of neighbouring slots and a
+    // look-up walks dozens of them (objects of 288 bytes gave runs of a hundred slots in a
+    // table of 65,536 holding 20,000). The shifts between the multiplies break that up; a last
+    // shift would not reach the top bits.
     size_t Home(uintptr_t key) const {
-        return size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> m_Shift) & m_Mask;
+        uint64_t hash = uint64_t(key);
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 33;
+        hash *= 0xC4CEB9FE1A85EC53ull;
+        return size_t(hash >> m_Shift) & m_Mask;
     }
     void Grow() {
         const size_t size = m_Slots.empty() ? 64 : m_Slots.size() * 2;

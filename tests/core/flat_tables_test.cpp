@@ -3,6 +3,8 @@
 // the table included) against ordered containers as the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -53,6 +55,32 @@ TEST(PointerSet, FollowsAnOrderedSetThroughRandomChurn) {
         set.Clear();
         EXPECT_TRUE(set.Empty());
         EXPECT_FALSE(set.Contains(&arena[0]));
+    }
+}
+
+// A level's objects come by the thousand from pools and consecutive blocks, one size apart.
+// Every object size that is a whole number of 16-byte units up to 2 KB, 20,000 objects each in a
+// row: a look-up reads about one slot. A hash that only multiplies sent such rows (288-byte
+// objects among them) into runs of a hundred neighbouring slots.
+TEST(PointerSet, RowsOfObjectsOfOneSizeSpreadOverTheTable) {
+    constexpr uintptr_t kBase = 0x7f3a52c01040;  // never dereferenced
+    constexpr size_t kObjects = 20000;
+    for (uintptr_t size = 16; size <= 2048; size += 16) {
+        PointerSet<uint16_t> set;
+        auto at = [&](size_t i) { return reinterpret_cast<uint16_t*>(kBase + i * size); };
+        for (size_t i = 0; i < kObjects; ++i) ASSERT_TRUE(set.Insert(at(i)));
+        size_t probes = 0, longest = 0;
+        for (size_t i = 0; i < kObjects; ++i) {
+            const size_t length = set.ProbeLength(at(i));
+            probes += length;
+            longest = std::max(longest, length);
+        }
+        EXPECT_LT(double(probes) / kObjects, 2.0) << "objects of " << size << " bytes";
+        EXPECT_LT(longest, 40u) << "objects of " << size << " bytes";
+        // Absent keys between the members end their search as soon.
+        size_t missProbes = 0;
+        for (size_t i = 0; i < kObjects; ++i) missProbes += set.ProbeLength(at(i) + 1);
+        EXPECT_LT(double(missProbes) / kObjects, 3.0) << "objects of " << size << " bytes";
     }
 }
 
