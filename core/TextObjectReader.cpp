@@ -275,12 +275,15 @@ std::vector<std::pair<std::string, DirectReader>>& DirectReaders() {
 }
 
 // Asks for the lines of a declaration's records that lie `hops` steps below it (the record
-// itself 0, its list of members 1, the members 2), reading only the records above them.
+// itself 0, its list of members 1, the members 2, their lists 3, ...), reading only the records
+// above them. A record's last line holds a value's text.
 void PrefetchDeclaration(const Decl* declaration, int hops) {
     if (!declaration) return;
     if (hops == 0) {
-        __builtin_prefetch(declaration);
-        __builtin_prefetch(reinterpret_cast<const char*>(declaration) + 64);
+        const char* record = reinterpret_cast<const char*>(declaration);
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + 64);
+        __builtin_prefetch(record + sizeof(ValueDecl) - 1);
     } else if (hops == 1) {
         if (!declaration->m_Children.empty()) __builtin_prefetch(declaration->m_Children.data());
     } else {
@@ -790,13 +793,16 @@ void ReflectLoadedObjects(bool freeVariableSets) {
                 registry.PrefetchLive(object);
             if (!pending.objects.Empty()) pending.objects.Prefetch(object);
         }
-        // The declarations read next, a stage of records further each object ahead.
+        // The declarations read next, a stage of records further each object ahead. A zone's
+        // box lies three blocks down (the box, its corners, their coordinates): every hop of it
+        // is asked for, as its reading walks them all, twice, long after the parse.
         if (pending.waiting) {
             auto at = [&](size_t j) -> const Decl* {
                 return j < pending.reads.size() ? pending.reads[j].declaration.get() : nullptr;
             };
-            for (int hops = 0; hops < 3; ++hops)
-                PrefetchDeclaration(at(pending.next + size_t(2 * (3 - hops))), hops);
+            constexpr int kHops = 7;
+            for (int hops = 0; hops < kHops; ++hops)
+                PrefetchDeclaration(at(pending.next + size_t(2 * (kHops - hops))), hops);
         }
         if (i + kObject < loaded.size() && !passedOver(i + kObject)) {
             const char* object = reinterpret_cast<const char*>(loaded[i + kObject]);
