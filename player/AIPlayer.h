@@ -572,6 +572,9 @@ private:
     // The matrix of the floor object's bone; false for a floor that went or a bone it lacks.
     bool FloorBoneMatrix(Matrix44& out) const;
     void LookAt(float pitchDelta, float headingDelta, float pitchLimit, float& heading);
+    // The frame's end: the body to m_Position, turned to the angles (as SetPosition, then
+    // SetRotation).
+    void PlaceAndTurn(float pitch, float heading, float roll);
     float m_Step = 0.0f;
     double m_Now = 0.0;
     // The collision types of the pass running (the player's blockers, then the terrain).

@@ -309,11 +309,29 @@ void AIPlayer::MoveAndCollide(double now, float dt) {
     m_ViewMatrix.m[3][1] = m_Position.y + t.eyeHeight + smooth * (t.heightDuck - t.heightStand);
     m_ViewMatrix.m[3][2] = m_Position.z;
 
-    SetPosition(m_Position);
-    SetRotation(angles.x, heading, angles.z);
+    PlaceAndTurn(angles.x, heading, angles.z);
     PassWaypoints();
     FindLadder();
     UpdateWeapon(now, dt);
+}
+
+void AIPlayer::PlaceAndTurn(float pitch, float heading, float roll) {
+    if (ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) {
+        // Outside play the body's box follows the model's bones, which turn with the matrix:
+        // it is re-filed after the move and again after the turn.
+        SetPosition(m_Position);
+        SetRotation(pitch, heading, roll);
+        return;
+    }
+    // In play the box is the column of the body's spheres, which no turn changes: the frame's
+    // move and turn are written as one matrix and the body re-filed in the zones once, where
+    // a move and then a turn filed it twice with the same box.
+    Matrix44 placed = MatrixRotationYawPitchRoll(heading, pitch, roll);
+    placed.m[3][0] = m_Position.x;
+    placed.m[3][1] = m_Position.y;
+    placed.m[3][2] = m_Position.z;
+    placed.m[3][3] = GetMatrix().m[3][3];
+    SetMatrix(placed);
 }
 
 void AIPlayer::LookAt(float pitchDelta, float headingDelta, float pitchLimit, float& heading) {

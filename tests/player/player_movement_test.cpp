@@ -433,6 +433,64 @@ TEST_F(MovementTest, AMovingFloorCarriesThePlayerAndTurnsItsHeading) {
     }
 }
 
+// The frame's end writes the move and the turn as one matrix. Walking across the edge between
+// two zones while turning, the body is filed after every frame in the zone that holds its box
+// (the field above both while it straddles the edge), its box is the column at its feet, the
+// position read back through the matrix is the feet's, and the matrix turns to the heading
+// with the pitch and roll the body had kept.
+TEST_F(MovementTest, EachFrameEndsWithTheBodyFiledWhereItsBoxLiesFacingTheTurnedHeading) {
+    WorldObjectContext* west = world_test::MakeContext(m_Root, world_test::Box({-1000, -1000, -1000}, {0, 1000, 1000}), "West");
+    WorldObjectContext* east = world_test::MakeContext(m_Root, world_test::Box({0, -1000, -1000}, {1000, 1000, 1000}), "East");
+    Floor();
+    const struct {
+        const char* what;
+        float pitch, roll;
+    } cases[] = {{"an upright body", 0.0f, 0.0f}, {"a body left pitched and rolled", 0.2f, -0.1f}};
+    const float r = AIPlayer::GetSphereTable().radius;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AIPlayer* player = Walker({-2, 0, 0});
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(Land(player));
+        player->SetRotation(c.pitch, 0.0f, c.roll);
+        bool wasWest = false, straddled = false, wasEast = false;
+        float heading = player->GetAngles().y;
+        for (int frame = 0; frame < 30; ++frame) {
+            // Sideways towards +x, the heading turning a little each frame.
+            Run(player, 1, [](ControlInput& in) {
+                in.movement.x = 1.0f;
+                in.look.y = 0.01f;
+            });
+            const Vec3 feet = player->m_Position;
+            const AABoundingBox& box = player->GetWorldBox();
+            EXPECT_EQ(box.GetMin().x, feet.x - r);
+            EXPECT_EQ(box.GetMax().z, feet.z + r);
+            EXPECT_EQ(box.GetMin().y, feet.y);
+            WorldObjectContext* holder = box.GetMax().x <= 0.0f ? west : box.GetMin().x >= 0.0f ? east : m_Root;
+            EXPECT_EQ(player->GetContext(), holder) << "frame " << frame;
+            wasWest = wasWest || holder == west;
+            straddled = straddled || holder == m_Root;
+            wasEast = wasEast || holder == east;
+            const Vec3 read = player->GetPosition();
+            EXPECT_EQ(read.x, feet.x);
+            EXPECT_EQ(read.y, feet.y);
+            EXPECT_EQ(read.z, feet.z);
+            heading += AIPlayer::Movement().turnSpeed * 0.01f;
+            const Vec3 angles = player->GetAngles();
+            EXPECT_NEAR(angles.y, heading, 1e-4f);
+            EXPECT_NEAR(angles.x, c.pitch, 1e-4f);
+            EXPECT_NEAR(angles.z, c.roll, 1e-4f);
+            const Matrix44 turned = MatrixRotationYawPitchRoll(heading, c.pitch, c.roll);
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) EXPECT_NEAR(player->GetMatrix().m[row][col], turned.m[row][col], 1e-4f);
+            EXPECT_EQ(player->GetMatrix().m[3][3], 1.0f);
+        }
+        EXPECT_TRUE(wasWest && straddled && wasEast);
+        delete player;
+        m_Players.clear();
+    }
+}
+
 TEST_F(MovementTest, StepsComeEveryThirdOfTheRunSpeedWalkedAndAHotFloorBurnsPerSecond) {
     auto* stepA = new CountedStep;
     auto* stepB = new CountedStep;
