@@ -4,7 +4,11 @@
 // ground, sliding down a 45-degree slope and falling from a ledge, on a world of N collision
 // boxes scattered round it (100 to 10,000), through AIPlayer::MoveAndCollide. The floor, in the
 // same run: at every sub-step's position the movement took, the same queries issued directly
-// (per pass, the ground ray and one sphere per body sphere, two passes). Counters: "ns_substep"
+// (per pass, the ground ray and one sphere per body sphere, two passes), and once a frame the
+// held weapon's path test at the placement the frame gave it. That test is the movement's own
+// work: the frame's end places the weapon in the hand and asks whether its barrel runs into
+// a wall, which lowers it, every frame whatever the sub-steps; it is one query like the
+// others, run bare here through the weapon at each frame's placement. Counters: "ns_substep"
 // the movement's cost per sub-step, "x_floor" = movement / floor (goal within 1.3), and flat
 // across N: "growth_over_floor", the movement's growth per sub-step from 100 boxes
 // ("substep_over_100") over the floor's ("floor_over_100"), since the queries a sub-step is made
@@ -21,6 +25,7 @@
 #include "core/ObjectRegistry.h"
 #include "game/objects/GameObjectList.h"
 #include "player/AIPlayer.h"
+#include "player/weapons/AIWeapon.h"
 #include "world/Collidable.h"
 #include "world/Collider.h"
 #include "world/CollisionCellStore.h"
@@ -169,11 +174,25 @@ void BM_PlayerMovement(benchmark::State& state) {
     double moveSeconds = 0.0, floorSeconds = 0.0;
     long long subSteps = 0;
     std::vector<Vec3> positions, previous;
+    // Each frame's placement of the held weapon, for its path test.
+    std::vector<Matrix44> weaponAt, weaponBefore;
+    AIWeapon* weapon = player->GetActiveWeapon();
     Collider floor;
-    auto timeFloor = [&](const std::vector<Vec3>& at) {
+    auto timeFloor = [&](const std::vector<Vec3>& at, const std::vector<Matrix44>& placed) {
+        const Matrix44 kept = weapon ? weapon->GetMatrix() : Matrix44{};
         const double begin = benchdata::ThreadSeconds();
         for (const Vec3& p : at) FloorQueries(floor, player, p);
+        // The matrix alone is written: the test reads nothing else of the weapon's placement.
+        for (const Matrix44& m : placed) {
+            weapon->GetMatrix() = m;
+            weapon->MarkPositionStale();
+            benchmark::DoNotOptimize(weapon->IsObstructed());
+        }
         floorSeconds += benchdata::ThreadSeconds() - begin;
+        if (weapon) {
+            weapon->GetMatrix() = kept;
+            weapon->MarkPositionStale();
+        }
     };
     long long round = 0;
     for (auto _ : state) {
@@ -182,8 +201,9 @@ void BM_PlayerMovement(benchmark::State& state) {
         // movement takes the same path every round, so the floor can go first on the
         // positions of the round before (checked below).
         const bool floorFirst = (round++ % 2) == 1 && !previous.empty();
-        if (floorFirst) timeFloor(previous);
+        if (floorFirst) timeFloor(previous, weaponBefore);
         positions.clear();
+        weaponAt.clear();
         double now = 0.0;
         const double begin = benchdata::ThreadSeconds();
         for (const Leg& leg : kLegs) {
@@ -198,6 +218,7 @@ void BM_PlayerMovement(benchmark::State& state) {
                 player->MoveAndCollide(now, kFrame);
                 subSteps += player->m_LastSubSteps;
                 for (int s = 0; s < player->m_LastSubSteps; ++s) positions.push_back(player->m_Position);
+                if (weapon) weaponAt.push_back(weapon->GetMatrix());
             }
         }
         moveSeconds += benchdata::ThreadSeconds() - begin;
@@ -211,8 +232,9 @@ void BM_PlayerMovement(benchmark::State& state) {
             state.SkipWithError("the movement took another path than the round before");
             break;
         }
-        if (!floorFirst) timeFloor(positions);
+        if (!floorFirst) timeFloor(positions, weaponAt);
         previous.swap(positions);
+        weaponBefore.swap(weaponAt);
     }
     delete player;
     state.counters["ns_substep"] = subSteps > 0 ? moveSeconds * 1e9 / double(subSteps) : 0.0;
