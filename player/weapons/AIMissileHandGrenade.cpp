@@ -288,25 +288,34 @@ void AIMissileHandGrenade::Process() {
     const float dt = float(GameTime::GetSessionStep());
     // The values as they are this frame, read once for every grenade in flight.
     const HandGrenadeTuning tuning = HandGrenadeTuning::ReadForFrame();
-    const Vec3 at = Fly(dt, tuning);
-    Turn(dt, tuning.radius, at);
+    const Vec3 from = GetPosition();
+    const Vec3 at = Fly(dt, tuning, from);
+    // No travel, no turn (the roll's rotation would be the identity): a grenade lying still
+    // where it lay keeps its matrix, and is not filed into its zone again every frame. Where it
+    // lay is the position the flight started from, the matrix's cached translation: the matrix
+    // itself lies apart in the render instance, and is read only to turn it.
+    const bool still =
+        dt * m_Vel.x == 0.0f && dt * m_Vel.z == 0.0f && at.x == from.x && at.y == from.y && at.z == from.z;
+    if (!still) Turn(dt, tuning.radius, at);
     m_Time += dt;
     if (m_Time > 0.0f) CheckFuse(dt, at, tuning);
     m_FlightSound.MoveTo(at);
 }
 
-Vec3 AIMissileHandGrenade::Fly(float dt, const HandGrenadeTuning& tuning) {
+Vec3 AIMissileHandGrenade::Fly(float dt, const HandGrenadeTuning& tuning, const Vec3& from) {
     const float r = tuning.radius;
     AIEntity* owner = m_Owner.Get();
     // A soldier's grenade sees only the terrain.
     const uint32_t mask = owner && !owner->IsA(AITYPEID_PLAYER) ? COLTYPE_TERRAIN : COLTYPE_OBJECT;
-    Vec3 p = GetPosition();
+    Vec3 p = from;
     double left = dt;
     int steps = 0;
     while (left > 0.0) {
         ++steps;
         double h = left;
-        const double travel = double(Vec3Length(m_Vel)) * left;
+        // A still grenade travels nothing: no root to take before its query can start.
+        const float speedSq = Vec3LengthSq(m_Vel);
+        const double travel = speedSq > 0.0f ? double(std::sqrt(speedSq)) * left : 0.0;
         if (steps < kMaxSubSteps && travel > double(r)) h = left * double(r) / travel;
         left -= h;
         const float hf = float(h);
@@ -314,8 +323,8 @@ Vec3 AIMissileHandGrenade::Fly(float dt, const HandGrenadeTuning& tuning) {
         if (m_Rolling) {
             m_Vel -= m_Normal * Vec3Dot(m_Vel, m_Normal);
             // The drag slows the roll to a stop, never backwards; a still grenade stays still.
-            const float speed = Vec3Length(m_Vel);
-            if (speed > 0.0f) m_Vel *= std::max(0.0f, 1.0f - hf * tuning.rollingDrag / speed);
+            const float rollSq = Vec3LengthSq(m_Vel);
+            if (rollSq > 0.0f) m_Vel *= std::max(0.0f, 1.0f - hf * tuning.rollingDrag / std::sqrt(rollSq));
         }
         p += m_Vel * hf;
         Collider probe;
@@ -349,12 +358,6 @@ Vec3 AIMissileHandGrenade::Fly(float dt, const HandGrenadeTuning& tuning) {
 void AIMissileHandGrenade::Turn(float dt, float radius, const Vec3& at) {
     // It turns like a ball of the radius rolling over the frame's horizontal travel; a frame
     // that gives no axis keeps the last orientation.
-    const Matrix44& current = GetMatrix();
-    if (dt * m_Vel.x == 0.0f && dt * m_Vel.z == 0.0f) {
-        // No travel, no turn (the roll's rotation would be the identity): a grenade lying still
-        // where it lay keeps its matrix, and is not filed into its zone again every frame.
-        if (current.m[3][0] == at.x && current.m[3][1] == at.y && current.m[3][2] == at.z) return;
-    }
     const Vec3 forward = Vec3Normalize({dt * m_Vel.x, radius, dt * m_Vel.z});
     const Vec3 side = Vec3Normalize(Vec3Cross(forward, {0, 0, 1}));
     Matrix44 world = GetMatrix();

@@ -119,8 +119,9 @@ public:
     ProjectileSound& GetFlightSound() { return m_FlightSound; }
 
 private:
-    // One frame of flight: sub-steps, bounces and rolling; the position reached.
-    Vec3 Fly(float dt, const HandGrenadeTuning& tuning);
+    // One frame of flight from the position it lies at: sub-steps, bounces and rolling; the
+    // position reached.
+    Vec3 Fly(float dt, const HandGrenadeTuning& tuning, const Vec3& from);
     void Turn(float dt, float radius, const Vec3& at);
     // After the fuse: explodes once a check period, unless someone stands within the safe
     // radius (single player); a grenade kept waiting too long becomes a pickup.

@@ -278,4 +278,67 @@ TEST_F(HandGrenadeTest, ASoldiersGrenadeSeesOnlyTheTerrain) {
     delete mine;
 }
 
+// Frames with no travel leave the matrix alone; any other frame places the grenade where its
+// flight ended, even with no sideways travel to turn it by, and even where it was put from
+// outside since (put in the air while rolling, it first leaves the floor's plane, then falls).
+TEST_F(HandGrenadeTest, OnlyAGrenadeLyingStillWhereItLayKeepsItsMatrix) {
+    Floor();
+    const struct {
+        const char* name;
+        Vec3 at, velocity;
+        bool settle;
+        Vec3 putAt;  // after settling, unless y is 0
+        bool kept;
+    } cases[] = {
+        {"lying still", {0, 0.101f, 0}, {0.5f, -1, 0.25f}, true, {0, 0, 0}, true},
+        {"dropping straight down", {0, 5, 0}, {0, 0, 0}, false, {0, 0, 0}, false},
+        {"put in the air elsewhere", {0, 0.101f, 0}, {0.5f, -1, 0.25f}, true, {3, 2, 2}, false},
+    };
+    for (const auto& c : cases) {
+        AIMissileHandGrenade* grenade = Throw(c.at, c.velocity);
+        if (c.settle) Run(grenade, 30);
+        if (c.putAt.y != 0.0f) grenade->SetPositionAndVelocity(c.putAt, {0, 0, 0});
+        const Matrix44 before = grenade->GetMatrix();
+        Run(grenade, 2);
+        const Matrix44& after = grenade->GetMatrix();
+        if (c.kept) {
+            ASSERT_EQ(grenade->GetVelocity().x, 0.0f) << c.name << ": at rest";
+            ASSERT_EQ(grenade->GetVelocity().z, 0.0f) << c.name << ": at rest";
+            for (int row = 0; row < 4; ++row)
+                for (int col = 0; col < 4; ++col) EXPECT_EQ(after.m[row][col], before.m[row][col]) << c.name;
+        } else {
+            EXPECT_LT(after.m[3][1], before.m[3][1]) << c.name << ": placed where it fell to";
+        }
+        // The matrix, its cached position and the box the world files it by agree.
+        const Vec3 at = grenade->GetPosition();
+        EXPECT_EQ(after.m[3][0], at.x) << c.name;
+        EXPECT_EQ(after.m[3][1], at.y) << c.name;
+        EXPECT_EQ(after.m[3][2], at.z) << c.name;
+        const Vec3 centre = grenade->GetWorldBox().GetCentre();
+        EXPECT_NEAR(centre.x, at.x, 1e-4f) << c.name;
+        EXPECT_NEAR(centre.y, at.y, 1e-4f) << c.name;
+        EXPECT_NEAR(centre.z, at.z, 1e-4f) << c.name;
+        if (c.putAt.y != 0.0f) {
+            EXPECT_EQ(at.x, c.putAt.x) << c.name;
+            EXPECT_EQ(at.z, c.putAt.z) << c.name;
+        }
+        delete grenade;
+    }
+}
+
+// A speed whose square is below the smallest float is no speed: the sub-step and the drag
+// both see none, and the grenade keeps the speed it has.
+TEST_F(HandGrenadeTest, ASpeedTooSmallToSquareIsNoneToTheFlightOrTheDrag) {
+    Floor();
+    AIMissileHandGrenade* grenade = Throw({0, 0.101f, 0}, {0, -1, 0});
+    Run(grenade, 3);
+    ASSERT_TRUE(grenade->IsRolling());
+    grenade->SetPositionAndVelocity(grenade->GetPosition(), {1e-30f, 0, 0});
+    Run(grenade, 1);
+    EXPECT_EQ(grenade->GetLastSubSteps(), 1);
+    EXPECT_EQ(grenade->GetVelocity().x, 1e-30f) << "no drag on a speed of 0";
+    EXPECT_TRUE(grenade->IsRolling());
+    delete grenade;
+}
+
 }  // namespace
