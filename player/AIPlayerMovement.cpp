@@ -316,16 +316,8 @@ void AIPlayer::MoveAndCollide(double now, float dt) {
 }
 
 void AIPlayer::PlaceAndTurn(float pitch, float heading, float roll) {
-    if (ObjectRegistry::Instance().GetPhase() != PHASE_RUNNING) {
-        // Outside play the body's box follows the model's bones, which turn with the matrix:
-        // it is re-filed after the move and again after the turn.
-        SetPosition(m_Position);
-        SetRotation(pitch, heading, roll);
-        return;
-    }
-    // In play the box is the column of the body's spheres, which no turn changes: the frame's
-    // move and turn are written as one matrix and the body re-filed in the zones once, where
-    // a move and then a turn filed it twice with the same box.
+    // The frame's move and turn are written as one matrix and the body re-filed in the zones
+    // once: a move and then a turn re-filed it twice, and only the second filing stood.
     Matrix44 placed = MatrixRotationYawPitchRoll(heading, pitch, roll);
     placed.m[3][0] = m_Position.x;
     placed.m[3][1] = m_Position.y;
