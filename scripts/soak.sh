@@ -152,16 +152,43 @@ export HOME="$work/home" TOLVENAR_DATA_ROOT="$work/data" TOLVENAR_DOCUMENTS="$wo
     TOLVENAR_FRAME_PROFILE="$work/frames.txt"
 (cd "$work" && exec "$game" -m hires -l Level_Cinderholt) > "$work/output.txt" 2>&1 &
 pid=$!
-# The resident memory twice a second, with the script's clock of the last frame profiled.
-while kill -0 "$pid" 2>/dev/null; do
-  rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
-  clock=$(tail -n 1 "$work/frames.txt" 2>/dev/null | awk '{print $2}' || true)
-  [ -n "$rss" ] && [ -n "$clock" ] && echo "$clock $rss" >> "$work/memory.txt"
-  sleep 0.5
-done
+# The resident memory twice a second, with the script's clock of the last frame profiled. One
+# reader for the whole run, which starts no program per reading: a shell loop of awk, tail and
+# sleep started three programs a reading, and where the game and the script share one core (a
+# small machine, or a taskset) each start took the game's core for a millisecond or more, which
+# the profile showed as frames ten times the median.
+python3 - "$pid" "$work/frames.txt" "$work/memory.txt" << 'EOF' &
+import os, sys, time
+pid, frames, memory = sys.argv[1], sys.argv[2], sys.argv[3]
+with open(memory, "w") as out:
+    while True:
+        try:
+            with open(f"/proc/{pid}/status") as status:
+                rss = next((line.split()[1] for line in status if line.startswith("VmRSS:")), None)
+        except OSError:
+            break
+        clock = None
+        try:
+            with open(frames, "rb") as f:
+                f.seek(max(0, os.fstat(f.fileno()).st_size - 512))
+                # Whole lines only: the first may be cut by the seek, the last still being written.
+                for line in reversed(f.read().split(b"\n")[1:-1]):
+                    words = line.split()
+                    if len(words) > 1 and words[1].isdigit():
+                        clock = words[1].decode()
+                        break
+        except OSError:
+            pass
+        if rss and clock:
+            out.write(f"{clock} {rss}\n")
+            out.flush()
+        time.sleep(0.5)
+EOF
+monitor=$!
 set +e
 wait "$pid"
 status=$?
+wait "$monitor"
 set -e
 echo "== the game exited with $status"
 if [ -n "${SOAK_KEEP:-}" ]; then
