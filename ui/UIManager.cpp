@@ -512,11 +512,6 @@ void UIManager::BeginUIRenderStates() {
     m_PassTextureBound = false;
 }
 
-void UIManager::DrawQuad(const UIQuad& quad) {
-    const UIQuad* const one[1] = {&quad};
-    DrawQuads(one, 1);
-}
-
 void UIManager::DrawQuads(const UIQuad* const* quads, size_t count) {
     gfx::Device* device = Device();
     if (!device || !vertexBuffer) return;

@@ -179,7 +179,6 @@ public:
     // The quads' vertices go into the interface's buffer so many at a time; each quad is still
     // a draw of its own.
     static constexpr size_t kQuadsPerLock = 64;
-    void DrawQuad(const UIQuad& quad);
     void DrawQuads(const UIQuad* const* quads, size_t count);
     void DrawQueuedQuads();
     void DrawQueuedTexts();

@@ -23,8 +23,9 @@ const char* const kSpeechBank = "SpeechBank";
 }  // namespace
 
 std::vector<ResourceHumanCharacter*>& ResourceHumanCharacter::All() {
-    static std::vector<ResourceHumanCharacter*> characters;
-    return characters;
+    // Never destroyed: a character that dies at the program's exit still leaves it.
+    static auto* characters = new std::vector<ResourceHumanCharacter*>;
+    return *characters;
 }
 
 ResourceHumanCharacter::ResourceHumanCharacter() {
